@@ -22,10 +22,11 @@ using pf::db::Field;
 
 namespace {
 
-bool TextType(pf::db::FieldType T) { return T == pf::db::ftString || T == pf::db::ftWideString; }
+// Every kind of text a column holds (varchar and text arrive as wide strings, char as fixed ones).
+bool TextType(pf::db::FieldType T) { return pf::db::isStringType(T); }
+// Every kind of whole number, and the decimal kinds a numeric code arrives as.
 bool IntegerLike(pf::db::FieldType T) {
-  return T == pf::db::ftSmallint || T == pf::db::ftInteger || T == pf::db::ftLargeint || T == pf::db::ftBCD ||
-         T == pf::db::ftFMTBcd || T == pf::db::ftByte;
+  return pf::db::storageOf(T) == pf::db::Storage::Int || T == pf::db::ftBCD || T == pf::db::ftFMTBcd;
 }
 // Every kind that holds a number (integers of each width, floating, currency, BCD); Boolean and dates are none.
 bool NumberType(pf::db::FieldType T) {
@@ -70,6 +71,8 @@ pf::db::Connection* OrCurrent(pf::db::Connection* C) { return C ? C : g_CurrentC
 
 }  // namespace
 
+bool ListCodedKind(pf::db::FieldType T) { return TextType(T) || IntegerLike(T); }
+
 std::string ListLineText(const std::string& Line) {
   const std::size_t P = Line.find("==");
   return P == std::string::npos ? Line : trim(Line.substr(P + 2));
@@ -87,14 +90,19 @@ int FindListCodeIndex(const std::string& Code, const StringList& Lines) {
   return -1;
 }
 
+namespace {
+// The display part of a line as FindListLineIndex compares it.
+std::string LineDisplayPart(const std::string& Line) {
+  StringList Pieces;
+  SplitBySeparator(trim(Line), "==", Pieces);
+  return trim(Pieces.count() == 2 ? Pieces[1] : Pieces.count() > 0 ? Pieces[0] : std::string());
+}
+}  // namespace
+
 int FindListLineIndex(const std::string& Text, const StringList& Lines) {
   const std::string Wanted = trim(Text);
-  for (int i = 0; i < Lines.count(); ++i) {
-    StringList Pieces;
-    SplitBySeparator(trim(Lines[i]), "==", Pieces);
-    const std::string Shown = Pieces.count() == 2 ? Pieces[1] : Pieces.count() > 0 ? Pieces[0] : std::string();
-    if (trim(Shown) == Wanted) return i;
-  }
+  for (int i = 0; i < Lines.count(); ++i)
+    if (LineDisplayPart(Lines[i]) == Wanted) return i;
   return -1;
 }
 
@@ -111,6 +119,31 @@ void SplitBySeparator(const std::string& Text, const std::string& Separator, Str
   if (Start < Text.size()) List.add(Text.substr(Start));
 }
 
+namespace {
+
+// The line a whole-number value shows and its text, as FieldValueToText shows it: the line of its code, else the
+// line at its position, else (integer kinds) the last "!=" line's text; -1 and an empty text when none.
+int ShownLine(std::int64_t V, const StringList& Lines, bool Integer, std::string& Text) {
+  Text.clear();
+  if (const int I = FindListCodeIndex(intToStr(V), Lines); I >= 0) {
+    Text = ListLineText(trim(Lines[I]));
+    return I;
+  }
+  if (V >= 1 && V <= Lines.count()) {
+    Text = trim(Lines[static_cast<int>(V - 1)]);
+    return static_cast<int>(V - 1);
+  }
+  if (Integer)
+    for (int k = Lines.count() - 1; k >= 0; --k)
+      if (Lines[k].rfind("!=", 0) == 0) {
+        Text = Lines[k].substr(2);
+        break;
+      }
+  return -1;
+}
+
+}  // namespace
+
 int FieldValueToText(Field* F, std::string& Text, const StringList* Lines) {
   Text.clear();
   if (!F) {
@@ -122,25 +155,12 @@ int FieldValueToText(Field* F, std::string& Text, const StringList* Lines) {
     return 0;
   }
   const pf::db::FieldType T = F->dataType();
-  if (TextType(T) || IntegerLike(T)) {
+  if (ListCodedKind(T)) {
     const std::int64_t V = TextType(T) ? strToInt64(F->asString()) : F->asLargeInt();
-    int Result = static_cast<int>(V - 1);
+    const int Result = static_cast<int>(V - 1);
     if (!Lines) return Result;
-    const int I = FindListCodeIndex(intToStr(V), *Lines);
-    if (I >= 0) {
-      Text = ListLineText(trim((*Lines)[I]));
-      return I;
-    }
-    if (Result >= 0 && Result < Lines->count()) {
-      Text = trim((*Lines)[Result]);
-    } else if (IntegerLike(T)) {
-      for (int k = Lines->count() - 1; k >= 0; --k)
-        if ((*Lines)[k].rfind("!=", 0) == 0) {
-          Text = (*Lines)[k].substr(2);
-          break;
-        }
-    }
-    return Result;
+    const int I = ShownLine(V, *Lines, IntegerLike(T), Text);
+    return I >= 0 && I != Result ? I : Result;
   }
   if (T == pf::db::ftBoolean) {
     if (!Lines) return 0;
@@ -153,31 +173,58 @@ int FieldValueToText(Field* F, std::string& Text, const StringList* Lines) {
 
 std::optional<std::int64_t> ListLineValue(const StringList& Lines, int Index) {
   if (Index < 0 || Index >= Lines.count()) return std::nullopt;
-  const std::string Line = trim(Lines[Index]);
-  std::int64_t V = Index + 1;
-  if (Line.find("==") != std::string::npos && !tryStrToInt64(ListLineCode(Line), V)) return std::nullopt;
-  const int Coded = FindListCodeIndex(intToStr(V), Lines);
-  if (Coded >= 0 && Coded != Index) return std::nullopt;
-  return V;
+  // A coded line shows for its code, when no earlier line has that code; any line shows for its position, when no
+  // line has that position as its code.
+  std::string Unused;
+  std::int64_t Code = 0;
+  if (Lines[Index].find("==") != std::string::npos && tryStrToInt64(ListLineCode(trim(Lines[Index])), Code) &&
+      ShownLine(Code, Lines, false, Unused) == Index)
+    return Code;
+  if (ShownLine(Index + 1, Lines, false, Unused) == Index) return Index + 1;
+  return std::nullopt;
 }
+
+namespace {
+bool ShowsListText(Field* F, const std::string& Text, const StringList& Lines) {
+  try {
+    std::string Shown;
+    FieldValueToText(F, Shown, &Lines);
+    return trim(Shown) == trim(Text);
+  } catch (const std::exception&) {
+    return false;  // a text value that is no whole number shows no line
+  }
+}
+}  // namespace
 
 void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const StringList* Lines) {
   if (!F) return;
   const pf::db::FieldType T = F->dataType();
-  if (T == pf::db::ftString) {
-    std::string S = V.asString();
-    if (Lines)
-      if (const int I = FindListLineIndex(Text, *Lines); I >= 0) S = ListLineCode(trim((*Lines)[I]));
-    F->setAsString(S);
-  } else if (IntegerLike(T)) {
-    std::int64_t N = V.isNull() ? 0 : V.asInt64();
-    if (Lines) {
-      if (const int I = FindListLineIndex(Text, *Lines); I >= 0) {
-        const std::string L = trim((*Lines)[I]);
-        N = L.find("==") != std::string::npos ? strToInt64Def(ListLineCode(L), 0) : I + 1;
-      }
+  if (Lines && ListCodedKind(T)) {
+    // The value that shows the text: the field keeps one that shows it already; else the code of the line that
+    // shows it; a blank text is no value. The raw value is never the answer: a label or a number no line shows
+    // would be stored as a code nothing shows.
+    if (ShowsListText(F, Text, *Lines)) return;
+    const std::string Wanted = trim(Text);
+    std::optional<std::int64_t> Code;
+    for (int i = 0; i < Lines->count() && !Code; ++i) {
+      if (LineDisplayPart((*Lines)[i]) != Wanted) continue;
+      std::string Shown;
+      if (std::optional<std::int64_t> C = ListLineValue(*Lines, i);
+          C && (ShownLine(*C, *Lines, IntegerLike(T), Shown), trim(Shown) == Wanted))
+        Code = C;
     }
-    F->setAsLargeInt(N);
+    if (Code) {
+      if (TextType(T)) F->setAsString(intToStr(*Code));
+      else F->setAsLargeInt(*Code);
+    } else if (Wanted.empty()) {
+      F->clear();
+    } else {
+      throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
+    }
+  } else if (TextType(T)) {
+    F->setAsString(V.asString());
+  } else if (IntegerLike(T)) {
+    F->setAsLargeInt(V.isNull() ? 0 : V.asInt64());
   } else if (T == pf::db::ftBoolean) {
     F->setAsBoolean(V.asBool());
   }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "pf/db/types.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/rtl/value.h"
 
@@ -31,13 +32,19 @@ int FindListLineIndex(const std::string& Text, const pf::rtl::StringList& Lines)
 // Appends every piece before each Separator (empty pieces too), then the rest when it is not empty.
 void SplitBySeparator(const std::string& Text, const std::string& Separator, pf::rtl::StringList& List);
 
+// The kinds whose values a value list shows by code: every string and integer kind (and the decimal kinds a numeric
+// code arrives as).
+bool ListCodedKind(pf::db::FieldType Type);
 // The display text of a field's value through the list and the value's position in it.
 int FieldValueToText(pf::db::Field* Field, std::string& Text, const pf::rtl::StringList* Lines);
-// The value FieldValueToText shows line Index for: the code before "==" of a coded line, the line's position counted
-// from 1 for a plain one. Nothing when no value shows the line (its code is not a whole number, or an earlier line
-// has it).
+// The value FieldValueToText shows line Index for: the code before "==" of a coded line, else the line's position
+// counted from 1. Nothing when no value shows the line (an earlier line has its code, or another line has its
+// position as code).
 std::optional<std::int64_t> ListLineValue(const pf::rtl::StringList& Lines, int Index);
-// Stores into the field the value a control's text and raw value stand for.
+// Stores into the field the value a control's text stands for. With Lines, for every string and integer kind, the
+// exact inverse of FieldValueToText: the field keeps a value that shows Text already, else takes the value that
+// shows it (the code of its line), or null for a blank text; a text no value shows raises the field's
+// "not a valid value" error naming it, the field unchanged. Without Lines (and for Booleans) the raw Value is stored.
 void TextToFieldValue(pf::db::Field* Field, const std::string& Text, const pf::rtl::Value& Value,
                       const pf::rtl::StringList* Lines);
 // Normalises a text typed for a field; raises "Valoarea depaseste precizia coloanei" (and clears the text) when a

@@ -541,6 +541,8 @@ TKalvDBActiveCombo::TKalvDBActiveCombo(Component* owner) : DBComboBox(owner) {
   FOldOnDataChange = link.onDataChange;
   link.onUpdateData = [this](Component*) { UpdateStep(); };
   link.onDataChange = [this](Component* s) { DoDataChange(s); };
+  // A dataset that opens shows its value as a change of data does: a coded list's text, not the code.
+  link.onActiveChange = link.onDataChange;
   if (g_TouchMode) setStyle(csDropDownList);
   AttachModernCorners(this, -1, false, mcAll, true);
 }
@@ -625,14 +627,11 @@ void TKalvDBActiveCombo::DoDataChange(Component* Sender) {
 void TKalvDBActiveCombo::UpdateStep() {
   db::Field* f = field();
   if (!f) return;
-  if (FTranslateValue) {
-    AddTraceLine("--combo-" + f->fieldName() + ":", comboText());
-    ::TextToFieldValue(f, comboText(), pf::rtl::Value(itemIndex() + 1), &OrigItems());
-    return;
-  }
-  AddTraceLine("--combo-" + f->fieldName() + ":", f->asString());
+  AddTraceLine("--combo-" + f->fieldName() + ":", FTranslateValue ? comboText() : f->asString());
   try {
-    FOldOnUpdateData(this);
+    // A coded list stores the code of the line its text shows, or refuses a text no line shows.
+    if (FTranslateValue) ::TextToFieldValue(f, comboText(), pf::rtl::Value(itemIndex() + 1), &OrigItems());
+    else FOldOnUpdateData(this);
   } catch (const pf::rtl::EAbort&) {
     throw;
   } catch (const std::exception& e) {

@@ -685,6 +685,8 @@ public:
   void click() override;
   void titleClick(pf::ui::Column* column) override;
   bool canEditModify() override;
+  // A cell of a coded column (TranslateValue over a pick list) stores the code of the line its text shows.
+  void storeEditText(pf::db::Field& field, const std::string& text) override;
 
   // Saved layouts and configuration mode.
   static std::string LayoutName(const std::string& FrmName, const std::string& GridName, const std::string& DocName,

@@ -533,20 +533,35 @@ void TKalvDBGridInplaceEdit::AddWiz() {
 // ---------------------------------------------------------------------------------------------------------------------
 // Storing an edited cell
 
+namespace {
+// A column whose cells show the lines of its pick list for the codes its field holds.
+bool CodedColumn(TKalvDBColumn* c, db::Field* f) {
+  return c && f && c->TranslateValue() && c->pickList().count() > 0 && ListCodedKind(f->dataType());
+}
+}  // namespace
+
 void TKalvDBCustomGrid::DoBeforeUpdateData() {
   db::Field* f = selectedField();
   if (row() < titleOffset() || !f) return;
   AddWiz();
   TKalvDBColumn* c = Column(selectedIndex());
+  // A coded cell holds a line's text, not a number: it is translated when stored.
+  const bool coded = CodedColumn(c, f);
   if (IsDateField(f) && c && c->DefaultMonthYear)
     CompleteDateText(FEditText_, static_cast<std::uint16_t>(g_DefaultYear), static_cast<std::uint16_t>(g_DefaultMonth));
-  if (IsDecimalField(f)) {
+  if (IsDecimalField(f) && !coded) {
     std::string value;
     if (TypedNumberText(FEditText_, value)) FEditText_ = value;
   }
   if (OnBeforeUpdateData) OnBeforeUpdateData(this, FEditText_);
-  CheckFieldText(f, FEditText_);
+  if (!coded) CheckFieldText(f, FEditText_);
   setEditText(col(), row(), FEditText_);
+}
+
+void TKalvDBCustomGrid::storeEditText(db::Field& field, const std::string& text) {
+  TKalvDBColumn* c = Column(selectedIndex());
+  if (CodedColumn(c, &field)) TextToFieldValue(&field, text, pf::rtl::Value(), &c->pickList());
+  else ui::CustomDBGrid::storeEditText(field, text);
 }
 
 void TKalvDBCustomGrid::DoAfterUpdateData() {
@@ -567,7 +582,10 @@ void TKalvDBCustomGrid::DoErrorUpdateData() {
                                              "Valoarea depaseste precizia coloanei")
                                     : Failure,
                     "", mtError, mbOKOnly, mbOK);
+  // The text the cell shows for the value the field kept: a coded cell its line's text, not the code.
   FEditText_ = f->editText();
+  if (TKalvDBColumn* c = Column(selectedIndex()); c && c->TranslateValue())
+    FieldValueToText(f, FEditText_, c->pickList());
   setEditText(col(), row(), FEditText_);
   // The editor shows the value the field kept, not the refused text.
   if (ui::InplaceEdit* e = inplaceEditor()) {

@@ -125,7 +125,7 @@ std::string UserEnvAttribute(const std::vector<std::string>& A, const std::vecto
   };
   if (Literal(0) != "USERENV") return {};
   const std::string Attribute = Literal(1);
-  if (Attribute == "SESSION_USER") return "(session_user)::varchar";
+  if (Attribute == "SESSION_USER") return kSessionUserName;
   if (Attribute == "DB_NAME" || Attribute == "CON_NAME") return "(current_database())::varchar";
   return {};
 }
@@ -553,7 +553,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG = "TRUNC(" + Args[0] + ", trunc((" + Args[1] + ")::numeric)::int)";
       // Oracle's text of an error named by its number: PostgreSQL has no list of them.
       if (UName == "SQLERRM" && !Known) MarkNotTranslated("SQLERRM of an error number", FCurrentLine);
-      if (UName == "TO_NUMBER" && Args.size() == 1) R.PG = Args[0] + "::numeric";
+      // The cast takes the whole argument, which may be an expression of its own (a || b).
+      if (UName == "TO_NUMBER" && Args.size() == 1)
+        R.PG = (IsPlainName(Trim(Args[0])) ? Args[0] : "(" + Args[0] + ")") + "::numeric";
       else if (UName == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
       // Oracle's GREATEST and LEAST give NULL when any argument is NULL; PostgreSQL's pass over it.
       if ((UName == "GREATEST" || UName == "LEAST") && !Known && !Args.empty()) {
@@ -723,11 +725,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
       // In a function of the same name (itself, or another routine of its name) the name qualifies the function's
       // own result too: the call is read under a name of its own.
-      const std::string Own = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + FCurrentFunctionName;
-      const bool SameName = !FCurrentFunctionName.empty() && Upper(Own) == Upper(PGName);
+      const bool SameName =
+          !FCurrentFunctionName.empty() && Upper(RoutinePGName(FCurrentFunctionName)) == Upper(PGName);
       R.PG = isStatement ? "PERFORM " + Padded
              : SameName  ? "(SELECT kvz_call.KVZ_RESULT FROM " + Padded + " kvz_call)"
-                         : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
+                         : "(SELECT " + ResultOf(PGName) + " FROM " + Padded + ")";
       // A routine of another text: its OUT parameters are the server's to tell.
       if (isStatement && !FRoutineOuts.count(Upper(PGName)) && !FFoundAccessor)
         if (const std::string Select = UndeclaredCallOuts(Name, PGName, Padded, ArgNames, Written, ArgNodes);
@@ -1407,7 +1409,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       const bool Some = Test == ">0" || Test == "<>0" || Test == "!=0" || Test == ">=1";
       // FOUND is the last statement's of any kind (a FETCH, a call, FORALL's loop): right after the counted one only.
       if (None || Some) CountReadRightAfter(C.firstChild("first_expr"));
-      if (None || Some) return {" SQL%ROWCOUNT " + Op + " " + V, None ? "NOT FOUND" : "FOUND"};
+      if (None || Some) return {" SQL%ROWCOUNT " + Op + " " + V, None ? "(NOT FOUND)" : "FOUND"};
     }
     bool CategLookup = false;
     // Oracle compares a date with a date and a number with a number: date arithmetic on one side takes the kind of
@@ -1639,11 +1641,13 @@ std::string TOracleToPostGre::TakenErrorCode() {
   // The number is the one of Oracle's text SQLERRM gives, so the two always tell of one error: +100 for no data,
   // 1 for an exception of the text's own. An error that text leaves as PostgreSQL wrote it has no Oracle number
   // here: reading its SQLCODE raises the error again, with a hint, rather than go on with a number Oracle would not
-  // give.
+  // give. A text too long for a column keeps PostgreSQL's text, which does not name the column Oracle's text names;
+  // PL/SQL's own such errors were given Oracle's text when kept, so one left is a column's (ORA-12899).
   CreateBeforeUnit(
       "CREATE OR REPLACE FUNCTION kvz_oracle_sqlcode(state text, oracle_text text, detail text) RETURNS integer "
       "LANGUAGE plpgsql AS $kvz$ BEGIN IF state = 'P0002' THEN RETURN 100; END IF; IF state LIKE 'UE%' THEN "
       "RETURN 1; END IF; IF oracle_text ~ '^ORA-[0-9]{5}:' THEN RETURN -substr(oracle_text, 5, 5)::integer; END IF; "
+      "IF state = '22001' AND oracle_text LIKE 'value too long for type %' THEN RETURN -12899; END IF; "
       "RAISE EXCEPTION USING ERRCODE = state, MESSAGE = oracle_text, DETAIL = COALESCE(detail, ''), HINT = "
       "'SQLCODE read in a handler of this error: Oracle''s number of it is not known'; END $kvz$;");
   return "kvz_oracle_sqlcode(SQLSTATE, " + OracleErrorText() + ", kvz_err_detail)";
@@ -1778,7 +1782,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     const std::string Getter = Statement ? std::string() : PackageGetterShortcut(PGName);
     R.PG = Statement           ? "PERFORM " + CallText
            : !Getter.empty()   ? Getter
-                               : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
+                               : "(SELECT " + ResultOf(PGName) + " FROM " + CallText + ")";
     // A procedure without arguments that assigns variables it shares gives them back as a call with arguments does.
     if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Statement && Outs != FRoutineOuts.end() &&
                                                           !Outs->second.empty()) {
@@ -1821,12 +1825,26 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
   // FOUND is the last statement's of any kind (a FETCH, a call): right after the one Oracle's attribute reads only.
   if (U == "SQL%FOUND" || U == "SQL%NOTFOUND") CountReadRightAfter(aNode, U);
-  // A cursor whose state is read apart from its FETCH keeps it in a flag.
-  const std::string FoundRead =
-      FFoundCursors.count(U.substr(0, U.find('%'))) ? FoundFlag(R.Ora.substr(0, R.Ora.find('%'))) : "FOUND";
-  if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT " + FoundRead;
-  else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = FoundRead;
+  // A cursor whose state is read apart from its FETCH keeps it in a flag. The read stands as an operand of its own
+  // (c%NOTFOUND IS NULL tests the state, not its negation).
+  const bool NotFound = U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0;
+  if (NotFound || (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0)) {
+    const std::string Cursor = R.Ora.substr(0, R.Ora.find('%'));
+    const std::string Found = FFoundCursors.count(Upper(Cursor)) ? CursorFoundFlag(aNode, Cursor) : "FOUND";
+    R.PG = NotFound ? "(NOT " + Found + ")" : Found;
+  }
   return R;
+}
+
+// The flag of a cursor's last FETCH, where the text may read it: read as it stands where the text opened the cursor
+// before, in the statement list around the read or one enclosing it, and closed it nowhere since; elsewhere the
+// session's open cursors are asked first, as Oracle raises INVALID_CURSOR for the state of a cursor not open.
+std::string TOracleToPostGre::CursorFoundFlag(const XmlNode& aNode, const std::string& Cursor) {
+  if (const auto Open = FOpenedIn.find(Upper(Cursor)); Open != FOpenedIn.end())
+    for (XmlNode P = aNode.parent(); P; P = P.parent())
+      if (P == Open->second) return FoundFlag(Cursor);
+  ConsultClause("%FOUND of a cursor perhaps not open");
+  return CheckedCursorRead(Cursor, FoundFlag(Cursor));
 }
 
 // An open cursor is a portal of the session under the cursor's name. Oracle counts the rows its FETCHes found,
@@ -1866,11 +1884,15 @@ TStringResult TOracleToPostGre::CurrentOf(const XmlNode& aNode) {
 // among them raises INVALID_CURSOR with Oracle's text.
 std::string TOracleToPostGre::CheckedRowCounter(const std::string& Cursor) {
   ConsultClause("%ROWCOUNT of a cursor perhaps not open");
+  return CheckedCursorRead(Cursor, RowCounter(Cursor));
+}
+
+std::string TOracleToPostGre::CheckedCursorRead(const std::string& Cursor, const std::string& Value) {
   CreateBeforeUnit(
-      "CREATE OR REPLACE FUNCTION kvz_open_cursor_count(c refcursor, n integer) RETURNS integer LANGUAGE plpgsql "
-      "STABLE AS $kvz$ BEGIN IF c IS NULL OR NOT EXISTS (SELECT 1 FROM pg_cursors WHERE name = c::text) THEN RAISE "
-      "EXCEPTION USING ERRCODE = '24000', MESSAGE = 'ORA-01001: invalid cursor'; END IF; RETURN n; END $kvz$;");
-  return "kvz_open_cursor_count(" + Cursor + ", " + RowCounter(Cursor) + ")";
+      "CREATE OR REPLACE FUNCTION kvz_open_cursor_value(c refcursor, v anyelement) RETURNS anyelement LANGUAGE "
+      "plpgsql STABLE AS $kvz$ BEGIN IF c IS NULL OR NOT EXISTS (SELECT 1 FROM pg_cursors WHERE name = c::text) THEN "
+      "RAISE EXCEPTION USING ERRCODE = '24000', MESSAGE = 'ORA-01001: invalid cursor'; END IF; RETURN v; END $kvz$;");
+  return "kvz_open_cursor_value(" + Cursor + ", " + Value + ")";
 }
 
 bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::string& Method,

@@ -195,6 +195,7 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
     static const std::pair<const char*, const char*> Own[] = {
         {"SQL%ROWCOUNT in an expression", "RowCountsTest.SqlRowCountInAnExpressionIsTheLastStatementsCount"},
         {"%ROWCOUNT of a cursor perhaps not open", "RowCountsTest.ACursorsCountWhereItMayNotBeOpen"},
+        {"%FOUND of a cursor perhaps not open", "RowCountsTest.ACursorsStateBeforeOpenAndAfterFetch"},
         {"ROWNUM bound of an UPDATE or DELETE", "RowCountsTest.ARowNumBoundLimitsTheRowsChanged"},
         {"WHERE CURRENT OF", "RowCountsTest.WhereCurrentOfChangesTheRowLastFetched"},
         {"OUT values of a routine the server declares", "CallsOnServerTest.AnotherTextsRoutineGivesItsOutValuesBack"},

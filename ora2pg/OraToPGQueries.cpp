@@ -806,6 +806,10 @@ TStringResult TOracleToPostGre::ChangedRowsCondition(const XmlNode& Where, const
     Rest.PG += (Rest.PG.empty() ? "" : " AND ") + X.PG;
   }
   ConsultClause("ROWNUM bound of an UPDATE or DELETE");
+  // Only a table's rows are named by table and place: a view has neither.
+  const std::string Table = Trim(Target.PG).substr(0, Trim(Target.PG).find_first_of(" \t\r\n"));
+  if (!ServerHoldsTable(Table))
+    MarkNotTranslated("ROWNUM bound of an UPDATE or DELETE of " + Table + ", no table the server holds", FCurrentLine);
   const std::string Row = Alias.empty() ? "tableoid, ctid" : Alias + ".tableoid, " + Alias + ".ctid";
   R.PG = "(" + Row + ") IN (SELECT " + Row + " FROM " + Target.PG + (Rest.PG.empty() ? "" : " WHERE " + Rest.PG) +
          " " + Limit + ")";

@@ -156,8 +156,20 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
 
 std::string TOracleToPostGre::WithAgentError(const std::string& Message) const {
   if (!FLastAgentError.empty()) return Message + "\r" + FLastAgentError;
-  if (FMarkers.count() > 0) return Message + "\rnot translated: " + FMarkers.commaText();
-  return Message;
+  if (FMarkers.count() == 0) return Message;
+  // The routines created to raise their marker are named with it; the constructs outside them follow.
+  std::string Text = Message + "\rnot translated:";
+  std::set<std::string> InRoutines;
+  for (const TRoutineOutcome& R : FRoutineOutcomes) {
+    if (R.Marked.empty()) continue;
+    Text += "\r" + R.Name + ": ";
+    for (std::size_t I = 0; I < R.Marked.size(); ++I) Text += (I ? ", " : "") + R.Marked[I];
+    InRoutines.insert(R.Marked.begin(), R.Marked.end());
+  }
+  std::string Rest;
+  for (const std::string& M : FMarkers.toVector())
+    if (!InRoutines.count(M)) Rest += (Rest.empty() ? "" : ", ") + M;
+  return Text + (Rest.empty() ? "" : "\r" + Rest);
 }
 
 int TOracleToPostGre::GetIndexOf(const std::string& Cuvant) {
@@ -458,8 +470,9 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     FShared = {};
     const int SavedScope = std::exchange(FScope, ++FScopeCount);
     FOpenedIn.clear();
-    const int Start = FPGOutput.count();
+    const int Start = FPGOutput.count(), MarkersBefore = FMarkers.count();
     IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
+    RoutineWritten(Start, MarkersBefore, false);
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
     FBeforeRoutine.clear();
     FScope = SavedScope;
@@ -486,6 +499,8 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   S.ParentNames = FParentNames;
   S.LastAlias = FLastAlias;
   S.InBlockDeclare = FInBlockDeclare;
+  const bool SavedBlockLocal = FBlockLocal;
+  if (S.FunctionName.empty() && FInBlockDeclare) FBlockLocal = true;
   // What the nested routine may not read: the variables and parameters of the routines around it, but for those
   // it takes as parameters of its own.
   for (const auto& [Name, Type] : FDeclaredTypes) FParentNames.insert(Name);
@@ -503,7 +518,9 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   SavedTry.swap(FTry);
   const int SavedDepth = FHandlerDepth;
   FHandlerDepth = 0;
+  const int MarkersBefore = FMarkers.count();
   IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
+  RoutineWritten(0, MarkersBefore, true);
   FTry.swap(SavedTry);
   FHandlerDepth = SavedDepth;
   FWritingNested = SavedNested;
@@ -531,6 +548,60 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FParentNames = S.ParentNames;
   FLastAlias = S.LastAlias;
   FInBlockDeclare = S.InBlockDeclare;
+  FBlockLocal = SavedBlockLocal;
+}
+
+std::string TOracleToPostGre::RoutinePGName(const std::string& Name) const {
+  return (FBlockLocal ? "pg_temp." : "") + (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
+}
+
+namespace {
+
+// The comment line standing for a marker ("What at line N") in a text.
+std::string MarkerComment(const std::string& Marker) {
+  const auto At = Marker.rfind(" at line ");
+  if (At == std::string::npos) return "--<" + Marker + ">";
+  return "--<" + Marker.substr(0, At) + "> line " + Marker.substr(At + 9);
+}
+
+}  // namespace
+
+void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested) {
+  const std::string Name = std::exchange(FWrittenRoutine, std::string());
+  std::vector<std::string> Own;
+  for (int I = MarkersBefore; I < FMarkers.count(); ++I)
+    if (!FNestedMarkers.count(I)) Own.push_back(FMarkers[I]);
+  // A routine around this one takes none of them as its own; a top-level one leaves none behind.
+  for (int I = MarkersBefore; I < FMarkers.count(); ++I) {
+    if (Nested) FNestedMarkers.insert(I);
+    else FNestedMarkers.erase(I);
+  }
+  if (Name.empty()) return;  // a declaration: the definition writes the routine
+  FRoutineOutcomes.push_back({Name, Own});
+  if (Own.empty()) return;
+  int Body = -1, End = -1;
+  for (int I = Start; I < FPGOutput.count(); ++I)
+    if (FPGOutput[I] == "$BODY$") (Body < 0 ? Body : End) = I;
+  pf::rtl::StringList Refused;
+  for (const std::string& M : Own) Refused.add(MarkerComment(M));
+  // Created, this one would replace another routine of its name: it is not created at all.
+  const bool Replaces = std::any_of(Own.begin(), Own.end(), [](const std::string& M) {
+    return StartsWith(M, "routines named ") && Contains(M, " whose parameters PostgreSQL cannot tell apart");
+  });
+  if (Body < 0 || End < 0 || Replaces) {
+    while (FPGOutput.count() > Start) FPGOutput.remove(FPGOutput.count() - 1);
+    FPGOutput.addStrings(Refused);
+    return;
+  }
+  // The head stays, so that calls of it are written and created as calls of a whole routine; the body raises.
+  pf::rtl::StringList Tail;
+  for (int I = End; I < FPGOutput.count(); ++I) Tail.add(FPGOutput[I]);
+  while (FPGOutput.count() > Body + 1) FPGOutput.remove(FPGOutput.count() - 1);
+  FPGOutput.add("begin");
+  FPGOutput.addStrings(Refused);
+  FPGOutput.add("RAISE EXCEPTION '%', " + SqlLiteral("not translated: " + Own.front()) + ";");
+  FPGOutput.add("end;");
+  FPGOutput.addStrings(Tail);
 }
 
 void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
@@ -552,7 +623,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   }
   const std::string Name = NoQuotes(ChildText(F.firstChild("function_name"), "full_name"));
   const std::string RetType = ChildText(F.firstChild("return_datatype"), "value");
-  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
+  const std::string PGName = RoutinePGName(Name);
   if (!HasBody) {
     // A declaration (package header, forward declaration): the definition writes the function.
     if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
@@ -600,6 +671,8 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
   WriteBodyOf(PGName, F, Decls);
+  FWrittenRoutine = PGName;
+  if (FBlockLocal) FBlockRoutines.insert(Lower(PGName.substr(PGName.find('.') + 1)));
   FReturnType = OuterReturn;
   FTransactional = WasTransactional;
   FWritingProcedure = WasProcedure;
@@ -627,7 +700,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     return;
   }
   const std::string Name = NoQuotes(ChildText(P.firstChild("procedure_name"), "full_name"));
-  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
+  const std::string PGName = RoutinePGName(Name);
   if (!HasBody && !Standalone) {
     // A declaration (package header, forward declaration): the definition writes the function.
     if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
@@ -692,6 +765,8 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   RecordSharedVariables(Name, PGName, Declared);
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
   WriteBodyOf(PGName, P, Decls);
+  FWrittenRoutine = PGName;
+  if (FBlockLocal) FBlockRoutines.insert(Lower(PGName.substr(PGName.find('.') + 1)));
   FTransactional = WasTransactional;
   FWritingProcedure = WasProcedure;
 }

@@ -17,12 +17,6 @@ using namespace ora2pg;
 
 namespace {
 
-std::string SqlLiteral(const std::string& S) {
-  std::string R = "'";
-  for (char C : S) R += C == '\'' ? std::string("''") : std::string(1, C);
-  return R + "'";
-}
-
 // The condition on pg_proc p finding the routines of an upper-case name (schema.name or name) the session's search
 // path finds, which an earlier translation (or anyone) created; empty without a PostgreSQL session or a plain name.
 std::string RoutinesNamed(const std::string& U) {
@@ -72,6 +66,28 @@ const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const st
 }
 
 bool TOracleToPostGre::ServerProcedure(const std::string& Name) const { return ServerRoutine(Name).Procedure; }
+
+bool TOracleToPostGre::ServerHoldsTable(const std::string& Name) const {
+  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG" ||
+      Trim(Name).empty())
+    return false;
+  // Only a name of plain parts is asked after: a failed question would end the session's transaction.
+  const std::string N = Trim(Name);
+  if (!std::all_of(N.begin(), N.end(), [](unsigned char C) { return std::isalnum(C) || C == '_' || C == '.'; }) ||
+      N.front() == '.' || N.back() == '.' || std::count(N.begin(), N.end(), '.') > 1)
+    return false;
+  try {
+    // The name as PostgreSQL reads it in a statement: unquoted parts folded to lower case, the search path's.
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT count(*)::text FROM pg_class WHERE oid = to_regclass(" + SqlLiteral(N) +
+            ") AND relkind IN ('r', 'p')",
+        pf::db::Params());
+    return !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && *R.rows[0][0] == "1";
+  } catch (const std::exception&) {
+    // A server that cannot answer holds nothing proven.
+    return false;
+  }
+}
 
 namespace {
 

@@ -27,6 +27,25 @@ inline std::string Upper(std::string S) {
   return S;
 }
 
+inline std::string Lower(std::string S) {
+  for (char& C : S)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C + ('a' - 'A'));
+  return S;
+}
+
+// The result of a call of a written function standing in the FROM of a sub-select: PostgreSQL names the call's row
+// after the function, without its schema.
+inline std::string ResultOf(const std::string& PGName) {
+  return PGName.substr(PGName.rfind('.') + 1) + ".KVZ_RESULT";
+}
+
+// A text as a PostgreSQL string literal.
+inline std::string SqlLiteral(const std::string& S) {
+  std::string R = "'";
+  for (char C : S) R += C == '\'' ? std::string("''") : std::string(1, C);
+  return R + "'";
+}
+
 inline bool StartsWith(const std::string& S, std::string_view P) { return S.rfind(P, 0) == 0; }
 inline int NameParts(const std::string& Name) { return static_cast<int>(std::count(Name.begin(), Name.end(), '.')) + 1; }
 inline bool Contains(const std::string& S, std::string_view P) { return S.find(P) != std::string::npos; }

@@ -832,6 +832,19 @@ TStringResult TOracleToPostGre::OpenForText(const std::string& Text) {
   return {Text, Translated.empty() ? Text : "EXECUTE " + Translated};
 }
 
+namespace {
+
+// The statement dropping the session's temporary routines of these names, every declaration of each.
+std::string TemporaryRoutinesDropped(const std::set<std::string>& Names) {
+  std::string List;
+  for (const std::string& N : Names) List += (List.empty() ? "" : ", ") + SqlLiteral(N);
+  return "DO $kvz_drop$ DECLARE r regprocedure; BEGIN FOR r IN SELECT p.oid FROM pg_proc p WHERE p.pronamespace = "
+         "pg_my_temp_schema() AND p.proname IN (" + List + ") LOOP EXECUTE 'DROP ROUTINE ' || r; END LOOP; END "
+         "$kvz_drop$;";
+}
+
+}  // namespace
+
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   const XmlNode B = aNode.firstChild("plsql_block_statement");
   if (!B) return;
@@ -849,6 +862,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   if (Outermost) {
     FCursoareLoop.clear();
     FBeforeRoutine.clear();
+    FBlockRoutines.clear();
     FLocalRoutines.clear();
     FSharedOf.clear();
     FDeclaredAhead.clear();
@@ -896,7 +910,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
       Declared = true;
     }
     Try.DeclAt = FPGOutput.add("kvz_err" + Try.N + " text; kvz_msg" + Try.N + " text; kvz_det" + Try.N + " text; kvz_sch" +
-                               Try.N + " text; kvz_con" + Try.N + " text;");
+                               Try.N + " text; kvz_con" + Try.N + " text; kvz_ctx" + Try.N + " text;");
   }
   WriteBoth("BEGIN ", "BEGIN ");
   if (!Handled) {
@@ -911,34 +925,49 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FTry.pop_back();
     FPGOutput.add("END;");
     FPGOutput.add("IF kvz_err" + Try.N + " IS NOT NULL THEN");
-    FPGOutput.add("BEGIN");
-    FPGOutput.add("RAISE EXCEPTION USING ERRCODE = kvz_err" + Try.N + ", MESSAGE = kvz_msg" + Try.N +
-                  ", DETAIL = COALESCE(kvz_det" + Try.N + ", ''), SCHEMA = COALESCE(kvz_sch" + Try.N +
-                  ", ''), CONSTRAINT = COALESCE(kvz_con" + Try.N + ", '');");
+    FPGOutput.add(ValueErrorTold(Try));
+    const std::string Raise = "RAISE EXCEPTION USING ERRCODE = kvz_err" + Try.N + ", MESSAGE = kvz_msg" + Try.N +
+                              ", DETAIL = COALESCE(kvz_det" + Try.N + ", ''), SCHEMA = COALESCE(kvz_sch" + Try.N +
+                              ", ''), CONSTRAINT = COALESCE(kvz_con" + Try.N + ", '');";
     // Every handler is written; the names of one handler are joined as PL/pgSQL joins them.
-    bool First = true, Others = false;
+    std::vector<THandler> Handlers;
+    bool Others = false;
     for (XmlNode H = EC.firstChild("exception_handler"); H; H = H.nextSibling()) {
       if (H.name() != "exception_handler") continue;
-      std::string Names, PGNames;
+      THandler Handler;
+      Handler.Statements = H.firstChild("statement_list");
       if (const XmlNode NL = H.firstChild("exception_name_list"))
         for (XmlNode O = NL.firstChild("objectName"); O; O = O.nextSibling()) {
           if (O.name() != "objectName") continue;
           const XmlNode F = O.firstChild("full_name");
           if (!F) continue;
-          Names += (Names.empty() ? "" : " OR ") + F.text();
-          PGNames += (PGNames.empty() ? "" : " OR ") + PGCondition(F.text());
-          Others = Others || Upper(Trim(F.text())) == "OTHERS";
+          Handler.Names += (Handler.Names.empty() ? "" : " OR ") + F.text();
+          Handler.PGNames += (Handler.PGNames.empty() ? "" : " OR ") + PGCondition(F.text());
+          Handler.Others = Handler.Others || Upper(Trim(F.text())) == "OTHERS";
+          if (const auto Side = FKeySides.find(Upper(Trim(F.text()))); Side != FKeySides.end())
+            Handler.KeySides.insert(Side->second);
         }
-      if (Names.empty()) continue;
-      const std::string Head = First ? "EXCEPTION WHEN " : "WHEN ";
-      WriteBoth(Head + Names + " THEN", Head + PGNames + " THEN");
-      First = false;
-      // A handler's statements belong to the block around this one: their errors go to its handlers.
-      if (const XmlNode L = H.firstChild("statement_list")) WriteHandlerStatements(L);
+      if (Handler.Names.empty()) continue;
+      Others = Others || Handler.Others;
+      Handlers.push_back(Handler);
     }
-    // An error no handler here takes goes on to the handlers of the block around, without undoing this one's work.
-    if (!Others && !FTry.empty()) FPGOutput.add("WHEN OTHERS THEN " + KeepError(FTry.back()));
-    FPGOutput.add("END;");
+    if (std::any_of(Handlers.begin(), Handlers.end(), [](const THandler& H) { return !H.KeySides.empty(); })) {
+      ChooseHandlersByKeySide(Handlers, Try, Raise);
+    } else {
+      FPGOutput.add("BEGIN");
+      FPGOutput.add(Raise);
+      bool First = true;
+      for (const THandler& H : Handlers) {
+        const std::string Head = First ? "EXCEPTION WHEN " : "WHEN ";
+        WriteBoth(Head + H.Names + " THEN", Head + H.PGNames + " THEN");
+        First = false;
+        // A handler's statements belong to the block around this one: their errors go to its handlers.
+        if (H.Statements) WriteHandlerStatements(H.Statements);
+      }
+      // An error no handler here takes goes on to the handlers of the block around, without undoing this one's work.
+      if (!Others && !FTry.empty()) FPGOutput.add("WHEN OTHERS THEN " + KeepError(FTry.back()));
+      FPGOutput.add("END;");
+    }
     FPGOutput.add("END IF;");
   }
   WriteBoth("END; ", "END; ");
@@ -958,18 +987,87 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FPGOutput.insert(Start, "DO " + Tag);
     FPGOutput.setStrings(FPGOutput.count() - 1, "END " + Tag + ";");
   }
-  // Routines and types the block declares are written before it.
+  // Routines and types the block declares are written before it; its routines go with it.
   if (Outermost) {
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
     FBeforeRoutine.clear();
+    if (!FBlockRoutines.empty()) FPGOutput.add(TemporaryRoutinesDropped(FBlockRoutines));
+    FBlockRoutines.clear();
   }
   FWroteOwnRegions = Own;
+}
+
+// PostgreSQL gives a foreign key's two errors one SQLSTATE: a child without its parent (ORA-02291) and a parent
+// with children (ORA-02292). Where a handler names an exception of one of them, the handler is chosen apart from
+// its body: PL/pgSQL's choice by the SQLSTATE, then, for a foreign key's error, the first handler that names its
+// side's exception or OTHERS, as Oracle chooses; the chosen body runs in a handler of the error raised again.
+void TOracleToPostGre::ChooseHandlersByKeySide(const std::vector<THandler>& Handlers, const TTry& Try,
+                                               const std::string& Raise) {
+  const std::string Chosen = "kvz_h" + Try.N;
+  if (Try.DeclAt >= 0) FPGOutput.setStrings(Try.DeclAt, FPGOutput[Try.DeclAt] + " " + Chosen + " integer;");
+  FPGOutput.add(Chosen + " := 0;");
+  FPGOutput.add("BEGIN");
+  FPGOutput.add(Raise);
+  const auto FirstTaking = [&](long Side) {
+    for (std::size_t I = 0; I < Handlers.size(); ++I)
+      if (Handlers[I].Others || Handlers[I].KeySides.count(Side)) return std::to_string(I + 1);
+    return std::string("0");
+  };
+  bool Others = false;
+  for (std::size_t I = 0; I < Handlers.size(); ++I) {
+    FPGOutput.add(std::string(I == 0 ? "EXCEPTION WHEN " : "WHEN ") + Handlers[I].PGNames + " THEN " + Chosen +
+                  " := " + std::to_string(I + 1) + ";");
+    Others = Others || Handlers[I].Others;
+  }
+  if (!Others) FPGOutput.add("WHEN OTHERS THEN NULL;");
+  FPGOutput.add("END;");
+  FPGOutput.add("IF kvz_err" + Try.N + " = '23503' THEN " + Chosen + " := CASE WHEN kvz_msg" + Try.N +
+                " LIKE 'insert or update on table %' THEN " + FirstTaking(2291) + " WHEN kvz_msg" + Try.N +
+                " LIKE 'update or delete on table %' THEN " + FirstTaking(2292) + " ELSE " + Chosen + " END; END IF;");
+  for (std::size_t I = 0; I < Handlers.size(); ++I) {
+    FOraOutput.add(std::string(I == 0 ? "EXCEPTION WHEN " : "WHEN ") + Handlers[I].Names + " THEN");
+    FPGOutput.add("IF " + Chosen + " = " + std::to_string(I + 1) + " THEN");
+    FPGOutput.add("BEGIN");
+    FPGOutput.add(Raise);
+    FPGOutput.add("EXCEPTION WHEN OTHERS THEN");
+    // A handler's statements belong to the block around this one: their errors go to its handlers.
+    if (Handlers[I].Statements) WriteHandlerStatements(Handlers[I].Statements);
+    FPGOutput.add("END;");
+    FPGOutput.add("END IF;");
+  }
+  // An error no handler here takes goes on, to the handlers of the block around when there is one.
+  FPGOutput.add("IF " + Chosen + " = 0 THEN");
+  if (FTry.empty()) {
+    FPGOutput.add(Raise);
+  } else {
+    FPGOutput.add("BEGIN");
+    FPGOutput.add(Raise);
+    FPGOutput.add("EXCEPTION WHEN OTHERS THEN " + KeepError(FTry.back()));
+    FPGOutput.add("END;");
+  }
+  FPGOutput.add("END IF;");
 }
 
 std::string TOracleToPostGre::KeepError(const TTry& Try) {
   return "GET STACKED DIAGNOSTICS kvz_err" + Try.N + " = RETURNED_SQLSTATE, kvz_msg" + Try.N + " = MESSAGE_TEXT, kvz_det" +
          Try.N + " = PG_EXCEPTION_DETAIL, kvz_sch" + Try.N + " = SCHEMA_NAME, kvz_con" + Try.N +
-         " = CONSTRAINT_NAME; EXIT " + Try.Label + ";";
+         " = CONSTRAINT_NAME, kvz_ctx" + Try.N + " = PG_EXCEPTION_CONTEXT; EXIT " + Try.Label + ";";
+}
+
+// A value too long or too large for where it goes: Oracle's VALUE_ERROR (ORA-06502) where PL/SQL stored it (an
+// assignment, a declaration's value, SELECT or FETCH INTO), its own column errors where a SQL statement wrote a
+// column (ORA-01438; ORA-12899, whose text names the column PostgreSQL's error does not name: that text stays
+// PostgreSQL's). The place is the innermost line of the error's context; an error kept before and raised again (at
+// RAISE) was told already.
+std::string TOracleToPostGre::ValueErrorTold(const TTry& Try) {
+  const std::string Err = "kvz_err" + Try.N, Msg = "kvz_msg" + Try.N;
+  const std::string Place = "split_part(kvz_ctx" + Try.N + ", E'\\n', 1)";
+  return Msg + " := CASE WHEN NOT (" + Err + " = '22001' AND " + Msg + " LIKE 'value too long for type %' OR " + Err +
+         " = '22003' AND " + Msg + " = 'numeric field overflow') OR " + Place + " LIKE '% at RAISE' THEN " + Msg +
+         " WHEN " + Place + " LIKE 'SQL statement %' THEN CASE WHEN " + Err +
+         " = '22003' THEN 'ORA-01438: value larger than specified precision allowed for this column' ELSE " + Msg +
+         " END WHEN " + Err + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string buffer "
+         "too small' ELSE 'ORA-06502: PL/SQL: numeric or value error: number precision too large' END;";
 }
 
 // A text that is no number fails its conversion in SQL with INVALID_NUMBER, in a PL/SQL expression with

@@ -119,8 +119,11 @@ std::string MapOraName(const std::string& Name) {
   const std::string U = Upper(Name);
   if (U == "LISTAGG") return "STRING_AGG";
   if (U == "NVL") return "COALESCE";
-  if (U == "SYSDATE") return kSysdateRead;
-  if (U == "SYSTIMESTAMP") return kSystimestampRead;
+  // CURRENT_DATE is Oracle's date and time of day in the session's time zone, read as SYSDATE is read.
+  if (U == "SYSDATE" || U == "CURRENT_DATE") return kSysdateRead;
+  if (U == "USER") return kSessionUserName;
+  // CURRENT_TIMESTAMP is Oracle's clock read as SYSTIMESTAMP is, not the start of the transaction.
+  if (U == "SYSTIMESTAMP" || U == "CURRENT_TIMESTAMP") return kSystimestampRead;
   if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
   if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");
   if (Contains(Name, "DATA_SCALE")) return ReplaceFirstCI(Name, "DATA_SCALE", "NUMERIC_SCALE");
@@ -201,14 +204,31 @@ void TOracleToPostGre::RecordRoutine(const std::string& Name, int OraParams, int
                           pf::rtl::Value::null()});
 }
 
+namespace {
+
+thread_local std::string t_LastTranslationFailure;
+
+}  // namespace
+
+const std::string& LastTranslationFailure() { return t_LastTranslationFailure; }
+
 std::string TranslateOraSqlToPG(const std::string& Text) {
-  std::string Result = Text;
+  t_LastTranslationFailure.clear();
   pf::rtl::StringList Lines(Text);
   TOracleToPostGre T;
   T.SkemaOraZederi = "ZEDERI";
   // A text with a part the rules do not translate stays as it was: half a translation would run as something else.
-  if (T.OracleToXmlByClipBoard(Lines, false) && T.XmlToPostgres()) Result = T.FPGOutput.text();
-  return Result;
+  // The text given back runs as Oracle wrote it, so the caller is told why, whichever way it failed.
+  std::string Why;
+  if (!T.OracleToXmlByClipBoard(Lines, false))
+    Why = T.LastAgentError().empty() ? std::string("Server TO_XML inactiv") : T.LastAgentError();
+  else if (!T.XmlToPostgres())
+    for (const std::string& Marker : T.Markers().toVector())
+      Why += (Why.empty() ? "not translated: " : ", ") + Marker;
+  if (Why.empty()) return T.FPGOutput.text();
+  t_LastTranslationFailure = Why;
+  DataTraceSql("Oracle text left untranslated: " + Why);
+  return Text;
 }
 
 void InstallOraToPGTranslation() { g_TranslateOraSqlToPG = TranslateOraSqlToPG; }
@@ -273,11 +293,12 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
   }
   FAnswerFile = Answer;
   // A request given up is withdrawn: an agent that has not read it yet then answers nothing.
-  const auto GiveUp = [&] {
+  const auto GiveUp = [&](const char* Why) {
     DeleteFileIfAny(Request);
+    FLastAgentError = Why;
     return false;
   };
-  if (!Agent.notify("getInput " + Id, kParserAnswerWaitMs)) return GiveUp();
+  if (!Agent.notify("getInput " + Id, kParserAnswerWaitMs)) return GiveUp(kAgentTookNoRequest);
 
   const auto Elapsed = [](std::int64_t Start) { return g_ParserAgentClock.NowMs() - Start; };
   std::int64_t Start = g_ParserAgentClock.NowMs();
@@ -287,14 +308,17 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
     g_ParserAgentClock.SleepMs(1);
     Exists = FileExists(Answer);
   }
-  if (!Exists) return GiveUp();
+  if (!Exists) return GiveUp(kAgentAnswerLate);
   Start = g_ParserAgentClock.NowMs();
   bool Opened = false;
   do {
     std::ifstream Probe(Answer, std::ios::binary);
     Opened = Probe.is_open();
   } while (!Opened && Elapsed(Start) < kParserAnswerWaitMs);
-  if (!Opened) return false;
+  if (!Opened) {
+    FLastAgentError = kAgentAnswerUnopened;
+    return false;
+  }
 
   // The agent writes UTF-8: the answer is read as it is, without a pass over its lines (it is many times the size
   // of the source).
@@ -335,6 +359,8 @@ bool TOracleToPostGre::XmlToPostgres() {
   FBodyRoutineEnds.clear();
   FTextNamesRead = false;
   if (Root) CollectBodyRoutines(Root);
+  FRoutineOutcomes.clear();
+  FNestedMarkers.clear();
   const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);
   return FMarkers.count() == Before;
@@ -532,6 +558,7 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
     char Code[8];
     std::snprintf(Code, sizeof Code, "UE%03d", static_cast<int>(FUserExceptions.size() % 1000) + 1);
     FUserExceptions.emplace(Upper(Name), Code);
+    FKeySides.erase(Upper(Name));
     FOraOutput.add(Name + " EXCEPTION;");
     return;
   }
@@ -586,6 +613,7 @@ void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
                                                                   : nullptr;
       if (State && FUserExceptions.count(Name)) {
         FUserExceptions[Name] = State;
+        if (Code == -2291 || Code == -2292 || Code == 2291 || Code == 2292) FKeySides[Name] = Code < 0 ? -Code : Code;
         return;
       }
     }

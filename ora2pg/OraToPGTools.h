@@ -39,6 +39,11 @@ extern TParserAgentClock g_ParserAgentClock;
 
 // Longest wait, in milliseconds, for the answer file to appear and then to open.
 inline constexpr std::int64_t kParserAnswerWaitMs = 11'000;
+// Why an exchange gave no tree when a wait ran out (LastAgentError): the agent did not take the request, its answer
+// did not come, or it came and could not be opened, each within that time.
+inline constexpr const char* kAgentTookNoRequest = "the parser agent did not take the request within 11 seconds";
+inline constexpr const char* kAgentAnswerLate = "no answer from the parser agent within 11 seconds";
+inline constexpr const char* kAgentAnswerUnopened = "the parser agent's answer could not be opened within 11 seconds";
 
 class TOracleToPostGre {
 public:
@@ -100,6 +105,14 @@ public:
   // The constructs the walks wrote as markers because no rule translates them, each with its source line
   // ("sst_pragma at line 3"); XmlToPostgres is False when its walk added one.
   const pf::rtl::StringList& Markers() const { return FMarkers; }
+  // What became of one routine the last walk wrote: its PostgreSQL name and the constructs marked in it, each with
+  // its line (none when it was written whole). A routine with one is still created, so that the others calling it
+  // are, but calling it raises "not translated: " and its first construct instead of running in part.
+  struct TRoutineOutcome {
+    std::string Name;
+    std::vector<std::string> Marked;
+  };
+  const std::vector<TRoutineOutcome>& RoutineOutcomes() const { return FRoutineOutcomes; }
   // Queries and DML.
   TStringResult AnalizaSelect(const pf::xml::XmlNode& aNode);
   TStringResult GetQueryExpression(const pf::xml::XmlNode& QueryExpr);
@@ -132,7 +145,8 @@ public:
   static void SplitByChar(const std::string& Text, char C, pf::rtl::StringList& List);
   static std::string TrimTrailingChar(const std::string& Text, char C);
 
-  // The agent's error line of the last exchange ("ERROR at line L, column C: ..."), empty when it gave none.
+  // Why the last exchange gave no tree: the agent's error line ("ERROR at line L, column C: ..."), or the wait that
+  // ran out (kAgentAnswerLate and its neighbours); empty when the agent answered with a tree.
   const std::string& LastAgentError() const { return FLastAgentError; }
   // The answer file of the last exchange (it stays until the next exchange of this process).
   const std::string& AnswerFile() const { return FAnswerFile; }
@@ -231,6 +245,12 @@ private:
   std::string FLastAgentError;
   std::string FCurrentLine;        // source line of the statement being walked
   pf::rtl::StringList FMarkers;    // constructs written as markers
+  std::vector<TRoutineOutcome> FRoutineOutcomes;
+  std::set<int> FNestedMarkers;  // markers (their places in FMarkers) of the routines nested in the one being written
+  std::string FWrittenRoutine;   // PostgreSQL name of the routine whose body was just written
+  // After a routine's text (from Start in FPGOutput) was written with the markers from MarkersBefore on: its
+  // outcome, and a body that raises its first marker where it has one of its own.
+  void RoutineWritten(int Start, int MarkersBefore, bool Nested);
   std::map<std::string, std::string> FDeclaredTypes;  // upper-case name -> Oracle type, current routine
   bool FInBlockDeclare = false;    // declarations of a nested block are written on PostgreSQL too
   struct LocalRoutine {
@@ -260,6 +280,12 @@ private:
   std::set<std::string> FReportedParentNames;
   int FBlockDepth = 0;
   bool FWritingNested = false;
+  // A routine declared in a block outside any routine (or nested in one) belongs to the block alone: it is a
+  // function of the session's temporary schema, which no caller finds by name, dropped after the block.
+  bool FBlockLocal = false;
+  std::set<std::string> FBlockRoutines;  // the names (lower case, unqualified) of those the block being written has
+  // The PostgreSQL name of a routine of the text being written, of the name Name.
+  std::string RoutinePGName(const std::string& Name) const;
   // Variables of the routine or block around a nested routine that the nested one reads or may assign: they are
   // parameters of its function, passed at each call, and those it may assign are given back after the call.
   struct TSharedVariables {
@@ -568,6 +594,19 @@ private:
   static bool ProtectedStatement(const pf::xml::XmlNode& aNode);
   // KeepError for an error a PL/SQL expression raised; the statements whose own expressions are PL/SQL's.
   static std::string KeepPlsqlError(const TTry& Try);
+  // A handler of a block with handlers: its names, their PostgreSQL conditions, whether OTHERS is among them, the
+  // foreign key errors (2291, 2292) of exceptions it names, and its statements.
+  struct THandler {
+    std::string Names, PGNames;
+    bool Others = false;
+    std::set<long> KeySides;
+    pf::xml::XmlNode Statements;
+  };
+  void ChooseHandlersByKeySide(const std::vector<THandler>& Handlers, const TTry& Try, const std::string& Raise);
+  // Exceptions named for a foreign key's error (upper-case name -> 2291 or 2292), which share one SQLSTATE.
+  std::map<std::string, long> FKeySides;
+  // The kept error's text, Oracle's where a value too long or too large raised it.
+  static std::string ValueErrorTold(const TTry& Try);
   static bool PlsqlExpressionStatement(const pf::xml::XmlNode& aNode);
   // A subtransaction is opened only where a handler could see its undoing: each statement that may change data
   // runs in a protected region of its own, the statements before it that change none riding in the same region; a
@@ -641,6 +680,8 @@ private:
   // Whether a call of Called (PGName when the translator knows it) is a call of a procedure that ends transactions.
   bool CallsProcedure(const std::string& Called, const std::string& PGName, std::set<std::string>& Seen);
   bool ServerProcedure(const std::string& Name) const;
+  // Whether the connected server holds a table (plain or partitioned) of the name, as a statement would name it.
+  bool ServerHoldsTable(const std::string& Name) const;
   void CollectBodyRoutines(const pf::xml::XmlNode& Statements);
   void PerformTransactionEnd(const pf::xml::XmlNode& aNode, const std::string& What);
   // A call statement of such a procedure: CALL, where PostgreSQL runs it; the OUT arguments go back to the variables
@@ -700,6 +741,9 @@ private:
   std::string ExplicitCursorAttribute(const pf::xml::XmlNode& aNode, const std::string& Cursor,
                                       const std::string& Attribute);
   std::string CheckedRowCounter(const std::string& Cursor);
+  std::string CursorFoundFlag(const pf::xml::XmlNode& aNode, const std::string& Cursor);
+  // Value read where the cursor may not be open: INVALID_CURSOR with Oracle's text when it is not.
+  std::string CheckedCursorRead(const std::string& Cursor, const std::string& Value);
   // Cursors of the routine or block being written whose query locks its rows (FOR UPDATE), upper-case.
   std::set<std::string> FLockingCursors;
   TStringResult CurrentOf(const pf::xml::XmlNode& aNode);
@@ -800,6 +844,11 @@ inline constexpr const char* kSystimestampRead = "(SELECT clock_timestamp())";
 inline constexpr const char* kSysdateNow = "date_trunc('second', clock_timestamp()::timestamp)";
 inline constexpr const char* kSystimestampNow = "clock_timestamp()";
 std::string WithoutSubselectClock(std::string Text);
+// Oracle's name of the user who logged on: PostgreSQL folds an unquoted name to lower case where Oracle folds it to
+// upper case (app_owner is Oracle's APP_OWNER); a name with capitals was quoted in both and is kept.
+inline constexpr const char* kSessionUserName =
+    "(CASE WHEN session_user::text = lower(session_user::text) THEN upper(session_user::text) ELSE "
+    "session_user::text END)::varchar";
 std::string InsertAliasAs(const std::string& Text, const std::string& Alias);
 std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier);
 // The cast that reads a package variable's setting (text) back as the variable's type; none for text.
@@ -824,5 +873,9 @@ std::string LoopLabel(const std::string& Label);
 
 // Translates Oracle text to PostgreSQL through the parser agent; the input unchanged when the agent fails.
 std::string TranslateOraSqlToPG(const std::string& Text);
+// Why this thread's last TranslateOraSqlToPG gave its input back: "Server TO_XML inactiv", the agent's error line or
+// the wait that ran out (LastAgentError), or "not translated: " and the constructs marked; empty when it translated.
+// The same reason is traced while SQL tracing is on.
+const std::string& LastTranslationFailure();
 // Lets the data layer's query preparation reach TranslateOraSqlToPG (for queries whose KeepOracleSyntax is off).
 void InstallOraToPGTranslation();

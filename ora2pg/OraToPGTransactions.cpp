@@ -61,10 +61,12 @@ std::string WithoutSubqueries(std::string Text) {
     if (Dot == std::string::npos) continue;
     const std::string Name = Text.substr(NameAt, Dot - NameAt);
     const auto CallAt = Dot + Result.size();
+    // A block's own routine is called in the temporary schema.
+    const auto NamedAt = CallAt + (Text.compare(CallAt, 8, "pg_temp.") == 0 ? 8 : 0);
     if (Name.empty() || Name.find_first_of(" ()'") != std::string::npos ||
-        Text.compare(CallAt, Name.size() + 1, Name + "(") != 0)
+        Text.compare(NamedAt, Name.size() + 1, Name + "(") != 0)
       continue;
-    std::size_t I = CallAt + Name.size();
+    std::size_t I = NamedAt + Name.size();
     int Depth = 0;
     bool Quoted = false;
     for (; I < Text.size(); ++I) {

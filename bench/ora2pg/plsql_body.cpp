@@ -22,7 +22,9 @@
 // any: a call from one unit to a routine of another unit of the same text is bound as a call to a known routine.
 // Per unit in scope:
 //   parsed    the agent answered with a parse tree (no error line);
-//   complete  the translator wrote it without a marker (a marked translation is never counted further);
+//   complete  the translator wrote it without a marker;
+//   translated  it is complete, or marked (a routine holding a marker is written to raise it when called) and yet
+//             everything the translator wrote of it is accepted as below;
 //   accepted  PostgreSQL creates the complete translation with check_function_bodies on: a block or a statement is
 //             created as the body of a probe PL/pgSQL function, so the server judges its text without running it.
 //             The tables, columns and schemas a unit names do not exist here: when the server refuses a creation
@@ -30,9 +32,9 @@
 //             and tries again; the stand-ins made are counted and shown. Any other refusal is the unit's.
 // PL/pgSQL's check at CREATE reads the syntax of every statement and resolves the declared types; the tables and
 // functions a statement names are looked up only when it runs, so a body accepted here may still fail when run.
-// Printed: the units in scope per kind, the shares parsed (of in scope), complete (of parsed and of in scope) and
-// accepted (of complete, and of in scope), the stand-ins made, and the most frequent agent errors, markers (units
-// carrying each, names left out) and refusals.
+// Printed: the units in scope per kind, the shares parsed (of in scope), complete (of parsed and of in scope),
+// translated (of parsed and of in scope) and accepted (of complete, and of in scope), the stand-ins made, and the most
+// frequent agent errors, markers (units carrying each, names left out) and refusals.
 
 #include <signal.h>
 #include <spawn.h>
@@ -335,7 +337,7 @@ std::string forCreation(const Unit& u, const std::string& pg) {
 }
 
 struct Counts {
-  int units = 0, inScope = 0, parsed = 0, complete = 0, accepted = 0, stubbed = 0;
+  int units = 0, inScope = 0, parsed = 0, complete = 0, translated = 0, accepted = 0, stubbed = 0;
 };
 
 
@@ -578,9 +580,9 @@ int main(int argc, char** argv) {
       for (const std::string& m : t.Markers().toVector()) ++markers[markerKind(m)], kinds[markerKind(m)] = 1;
       for (const auto& [m, one] : kinds) ++markedUnits[m];
       if (verbose) std::printf("MARKED %s: %s\n", where.c_str(), t.Markers().commaText().c_str());
-      continue;
+    } else {
+      ++k.complete, ++all.complete;
     }
-    ++k.complete, ++all.complete;
     const std::string pg = t.FPGOutput.text();
     int stubs = 0;
     c.executeDirect("SAVEPOINT kvz_whole_unit");
@@ -589,7 +591,8 @@ int main(int argc, char** argv) {
     c.executeDirect(refusal.empty() ? "RELEASE SAVEPOINT kvz_whole_unit" : "ROLLBACK TO SAVEPOINT kvz_whole_unit");
     if (refusal.empty()) dropStandInTables(c, before);
     if (refusal.empty()) {
-      ++k.accepted, ++all.accepted;
+      ++k.translated, ++all.translated;
+      if (complete) ++k.accepted, ++all.accepted;
       if (stubs) ++k.stubbed, ++all.stubbed;
     } else {
       ++refusals[reasonOf(refusal)];
@@ -607,17 +610,20 @@ int main(int argc, char** argv) {
   std::printf("repositories %zu, units %d, in scope %d\n", perRepo.size(), all.units, all.inScope);
   for (const auto& [repo, n] : perRepo) std::printf("  %4d  %s\n", n, repo.c_str());
   top("out of scope:", outReasons);
-  std::printf("%-10s %6s %8s %9s %9s %8s\n", "kind", "units", "parsed", "complete", "accepted", "stand-in");
+  std::printf("%-10s %6s %8s %9s %11s %9s %8s\n", "kind", "units", "parsed", "complete", "translated", "accepted",
+              "stand-in");
   for (const auto& [kind, k] : byKind)
-    std::printf("%-10s %6d %7.1f%% %8.1f%% %4d/%-4d %6d\n", kind.c_str(), k.units, pct(k.parsed, k.units),
-                pct(k.complete, k.parsed), k.accepted, k.complete, k.stubbed);
+    std::printf("%-10s %6d %7.1f%% %8.1f%% %10.1f%% %4d/%-4d %6d\n", kind.c_str(), k.units, pct(k.parsed, k.units),
+                pct(k.complete, k.parsed), pct(k.translated, k.parsed), k.accepted, k.complete, k.stubbed);
   std::printf("in scope %d: parsed %d (%.1f%%), complete %d (%.1f%% of parsed, %.1f%% of in scope), "
+              "translated %d (%.1f%% of parsed, %.1f%% of in scope), "
               "accepted %d (%.1f%% of complete, %.1f%% of in scope)\n",
               all.inScope, all.parsed, pct(all.parsed, all.inScope), all.complete, pct(all.complete, all.parsed),
-              pct(all.complete, all.inScope), all.accepted, pct(all.accepted, all.complete),
+              pct(all.complete, all.inScope), all.translated, pct(all.translated, all.parsed),
+              pct(all.translated, all.inScope), all.accepted, pct(all.accepted, all.complete),
               pct(all.accepted, all.inScope));
   top("agent errors (units):", agentErrors);
   top("markers (units carrying each):", markedUnits, 20);
-  top("server refusals of complete translations:", refusals);
+  top("server refusals of translations written:", refusals);
   return 0;
 }

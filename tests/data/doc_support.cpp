@@ -18,6 +18,20 @@ std::string ReadText(const std::string& Path) {
   S << In.rdbuf();
   return S.str();
 }
+
+// A user's session closed just before may still be ending on the server, dropping its temporary tables, whose
+// triggers call the schema's functions: the end and the drop can deadlock, and the server then undoes one of them.
+// The drop is tried again until the session has gone.
+void DropSchema(TKalvSQLConnection& Admin, const std::string& Schema) {
+  for (int Attempt = 1;; ++Attempt) {
+    try {
+      Admin.executeDirect("DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
+      return;
+    } catch (const std::exception& E) {
+      if (Attempt == 20 || std::string(E.what()).find("deadlock detected") == std::string::npos) throw;
+    }
+  }
+}
 }  // namespace
 
 std::string PgConnInfoFromEnv() {
@@ -76,7 +90,7 @@ std::unique_ptr<TKalvSQLConnection> TSampleDocument::Session() const {
 
 std::unique_ptr<TKalvSQLConnection> TSampleDocument::Create() const {
   auto Admin = Connect();
-  Admin->executeDirect("DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
+  DropSchema(*Admin, Schema);
   Admin->executeDirect("CREATE SCHEMA " + Schema);
   for (const char* Name : {"doc_lock", "lockdoceditat", "unlockdoceditat"}) Admin->executeDirect(AdminObjectDdl(Name));
   Admin->executeDirect(DocPackageScript(Schema));
@@ -88,7 +102,7 @@ std::unique_ptr<TKalvSQLConnection> TSampleDocument::Create() const {
 }
 
 void TSampleDocument::Drop(TKalvSQLConnection& Admin) const {
-  Admin.executeDirect("DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
+  DropSchema(Admin, Schema);
 }
 
 std::string EditRefusal(TDocTables& D) {

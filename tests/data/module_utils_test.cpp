@@ -11,6 +11,7 @@
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
 
 namespace {
 
@@ -218,6 +219,67 @@ struct Utils : DataTest {
   }
 };
 
+// A list's text back into every string and integer kind: the exact inverse of the shown text. A text a line shows
+// stores the value that shows it (the line's code, or its position for a plain line), a value that shows the text
+// already is kept, a blank text is null, and a text nothing shows is refused naming it, the value kept.
+void ListTextsStoreTheValueThatShowsThem() {
+  struct Kind {
+    const char* Name;
+    pf::db::FieldType Type;
+    int Size;
+  } Kinds[] = {{"S", pf::db::ftString, 10},      {"W", pf::db::ftWideString, 10}, {"C", pf::db::ftFixedChar, 4},
+               {"SI", pf::db::ftSmallint, 0},    {"I", pf::db::ftInteger, 0},     {"L", pf::db::ftLargeint, 0},
+               {"WO", pf::db::ftWord, 0},        {"SH", pf::db::ftShortint, 0},   {"BY", pf::db::ftByte, 0},
+               {"FB", pf::db::ftFMTBcd, 0},      {"BC", pf::db::ftBCD, 0}};
+  pf::db::MemTable K;
+  for (const Kind& k : Kinds) {
+    auto& d = K.fieldDefs().add(k.Name, k.Type, k.Size);
+    if (k.Type == pf::db::ftFMTBcd || k.Type == pf::db::ftBCD) d.precision = 18;
+  }
+  K.createDataSet();
+  K.append();
+  const auto Coded = Lines({"10==Nord", "20==Sud", " 30 == Est ", "!=Altul"});
+  const auto Mixed = Lines({"2==Doi", "x", "y"});
+  struct Step {
+    const pf::rtl::StringList* List;
+    const char* Text;
+    const char* Held;  // the field's text afterwards; "" null
+    bool Refused;
+  } Steps[] = {
+      {Coded.get(), "Sud", "20", false},  {Coded.get(), "Nord", "10", false}, {Coded.get(), "40", "10", true},
+      {Coded.get(), "Altul", "10", true}, {Coded.get(), "10", "10", true},    {Coded.get(), " Sud ", "20", false},
+      {Coded.get(), "", "", false},       {Coded.get(), "Sud", "20", false},  {Mixed.get(), "Doi", "2", false},
+      {Mixed.get(), "y", "3", false},     {Mixed.get(), "x", "3", true},      {Mixed.get(), "doi", "3", true},
+  };
+  for (const Kind& k : Kinds) {
+    pf::db::Field& F = K.fieldByName(k.Name);
+    F.setAsString("20");
+    for (const Step& s : Steps) {
+      SCOPED_TRACE(std::string(k.Name) + " \"" + s.Text + "\"");
+      if (s.Refused) {
+        try {
+          TextToFieldValue(&F, s.Text, pf::rtl::Value(), s.List);
+          ADD_FAILURE() << "taken";
+        } catch (const std::exception& e) {
+          EXPECT_NE(std::string(e.what()).find(std::string("'") + s.Text + "'"), std::string::npos) << e.what();
+        }
+      } else {
+        TextToFieldValue(&F, s.Text, pf::rtl::Value(), s.List);
+        std::string Shown;
+        FieldValueToText(&F, Shown, s.List);
+        EXPECT_EQ(pf::rtl::trim(Shown), pf::rtl::trim(s.Text));  // it shows what was chosen
+      }
+      EXPECT_EQ(F.isNull() ? std::string() : pf::rtl::trim(F.asString()), s.Held);
+    }
+    // A value no line has shows the "!=" text in an integer kind and keeps it.
+    if (pf::db::storageOf(k.Type) == pf::db::Storage::Int) {
+      F.setAsInteger(99);
+      TextToFieldValue(&F, "Altul", pf::rtl::Value(), Coded.get());
+      EXPECT_EQ(F.asInteger(), 99) << k.Name;
+    }
+  }
+}
+
 TEST_F(Utils, ValueListsTranslateCodesAndTexts) {
   const auto Coded = Lines({"1 == Unu ", "5==Cinci", "!=Altul", "!= Ultimul"});
   std::string Text;
@@ -249,17 +311,14 @@ TEST_F(Utils, ValueListsTranslateCodesAndTexts) {
   FieldValueToText(T.findField("D"), Text, nullptr);
   EXPECT_EQ(Text, " ");
 
-  const auto Two = Lines({"a", "b"});
-  TextToFieldValue(T.findField("I"), "b", pf::rtl::Value(0), Two.get());
-  EXPECT_EQ(T.fieldByName("I").asInteger(), 2);
-  const auto TwoCoded = Lines({"7==a", "9==b"});
-  TextToFieldValue(T.findField("I"), "b", pf::rtl::Value(0), TwoCoded.get());
-  EXPECT_EQ(T.fieldByName("I").asInteger(), 9);
-  TextToFieldValue(T.findField("S"), "b", pf::rtl::Value("raw"), TwoCoded.get());
-  EXPECT_EQ(T.fieldByName("S").asString(), "9");
-  TextToFieldValue(T.findField("S"), "none", pf::rtl::Value("raw"), TwoCoded.get());
+  // Without a list the raw value is stored.
+  TextToFieldValue(T.findField("S"), "b", pf::rtl::Value("raw"), nullptr);
   EXPECT_EQ(T.fieldByName("S").asString(), "raw");
+  TextToFieldValue(T.findField("I"), "b", pf::rtl::Value(4), nullptr);
+  EXPECT_EQ(T.fieldByName("I").asInteger(), 4);
 
+  EXPECT_EQ(ListLineValue(*Lines({"2==Doi", "x", "y"}), 1), std::nullopt);  // position 2 is line 0's code
+  EXPECT_EQ(ListLineValue(*Lines({"2==Doi", "x", "y"}), 2), 3);
   EXPECT_EQ(ListLineText("1 == x "), "x");
   EXPECT_EQ(ListLineCode(" 1 ==x"), "1");
   EXPECT_EQ(ListLineCode("plain"), "plain");
@@ -267,6 +326,8 @@ TEST_F(Utils, ValueListsTranslateCodesAndTexts) {
   EXPECT_EQ(FindListCodeIndex("6", *Coded), -1);
   EXPECT_EQ(FindListLineIndex(" Cinci", *Coded), 1);
   EXPECT_EQ(FindListLineIndex("cinci", *Coded), -1);
+
+  ListTextsStoreTheValueThatShowsThem();
 }
 
 TEST_F(Utils, SplitBySeparatorKeepsInnerEmptyPieces) {

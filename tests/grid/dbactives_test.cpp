@@ -64,6 +64,8 @@ struct Controls : ::testing::Test {
     num.precision = 18;
     table.fieldDefs().add("INT", db::ftInteger);
     table.fieldDefs().add("BIG", db::ftLargeint);
+    // Codes in a text column, as the server's text arrives.
+    table.fieldDefs().add("CODE", db::ftWideString, 10);
     table.createDataSet();
     table.fieldByName("DAY").setEditMask("!99.99.9999;1; ");
     table.appendRecord({"alpha", pf::rtl::Decimal::fromString("5"), 1.5, pf::rtl::Value(), "Y", 2, true, 7.0,
@@ -144,6 +146,13 @@ struct Controls : ::testing::Test {
       ui::test::typeText(e, std::string(1, ch));
       ui::test::pump(1);
     }
+  }
+  // Opens a combo's list with a click on its button and clicks the item Index in it.
+  void ChooseByClick(ui::DBComboBox& c, int index) {
+    ui::test::click(c, c.buttonRect().center());
+    ui::test::pump(2);
+    ASSERT_TRUE(c.droppedDown());
+    ASSERT_TRUE(ui::test::clickOpenListItem(index));
   }
   TKalvDBActiveEdit* away = nullptr;
   TKalvNiceSpeedButton* save = nullptr;
@@ -253,10 +262,7 @@ TEST_F(Controls, AChoiceFromAComboListIsStoredAtOnce) {
       ui::test::click(*c, {6, 8});
       ui::test::pump(1);
       if (byClick) {
-        ui::test::click(*c, c->buttonRect().center());
-        ui::test::pump(2);
-        ASSERT_TRUE(c->droppedDown());
-        ASSERT_TRUE(ui::test::clickOpenListItem(1));
+        ChooseByClick(*c, 1);
       } else {
         ui::test::key(*c, ui::VK_DOWN);
         ui::test::pump(1);
@@ -476,6 +482,60 @@ TEST_F(Controls, ComboShowsCodedItemsByTextAndStoresTheCodeAtOnce) {
   EXPECT_EQ(F("KIND").asInteger(), 1);
   c->SetTranslateValue(false);
   EXPECT_EQ(c->items().text(), "1==Da\r\n2==Nu\r\n");
+  table.cancel();
+  delete c;
+  ui::test::pump(1);
+
+  // An editable combo of coded lines over an integer and over a text column holding 20 ("Sud"): a line chosen by
+  // Alt+Down, Down and Enter or by a click in the list, or its text typed, stores its code at once or when left; a
+  // text no line shows ("40", a code) is named once, the field keeps 20 and the combo shows "Sud" again.
+  enum class Way { Keys, Click, Typed, Unknown, Code };
+  for (const char* field : {"KIND", "CODE"})
+    for (Way way : {Way::Keys, Way::Click, Way::Typed, Way::Unknown, Way::Code}) {
+      SCOPED_TRACE(std::string(field) + " way " + std::to_string(int(way)));
+      table.edit();
+      F(field).setAsString("20");
+      table.post();
+      host.shown.clear();
+      auto* k = make<TKalvDBActiveCombo>(field);
+      k->setStyle(ui::csDropDown);
+      for (const char* line : {"10==Nord", "20==Sud", "30==Est"}) k->items().add(line);
+      k->SetTranslateValue(true);
+      ui::test::pump(1);
+      ASSERT_EQ(k->comboText(), "Sud");
+      ui::test::click(*k, {6, 8});
+      ui::test::pump(1);
+      ASSERT_EQ(form->activeControl(), k);
+      const bool refused = way == Way::Unknown || way == Way::Code;
+      if (way == Way::Keys) {
+        ui::test::key(*k, ui::VK_DOWN, ui::ssAlt);
+        ui::test::pump(2);
+        ASSERT_TRUE(k->droppedDown());
+        ui::test::key(*k, ui::VK_DOWN);
+        ui::test::pump(1);
+        ui::test::key(*k, ui::VK_RETURN);
+      } else if (way == Way::Click) {
+        ChooseByClick(*k, 2);
+      } else {
+        ui::test::key(*k, ui::VK_END);
+        ui::test::key(*k, ui::VK_HOME, ui::ssShift);
+        Type(*k, way == Way::Typed ? "Est" : way == Way::Unknown ? "40" : "30");
+        LeaveBy(*k, Leave::Tab);
+      }
+      ui::test::pump(2);
+      EXPECT_EQ(F(field).asString(), refused ? "20" : "30");
+      EXPECT_EQ(k->comboText(), refused ? "Sud" : "Est");
+      if (refused) {
+        ASSERT_EQ(host.shown.size(), 1u) << ::testing::PrintToString(host.shown);
+        EXPECT_NE(host.shown[0].find(way == Way::Unknown ? "'40'" : "'30'"), std::string::npos) << host.shown[0];
+        EXPECT_EQ(form->activeControl(), k);
+      } else {
+        EXPECT_TRUE(host.shown.empty()) << host.shown.front();
+      }
+      if (table.state() != db::dsBrowse) table.cancel();
+      delete k;
+      ui::test::pump(1);
+    }
 }
 
 TEST_F(Controls, ItemsAddedWhileTranslatingExtendTheFullLines) {

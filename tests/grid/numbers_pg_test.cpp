@@ -1,7 +1,9 @@
 // Numbers typed and pasted into a grid cell, an edit and an editable combo (the framework's and the platform's) over a
 // table of the test server, in every number kind (int, bigint, numeric(18,4), double precision) and under both
-// settings: the server holds the number exactly as the user wrote it, or the user read one message naming the text,
-// the combo kept the focus and the server holds what it held.
+// settings, left by keys, by clicks through the kernel and by the X server's own pointer (run on a private display
+// with a window manager, tests/support/with-window-manager): the server holds the number exactly as the user wrote
+// it, or the user read one message naming the text, the edit or combo kept the focus and the server holds what it
+// held.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,9 +22,11 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/dbctrls.h"
+#include "pf/ui/dbgrids.h"
 #include "pf/ui/testing.h"
 #include "pg_env.h"
 #include "program_message_host.h"
+#include "real_input.h"
 #include "services/KalvMultiLangDlg.h"
 #include "decimal_point_settings.h"
 
@@ -32,9 +36,11 @@ namespace ui = pf::ui;
 
 namespace {
 
-enum class Road { Cell, Edit, Combo, PlatformCombo };
-// How the user leaves an edit or a combo: Tab, a click on another control, or (staying in it) the toolbar's Save.
-enum class Leave { Tab, Click, Save };
+enum class Road { Cell, Edit, Combo, PlatformCell, PlatformEdit, PlatformCombo };
+// How the user leaves an edit or a combo: Tab, a click on another control (through the kernel, or by the X server's
+// own pointer, where the toolkit moves the focus at the press), a click on a cell of the grid (either way), or
+// (staying in it) the toolbar's Save.
+enum class Leave { Tab, Click, Save, RealClick, CellClick, RealCellClick };
 
 struct Case {
   const char* column;  // I int, B bigint, N numeric(18,4), F double precision
@@ -53,7 +59,8 @@ const Case kProgramSettings[] = {
     {"N", true, "20.5.3", nullptr}, {"F", false, "1e3", "1000"},    {"F", true, "1.234,5", "1234.5"},
     {"F", false, "12,5", "12.5"},   {"F", true, "12.5", "12.5"},    {"F", true, "1.234", "1234"},
     {"N", false, "0,25", "0.25"},   {"F", true, "2,25", "2.25"},    {"I", true, "abc", nullptr},
-    {"N", true, "abc", nullptr},    {"F", true, "abc", nullptr},
+    {"N", true, "abc", nullptr},    {"F", true, "abc", nullptr},    {"N", true, "2.500", "2500"},
+    {"F", false, "7.5", "7.5"},
 };
 // Decimal-point settings: thousand comma.
 const Case kPointSettings[] = {
@@ -61,7 +68,7 @@ const Case kPointSettings[] = {
     {"I", true, "1,234", "1234"},  {"I", false, "12.5", nullptr}, {"B", false, "12.5", nullptr},
     {"N", false, "1e3", "1000"},   {"F", true, "1,234.5", "1234.5"},
     {"F", false, "12.5", "12.5"},  {"F", true, "12,5", nullptr},  {"N", true, "1.234", "1.234"},
-    {"I", false, "1.234", nullptr}, {"N", true, "abc", nullptr},
+    {"I", false, "1.234", nullptr}, {"N", true, "abc", nullptr}, {"N", true, "2,500", "2500"},
 };
 
 
@@ -71,6 +78,8 @@ struct OnServer {
   std::unique_ptr<TKalvForm> form;
   db::DataSource* source = nullptr;
   TKalvDBGrid* grid = nullptr;
+  // The platform's grid, as a form streamed with a TDBGrid has it.
+  ui::DBGrid* platformGrid = nullptr;
   TKalvNiceSpeedButton* save = nullptr;
   kvz::testing::AnsweringMessageHost host;
 
@@ -93,7 +102,7 @@ struct OnServer {
     SetKalvMessageHost(&host);
     form.reset(new TKalvForm(nullptr));
     form->setName("FrmNumbers");
-    form->setBounds(0, 0, 640, 400);
+    form->setBounds(40, 40, 640, 420);
     source = new db::DataSource(form.get());
     source->setDataSet(&rows);
     grid = new TKalvDBGrid(form.get());
@@ -101,6 +110,11 @@ struct OnServer {
     grid->setBounds(0, 0, 600, 200);
     grid->setDataSource(source);
     grid->setDBOptions(grid->dbOptions() | ui::dgEditing);
+    platformGrid = new ui::DBGrid(form.get());
+    platformGrid->setParent(form.get());
+    platformGrid->setBounds(0, 295, 600, 110);
+    platformGrid->setDataSource(source);
+    platformGrid->setDBOptions(platformGrid->dbOptions() | ui::dgEditing);
     // The toolbar's Save posts the record and leaves the focus where it is.
     save = new TKalvNiceSpeedButton(form.get());
     save->setParent(form.get());
@@ -110,6 +124,7 @@ struct OnServer {
     };
     form->show();
     ui::test::pump(5);
+    EXPECT_TRUE(kvz::testing::WaitUntil("the form shown where asked", [this] { return kvz::testing::Placed(*form); }));
   }
   ~OnServer() {
     form.reset();
@@ -147,29 +162,50 @@ struct OnServer {
     }
     ui::test::pump(1);
   }
-  // Into the cell of the first row: typed or pasted, Enter, then Down to the second row, which posts the first.
-  void ThroughTheCell(const Case& c) {
-    int column = -1;
-    for (int i = 0; i < grid->Columns().count(); ++i)
-      if (pf::rtl::sameText(grid->Column(i)->fieldName(), c.column)) column = i;
-    ASSERT_GE(column, 0) << c.column;
-    const pf::rtl::Rect cell = grid->cellRect(grid->dataToRawCol(column), grid->titleOffset());
-    ui::test::click(*grid, cell.center());
-    grid->setEditorMode(true);
+  // Leaves a control the way asked; the X server's clicks are waited for until the program has taken them in.
+  void LeaveBy(ui::WinControl& from, ui::WinControl& away, Leave how) {
+    if (how == Leave::Tab) {
+      ui::test::key(from, ui::VK_TAB);
+    } else if (how == Leave::Click) {
+      ui::test::click(away, {4, 8});
+    } else if (how == Leave::CellClick) {
+      ui::test::click(*grid, grid->cellRect(grid->dataToRawCol(0), grid->titleOffset() + 1).center());
+    } else if (how == Leave::RealClick || how == Leave::RealCellClick) {
+      kvz::testing::InputWatch input;
+      if (how == Leave::RealClick) kvz::testing::RealClickOn(away, {4, 8});
+      else kvz::testing::RealClickOn(*grid, grid->cellRect(grid->dataToRawCol(0), grid->titleOffset() + 1).center());
+      ASSERT_TRUE(kvz::testing::WaitUntil("the real click taken in", [&] { return input.releases() > 0; }));
+    }
     ui::test::pump(2);
-    ui::InplaceEdit* e = grid->inplaceEditor();
+  }
+  // Into the cell of the first row: typed or pasted, Enter, then Down to the second row, which posts the first.
+  void ThroughTheCell(const Case& c, ui::CustomDBGrid& g) {
+    // The columns are the query's fields, in order.
+    const int column = rows.fieldByName(pf::rtl::lowerCase(c.column)).index();
+    const pf::rtl::Rect cell = g.cellRect(g.dataToRawCol(column), g.titleOffset());
+    ui::test::click(g, cell.center());
+    g.setEditorMode(true);
+    ui::test::pump(2);
+    ui::InplaceEdit* e = g.inplaceEditor();
     ASSERT_NE(e, nullptr);
     e->setFocus();
     e->selectAll();
     Enter(*e, c);
     ui::test::key(*form->activeControl(), ui::VK_RETURN);
     ui::test::pump(2);
+    // The platform's grid keeps a refused text in the cell for correction, as its edit and combo do.
+    if (&g == platformGrid && !host.shown.empty()) {
+      EXPECT_EQ(form->activeControl(), g.inplaceEditor());
+      EXPECT_EQ(g.inplaceEditor()->text(), c.input);
+      return;
+    }
     ui::test::key(*form->activeControl(), ui::VK_DOWN);
     ui::test::pump(2);
   }
-  // Into an edit bound to the field: typed or pasted over its text, Tab away, the record posted.
-  void ThroughAnEdit(const Case& c) {
-    auto* e = new TKalvDBActiveEdit(form.get());
+  // Into an edit bound to the field, the framework's or the platform's: typed or pasted over its text, left as asked;
+  // a text it took is then saved by the toolbar's Save.
+  void ThroughAnEdit(const Case& c, bool platform, Leave how) {
+    ui::DBEdit* e = platform ? new ui::DBEdit(form.get()) : new TKalvDBActiveEdit(form.get());
     e->setParent(form.get());
     e->setBounds(10, 220, 200, 21);
     e->setDataSource(source);
@@ -184,9 +220,14 @@ struct OnServer {
     ui::test::key(*e, ui::VK_HOME, ui::ssShift);
     if (c.paste) ui::test::key(*e, ui::VK_DELETE);
     Enter(*e, c);
-    ui::test::key(*e, ui::VK_TAB);
-    ui::test::pump(2);
-    if (rows.state() == db::dsEdit) rows.post();
+    LeaveBy(*e, *away, how);
+    if (host.shown.empty()) {
+      ui::test::click(*save, ui::test::centre(*save));
+      ui::test::pump(2);
+    } else {
+      // A refused text keeps the focus in the edit; the record is not saved.
+      EXPECT_EQ(form->activeControl(), e);
+    }
     delete e;
     delete away;
     ui::test::pump(1);
@@ -211,8 +252,7 @@ struct OnServer {
     ui::test::key(*e, ui::VK_HOME, ui::ssShift);
     if (c.paste) ui::test::key(*e, ui::VK_DELETE);
     Enter(*e, c);
-    if (how == Leave::Tab) ui::test::key(*e, ui::VK_TAB);
-    else if (how == Leave::Click) ui::test::click(*away, {4, 8});
+    LeaveBy(*e, *away, how);
     ui::test::pump(2);
     if (how != Leave::Save && !host.shown.empty()) {
       // A refused text keeps the focus in the combo; the record is not saved.
@@ -229,23 +269,37 @@ struct OnServer {
 };
 
 const char* RoadName(Road r) {
-  return r == Road::Cell ? " cell " : r == Road::Edit ? " edit " : r == Road::Combo ? " combo " : " platform combo ";
+  return r == Road::Cell           ? " cell "
+         : r == Road::Edit         ? " edit "
+         : r == Road::Combo        ? " combo "
+         : r == Road::PlatformCell ? " platform cell "
+         : r == Road::PlatformEdit ? " platform edit "
+                                   : " platform combo ";
 }
 
 void EnterEveryCase(OnServer& s, const Case* begin, const Case* end, const char* settings) {
-  for (Road road : {Road::Cell, Road::Edit, Road::Combo, Road::PlatformCombo}) {
+  for (Road road : {Road::Cell, Road::Edit, Road::Combo, Road::PlatformCell, Road::PlatformEdit, Road::PlatformCombo}) {
     for (const Case* c = begin; c != end; ++c) {
       // The combos are left each way in turn, case by case.
-      const Leave how = Leave((c - begin) % 3);
+      // The edits are left by Tab or the X server's click, the combos each way, case by case.
+      const Leave edit[] = {Leave::Tab, Leave::RealClick, Leave::RealCellClick};
+      const Leave how = road == Road::Edit || road == Road::PlatformEdit ? edit[(c - begin) % 3] : Leave((c - begin) % 6);
+      const bool combo = road == Road::Combo || road == Road::PlatformCombo;
       SCOPED_TRACE(std::string(settings) + RoadName(road) + c->column + " " + c->input +
                    (c->paste ? " pasted" : " typed") +
-                   (road < Road::Combo ? "" : how == Leave::Tab ? " Tab" : how == Leave::Click ? " click" : " Save"));
+                   (road == Road::Cell || road == Road::PlatformCell ? ""
+                    : how == Leave::Tab                             ? " Tab"
+                    : how == Leave::Click                           ? " click"
+                    : how == Leave::RealClick                       ? " real click"
+                    : how == Leave::CellClick                       ? " cell click"
+                    : how == Leave::RealCellClick                   ? " real cell click"
+                                                                    : " Save"));
       s.Reset();
       s.host.shown.clear();
-      if (road == Road::Cell)
-        s.ThroughTheCell(*c);
-      else if (road == Road::Edit)
-        s.ThroughAnEdit(*c);
+      if (road == Road::Cell || road == Road::PlatformCell)
+        s.ThroughTheCell(*c, road == Road::Cell ? static_cast<ui::CustomDBGrid&>(*s.grid) : *s.platformGrid);
+      else if (road == Road::Edit || road == Road::PlatformEdit)
+        s.ThroughAnEdit(*c, road == Road::PlatformEdit, how);
       else
         s.ThroughACombo(*c, road == Road::PlatformCombo, how);
       if (c->held) {
@@ -262,6 +316,7 @@ void EnterEveryCase(OnServer& s, const Case* begin, const Case* end, const char*
 
 TEST(NumbersPg, EveryNumberKindHoldsWhatWasTypedOrPastedOrAMessageWasShown) {
   KVZ_REQUIRE_PG(srv);
+  ASSERT_TRUE(kvz::testing::OnManagedDisplay()) << "run through tests/support/with-window-manager";
   OnServer s(srv);
   EnterEveryCase(s, std::begin(kProgramSettings), std::end(kProgramSettings), "program settings");
   kvz::testing::DecimalPointSettings point;

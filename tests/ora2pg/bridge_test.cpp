@@ -173,6 +173,7 @@ TEST_F(BridgeTest, ALateAnswerIsNeverTakenForTheNextRequest) {
   });
   TOracleToPostGre t;
   EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("first;"), false));
+  EXPECT_EQ(t.LastAgentError(), kAgentAnswerLate);
   // A request given up is withdrawn.
   EXPECT_FALSE(fs::exists(folder_ + "/" + ids_[0] + ".SQL"));
   EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("second;"), false));
@@ -199,6 +200,7 @@ TEST_F(BridgeTest, TheRealAgentsLateAnswerIsNotTakenForTheNextRequest) {
     fastClock();
     TOracleToPostGre t;
     EXPECT_FALSE(t.OracleToXmlByClipBoard(lines(big), false));
+    EXPECT_EQ(t.LastAgentError(), kAgentAnswerLate);
     g_ParserAgentClock = savedClock_;
   }
   EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "PERFORM refresh_all();\r\n");
@@ -231,13 +233,52 @@ TEST_F(BridgeTest, TheRealAgentAnswersDeepNestingWithItsError) {
   serving.join();
 }
 
+// Every way a translation fails gives the text back as it was; the caller reads which way it was, and SQL tracing
+// shows it: a late answer is told from a refusal, from a text with constructs marked and from a missing agent.
 TEST_F(BridgeTest, AnAnswerThatNeverComesEndsTheWait) {
+  std::vector<std::string> traced;
+  g_DataServices.SqlTracingOn = [] { return true; };
+  g_DataServices.TraceSql = [&](const std::string& text) { traced.push_back(text); };
   fastClock();
-  startAgent([](const std::string&) { return std::nullopt; });
-  TOracleToPostGre t;
-  EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("x;"), false));
-  EXPECT_EQ(TranslateOraSqlToPG("x;"), "x;");
+  struct Case {
+    const char* name;
+    std::optional<std::string> answer;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"late", std::nullopt, kAgentAnswerLate},
+      {"refused", std::string("ERROR at line 1, column 1: syntax error\r\n"), "ERROR at line 1, column 1: syntax error"},
+      {"marked",
+       std::string("<?xml version=\"1.0\"?>\r\n<sqlscript><statement type=\"sst_made_up\" line=\"1\"/></sqlscript>"),
+       "not translated: statement sst_made_up without a proven rule at line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    traced.clear();
+    startAgent([&](const std::string&) { return c.answer; });
+    TOracleToPostGre t;
+    EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("x;"), false) && t.XmlToPostgres());
+    EXPECT_EQ(TranslateOraSqlToPG("x;"), "x;");
+    EXPECT_EQ(LastTranslationFailure(), c.why);
+    EXPECT_EQ(traced, std::vector<std::string>{"Oracle text left untranslated: " + c.why});
+    stopAgent();
+  }
   EXPECT_TRUE(messages_.empty());
+  // Without the agent the message says it, and so does the reason.
+  EXPECT_EQ(TranslateOraSqlToPG("x;"), "x;");
+  EXPECT_EQ(LastTranslationFailure(), "Server TO_XML inactiv");
+  EXPECT_EQ(messages_, std::vector<std::string>{"Server TO_XML inactiv"});
+  // Tracing off: the reason is kept, nothing is traced; a translation that succeeds clears it.
+  g_DataServices.SqlTracingOn = [] { return false; };
+  traced.clear();
+  startAgent([](const std::string&) { return std::nullopt; });
+  EXPECT_EQ(TranslateOraSqlToPG("x;"), "x;");
+  EXPECT_EQ(LastTranslationFailure(), kAgentAnswerLate);
+  EXPECT_TRUE(traced.empty());
+  stopAgent();
+  startAgent([](const std::string&) { return std::string(kCallTree); });
+  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "PERFORM refresh_all();\r\n");
+  EXPECT_EQ(LastTranslationFailure(), "");
 }
 
 TEST_F(BridgeTest, ErrorAnswersAndEmptyAnswers) {
@@ -370,7 +411,7 @@ TEST_F(BridgeTest, TheHarvestRecordsRoutinesAndAccessorsOfTheSchema) {
   pf::db::registerDriver("ORA", [] {
     auto d = std::make_unique<pf::db::FakeDriver>("ORA");
     d->answer("object_type\\) ='PACKAGE BODY' AND object_name not like '%xxLIST%'",
-              TextRows("OBJECT_NAME", {"PKG_A", "PKG_BAD"}));
+              TextRows("OBJECT_NAME", {"PKG_A", "PKG_BAD", "PKG_PART"}));
     d->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_A'",
               TextRows("TEXT", {"PACKAGE pkg_a AS", "  g_x NUMBER := 1;", "END pkg_a;"}));
     d->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_A'",
@@ -378,6 +419,11 @@ TEST_F(BridgeTest, TheHarvestRecordsRoutinesAndAccessorsOfTheSchema) {
                                 "END pkg_a;"}));
     d->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_BAD'", TextRows("TEXT", {"PACKAGE pkg_bad AS END;"}));
     d->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_BAD'", TextRows("TEXT", {"this is not PL/SQL"}));
+    d->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_PART'",
+              TextRows("TEXT", {"PACKAGE pkg_part AS", "  PROCEDURE a;", "  PROCEDURE b;", "END;"}));
+    d->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_PART'",
+              TextRows("TEXT", {"PACKAGE BODY pkg_part AS", "  PROCEDURE a IS", "    PRAGMA AUTONOMOUS_TRANSACTION;",
+                                "  BEGIN", "    NULL;", "  END;", "  PROCEDURE b IS BEGIN a; END;", "END;"}));
     d->answer("object_type\\) ='FUNCTION' OR", TextRows("OBJECT_NAME", {"F_ONE", "O'HARA"}));
     d->answer("upper\\(name\\) = 'F_ONE'",
               TextRows("TEXT", {"FUNCTION f_one(a NUMBER) RETURN NUMBER IS", "BEGIN", "  RETURN a;", "END;"}));
@@ -399,11 +445,17 @@ TEST_F(BridgeTest, TheHarvestRecordsRoutinesAndAccessorsOfTheSchema) {
   EXPECT_TRUE(has("PKG_A", "GETG_X"));
   EXPECT_TRUE(has("", "F_ONE"));
   EXPECT_TRUE(has("", "O_HARA"));
+  EXPECT_TRUE(has("PKG_PART", "A"));
+  EXPECT_TRUE(has("PKG_PART", "B"));
   // One message of the conversion and one of the harvest for the package that does not parse, each with the
-  // agent's line and column on a line of its own.
+  // agent's line and column on a line of its own; the harvest's message of the package converted in part names its
+  // marked routine with the marker.
   const std::string where = "\rERROR at line 1, column 6: syntax error at \"is not PL/SQL\"";
+  const std::string marked = "\rnot translated:\rPKG_PART_a: PRAGMA AUTONOMOUS_TRANSACTION (a PostgreSQL function runs "
+                             "in its caller's transaction: its changes are kept or undone with the caller's) at line 3";
   EXPECT_EQ(messages_, (std::vector<std::string>{"Eroare Oracle_To_XML la conversie body pachet PKG_BAD" + where,
-                                                 "Eroare conversie in XML la packetul\r\rPKG_BAD" + where}));
+                                                 "Eroare conversie in XML la packetul\r\rPKG_BAD" + where,
+                                                 "Eroare conversie in XML la packetul\r\rPKG_PART" + marked}));
 }
 
 // The harvest's gauge: one step per object of each pass; an empty schema leaves it empty and the harvest succeeds.

@@ -18,6 +18,18 @@ protected:
     c_.executeDirect("INSERT INTO bonus VALUES (1, 100)");
     c_.executeDirect("CREATE TABLE res (s varchar(200), n numeric)");
   }
+  // The error the server gives for the translated text, empty when it runs; what it did is undone.
+  std::string ServersError(const std::string& PG) {
+    c_.executeDirect("SAVEPOINT failing");
+    std::string Error;
+    try {
+      c_.executeDirect(PG);
+    } catch (const std::exception& E) {
+      Error = E.what();
+    }
+    c_.executeDirect("ROLLBACK TO SAVEPOINT failing");
+    return Error;
+  }
   // A block whose Failing statement raises an error the handler of Names takes, storing what Reads gives.
   static std::string Handled(const std::string& Failing, const std::string& Names = "OTHERS",
                              const std::string& Reads = "SQLCODE", const std::string& Declarations = "") {
@@ -43,6 +55,43 @@ TEST_F(HandledErrorsTest, SqlcodeIsTheNumberOfTheErrorTaken) {
       {"a text that is no number, in PL/SQL", Handled("n := TO_NUMBER('abc')"), kS, "-6502"},
       {"a text that is no number, in SQL", Handled("SELECT TO_NUMBER('abc') INTO n FROM dual"), kS, "-1722"},
       {"more bytes than the variable holds", Handled("b := 'ăîș'"), kS, "-6502"},
+      // A value too long or too large: VALUE_ERROR where PL/SQL stored it, the column's own error where a SQL
+      // statement wrote a column.
+      {"a text too long for the variable assigned", Handled("v := 'Popescu'"), kS, "-6502"},
+      {"a text too long for the variable selected into", Handled("SELECT ename INTO v FROM emp WHERE empno = 2"), kS,
+       "-6502"},
+      {"a number too large for NUMBER(3)", Handled("p := 1234", "OTHERS", "SQLCODE", "  p NUMBER(3);\n"), kS,
+       "-6502"},
+      {"a text too long for an inner block's declaration",
+       Handled("DECLARE\n    w VARCHAR2(2) := 'abc';\n  BEGIN\n    NULL;\n  END"), kS, "-6502"},
+      {"a text too long for a called function's variable",
+       Handled("INSERT INTO res (s) VALUES (short_of('Popescu'))", "OTHERS", "SQLCODE",
+               "  FUNCTION short_of(p VARCHAR2) RETURN VARCHAR2 IS\n    r VARCHAR2(3);\n  BEGIN\n    r := p;\n"
+               "    RETURN r;\n  END;\n"),
+       kS, "-6502"},
+      {"a text too long for the column", Handled("INSERT INTO emp (empno, ename) VALUES (5, 'Featherstonehaugh-Smyth')"),
+       kS, "-12899"},
+      {"a number too large for the column", Handled("UPDATE emp SET sal = 123456789 WHERE empno = 1"), kS, "-1438"},
+      {"the number and text of a text too long, assigned", Handled("v := 'Popescu'", "OTHERS", "SQLCODE || ' ' || SQLERRM"),
+       kS, "-6502 ORA-06502: PL/SQL: numeric or value error: character string buffer too small"},
+      {"the number and text of a number too large, assigned",
+       Handled("p := 1234", "OTHERS", "SQLCODE || ' ' || SQLERRM", "  p NUMBER(3);\n"), kS,
+       "-6502 ORA-06502: PL/SQL: numeric or value error: number precision too large"},
+      {"the number and text of a number too large for the column",
+       Handled("UPDATE emp SET sal = 123456789 WHERE empno = 1", "OTHERS", "SQLCODE || ' ' || SQLERRM"), kS,
+       "-1438 ORA-01438: value larger than specified precision allowed for this column"},
+      {"a routine logging what its handler took",
+       "DECLARE\n  PROCEDURE log_error(p_code NUMBER, p_text VARCHAR2) IS\n  BEGIN\n"
+       "    INSERT INTO res (s) VALUES (p_code || ' ' || p_text);\n  END;\n"
+       "  PROCEDURE save_code(p_name VARCHAR2) IS\n    v_code VARCHAR2(4);\n  BEGIN\n    v_code := p_name;\n"
+       "    INSERT INTO res (s) VALUES (v_code);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+       "      log_error(SQLCODE, SQLERRM);\n  END;\nBEGIN\n  save_code('Popescu');\n  save_code('Pop');\nEND;",
+       kS, "-6502 ORA-06502: PL/SQL: numeric or value error: character string buffer too small,Pop"},
+      {"kept through a block around that does not take it",
+       "BEGIN\n  BEGIN\n    UPDATE emp SET ename = 'Featherstonehaugh-Smyth' WHERE empno = 1;\n  EXCEPTION\n"
+       "    WHEN NO_DATA_FOUND THEN\n      NULL;\n  END;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES (SQLCODE);\nEND;",
+       kS, "-12899"},
       {"a unique key", Handled("INSERT INTO emp (empno, ename) VALUES (1, 'Adams')"), kS, "-1"},
       {"a child without its parent", Handled("INSERT INTO bonus VALUES (7, 1)"), kS, "-2291"},
       {"a parent with children", Handled("DELETE FROM emp WHERE empno = 1"), kS, "-2292"},
@@ -97,19 +146,60 @@ TEST_F(HandledErrorsTest, SqlcodeIsTheNumberOfTheErrorTaken) {
   EXPECT_EQ(Scalar(kS), "1: -2292");
 }
 
+// A foreign key's two errors share PostgreSQL's SQLSTATE: an exception named for one of them takes that one only,
+// the other going to the next handler that takes it, or on to the block around.
+TEST_F(HandledErrorsTest, AnExceptionNamedForOneSideOfAForeignKeyTakesThatSideOnly) {
+  const std::string Named = "  e_has_children EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_has_children, -2292);\n"
+                            "  e_no_parent EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_no_parent, -2291);\n  n NUMBER;\n";
+  const auto Block = [&](const std::string& Failing, const std::string& Handlers) {
+    return "DECLARE\n" + Named + "BEGIN\n  " + Failing + ";\nEXCEPTION\n" + Handlers + "END;";
+  };
+  const auto Put = [](const std::string& What) {
+    return "    INSERT INTO res (s) VALUES (" + What + ");\n";
+  };
+  const std::string ChildrenThenOthers =
+      "  WHEN e_has_children THEN\n" + Put("'children ' || SQLCODE") + "  WHEN OTHERS THEN\n" + Put("'other ' || SQLCODE");
+  const std::string BothSides =
+      "  WHEN e_no_parent THEN\n" + Put("'no parent'") + "  WHEN e_has_children THEN\n" + Put("'children'");
+  ExpectOraclesResults({
+      {"an insert's missing parent passes the children's handler", Block("INSERT INTO bonus VALUES (7, 1)",
+                                                                          ChildrenThenOthers),
+       kS, "other -2291"},
+      {"a parent deleted under its children", Block("DELETE FROM emp WHERE empno = 1", ChildrenThenOthers), kS,
+       "children -2292"},
+      {"each side to its own handler, an insert", Block("INSERT INTO bonus VALUES (7, 1)", BothSides), kS,
+       "no parent"},
+      {"each side to its own handler, a child's key changed", Block("UPDATE bonus SET empno = 9", BothSides), kS,
+       "no parent"},
+      {"each side to its own handler, a parent's key changed", Block("UPDATE emp SET empno = 5 WHERE empno = 1",
+                                                                      BothSides),
+       kS, "children"},
+      {"the other side on to the block around",
+       "DECLARE\n" + Named + "BEGIN\n  BEGIN\n    INSERT INTO bonus VALUES (7, 1);\n  EXCEPTION\n"
+       "    WHEN e_has_children THEN\n  " + Put("'children'") + "  END;\nEXCEPTION\n  WHEN OTHERS THEN\n" +
+           Put("'outer ' || SQLCODE") + "END;",
+       kS, "outer -2291"},
+      {"raised again from its handler",
+       "DECLARE\n" + Named + "BEGIN\n  BEGIN\n    DELETE FROM emp WHERE empno = 1;\n  EXCEPTION\n"
+       "    WHEN e_has_children THEN\n  " + Put("'children'") + "      RAISE;\n  END;\nEXCEPTION\n"
+       "  WHEN OTHERS THEN\n" + Put("'outer ' || SQLCODE") + "END;",
+       kS, "children,outer -2292"},
+      {"another error beside them", Block("n := 1 / 0", BothSides + "  WHEN ZERO_DIVIDE THEN\n" + Put("'zero'")), kS,
+       "zero"},
+  });
+  // Taken by no handler of the text: the server's error.
+  const std::string PG = g_TranslateOraSqlToPG(Block("INSERT INTO bonus VALUES (7, 1)", "  WHEN e_has_children THEN\n" +
+                                                                                        Put("'children'")));
+  const std::string Error = ServersError(PG);
+  EXPECT_NE(Error.find("fk_bonus_emp"), std::string::npos) << Error << "\n" << PG;
+}
+
 // An error whose Oracle number is not known here is not given a number: reading its SQLCODE raises it again, so the
 // block fails with PostgreSQL's error instead of going on with a number Oracle would not give. SQLERRM alone still
 // reads PostgreSQL's text of it.
 TEST_F(HandledErrorsTest, AnErrorWithoutAnOracleNumberIsRaisedAgainWhereSqlcodeReadsIt) {
   const std::string PG = g_TranslateOraSqlToPG(Handled("UPDATE emp SET sal = -1 WHERE empno = 1"));
-  c_.executeDirect("SAVEPOINT unknown");
-  std::string Error;
-  try {
-    c_.executeDirect(PG);
-  } catch (const std::exception& E) {
-    Error = E.what();
-  }
-  c_.executeDirect("ROLLBACK TO SAVEPOINT unknown");
+  const std::string Error = ServersError(PG);
   ASSERT_FALSE(Error.empty()) << PG;
   EXPECT_NE(Error.find("sal_positive"), std::string::npos) << Error << "\n" << PG;
   ExpectOraclesResults({

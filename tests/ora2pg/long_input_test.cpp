@@ -9,8 +9,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "ora2pg/OraToPGTools.h"
 #include "pf/rtl/value.h"
 #include "pg_env.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -154,6 +159,30 @@ TEST_F(LongInputTest, SetOperationJoinAndHierarchyChainsRunWithOraclesValues) {
   for (const LongCase& C : Cases) ExpectRunsWithValue(c_, C, [&] { ExpectShortRequestAnswered(); });
 }
 
+// The agent takes seconds over a hundred thousand operands, and with every core busy its answer may come after the
+// translator's wait. The exchange then says which way it failed: a late answer is awaited and walked, a refusal fails.
+std::string TranslatedInTheEnd(const std::string& Oracle) {
+  TOracleToPostGre T;
+  T.SkemaOraZederi = "ZEDERI";
+  if (!T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false)) {
+    if (T.LastAgentError() != kAgentAnswerLate) {
+      ADD_FAILURE() << "the agent refused the text: " << T.LastAgentError();
+      return Oracle;
+    }
+    // The agent writes its answer aside and renames it into place: once there, it is whole.
+    if (!kvz::testing::WaitUntil(
+            "the agent's late answer", [&] { return std::filesystem::exists(T.AnswerFile()); },
+            std::chrono::minutes(10))) {
+      ADD_FAILURE() << "the late answer never came";
+      return Oracle;
+    }
+    std::ifstream In(T.AnswerFile(), std::ios::binary);
+    T.SetXmlText(std::string(std::istreambuf_iterator<char>(In), {}));
+  }
+  if (!T.XmlToPostgres()) ADD_FAILURE() << "marked: " << T.Markers().commaText();
+  return T.FPGOutput.text();
+}
+
 // A hundred thousand operands (set operations too, and the 5,000 that once ended the program; joins a fifth of
 // that): more than the server's own walk of an expression can nest at any stack it allows (and its planner takes
 // minutes over as many ANDs, joins or branches), so only the translation is checked: whole (every operand written,
@@ -177,7 +206,7 @@ TEST_F(LongInputTest, ChainsOfAHundredThousandOperandsAreTranslatedWhole) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    const std::string PG = g_TranslateOraSqlToPG(C.Oracle);
+    const std::string PG = TranslatedInTheEnd(C.Oracle);
     ASSERT_NE(PG.rfind("SELECT", 0), std::string::npos) << PG.substr(0, 200);
     ASSERT_NE(PG, C.Oracle);
     std::size_t Count = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -326,6 +327,31 @@ TEST_F(OracleResultsTest, SysdateIsCutToTheSecond) {
   c_.executeDirect("BEGIN");
 }
 
+// CURRENT_DATE is the date and the time of day in the session's time zone, cut to the second, in a statement standing
+// alone, in a block and in a query; CURRENT_TIMESTAMP is the clock's time, as SYSTIMESTAMP is.
+TEST_F(OracleResultsTest, CurrentDateIsTheSessionsDateAndTimeOfDay) {
+  c_.executeDirect("SET LOCAL TimeZone = 'Pacific/Chatham'");
+  const std::string Clock = "SELECT date_trunc('second', clock_timestamp() AT TIME ZONE 'Pacific/Chatham')::text";
+  const std::string Before = Scalar(Clock);
+  Execute(g_TranslateOraSqlToPG("INSERT INTO res (s, d) VALUES ('statement', CURRENT_DATE)"));
+  Execute(g_TranslateOraSqlToPG("DECLARE\n  d DATE := CURRENT_DATE;\nBEGIN\n  INSERT INTO res (s, d) VALUES ('declared', d);\n"
+                                "  INSERT INTO res (s, d) VALUES ('read', CURRENT_DATE);\nEND;"));
+  const std::string Query = g_TranslateOraSqlToPG("SELECT CURRENT_DATE FROM dual");
+  Execute("INSERT INTO res (s, d) SELECT 'query', x FROM (" + Query.substr(0, Query.find_last_not_of(" ;\r\n") + 1) +
+          ") q(x)");
+  const std::string After = Scalar(Clock);
+  EXPECT_EQ(Scalar("SELECT string_agg(s || ' ' || (d BETWEEN '" + Before + "' AND '" + After +
+                   "')::text, ',' ORDER BY s) FROM res"),
+            "declared true,query true,read true,statement true")
+      << Before << " .. " << After;
+  // CURRENT_TIMESTAMP reads the clock too, later than the start of the transaction the test runs in.
+  const std::string Stamp = g_TranslateOraSqlToPG("SELECT CURRENT_TIMESTAMP FROM dual");
+  EXPECT_EQ(Scalar("SELECT (x > now())::text FROM (" + Stamp.substr(0, Stamp.find_last_not_of(" ;\r\n") + 1) +
+                   ") q(x)"),
+            "true")
+      << Stamp;
+}
+
 // SYSDATE and SYSTIMESTAMP read the clock: at every evaluation in PL/SQL, so that a second of work between two reads
 // shows, and once for all the rows of one SQL statement, so that a second of work per row shows nowhere.
 TEST_F(OracleResultsTest, SysdateReadsTheClockOncePerStatement) {
@@ -443,6 +469,9 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
     const char* V = std::getenv(Name);
     return std::string(V ? V : "");
   };
+  // Oracle names a user in capitals where PostgreSQL folded its name to lower case.
+  std::string OracleUser = Env("PF_TEST_PG_USER");
+  for (char& C : OracleUser) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
   const std::map<std::string, std::pair<std::string, std::string>> Cases{
       {"ABS", {"SELECT ABS(-sal) FROM emp WHERE id = 2", "1250.5"}},
       {"ADD_MONTHS", {"SELECT TO_CHAR(ADD_MONTHS(hiredate, 1), 'DD.MM.YYYY') FROM emp WHERE id = 1", "29.02.2024"}},
@@ -526,7 +555,7 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
         "3.126,25/ 1234.50"}},
       {"TO_DATE",
        {"SELECT TO_CHAR(TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS'), 'HH24:MI:SS') FROM dual", "07:08:09"}},
-      {"TO_NUMBER", {"SELECT TO_NUMBER('12.5') + 1 FROM dual", "13.5"}},
+      {"TO_NUMBER", {"SELECT TO_NUMBER('1' || '2.5') * 2 FROM dual", "25"}},
       {"TRIM", {"SELECT TRIM('  ab  ') FROM dual", "ab"}},
       {"TRUNC of (number)", {"SELECT TRUNC(sal / 3) + TRUNC(-2.7) FROM emp WHERE id = 2", "414"}},
       {"TRUNC of (number, number)", {"SELECT TRUNC(sal / 3, 1) FROM emp WHERE id = 2", "416.8"}},
@@ -541,7 +570,7 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"SYS_CONTEXT of (text, text)",
        {"SELECT SYS_CONTEXT('USERENV', 'SESSION_USER') || '@' || SYS_CONTEXT('USERENV', 'DB_NAME') || '/' || "
         "SYS_CONTEXT('USERENV', 'CON_NAME') FROM dual",
-        Env("PF_TEST_PG_USER") + "@" + Env("PF_TEST_PG_DATABASE") + "/" + Env("PF_TEST_PG_DATABASE")}},
+        OracleUser + "@" + Env("PF_TEST_PG_DATABASE") + "/" + Env("PF_TEST_PG_DATABASE")}},
   };
   const std::string Prefix = "OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/";
   for (const TProvenBuiltIn& Row : ProvenBuiltIns()) {

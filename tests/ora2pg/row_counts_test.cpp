@@ -164,9 +164,50 @@ TEST_F(RowCountsTest, ACursorsCountWhereItMayNotBeOpen) {
   EXPECT_EQ(Scalar(kStored), "invalid|2");
 }
 
+// A cursor's %FOUND and %NOTFOUND are NULL once it is opened, until its first FETCH, each an operand of its own
+// (tested IS NULL, negated); read where the cursor is not open they raise INVALID_CURSOR.
+TEST_F(RowCountsTest, ACursorsStateBeforeOpenAndAfterFetch) {
+  const std::string Check = "SELECT string_agg(s, ',' ORDER BY k) FROM res";
+  const auto Put = [](const std::string& Text) { return "INSERT INTO res (s) VALUES ('" + Text + "');"; };
+  const std::string Cursor = "  CURSOR c IS SELECT id FROM emp ORDER BY id;\n  n NUMBER;\n";
+  const std::string Invalid = "EXCEPTION\n  WHEN INVALID_CURSOR THEN\n    INSERT INTO res (s) VALUES (SQLCODE || ' ' || "
+                              "SQLERRM);\n";
+  ExpectOraclesResults({
+      {"opened, fetched, fetched past the last row",
+       Block(Cursor, "  OPEN c;\n  IF c%NOTFOUND IS NULL THEN\n    " + Put("not found null") +
+                         "\n  END IF;\n  IF c%FOUND IS NULL THEN\n    " + Put("found null") +
+                         "\n  END IF;\n  FETCH c INTO n;\n  IF c%NOTFOUND IS NULL THEN\n    " +
+                         Put("not found null") + "\n  ELSIF NOT c%NOTFOUND THEN\n    " + Put("not found false") +
+                         "\n  END IF;\n  IF c%FOUND IS NOT NULL AND c%FOUND THEN\n    " + Put("found true") +
+                         "\n  END IF;\n  LOOP\n    FETCH c INTO n;\n    EXIT WHEN c%NOTFOUND;\n  END LOOP;\n"
+                         "  IF c%NOTFOUND IS NOT NULL AND c%NOTFOUND THEN\n    " + Put("not found true") +
+                         "\n  END IF;\n  IF NOT c%FOUND THEN\n    " + Put("found false") + "\n  END IF;\n  CLOSE c;\n"),
+       Check, "not found null,found null,not found false,found true,not found true,found false"},
+      {"right after its FETCH, tested IS NULL",
+       Block(Cursor, "  OPEN c;\n  FETCH c INTO n;\n  IF c%NOTFOUND IS NULL THEN\n    " + Put("null") +
+                         "\n  ELSE\n    " + Put("set") + "\n  END IF;\n  CLOSE c;\n"),
+       Check, "set"},
+      {"opened in a branch, then fetched",
+       Block(Cursor, "  IF n IS NULL THEN\n    OPEN c;\n  END IF;\n  FETCH c INTO n;\n  " + Put("fetched") +
+                         "\n  IF c%FOUND THEN\n    " + Put("found") + "\n  END IF;\n  CLOSE c;\n"),
+       Check, "fetched,found"},
+      {"%FOUND before OPEN", Block(Cursor, "  IF c%FOUND THEN\n    " + Put("found") + "\n  END IF;\n" + Invalid),
+       Check, "-1001 ORA-01001: invalid cursor"},
+      {"%NOTFOUND IS NULL before OPEN",
+       Block(Cursor, "  IF c%NOTFOUND IS NULL THEN\n    " + Put("null") + "\n  END IF;\n" + Invalid), Check,
+       "-1001 ORA-01001: invalid cursor"},
+      {"%NOTFOUND after CLOSE",
+       Block(Cursor, "  OPEN c;\n  FETCH c INTO n;\n  CLOSE c;\n  IF c%NOTFOUND THEN\n    " + Put("none") +
+                         "\n  END IF;\n" + Invalid),
+       Check, "-1001 ORA-01001: invalid cursor"},
+  });
+}
+
 // ROWNUM bounding an UPDATE's or DELETE's WHERE changes at most as many of the rows the rest of the WHERE selects
 // (any of them; Oracle numbers a row once it passes the rest), and SQL%ROWCOUNT counts the rows changed.
 TEST_F(RowCountsTest, ARowNumBoundLimitsTheRowsChanged) {
+  // The session's connection, as the login makes it: the server tells which targets are tables.
+  const SessionConnection Session(&c_);
   const char* const Left = "SELECT count(*) || ':' || count(*) FILTER (WHERE dept = 20) FROM emp";
   const char* const Raised = "SELECT count(*) FILTER (WHERE sal > 5000) || ':' || count(*) FILTER (WHERE dept = 20 AND "
                              "sal > 5000) FROM emp";
@@ -205,6 +246,16 @@ TEST_F(RowCountsTest, ARowNumBoundLimitsTheRowsChanged) {
       {"a bound under OR", "DELETE FROM emp WHERE dept = 20 OR ROWNUM < 2", {"ROWNUM outside a row limit at line 1"}},
       {"the target a query", "UPDATE (SELECT sal FROM emp WHERE dept = 20) SET sal = 1 WHERE ROWNUM < 2",
        {"ROWNUM outside a row limit at line 1"}},
+  });
+  // A view's rows have no table and place to be named by; nor has a table the server does not hold.
+  c_.executeDirect("CREATE VIEW v_emp AS SELECT * FROM emp WHERE dept = 20");
+  ExpectMarked({
+      {"UPDATE through a view", "UPDATE v_emp SET sal = 1 WHERE ROWNUM <= 1",
+       {"ROWNUM bound of an UPDATE or DELETE of v_emp, no table the server holds at line 1"}},
+      {"DELETE through a view, aliased", "DELETE FROM v_emp v WHERE v.sal > 0 AND ROWNUM < 2",
+       {"ROWNUM bound of an UPDATE or DELETE of v_emp, no table the server holds at line 1"}},
+      {"a table the server lacks", "DELETE FROM emp_archive WHERE ROWNUM < 2",
+       {"ROWNUM bound of an UPDATE or DELETE of emp_archive, no table the server holds at line 1"}},
   });
 }
 

@@ -171,7 +171,8 @@ std::string Protected(const std::string& Lines, int N = 1) {
   const std::string n = std::to_string(N);
   return "BEGIN\r\n" + Lines + "EXCEPTION WHEN OTHERS THEN GET STACKED DIAGNOSTICS kvz_err" + n +
          " = RETURNED_SQLSTATE, kvz_msg" + n + " = MESSAGE_TEXT, kvz_det" + n + " = PG_EXCEPTION_DETAIL, kvz_sch" + n +
-         " = SCHEMA_NAME, kvz_con" + n + " = CONSTRAINT_NAME; EXIT kvz_try" + n + ";\r\nEND;\r\n";
+         " = SCHEMA_NAME, kvz_con" + n + " = CONSTRAINT_NAME, kvz_ctx" + n + " = PG_EXCEPTION_CONTEXT; EXIT kvz_try" + n +
+         ";\r\nEND;\r\n";
 }
 
 // The same for a statement whose own expressions are PL/SQL's: a text that is no number fails there with
@@ -201,11 +202,18 @@ std::string Plsql(bool Is, int N = 1) {
 std::string KeptErrors(int N = 1, const std::string& More = "") {
   const std::string n = std::to_string(N);
   return "kvz_err" + n + " text; kvz_msg" + n + " text; kvz_det" + n + " text; kvz_sch" + n + " text; kvz_con" + n +
-         " text;" + More + "\r\n";
+         " text; kvz_ctx" + n + " text;" + More + "\r\n";
 }
 std::string HandlersChosen(int N = 1) {
   const std::string n = std::to_string(N);
-  return "END;\r\nIF kvz_err" + n + " IS NOT NULL THEN\r\nBEGIN\r\nRAISE EXCEPTION USING ERRCODE = kvz_err" + n +
+  return "END;\r\nIF kvz_err" + n + " IS NOT NULL THEN\r\nkvz_msg" + n + " := CASE WHEN NOT (kvz_err" + n +
+         " = '22001' AND kvz_msg" + n + " LIKE 'value too long for type %' OR kvz_err" + n + " = '22003' AND kvz_msg" +
+         n + " = 'numeric field overflow') OR split_part(kvz_ctx" + n + ", E'\\n', 1) LIKE '% at RAISE' THEN kvz_msg" +
+         n + " WHEN split_part(kvz_ctx" + n + ", E'\\n', 1) LIKE 'SQL statement %' THEN CASE WHEN kvz_err" + n +
+         " = '22003' THEN 'ORA-01438: value larger than specified precision allowed for this column' ELSE kvz_msg" + n +
+         " END WHEN kvz_err" + n + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string "
+         "buffer too small' ELSE 'ORA-06502: PL/SQL: numeric or value error: number precision too large' END;\r\n"
+         "BEGIN\r\nRAISE EXCEPTION USING ERRCODE = kvz_err" + n +
          ", MESSAGE = kvz_msg" + n + ", DETAIL = COALESCE(kvz_det" + n + ", ''), SCHEMA = COALESCE(kvz_sch" + n +
          ", ''), CONSTRAINT = COALESCE(kvz_con" + n + ", '');\r\n";
 }
@@ -680,13 +688,22 @@ TEST(OraToPGRulesTest, ExpressionAnalysers) {
             "w := current_setting('PKG_X.COD_ART', true);\r\nn := current_setting('PKG_X.NR', true)::numeric;\r\n");
 }
 
-// A routine declared in an anonymous block is written before the block, and the block calls it.
+// A routine declared in an anonymous block is written before the block, in the session's temporary schema, where
+// only the block calls it; it is dropped after the block.
 TEST(OraToPGRulesTest, ARoutineOfABlockIsWrittenBeforeIt) {
   const Texts t = translate("DECLARE\n  FUNCTION twice(n NUMBER) RETURN NUMBER IS BEGIN RETURN n * 2; END;\nBEGIN\n"
                             "  p(twice(2));\nEND;");
-  EXPECT_EQ(t.pg.rfind("\r\n\r\nCREATE OR REPLACE FUNCTION twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS", 0), 0u)
+  EXPECT_EQ(t.pg.rfind("\r\n\r\nCREATE OR REPLACE FUNCTION pg_temp.twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS",
+                       0),
+            0u)
       << t.pg;
-  EXPECT_NE(t.pg.find("COST 100;\r\n\r\n\r\nDO $$\r\nDECLARE\r\nBEGIN \r\nPERFORM p((SELECT twice.KVZ_RESULT FROM twice(NULL,2)));"),
+  EXPECT_NE(t.pg.find("COST 100;\r\n\r\n\r\nDO $$\r\nDECLARE\r\nBEGIN \r\n"
+                      "PERFORM p((SELECT twice.KVZ_RESULT FROM pg_temp.twice(NULL,2)));"),
+            std::string::npos)
+      << t.pg;
+  EXPECT_NE(t.pg.find("END $$;\r\nDO $kvz_drop$ DECLARE r regprocedure; BEGIN FOR r IN SELECT p.oid FROM pg_proc p "
+                      "WHERE p.pronamespace = pg_my_temp_schema() AND p.proname IN ('twice') LOOP EXECUTE "
+                      "'DROP ROUTINE ' || r; END LOOP; END $kvz_drop$;"),
             std::string::npos)
       << t.pg;
 }

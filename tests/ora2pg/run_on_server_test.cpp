@@ -491,16 +491,34 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
                {"INSTR from the end or of a later occurrence at line 1"});
   ExpectMarked("SELECT TO_NUMBER('1,5', '9D9') FROM dual", {"TO_NUMBER with a format at line 1"});
   ExpectMarked("SELECT ROUND(data_doc) FROM t", {"ROUND of data_doc, a date or a number at line 1"});
-  // A package's collection lives as text between calls: its methods are marked.
-  TOracleToPostGre P;
-  P.SkemaOraZederi = "ZEDERI";
-  EXPECT_FALSE(P.OraPackageToPGFunctions(
-      "PKG_L", "ZEDERI",
-      pf::rtl::StringList("PACKAGE pkg_l AS\n  TYPE t_l IS TABLE OF NUMBER;\n  g_list t_l;\n"
-                          "  FUNCTION n RETURN NUMBER;\nEND pkg_l;"),
-      pf::rtl::StringList("PACKAGE BODY pkg_l AS\n  FUNCTION n RETURN NUMBER IS\n  BEGIN\n    RETURN g_list.COUNT;\n"
-                          "  END;\nEND pkg_l;")));
-  EXPECT_EQ(P.Markers().toVector(), std::vector<std::string>{"g_list.COUNT of a package collection at line 4"});
+  // A package's collection lives as text between calls: its methods are marked in the routine reading them, which
+  // raises the marker when called, also through a sibling; the package's other routines give Oracle's values.
+  const std::string Count = "g_list.COUNT of a package collection at line 4";
+  CreatePartlyTranslatedPackage(
+      "PKG_L",
+      "PACKAGE pkg_l AS\n  TYPE t_l IS TABLE OF NUMBER;\n  g_list t_l;\n  FUNCTION n RETURN NUMBER;\n"
+      "  FUNCTION twice(x NUMBER) RETURN NUMBER;\n  PROCEDURE note(x NUMBER);\n  FUNCTION n_plus(x NUMBER) RETURN NUMBER;\n"
+      "END pkg_l;",
+      "PACKAGE BODY pkg_l AS\n  FUNCTION n RETURN NUMBER IS\n  BEGIN\n    RETURN g_list.COUNT;\n  END;\n"
+      "  FUNCTION twice(x NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN x * 2;\n  END;\n"
+      "  PROCEDURE note(x NUMBER) IS\n  BEGIN\n    INSERT INTO res (n) VALUES (twice(x) + 1);\n  END;\n"
+      "  FUNCTION n_plus(x NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN n + x;\n  END;\nEND pkg_l;",
+      {{"PKG_L_n", {Count}}});
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_L_twice(NULL, 21)"), "42");
+  Execute("SELECT PKG_L_note(4)");
+  EXPECT_EQ(Scalar("SELECT n::text FROM res"), "9");
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_L_n(NULL, NULL)", Count);
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_L_n_plus(NULL, 1)", Count);
+  // A text of several routines, the same: the nested routine holding the construct raises it, the routine around
+  // it runs up to its call, the next routine is written whole.
+  const std::string Round = "ROUND of data_doc, a date or a number at line 4";
+  CreatePartlyTranslatedText(
+      "CREATE OR REPLACE PROCEDURE log_round(x NUMBER) IS\n  v NUMBER;\n  FUNCTION r RETURN NUMBER IS BEGIN\n"
+      "    RETURN ROUND(data_doc); END;\nBEGIN\n  INSERT INTO res (n) VALUES (x);\n  v := r;\nEND;\n/\n"
+      "CREATE OR REPLACE FUNCTION thrice(x NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN x * 3;\nEND;\n/",
+      {{"log_round_r", {Round}}});
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM thrice(NULL, 5)"), "15");
+  ExpectNotTranslated("SELECT log_round(7)", Round);
 }
 
 }  // namespace

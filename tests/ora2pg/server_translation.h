@@ -4,6 +4,7 @@
 // Oracle's result or against the markers of what it could not write.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,45 @@ protected:
     Execute(T.FPGOutput.text());
     ListaFunctii_ = T.ListaFunctii.toVector();
     return T.FPGOutput.toVector();
+  }
+
+  // A package with routines the translator could not write whole: the conversion reports it incomplete and names
+  // each marked routine (by its PostgreSQL name) with its markers; the text, every other routine written whole, is
+  // created on the server.
+  void CreatePartlyTranslatedPackage(const std::string& Name, const std::string& Spec, const std::string& Body,
+                                     const std::map<std::string, std::vector<std::string>>& Marked) {
+    TOracleToPostGre T;
+    T.SkemaOraZederi = "ZEDERI";
+    EXPECT_FALSE(T.OraPackageToPGFunctions(Name, "ZEDERI", pf::rtl::StringList(Spec), pf::rtl::StringList(Body)));
+    ExpectMarkedRoutinesCreated(T, Marked);
+  }
+  // The same for a text of several routines.
+  void CreatePartlyTranslatedText(const std::string& Oracle,
+                                  const std::map<std::string, std::vector<std::string>>& Marked) {
+    TOracleToPostGre T;
+    T.SkemaOraZederi = "ZEDERI";
+    ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false)) << T.LastAgentError();
+    EXPECT_FALSE(T.XmlToPostgres());
+    ExpectMarkedRoutinesCreated(T, Marked);
+  }
+  void ExpectMarkedRoutinesCreated(const TOracleToPostGre& T,
+                                   const std::map<std::string, std::vector<std::string>>& Marked) {
+    std::map<std::string, std::vector<std::string>> Found;
+    for (const TOracleToPostGre::TRoutineOutcome& R : T.RoutineOutcomes())
+      if (!R.Marked.empty()) Found[R.Name] = R.Marked;
+    EXPECT_EQ(Found, Marked);
+    Execute(T.FPGOutput.text());
+  }
+  // A query calling a routine created to raise its marker fails with the marker's text.
+  void ExpectNotTranslated(const std::string& Query, const std::string& Marker) {
+    c_.executeDirect("SAVEPOINT not_translated");
+    try {
+      c_.execScalar(Query);
+      ADD_FAILURE() << Query << " ran";
+    } catch (const std::exception& E) {
+      EXPECT_NE(std::string(E.what()).find("not translated: " + Marker), std::string::npos) << Query << ": " << E.what();
+    }
+    c_.executeDirect("ROLLBACK TO SAVEPOINT not_translated");
   }
 
   void Execute(const std::string& PG) {

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QToolTip>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -574,6 +575,36 @@ bool raiseProcessWindows(int pid) {
   }
   xcb_flush(c);
   return raised;
+}
+
+// The manager moves the window by the pointer's way from the point it is given; the toolkit's own request names the
+// last pointer event's point in the window's new place, which is off by as far as the window was just moved.
+bool startManagerMove(QWindow* window, Point pointer) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || !window) return false;
+  const xcb_screen_t* scr = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_atom_t moveResize = internAtom(c, "_NET_WM_MOVERESIZE");
+  if (!scr || moveResize == XCB_ATOM_NONE) return false;
+  const std::vector<std::uint32_t> supported =
+      cardinals(c, scr->root, internAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+  if (std::find(supported.begin(), supported.end(), moveResize) == supported.end()) return false;
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = static_cast<xcb_window_t>(window->winId());
+  ev.type = moveResize;
+  ev.data.data32[0] = static_cast<std::uint32_t>(pointer.x);
+  ev.data.data32[1] = static_cast<std::uint32_t>(pointer.y);
+  ev.data.data32[2] = 8;  // move
+  ev.data.data32[3] = 1;  // by the left button
+  ev.data.data32[4] = 1;  // asked by an application
+  // The press's own grab would keep the pointer from the manager.
+  xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+  xcb_send_event(c, 0, scr->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+  xcb_flush(c);
+  return true;
 }
 
 }  // namespace pf::ui

@@ -48,6 +48,10 @@ std::unordered_map<std::intptr_t, WinControl*>& handles() {
   return map;
 }
 std::intptr_t nextHandle = 0x10000;
+// The control the toolkit gave the focus to for a press of the window system's pointer, before the press itself
+// arrives: that press already asked for the focus once (and may have been refused it, a refused text keeping it
+// where it was), so it does not ask again.
+std::intptr_t focusAskedByPress = 0;
 }  // namespace
 
 void registerHandle(WinControl* c) {
@@ -215,6 +219,13 @@ void setNativeWidget(WinControl* c, QWidget* w) {
 QWidget* widgetOf(const WinControl* c) { return c->data().widget.data(); }
 }  // namespace detail
 
+namespace {
+bool heldMaximisedByManager(const QWidget* w) {
+  return w->isVisible() && (w->windowState() & Qt::WindowMaximized) &&
+         QGuiApplication::platformName() == QLatin1String("xcb");
+}
+}  // namespace
+
 void Bridge::placeWidget(WinControl* c) {
   auto& d = c->data();
   QWidget* w = d.widget.data();
@@ -235,7 +246,10 @@ void Bridge::placeWidget(WinControl* c) {
       w->setParent(nullptr);
       d.handleCreated = false;
     }
-    w->setGeometry(c->left_, c->top_, std::max(1, c->width_), std::max(1, c->height_));
+    // A shown window the manager holds maximised keeps the place the manager gave it: a request of ours would
+    // take it out of that state, and a frameless one left covering the monitor counts as full screen.
+    if (!heldMaximisedByManager(w))
+      w->setGeometry(c->left_, c->top_, std::max(1, c->width_), std::max(1, c->height_));
   } else {
     w->setGeometry(c->left_, c->top_, std::max(0, c->width_), std::max(0, c->height_));
   }
@@ -322,6 +336,16 @@ void Bridge::keepTopmostAbove(const QWidget* raised) {
   for (QWidget* t : plain) t->raise();
   for (QWidget* t : modal) t->raise();
   for (QWidget* t : overModal) t->raise();
+}
+
+void Bridge::settleTopLevel(Form* changed) {
+  if (!changed || changed->parent_ || !changed->visible() || !Application::exists()) return;
+  QWidget* w = changed->data().widget.data();
+  if (!w || !w->isWindow()) return;
+  // A window an open modal form blocks stays under the modal chain; one shown over it stays as it was placed.
+  if (Form* modal = openModalForm(); modal && modal != changed && changed->inputBlocked())
+    keepModalOnTop(modal, activeOverModal(modal));
+  else keepTopmostAbove(w);
 }
 
 void Bridge::createHandle(WinControl* c) {
@@ -1227,12 +1251,13 @@ bool Bridge::captionPressInput(int kind, MouseButton b, Point sp) {
   const CaptionPress pressed = g_caption;
   endCaptionPress();
   // The window manager moves the window from where the pointer is now: first the window goes the way the pointer
-  // went since the press, so the window keeps the place under the pointer it was pressed at.
+  // went since the press, so the window keeps the place under the pointer it was pressed at; the manager is then
+  // told the pointer's true place, which the window's new place does not shift.
   if (f->windowState() == wsNormal)
     f->setBounds(pressed.windowAt.x + dx, pressed.windowAt.y + dy, f->width(), f->height());
   Application::instance().data().systemRequests.push_back({Form::SystemRequest::Move, HTCAPTION});
   QWidget* w = f->data().widget.data();
-  if (QWindow* win = w ? w->windowHandle() : nullptr) win->startSystemMove();
+  if (QWindow* win = w ? w->windowHandle() : nullptr; win && !startManagerMove(win, sp)) win->startSystemMove();
   return true;
 }
 
@@ -1357,6 +1382,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
   input.shift = shift & (ssShift | ssCtrl | ssAlt);
   if (kind == mkPress || kind == mkDouble) input.buttonDown[b] = true;
   else if (kind == mkRelease) input.buttonDown[b] = false;
+  const std::intptr_t pressFocusAsked = kind == mkPress || kind == mkDouble ? std::exchange(focusAskedByPress, 0) : 0;
   guarded([&] {
     for (auto& [id, hook] : std::map<int, Application::MouseHook>(Application::instance().data().mouseHooks)) hook();
     currentShift = shift;
@@ -1470,8 +1496,9 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
           });
         }
       }
+      const bool focusAsked = (kind == mkPress || kind == mkDouble) && pressFocusAsked == targetHandle;
       if ((kind == mkPress || kind == mkDouble) && tc == target && d.native && d.widget &&
-          (d.widget->focusPolicy() & Qt::ClickFocus) && focused() != target && target->canFocus()) {
+          (d.widget->focusPolicy() & Qt::ClickFocus) && focused() != target && target->canFocus() && !focusAsked) {
         // A native editor (an edit, a grid's cell editor, a combo box) takes the focus when pressed, before it
         // sees the press, whether the press came from the window system or was sent to it.
         changeFocus(target);
@@ -1586,9 +1613,13 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
     }
     case QEvent::ShortcutOverride:
       return false;
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
+      const std::intptr_t h = c->data().handle;
       if (focused() != c && c->canFocus()) guarded([&] { changeFocus(c); });
+      // Set after the change: a refusal gives the focus back on the way, through a focus-in of its own.
+      if (static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason) focusAskedByPress = h;
       return false;
+    }
     case QEvent::Leave: {
       auto& d = c->data();
       if (d.mouseOver) {
@@ -1612,9 +1643,19 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
       return false;
     case QEvent::WindowActivate:
       if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow() && f->visible()) {
+        if (f->windowState_ == wsMinimized) {
+          // Only a shown window takes the activation: the manager brought it back (from a taskbar) though the
+          // toolkit may not have heard of it.
+          const Qt::WindowStates back = w->windowState() & ~Qt::WindowMinimized;
+          f->windowState_ = (back & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+          if (w->windowState() != back) w->setWindowState(back);
+        }
         QWidget* toolkitModal = QApplication::activeModalWidget();
         if (toolkitModal && toolkitModal != w && !w->isAncestorOf(toolkitModal)) returnActivationToModal();
-        else if (!f->inputBlocked()) guarded([&] { activateForm(f, WA_ACTIVE); });
+        else if (!f->inputBlocked()) guarded([&] {
+          activateForm(f, WA_ACTIVE);
+          settleTopLevel(f);
+        });
         else returnActivationToModal();
       }
       return false;
@@ -1622,6 +1663,8 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
       if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow()) {
         Qt::WindowStates s = w->windowState();
         f->windowState_ = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+        // The manager changes a window's state on its own too (back from the taskbar).
+        guarded([&] { settleTopLevel(f); });
       }
       return false;
     case QEvent::ContextMenu:

@@ -20,6 +20,11 @@ EnteredTextReader& enteredTextReader() {
 
 void setEnteredTextReader(EnteredTextReader reader) { enteredTextReader() = std::move(reader); }
 
+void storeEnteredText(db::Field& field, std::string text) {
+  if (const EnteredTextReader& read = enteredTextReader()) read(field, text);
+  field.setText(text);
+}
+
 DBControlLink::DBControlLink(rtl::Component* control) : link_(std::make_unique<db::FieldDataLink>()) {
   link_->setControl(control);
 }
@@ -109,7 +114,7 @@ void DBEdit::updateData() {
     }
   }
   validateEdit();
-  f->setText(text());
+  storeEnteredText(*f, text());
 }
 
 void DBEdit::change() {
@@ -285,9 +290,7 @@ void DBComboBox::dataChange() {
 void DBComboBox::updateData() {
   db::Field* f = field();
   if (!f) return;
-  std::string t = comboText();
-  if (const EnteredTextReader& read = enteredTextReader()) read(*f, t);
-  f->setText(t);
+  storeEnteredText(*f, comboText());
 }
 
 bool DBComboBox::editCanModify() { return binding_.link().edit(); }

@@ -2,6 +2,7 @@
 
 #include <pf/db/dataset.h>
 #include <pf/db/field.h>
+#include <pf/ui/dbctrls.h>
 #include <pf/ui/dialogs.h>
 #include <pf/ui/imaging.h>
 
@@ -534,8 +535,10 @@ void CustomDBGrid::recordChanged(db::Field* field) {
 void CustomDBGrid::updateData() {
   if (!editTextPending_) return;
   editTextPending_ = false;
-  if (db::Field* f = selectedField()) f->setText(editText_);
+  if (db::Field* f = selectedField()) storeEditText(*f, editText_);
 }
+
+void CustomDBGrid::storeEditText(db::Field& field, const std::string& text) { storeEnteredText(field, text); }
 
 void CustomDBGrid::resize() {
   CustomGrid::resize();

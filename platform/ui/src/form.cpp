@@ -89,25 +89,34 @@ void Form::setWindowState(WindowState s) {
   WindowState old = windowState_;
   windowState_ = s;
   if (!w || parent_) return;
-  if (s == wsMinimized) {
+  applyWindowState(old);
+  Bridge::settleTopLevel(this);
+}
+
+void Form::applyWindowState(WindowState old) {
+  QWidget* w = data().widget.data();
+  if (windowState_ == wsMinimized) {
     if (visible_) w->showMinimized();
     return;
   }
-  if (s == wsMaximized && frameless()) {
+  if (windowState_ == wsMaximized && frameless()) {
+    // The manager hears of the state before it sees the window cover the monitor.
+    if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    if (visible_) tellManagerMaximised(w);
+    windowState_ = wsMaximized;  // whatever the toolkit's state says, which knows no maximising by our own bounds
     // A frameless maximised form takes the size and place WM_GETMINMAXINFO gives (the work area by default).
     MinMaxInfo mmi;
     perform(WM_GETMINMAXINFO, 0, reinterpret_cast<std::intptr_t>(&mmi));
     setBounds(mmi.maxPosition.x, mmi.maxPosition.y, mmi.maxSize.x, mmi.maxSize.y);
-    if (w->isMinimized()) w->showNormal();
-    if (visible_) tellManagerMaximised(w);
     return;
   }
-  if (s == wsMaximized) {
+  if (windowState_ == wsMaximized) {
     if (visible_) w->showMaximized();
     return;
   }
-  if (old == wsMaximized && !restoreBounds_.isEmpty()) setBoundsRect(restoreBounds_);
+  // Out of the maximised state first: the manager keeps a maximised window's place against our requests.
   if (visible_) w->showNormal();
+  if (old == wsMaximized && !restoreBounds_.isEmpty()) setBoundsRect(restoreBounds_);
 }
 
 void Form::setFormStyle(FormStyle s) {

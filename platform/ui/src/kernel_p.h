@@ -21,6 +21,7 @@
 
 class QMouseEvent;
 class QKeyEvent;
+class QWindow;
 
 namespace pf::ui {
 
@@ -76,6 +77,9 @@ struct Bridge {
   static bool shownOverTopmostModal(Form* f);
   // Raises the shown stay-on-top windows over a window just brought to front (modal forms last).
   static void keepTopmostAbove(const QWidget* raised);
+  // Run after every change of a top-level window's state or place in the stacking (maximized, restored, minimized
+  // and back, raised, activated): the windows kept on top (stay-on-top forms, an open modal chain) go back over it.
+  static void settleTopLevel(Form* changed);
 
   // ---- events ----
   static bool event(WinControl* c, QWidget* w, QEvent* e);
@@ -166,6 +170,9 @@ struct Bridge {
 };
 
 Qt::CursorShape qtCursorShape(Cursor c);
+// Asks the window manager to move the window with the pointer, the pointer held at Pointer (screen) when the move
+// began; false when no manager that takes such a request runs.
+bool startManagerMove(QWindow* window, Point pointer);
 // Creates the loop's helper objects on the UI thread.
 void initKernelObjects();
 

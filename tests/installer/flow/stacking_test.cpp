@@ -16,6 +16,7 @@
 
 #include "dialogs/KalvProgres.h"
 #include "installer/MainInstallFrm.h"
+#include "mainwindow/KalvWindows.h"
 #include "mainwindow/KalvTourGuide.h"
 #include "pf/os/folders.h"
 #include "pf/ui/application.h"
@@ -28,6 +29,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "program_message_host.h"
+#include "real_gestures.h"
 #include "real_input.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +77,21 @@ pf::ui::Point FreePoint(const pf::ui::Form& F, std::initializer_list<const pf::u
   return {F.width() / 2, F.height() / 2};
 }
 
+// What the user does to the main window's state, and the state it leaves.
+enum class StateStep { CaptionDoubleClick, MaximizeItem, MinimizeItem, BackFromTheManager, Click, LineAdded };
+
+std::string Named(StateStep Step) {
+  switch (Step) {
+    case StateStep::CaptionDoubleClick: return "a double click on the caption band";
+    case StateStep::MaximizeItem: return "the maximize item";
+    case StateStep::MinimizeItem: return "the minimize item";
+    case StateStep::BackFromTheManager: return "back from the window manager's list";
+    case StateStep::Click: return "a click on the main window";
+    case StateStep::LineAdded: return "a line written to the stack";
+  }
+  return "?";
+}
+
 struct ManagedStacking : ::testing::Test {
   void SetUp() override {
     if (std::string(std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "") != "xcb")
@@ -95,11 +112,12 @@ struct ManagedStacking : ::testing::Test {
   void TearDown() override {
     // No longer the program's main window first: its start tour, due two seconds after it became active, must not
     // open over the closing stack while the loop runs.
-    if (Main) pf::ui::Application::instance().setMainForm(nullptr);
+    if (Main || Plain) pf::ui::Application::instance().setMainForm(nullptr);
     StopProgres();
     CloseMsgHolder();
     pf::ui::test::pump();
     Main.reset();
+    Plain.reset();
     FrmMainInstall = nullptr;
     g_PostgreSQL = false;
     ::unsetenv("KVZ_TUR");
@@ -124,8 +142,86 @@ struct ManagedStacking : ::testing::Test {
         << CommandOutput("xprop -id " + std::to_string(pf::ui::test::nativeWindowId(*Main)) +
                          " _NET_WM_STATE WM_STATE _NET_WM_WINDOW_TYPE 2>&1");
   }
+  // A main window of the framework's own, the program's main window, with the stack open over it.
+  void ShowPlainMain() {
+    Plain.reset(new kvz::TKalvMainWnd(nullptr, mDate));
+    Plain->setBounds(80, 60, 1100, 640);
+    pf::ui::Application::instance().setMainForm(Plain.get());
+    Plain->show();
+    ShowMsgHolder();
+    ASSERT_TRUE(WaitUntil("the main window and the stack shown, the stack above it", [&] {
+      return Stack() && Placed(*Plain) && ShownAbove(*Stack(), *Plain);
+    })) << Describe(ManagerStacking());
+  }
+  // The user's steps on the main window W, each followed by the check that the stack and a window kept on top,
+  // shown beside the stack, are above W once the window manager has done with the step.
+  void KeptAboveAfterEachStep(kvz::TKalvMainWnd& W, std::initializer_list<StateStep> Steps) {
+    std::unique_ptr<pf::ui::Form> tool(pf::ui::Form::createNew(nullptr));
+    tool->setBorderStyle(pf::ui::bsToolWindow);
+    tool->setFormStyle(pf::ui::fsStayOnTop);
+    tool->setCaption("Unelte");
+    tool->setBounds(1200, 120, 220, 120);
+    tool->show();
+    pf::ui::Form* stack = Stack();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_TRUE(WaitUntil("the window kept on top shown above the main window, and active", [&] {
+      return ShownAbove(*tool, W) && Active(*tool);
+    })) << Describe(ManagerStacking());
+    pf::ui::WindowState shown = W.windowState();
+    for (const StateStep step : Steps) {
+      SCOPED_TRACE(Named(step));
+      pf::ui::WindowState expected = W.windowState();
+      const std::uint64_t id = pf::ui::test::nativeWindowId(W);
+      switch (step) {
+        case StateStep::CaptionDoubleClick: {
+          const pf::ui::Point band = CaptionBandPoint(W, 24);
+          ASSERT_GE(band.x, 0) << "no empty caption band";
+          RealDoubleClick(W, band);
+          expected = expected == pf::ui::wsMaximized ? pf::ui::wsNormal : pf::ui::wsMaximized;
+          break;
+        }
+        case StateStep::MaximizeItem:
+          RealClickAt(W, W.GetItemBoundRect(kvz::ibrMax).center());
+          expected = pf::ui::wsMaximized;
+          break;
+        case StateStep::MinimizeItem:
+          RealClickAt(W, W.GetItemBoundRect(kvz::ibrMin).center());
+          expected = pf::ui::wsMinimized;
+          break;
+        case StateStep::BackFromTheManager: {
+          // As a taskbar brings a window back: the manager is asked to activate it.
+          const std::string cmd = "xdotool windowactivate " + std::to_string(id);
+          ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+          expected = shown;
+          break;
+        }
+        case StateStep::Click:
+          ASSERT_TRUE(ClickTaken(W, FreePoint(W, {stack, tool.get()})));
+          break;
+        case StateStep::LineAdded:
+          AddTraceLineForced("", "Linie noua in stiva");
+          break;
+      }
+      if (expected != pf::ui::wsMinimized) shown = expected;
+      ASSERT_TRUE(WaitUntil("the main window in its new state", [&] {
+        return W.windowState() == expected &&
+               (expected == pf::ui::wsMinimized ? !Viewable(W) : Placed(W) && Active(W));
+      })) << "state " << int(W.windowState()) << "; the window's states: "
+          << CommandOutput("xprop -id " + std::to_string(id) + " _NET_WM_STATE WM_STATE 2>&1");
+      if (expected == pf::ui::wsMinimized) continue;
+      ASSERT_TRUE(ManagerCaughtUp(W));
+      EXPECT_TRUE(WaitUntil("the stack and the window kept on top above the main window", [&] {
+        return StackedAbove(*stack, W) && StackedAbove(*tool, W);
+      })) << Describe(ManagerStacking()) << "; the main window's states: "
+          << CommandOutput("xprop -id " + std::to_string(id) + " _NET_WM_STATE 2>&1");
+      const auto s = ManagerStacking();
+      EXPECT_GT(Level(s, *stack), Level(s, W)) << Describe(s);
+      EXPECT_GT(Level(s, *tool), Level(s, W)) << Describe(s);
+    }
+  }
   fs::path Dir;
   std::unique_ptr<TFrmMainInstall> Main;
+  std::unique_ptr<kvz::TKalvMainWnd> Plain;
 };
 
 TEST_F(ManagedStacking, TheProgressWindowAndItsCancelStayAboveTheStackAfterEveryClickInIt) {
@@ -366,6 +462,25 @@ TEST_F(ManagedStacking, TheStackStaysAboveTheMainWindowAfterTheTour) {
       << Describe(ManagerStacking());
   const auto after = ManagerStacking();
   EXPECT_GT(Level(after, *stack), Level(after, *Main)) << Describe(after);
+}
+
+// The installer starts maximized with the stack above: whatever the user then does to its main window's state, the
+// stack and a window kept on top stay above it.
+TEST_F(ManagedStacking, TheWindowsKeptOnTopStayAboveTheInstallersMainWindowWhateverItsState) {
+  ShowMain();
+  ASSERT_EQ(Main->windowState(), pf::ui::wsMaximized);
+  KeptAboveAfterEachStep(*Main, {StateStep::CaptionDoubleClick, StateStep::MaximizeItem,
+                                 StateStep::CaptionDoubleClick, StateStep::CaptionDoubleClick, StateStep::Click,
+                                 StateStep::LineAdded, StateStep::MinimizeItem, StateStep::BackFromTheManager,
+                                 StateStep::CaptionDoubleClick, StateStep::Click});
+}
+
+TEST_F(ManagedStacking, TheWindowsKeptOnTopStayAboveAMainWindowWhateverItsState) {
+  ShowPlainMain();
+  KeptAboveAfterEachStep(*Plain, {StateStep::MaximizeItem, StateStep::Click, StateStep::CaptionDoubleClick,
+                                  StateStep::CaptionDoubleClick, StateStep::LineAdded, StateStep::MinimizeItem,
+                                  StateStep::BackFromTheManager, StateStep::CaptionDoubleClick,
+                                  StateStep::MaximizeItem});
 }
 
 }  // namespace

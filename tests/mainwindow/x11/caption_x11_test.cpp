@@ -3,6 +3,7 @@
 // other way back), and a drag moves the window as far as the pointer went.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,13 +53,6 @@ protected:
   }
 };
 
-// A point of the form's caption band that no item of it takes, in window coordinates: the form's own answer.
-Point EmptyCaptionPoint(ui::Form& f, int y) {
-  for (int x = f.width() / 2; x > 40; x -= 7)
-    if (f.perform(ui::WM_NCHITTEST, 0, ui::makeLParam(f.left() + x, f.top() + y)) == ui::HTCAPTION) return {x, y};
-  return {-1, -1};
-}
-
 bool Maximized(const ui::Form& f) {
   const Rect wa = ui::screen().workAreaRect();
   return f.windowState() == ui::wsMaximized && f.left() == wa.left && f.top() == wa.top && f.width() == wa.width() &&
@@ -99,11 +93,11 @@ TEST(CaptionOnX, ADoubleClickOnTheCaptionBandMaximizesAndRestores) {
     const Rect normal = f->boundsRect();
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round);
-      Point band = EmptyCaptionPoint(*f, c.bandY);
+      Point band = CaptionBandPoint(*f, c.bandY);
       ASSERT_GE(band.x, 0) << "no empty caption band";
       RealDoubleClick(*f, band);
       ASSERT_TRUE(WaitUntil("maximized by the double click", [&] { return Maximized(*f); }));
-      band = EmptyCaptionPoint(*f, c.bandY);
+      band = CaptionBandPoint(*f, c.bandY);
       ASSERT_GE(band.x, 0) << "no empty caption band when maximized";
       RealDoubleClick(*f, band);
       ASSERT_TRUE(WaitUntil("restored by the double click", [&] { return PlacedAt(*f, normal); }));
@@ -120,15 +114,24 @@ TEST(CaptionOnX, TheMainWindowMaximizedByItsItemIsRestoredByACaptionDoubleClick)
   const Rect normal = w.boundsRect();
   RealClickAt(w, w.GetItemBoundRect(ibrMax).center());
   ASSERT_TRUE(WaitUntil("maximized by its item", [&] { return Maximized(w); }));
-  const Point band = EmptyCaptionPoint(w, 24);
+  const Point band = CaptionBandPoint(w, 24);
   ASSERT_GE(band.x, 0);
   RealDoubleClick(w, band);
   ASSERT_TRUE(WaitUntil("restored by the caption double click", [&] { return PlacedAt(w, normal); }));
   w.hide();
 }
 
-// A drag by the caption band moves the window exactly as far as the pointer went, the first pixels of the drag
-// included; a press and release without a move leaves the window where it was.
+// Within a pixel of a place, as a user's eye takes it: the window manager may round the last step of a move.
+bool PlacedNear(const ui::Form& f, const Rect& r) {
+  const Point server = ServerPlace(f);
+  const auto near = [](Point a, Point b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
+  return f.windowState() == ui::wsNormal && f.width() == r.width() && f.height() == r.height() &&
+         near(f.boundsRect().topLeft(), r.topLeft()) && near(server, r.topLeft());
+}
+
+// A drag by the caption band moves the window as far as the pointer went, the first pixels of the drag included,
+// whether the pointer jumps or goes in small steps; a press and release without a move leaves the window where it
+// was.
 TEST(CaptionOnX, ADragByTheCaptionMovesTheWindowAsFarAsThePointer) {
   struct Case {
     const char* kind;
@@ -139,21 +142,25 @@ TEST(CaptionOnX, ADragByTheCaptionMovesTheWindowAsFarAsThePointer) {
   const Case cases[] = {
       {"title form", [] { return std::unique_ptr<ui::Form>(new StripForm(nullptr)); }, 12, 57, 33},
       {"title form, a short drag", [] { return std::unique_ptr<ui::Form>(new StripForm(nullptr)); }, 12, -12, 3},
+      {"title form, along the row", [] { return std::unique_ptr<ui::Form>(new StripForm(nullptr)); }, 12, 30, 0},
       {"main window", [] { auto w = std::make_unique<TKalvMainWnd>(nullptr, mDate); w->setBounds(60, 60, 900, 420);
                            return std::unique_ptr<ui::Form>(std::move(w)); }, 24, 41, 77},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    std::unique_ptr<ui::Form> f = c.make();
-    ShowAndWait(*f);
-    if (::testing::Test::HasFatalFailure()) return;
-    const Rect start = f->boundsRect();
-    const Point band = EmptyCaptionPoint(*f, c.bandY);
-    ASSERT_GE(band.x, 0);
-    RealDrag(*f, band, c.dx, c.dy);
-    const Rect moved = Rect::fromBounds(start.left + c.dx, start.top + c.dy, start.width(), start.height());
-    ASSERT_TRUE(WaitUntil("moved with the pointer", [&] { return PlacedAt(*f, moved); }))
-        << f->left() << "," << f->top() << " on the server " << ServerPlace(*f).x << "," << ServerPlace(*f).y;
-    f->hide();
-  }
+  for (const Case& c : cases)
+    for (const int step : {0, 1, 5}) {
+      SCOPED_TRACE(std::string(c.kind) + ", steps of " + std::to_string(step) + " px");
+      std::unique_ptr<ui::Form> f = c.make();
+      ShowAndWait(*f);
+      if (::testing::Test::HasFatalFailure()) return;
+      const Rect start = f->boundsRect();
+      const Point band = CaptionBandPoint(*f, c.bandY);
+      ASSERT_GE(band.x, 0);
+      RealDrag(*f, band, c.dx, c.dy, step);
+      const Rect moved = Rect::fromBounds(start.left + c.dx, start.top + c.dy, start.width(), start.height());
+      ASSERT_TRUE(WaitUntil("moved with the pointer", [&] { return PlacedNear(*f, moved); }))
+          << f->left() << "," << f->top() << " on the server " << ServerPlace(*f).x << "," << ServerPlace(*f).y
+          << ", not " << moved.left << "," << moved.top;
+      f->hide();
+    }
 }
+

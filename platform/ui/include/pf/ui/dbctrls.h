@@ -17,11 +17,13 @@ namespace pf::ui {
 // The data link a control works through (its answer to CM_GETDATALINK), or nullptr.
 db::DataLink* controlDataLink(Control& control);
 
-// Reads the text a user typed or pasted into a data-aware combo into the text its field is given, or refuses it
-// by raising. A program sets the reader its other editors read with, so that a combo stores what they would;
-// unset, the field reads the text itself.
+// Reads the text a user typed or pasted into a data-aware control (edit, combo, grid cell) into the text its field
+// is given, or refuses it by raising. A program sets the reader its own editors read with, so that every data-aware
+// control stores what they would; unset, the field reads the text itself.
 using EnteredTextReader = std::function<void(db::Field& field, std::string& text)>;
 void setEnteredTextReader(EnteredTextReader reader);
+// Gives the field what a user entered: the text read by the entered-text reader, then the field's own text setter.
+void storeEnteredText(db::Field& field, std::string text);
 
 // Shared data binding of the three controls.
 class DBControlLink {

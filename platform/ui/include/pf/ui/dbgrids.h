@@ -274,6 +274,8 @@ public:
   virtual void recordChanged(db::Field* field);
   virtual void updateData();
   void layoutChanged() override;
+  // Gives the field the text of its edited cell, as the data-aware edit gives its text (storeEnteredText).
+  virtual void storeEditText(db::Field& field, const std::string& text);
 
 protected:
   void internalLayout() override;

@@ -136,6 +136,11 @@ protected:
   // Puts the form's top left corner at (x, y), moved as little as keeps the whole form inside the work area.
   void placeInWorkArea(int x, int y);
 
+private:
+  // Gives the window the state the form now holds, coming from Old.
+  void applyWindowState(WindowState old);
+
+protected:
   friend struct Bridge;
   friend class Application;
   BorderStyle borderStyle_ = bsSizeable;
