@@ -248,6 +248,8 @@ std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Conne
     if (Categories.size() > 1 && Categories.find_first_of("DNT") != std::string::npos) (*Kinds)[*Row[0]] = 'M';
     else if (Categories == "D" || Categories == "N" || Categories == "T" || Categories == "S")
       (*Kinds)[*Row[0]] = Categories[0];
+    else
+      (*Kinds)[*Row[0]] = 'O';  // held, of a kind no rule reads
   }
   const std::lock_guard<std::mutex> Held(Cache.Lock);
   Cache.Key = Key;
@@ -270,7 +272,7 @@ TOracleToPostGre::ServerKind TOracleToPostGre::ServerColumnKind(const std::strin
   }
   if (!FServerKinds) return ServerKind::None;
   const auto It = FServerKinds->find(Name);
-  if (It == FServerKinds->end()) return ServerKind::None;
+  if (It == FServerKinds->end() || It->second == 'O') return ServerKind::None;
   if (It->second == 'M') return ServerKind::Mixed;
   if (It->second == 'S') return ServerKind::Text;
   Kind = It->second == 'D' ? ValueKind::Date : It->second == 'N' ? ValueKind::Number : ValueKind::Interval;
@@ -461,6 +463,19 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
   const XmlNode Left = Binary.firstChild("first_expr"), Right = Binary.firstChild("second_expr");
   ValueKind L = KindOf(Left);
   ValueKind R = KindOf(Right);
+  // A text (a variable or a column the server holds as one) with a number added or taken is read as a number, as
+  // Oracle reads it (INVALID_NUMBER where it is none); PostgreSQL has no such operator.
+  const auto ReadAsNumber = [&](const XmlNode& Side, ValueKind& Kind, ValueKind Other) {
+    if (Kind != ValueKind::Unknown || Other != ValueKind::Number ||
+        NodeAttribute(Side, "expr_type") == "simple_constant_t" || !TextOperand(Side))
+      return false;
+    ConsultClause("text given to a number");
+    Kind = ValueKind::Number;
+    return true;
+  };
+  std::string RightNumber;
+  if (ReadAsNumber(Left, L, R)) LeftText.PG = "(" + LeftText.PG + ")::numeric";
+  if (ReadAsNumber(Right, R, L)) RightNumber = "(" + RightText.PG + ")::numeric";
   // x +/- a number compared with a date is a date moved by days: Oracle compares no number with a date.
   if (L == ValueKind::Unknown && R == ValueKind::Number && Expected == ValueKind::Date) L = ValueKind::Date;
   // date - x compared with a number is the distance of two dates; date +/- x compared with a date moves by days.
@@ -484,7 +499,7 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
                       FCurrentLine);
     return std::move(LeftText.PG) + " " + Op + " " + RightText.PG;
   }
-  const std::string &LP = LeftText.PG, &RP = RightText.PG;
+  const std::string &LP = LeftText.PG, &RP = RightNumber.empty() ? RightText.PG : RightNumber;
   // The left text taken, not copied: in a chain of thousands of terms it is most of the text.
   const auto Plain = [&] {
     std::string P = std::move(LeftText.PG);
@@ -497,8 +512,18 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
   if (Op == "-" && L == ValueKind::Unknown && R == ValueKind::Unknown && NamedAsDate(Left) && NamedAsDate(Right))
     return "(SELECT CASE WHEN pg_typeof(kvz_v) = 'interval'::regtype THEN trim_scale(EXTRACT(EPOCH FROM "
            "kvz_v::text::interval) / 86400) ELSE kvz_v::text::numeric END FROM (SELECT " + Plain() + ") kvz_t(kvz_v))";
+  if (R == ValueKind::Interval && L != ValueKind::Interval) {
+    // Days and time PostgreSQL adds as Oracle does; months and years move a date only to a day its month has.
+    const std::string Sort = IntervalSort(Right);
+    if (Sort == "DS") return Plain();
+    if (L == ValueKind::Date && Sort == "YM") return MonthsMoved(Op, LP, RP);
+    MarkNotTranslated(L == ValueKind::Date ? "interval of an unknown sort moving a date"
+                                           : "interval of months moving a value of unknown type: " +
+                                                 ReplaceAllCI(Trim(LeftText.Ora), "\r\n", " "),
+                      FCurrentLine);
+    return Plain();
+  }
   if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
-  if (R == ValueKind::Interval) return Plain();
   if (L == ValueKind::Date && R == ValueKind::Number) {
     // A date holds its time of day (a timestamp): days are added as an interval.
     return "(" + LP + " " + Op + " (" + RP + ") * interval '1 day')";

@@ -760,6 +760,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           std::string Of;
           for (const std::string& K : Kinds) Of += (Of.empty() ? "" : ", ") + K;
           MarkNotTranslated("built-in " + UName + " of (" + Of + ") without a proven rule", FCurrentLine);
+        } else {
+          ConsultFormat(UName, ArgNodes);
         }
       }
       if (!HasList) R.PG += "()";
@@ -780,6 +782,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           isStatement && !Declared ? UndeclaredCallOuts(Name, Name, R.PG, ArgNames, Written, ArgNodes) : "";
       if (isStatement) R.PG = Select.empty() ? "PERFORM " + R.PG : Select;
       if (isStatement) MarkCallUnderHandler(Name, "");
+      // A routine of another text is one the session's server holds: a name it does not is no routine at all (an
+      // Oracle built-in the translator has no row for reads as one).
+      if (!Declared && !FTypes.count(UName) && !FBodyRoutines.count(UName) && !FRoutineParams.count(UName) &&
+          !TextDeclares(UName) && FMarkers.count() == MarkersAtCall && !inGetInfoFunctiiKVZ && !inGetInfoVarGlobale && ServerLacksType(Name))
+        if (const TServerRoutine& S = ServerRoutine(Name); S.Asked && S.Count == 0)
+          MarkNotTranslated("routine " + Name + " that neither the text nor the server declares", FCurrentLine);
     }
   } else if (Kind == "trim_t") {
     if (const XmlNode TF = Call.firstChild("trim_function")) {
@@ -1462,6 +1470,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       return R;
     }
     R.PG = StandardLiteral(R.PG);
+    ConsultLiteral(R.Ora);
     if (Contains(Upper(R.PG), "NUMBER(")) R.PG = ReplaceAllCI(R.PG, "NUMBER(", "NUMERIC(");
     else if (Contains(Upper(R.PG), "VARCHAR2")) R.PG = ReplaceAllCI(R.PG, "VARCHAR2", "VARCHAR");
     return R;
@@ -1705,6 +1714,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     R.PG = Upper(R.Ora) == "LEVEL" ? "kvz_level" : "kvz_isleaf";
     return R;
   }
+  if (ResolveQualifiedName(aNode, R)) return R;
   if (const std::string U = Upper(R.Ora); U == "ROWNUM" && !FRowNumBound) {
     // Oracle numbers the rows as they are read, before any ordering, as a window over no order does.
     if (FInSelectList) {
@@ -1782,6 +1792,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
     MarkCallUnderHandler(R.Ora, "");
+  } else {
+    ConsultUnresolvedName(aNode, R.Ora);
   }
   const std::string U = Upper(R.Ora);
   // A sequence's next and current values, whatever its name; CURRVAL fails before NEXTVAL in a session in both.

@@ -97,7 +97,18 @@ bool IsOracleBuiltIn(const std::string& UName) {
       "TO_CLOB",      "TO_DATE",        "TO_DSINTERVAL",    "TO_MULTI_BYTE",  "TO_NCHAR",        "TO_NUMBER",
       "TO_SINGLE_BYTE", "TO_TIMESTAMP", "TO_TIMESTAMP_TZ",  "TO_YMINTERVAL",  "TRANSLATE",       "TRUNC",
       "TZ_OFFSET",    "UNISTR",         "UPPER",            "USERENV",        "VAR_POP",         "VAR_SAMP",
-      "VARIANCE",     "VSIZE",          "WIDTH_BUCKET"};
+      "VARIANCE",     "VSIZE",          "WIDTH_BUCKET",
+      // Those a schema's routine could be taken for: JSON and XML functions, further conversions and aggregates.
+      "ANY_VALUE",    "APPROX_COUNT_DISTINCT", "BFILENAME",  "BIT_AND_AGG",    "BIT_OR_AGG",      "BIT_XOR_AGG",
+      "CHECKSUM",     "EXISTSNODE",     "EXTRACTVALUE",     "INSTR2",         "INSTR4",          "INSTRC",
+      "JSON_ARRAY",   "JSON_ARRAYAGG",  "JSON_EXISTS",      "JSON_MERGEPATCH", "JSON_OBJECT",    "JSON_OBJECTAGG",
+      "JSON_QUERY",   "JSON_SERIALIZE", "JSON_TABLE",       "JSON_VALUE",     "LENGTH2",         "LENGTH4",
+      "LENGTHC",      "NCHR",           "NLS_CHARSET_ID",   "RAWTONHEX",      "REGR_AVGX",       "REGR_AVGY",
+      "REGR_COUNT",   "REGR_INTERCEPT", "REGR_R2",          "REGR_SLOPE",     "REGR_SXX",        "REGR_SXY",
+      "REGR_SYY",     "SCN_TO_TIMESTAMP", "STANDARD_HASH",  "SUBSTR2",        "SUBSTR4",         "SUBSTRC",
+      "SYS_EXTRACT_UTC", "TIMESTAMP_TO_SCN", "TO_BLOB",     "TO_LOB",         "TO_NCLOB",        "TREAT",
+      "UPDATEXML",    "VALIDATE_CONVERSION", "XMLAGG",      "XMLCAST",        "XMLCONCAT",       "XMLELEMENT",
+      "XMLFOREST",    "XMLQUERY",       "XMLSERIALIZE",     "XMLTABLE",       "XMLTYPE"};
   return Names.count(UName) > 0;
 }
 
@@ -189,7 +200,12 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
         {"WHERE CURRENT OF", "RowCountsTest.WhereCurrentOfChangesTheRowLastFetched"},
         {"OUT values of a routine the server declares", "CallsOnServerTest.AnotherTextsRoutineGivesItsOutValuesBack"},
         {"call under a handler of a routine changing nothing",
-         "CallsOnServerTest.ACallUnderAHandlerOfAServerRoutineChangingNothingIsWritten"}};
+         "CallsOnServerTest.ACallUnderAHandlerOfAServerRoutineChangingNothingIsWritten"},
+        {"name qualified by a label", "NamesTest.QualifiedNamesReadWhatOracleReads"},
+        {"name qualified by its routine", "NamesTest.QualifiedNamesReadWhatOracleReads"},
+        {"field of a record field", "NamesTest.QualifiedNamesReadWhatOracleReads"},
+        {"ROWID within one statement", "NamesTest.QualifiedNamesReadWhatOracleReads"},
+        {"interval of months moving a date", "NamesTest.QualifiedNamesReadWhatOracleReads"}};
     for (const auto& [Clause, Case] : Own) R.push_back({Clause, Clause, Case});
     return R;
   }();

@@ -57,6 +57,8 @@ const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const st
       }
     }
     Found.Single = R.rows.size() == 1;
+    Found.Count = static_cast<int>(R.rows.size());
+    Found.Asked = true;
   } catch (const std::exception&) {
     // A server that cannot answer tells of no routine.
   }

@@ -876,6 +876,9 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     ~Transactional() { Flag = Was; }
   } KeepTransactional{FTransactional, FTransactional};
   if (Outermost) FTransactional = true;
+  // A labelled block keeps its label: names qualified by it mean the same in PostgreSQL.
+  const std::string Label = NodeAttribute(aNode, "label");
+  if (!Label.empty()) WriteBoth("<<" + Label + ">>", "<<" + LoopLabel(Label) + ">>");
   bool Declared = false;
   if (const XmlNode D = B.firstChild("declaration_section")) {
     WriteBoth("DECLARE", "DECLARE");
@@ -969,7 +972,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   }
   WriteBoth("END; ", "END; ");
   if (Outermost && FCursoareLoop.count() > 0) {
-    int At = Start;
+    int At = Start + (Label.empty() ? 0 : 1);
     if (Declared) ++At;
     else FPGOutput.insert(At++, "DECLARE");
     for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(At + I, FCursoareLoop[I] + " RECORD;");
@@ -1683,8 +1686,12 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
     const std::string ElementPG = PGType(Element);
     const bool Scalar = !Contains(UE, "%ROWTYPE") && !FTypes.count(UE) && ElementPG != "RECORD" &&
                         ElementPG != "REFCURSOR";
-    FIndexBy[Upper(Name)] = {Scalar ? Element : std::string(),
-                             StartsWith(Key, "VARCHAR") || StartsWith(Key, "STRING") || StartsWith(Key, "NVARCHAR")};
+    // Keys are texts or numbers as the key's type resolves: '010' and '10' are two texts, one number.
+    const char KeyKind = IndexKeyKind(Key);
+    if (!KeyKind)
+      MarkNotTranslated("INDEX BY " + NodeAttribute(D, "index_by") + " of a type that does not resolve",
+                        NodeAttribute(aNode, "line"));
+    FIndexBy[Upper(Name)] = {Scalar ? Element : std::string(), KeyKind == 'T'};
     FTypes[Upper(Name)] = "jsonb";
     return;
   }

@@ -357,6 +357,7 @@ bool TOracleToPostGre::XmlToPostgres() {
   FLoopFields.clear();
   FBodyRoutines.clear();
   FBodyRoutineEnds.clear();
+  FTextNamesRead = false;
   if (Root) CollectBodyRoutines(Root);
   FRoutineOutcomes.clear();
   FNestedMarkers.clear();

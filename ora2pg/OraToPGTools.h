@@ -356,6 +356,35 @@ private:
   // FOR UPDATE and its options: NOWAIT stands for each, but nothing for passing over locked rows.
   void ConsultForUpdate(const pf::xml::XmlNode& Clause);
   TStringResult GetColumnName(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  // A name qualified by a block's or loop's label or by its routine, a field of a record's field, ROWID or another
+  // pseudo-column, in R (its Oracle text as written): True when it was written (or marked) here.
+  bool ResolveQualifiedName(const pf::xml::XmlNode& aNode, TStringResult& R);
+  // a.b.c of a record's field read as PostgreSQL reads it; an assignment's target (Target) as written.
+  static std::string FieldPath(const std::string& Path, bool Target);
+  void RowidWithinStatement(const pf::xml::XmlNode& aNode, const std::string& Written, TStringResult& R);
+  // The format of TO_CHAR or TO_DATE: marked unless every element of it is one a rule proves.
+  void ConsultFormat(const std::string& UName, const std::vector<pf::xml::XmlNode>& ArgNodes);
+  // The sort of an interval: "YM" of years and months, "DS" of days and time, empty when the text does not tell.
+  std::string IntervalSort(const pf::xml::XmlNode& Interval) const;
+  // Date +/- an interval of years and months as Oracle computes it (the operands' PostgreSQL texts).
+  std::string MonthsMoved(const std::string& Op, const std::string& Date, const std::string& Interval);
+  // A typed literal (INTERVAL, TIMESTAMP): marked where PostgreSQL would read another value or none.
+  void ConsultLiteral(const std::string& Literal);
+  // What the keys of an index-by table of that key type are: 'T' texts, 'N' numbers, 0 when nothing resolves it.
+  char IndexKeyKind(const std::string& KeyType, int Depth = 0) const;
+  // A name nothing resolved: marked where the session's server tells it holds no column and no routine of it.
+  void ConsultUnresolvedName(const pf::xml::XmlNode& aNode, const std::string& Name);
+  // Whether every table the SQL statement around aNode reads is one the session's server holds.
+  bool ServerHoldsTablesOf(const pf::xml::XmlNode& aNode) const;
+  mutable std::map<std::string, bool> FServerTables;  // upper-case name -> the server holds it
+  // The names the text being walked declares or gives aliases, labels and fields, by upper case (read once).
+  std::set<std::string> FTextNames;
+  std::set<std::string> FQualifiers;  // the labels and routine names among them
+  bool FTextNamesRead = false;
+  void CollectTextNames(const pf::xml::XmlNode& Root);
+  bool TextDeclares(const std::string& UName);
+  // Whether the SQL statement around aNode reads a table of that name or alias (upper case).
+  static bool NamesTableInStatement(const pf::xml::XmlNode& aNode, const std::string& Name);
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
   // array; False when Var names no such variable.
   bool CollectionMethod(const std::string& Var, const std::string& Method, const std::vector<std::string>& Args,
@@ -631,6 +660,8 @@ private:
     bool Single = false;
     std::string Modes;
     std::vector<std::string> Names;
+    int Count = 0;  // the routines of the name it holds
+    bool Asked = false;  // a server answered
   };
   mutable std::map<std::string, TServerRoutine> FServerRoutines;  // by upper-case name
   // Whether every routine of a name the session's server holds surely changes nothing (its PL/pgSQL body changes no

@@ -337,6 +337,16 @@ TEST_F(ProvenConstructsTest, AStatementOutsideTheTableIsMarked) {
       {"conditional compilation", "BEGIN\n  $IF DBMS_DB_VERSION.VER_LE_11 $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
                                   "  $END\nEND;",
        {"statement $IF without a proven rule at line 2"}},
+      // Proven statements of names no rule knows.
+      {"an UPDATE reading a pseudo-column no rule writes", "BEGIN\n  UPDATE emp SET comm = ORA_ROWSCN;\nEND;",
+       {"pseudo-column ORA_ROWSCN without a proven rule at line 2"}},
+      {"an assignment of a built-in no table lists",
+       "DECLARE\n  v VARCHAR2(10);\nBEGIN\n  v := JSON_VALUE('{\"a\":1}', '$.a');\nEND;",
+       {"built-in JSON_VALUE without a proven rule at line 4"}},
+      {"a DELETE keeping ROWID beyond it",
+       "DECLARE\n  r ROWID;\nBEGIN\n  SELECT MAX(ROWID) INTO r FROM emp;\n  DELETE FROM emp WHERE ROWID = r;\nEND;",
+       {"ROWID outside a comparison of rows within one statement at line 4",
+        "ROWID outside a comparison of rows within one statement at line 5"}},
   });
 }
 
@@ -661,6 +671,14 @@ TEST_F(ProvenConstructsTest, AClauseOutsideTheTableIsMarked) {
        {"analytic RANK OVER without a proven rule at line 1"}},
       {"a text in the window", "SELECT\n  LAG(ename, 1, 'none') OVER (ORDER BY id)\nFROM emp",
        {"analytic LAG OVER without a proven rule at line 1"}},
+      // Proven clauses of names and letters no rule knows.
+      {"a format letter no row proves", "SELECT TO_CHAR(id, 'XXX') FROM emp",
+       {"format element XXX of TO_CHAR without a proven rule at line 1"}},
+      {"an interval of months moving a column of unknown type", "SELECT hiredate + INTERVAL '1' MONTH FROM emp",
+       {"interval of months moving a value of unknown type: hiredate at line 1"}},
+      {"a field qualified by a routine that does not declare it",
+       "CREATE OR REPLACE FUNCTION kvz_f(p NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN kvz_f.q;\nEND;",
+       {"name kvz_f.q that its routine does not declare at line 3"}},
   });
 }
 

@@ -187,7 +187,9 @@ struct ident : sor<quoted_ident, plain_ident> {};
 struct any_ident : sor<quoted_ident, seq<alpha, star<idchar>>> {};
 // Oracle reads an attribute after blanks too (emp.empno   %TYPE); the tree gets the name without them.
 struct attribute_mark : seq<star<one<' ', '\t'>>, one<'%'>> {};
-struct name : seq<ident, star<one<'.'>, any_ident>, opt<attribute_mark, any_ident>> {};
+// A label may be a reserved word (<<outer>>): so may the first part of a name it qualifies (outer.n).
+struct name : seq<sor<ident, seq<any_ident, at<one<'.'>, alpha>>>, star<one<'.'>, any_ident>,
+                  opt<attribute_mark, any_ident>> {};
 struct bind_name : seq<one<':'>, any_ident, star<one<'.'>, any_ident>> {};
 
 template <char C>

@@ -1,0 +1,529 @@
+// The names and kinds a text leaves to its reader: names qualified by a block's label or by their routine, fields of
+// record fields, Oracle's pseudo-columns, the letters of a conversion's format, intervals of months moving dates,
+// the keys of index-by tables and names nobody declares. Each resolves to what the text or the session's server
+// declares, or is marked. It belongs to the translator unit (ora2pg/OraToPGTools.h).
+
+#include "ora2pg/OraToPGShared.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/KalvSQLConnection.h"
+#include "pf/db/params.h"
+
+using namespace ora2pg;
+
+namespace {
+
+bool IsRoutineNode(const XmlNode& N) {
+  return N.name() == "function_specification_statement" || N.name() == "procedure_specification_statement";
+}
+
+std::string RoutineNodeName(const XmlNode& N) {
+  return Upper(Trim(ChildText(
+      N.firstChild(N.name() == "function_specification_statement" ? "function_name" : "procedure_name"),
+      "full_name")));
+}
+
+bool HasParameter(const XmlNode& Routine, const std::string& U) {
+  const XmlNode PL = Routine.firstChild("parameter_declaration_list");
+  for (XmlNode P = PL ? PL.firstChild("parameter_declaration") : kNoNode; P; P = P.nextSibling())
+    if (P.isElement() && Upper(Trim(ChildText(P.firstChild("name"), "full_name"))) == U) return true;
+  return false;
+}
+
+// Whether the declare section of a routine or of a block (its plsql_block_statement) declares a variable U.
+bool DeclaresVariable(const XmlNode& Holder, const std::string& U) {
+  const XmlNode D = Holder.firstChild("declaration_section");
+  for (XmlNode S = D ? D.firstChild("statement") : kNoNode; S; S = S.nextSibling()) {
+    if (!S.isElement()) continue;
+    const XmlNode V = S.firstChild("variable_declaration_statement");
+    if (V && Upper(Trim(ChildText(V.firstChild("variable_name"), "full_name"))) == U) return true;
+  }
+  return false;
+}
+
+// Whether the tree under N names the pseudo-column ROWID.
+bool NamesRowid(const XmlNode& N) {
+  if (!N) return false;
+  if (N.name() == "part_name" && Upper(Trim(N.text())) == "ROWID") return true;
+  for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+    if (C.isElement() && NamesRowid(C)) return true;
+  return false;
+}
+
+// Oracle's pseudo-columns that no rule writes: PostgreSQL would take them for columns or variables.
+bool IsUnruledPseudoColumn(const std::string& U) {
+  static const std::set<std::string> Names{"ORA_ROWSCN",        "OBJECT_ID",         "OBJECT_VALUE",
+                                           "COLUMN_VALUE",      "VERSIONS_STARTSCN", "VERSIONS_STARTTIME",
+                                           "VERSIONS_ENDSCN",   "VERSIONS_ENDTIME",  "VERSIONS_XID",
+                                           "VERSIONS_OPERATION", "CONNECT_BY_ISCYCLE", "UID",
+                                           "SESSIONTIMEZONE",   "DBTIMEZONE",        "ROWIDTOCHAR"};
+  return Names.count(U) > 0;
+}
+
+// The elements of a format a rule proves PostgreSQL reads as Oracle does, longest first; a format holding any other
+// letter is marked. Text in double quotes and punctuation stand for themselves in both.
+const std::vector<std::string>& NumberFormatElements() {
+  static const std::vector<std::string> E{"FM", "MI", "9", "0", ".", ",", "D", "G"};
+  return E;
+}
+const std::vector<std::string>& DateFormatElements() {
+  static const std::vector<std::string> E{"HH24", "HH12", "YYYY", "MONTH", "A.M.", "P.M.", "IYYY", "YYY", "MON",
+                                          "DAY",  "DDD",  "FM",   "HH",    "MI",   "SS",   "AM",   "PM",  "YY",
+                                          "MM",   "DD",   "DY",   "WW",    "IW",   "TH",   "Q",    "J",   "Y"};
+  return E;
+}
+
+// The first element of the format (upper case) at I that is not among Elements, empty when there is none.
+std::string UnprovenElement(const std::string& Format, const std::vector<std::string>& Elements) {
+  for (std::size_t I = 0; I < Format.size();) {
+    const char C = Format[I];
+    if (C == '"') {
+      const auto Close = Format.find('"', I + 1);
+      if (Close == std::string::npos) return Format.substr(I);
+      I = Close + 1;
+      continue;
+    }
+    const bool Letter = std::isalpha(static_cast<unsigned char>(C)) || std::isdigit(static_cast<unsigned char>(C));
+    if (!Letter && C != '.' && C != ',') {
+      ++I;
+      continue;
+    }
+    bool Found = false;
+    for (const std::string& E : Elements)
+      if (Format.compare(I, E.size(), E) == 0) {
+        I += E.size();
+        Found = true;
+        break;
+      }
+    if (Found) continue;
+    // Punctuation that is no element of a number's format stands for itself in a date's.
+    if (!Letter) {
+      if (&Elements == &DateFormatElements()) {
+        ++I;
+        continue;
+      }
+      return std::string(1, C);
+    }
+    std::size_t End = I;
+    while (End < Format.size() && std::isalpha(static_cast<unsigned char>(Format[End]))) ++End;
+    return Format.substr(I, std::max<std::size_t>(End - I, 1));
+  }
+  return {};
+}
+
+// How many elements follow the first FM of a date's format.
+int DateElementsAfterFillMode(const std::string& Format) {
+  int Count = -1;
+  for (std::size_t I = 0; I < Format.size();) {
+    if (Format[I] == '"') {
+      const auto Close = Format.find('"', I + 1);
+      I = Close == std::string::npos ? Format.size() : Close + 1;
+      continue;
+    }
+    bool Found = false;
+    for (const std::string& E : DateFormatElements())
+      if (Format.compare(I, E.size(), E) == 0) {
+        if (E == "FM" && Count < 0) Count = 0;
+        else if (Count >= 0 && E != "FM" && E != "TH") ++Count;
+        I += E.size();
+        Found = true;
+        break;
+      }
+    if (!Found) ++I;
+  }
+  return std::max(Count, 0);
+}
+
+// The literal text of a format argument (without its quotes, '' read as '), or false for any other argument.
+bool FormatLiteral(const XmlNode& Arg, std::string& Format) {
+  if (!Arg || Arg.attribute("expr_type") != "simple_constant_t") return false;
+  const std::string V = Trim(ChildText(Arg.firstChild("constant_expr").firstChild("literal"), "value"));
+  if (V.size() < 2 || V.front() != '\'' || V.back() != '\'') return false;
+  Format.clear();
+  for (std::size_t I = 1; I + 1 < V.size(); ++I) {
+    Format += V[I];
+    if (V[I] == '\'' && I + 2 < V.size() && V[I + 1] == '\'') ++I;
+  }
+  return true;
+}
+
+// The type category the session's server gives a column of a table (S text, N number, D date, ...); empty when it
+// holds no such column or cannot tell.
+std::string ServerColumnCategory(const std::string& Table, const std::string& Column) {
+  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG")
+    return {};
+  const auto Plain = [](const std::string& S) {
+    return !S.empty() && S.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#") == std::string::npos;
+  };
+  const std::string T = Upper(Trim(Table)), C = Upper(Trim(Column));
+  const auto Dot = T.find('.');
+  const std::string Schema = Dot == std::string::npos ? "" : T.substr(0, Dot);
+  const std::string Name = Dot == std::string::npos ? T : T.substr(Dot + 1);
+  if (!Plain(Name) || !Plain(C) || (!Schema.empty() && !Plain(Schema))) return {};
+  const std::string Where = Schema.empty() ? "pg_table_is_visible(c.oid)"
+                                           : "c.relnamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = '" +
+                                                 Schema + "')";
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT string_agg(DISTINCT t.typcategory::text, '') FROM pg_attribute a JOIN pg_class c ON c.oid = "
+        "a.attrelid JOIN pg_type t ON t.oid = a.atttypid WHERE a.attnum > 0 AND NOT a.attisdropped AND "
+        "upper(c.relname) = '" + Name + "' AND upper(a.attname) = '" + C + "' AND " + Where,
+        pf::db::Params());
+    return !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] ? *R.rows[0][0] : std::string();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult& R) {
+  const std::string Written = Trim(R.Ora);
+  const std::string U = Upper(Written);
+  const auto LastDot = U.rfind('.');
+  const std::string Last = LastDot == std::string::npos ? U : U.substr(LastDot + 1);
+  if (Last == "ROWID" && !FDeclaredTypes.count(U)) {
+    RowidWithinStatement(aNode, Written, R);
+    return true;
+  }
+  if (IsUnruledPseudoColumn(Last) && !FDeclaredTypes.count(U) && !FDeclaredTypes.count(Last)) {
+    MarkNotTranslated("pseudo-column " + Last + " without a proven rule", FCurrentLine);
+    return true;
+  }
+  const auto Dot = U.find('.');
+  if (Dot == std::string::npos || U.find_first_of("%:\"") != std::string::npos) return false;
+  const std::string Q = U.substr(0, Dot), First = U.substr(Dot + 1, U.find('.', Dot + 1) - Dot - 1);
+  const std::string Rest = Written.substr(Dot + 1);
+  TextDeclares(Q);
+  // A field of a record's field: PostgreSQL reads a.b.c as a column of a table, (a.b).c as the field.
+  const auto RecordField = [&] {
+    ConsultClause("field of a record field");
+    R.PG = FieldPath(Written, aNode.name() == "left" && aNode.parent() &&
+                                  aNode.parent().name() == "assignment_statement");
+    return true;
+  };
+  if (!FQualifiers.count(Q)) return NameParts(U) >= 3 && FDeclaredTypes.count(Q) ? RecordField() : false;
+  const bool Target = aNode.name() == "left" && aNode.parent() && aNode.parent().name() == "assignment_statement";
+  // In a SQL statement a table's name or alias qualifies its columns before any name of PL/SQL's.
+  if (NamesTableInStatement(aNode, Q)) return false;
+  // A label names the block or loop around the reference: PL/pgSQL qualifies by the label as Oracle does.
+  bool Nearest = true;
+  std::vector<XmlNode> Blocks;  // the blocks between the reference and its routine
+  for (XmlNode P = aNode.parent(); P; P = P.parent()) {
+    if (P.name() == "statement" && !NodeAttribute(P, "label").empty() && Upper(Trim(NodeAttribute(P, "label"))) == Q &&
+        !FDeclaredTypes.count(Q)) {
+      ConsultClause("name qualified by a label");
+      R.PG = LoopLabel(Written.substr(0, Dot)) + "." + FieldPath(Rest, Target);
+      return true;
+    }
+    if (P.name() == "plsql_block_statement") Blocks.push_back(P);
+    if (!IsRoutineNode(P)) continue;
+    if (RoutineNodeName(P) == Q && !FDeclaredTypes.count(Q)) {
+      if (!Nearest) {
+        MarkNotTranslated("name " + Written + " of the routine around a nested routine", FCurrentLine);
+        return true;
+      }
+      if (HasParameter(P, First)) {
+        // PostgreSQL's function name qualifies its parameters, as the routine's name does in Oracle.
+        ConsultClause("name qualified by its routine");
+        const std::string Own = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + FCurrentFunctionName;
+        R.PG = Own + "." + FieldPath(Rest, Target);
+        return true;
+      }
+      if (DeclaresVariable(P, First)) {
+        // A variable of the routine's own declarations: unqualified, unless a block nearer declares its name too.
+        for (const XmlNode& B : Blocks)
+          if (DeclaresVariable(B, First)) {
+            MarkNotTranslated("name " + Written + " hidden by a block's variable", FCurrentLine);
+            return true;
+          }
+        ConsultClause("name qualified by its routine");
+        R.PG = FieldPath(Rest, Target);
+        return true;
+      }
+      MarkNotTranslated("name " + Written + " that its routine does not declare", FCurrentLine);
+      return true;
+    }
+    Nearest = false;
+  }
+  if (NameParts(U) >= 3 && FDeclaredTypes.count(Q)) return RecordField();
+  return false;
+}
+
+bool TOracleToPostGre::NamesTableInStatement(const XmlNode& aNode, const std::string& Name) {
+  XmlNode Statement;
+  for (XmlNode P = aNode.parent(); P; P = P.parent())
+    if (P.name() == "statement") {
+      Statement = P;
+      break;
+    }
+  std::vector<XmlNode> ToRead{Statement};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    if (!N) continue;
+    if (N.name() == "named_table_reference") {
+      const std::string Table = Upper(Trim(ChildText(N.firstChild("table_name"), "full_name")));
+      const std::string Alias = Upper(Trim(ChildText(N.firstChild("alias_clause").firstChild("object_name"), "full_name")));
+      if (Alias == Name || Table == Name || (Table.size() > Name.size() && Table.compare(Table.size() - Name.size() - 1,
+                                                                                        std::string::npos, "." + Name) == 0))
+        return true;
+    }
+    // A nested statement is a statement of its own.
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement() && C.name() != "statement") ToRead.push_back(C);
+  }
+  return false;
+}
+
+std::string TOracleToPostGre::FieldPath(const std::string& Path, bool Target) {
+  // An assignment's target takes the dotted path itself.
+  if (Target || NameParts(Path) < 3) return Path;
+  const auto Last = Path.rfind('.');
+  return "(" + FieldPath(Path.substr(0, Last), false) + ")" + Path.substr(Last);
+}
+
+void TOracleToPostGre::RowidWithinStatement(const XmlNode& aNode, const std::string& Written, TStringResult& R) {
+  // PostgreSQL's row address names a row while one statement runs, as Oracle's ROWID does; kept beyond it (in a
+  // variable, a cursor's row, a table) it may name another row after the row moved. So it is written only in a
+  // condition comparing row addresses with each other.
+  XmlNode Comparison;
+  bool InCondition = false;
+  for (XmlNode P = aNode.parent(); P && P.name() != "statement"; P = P.parent()) {
+    if (!Comparison && P.name() == "comparison_expr") Comparison = P;
+    if (P.name() == "where_clause") InCondition = true;
+  }
+  if (!InCondition || !Comparison || !NamesRowid(Comparison.firstChild("first_expr")) ||
+      !NamesRowid(Comparison.firstChild("second_expr"))) {
+    MarkNotTranslated("ROWID outside a comparison of rows within one statement", FCurrentLine);
+    return;
+  }
+  ConsultClause("ROWID within one statement");
+  const auto Dot = Written.rfind('.');
+  R.PG = (Dot == std::string::npos ? "" : Written.substr(0, Dot + 1)) + "ctid";
+}
+
+void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector<XmlNode>& ArgNodes) {
+  if (ArgNodes.size() < 2) return;
+  if (UName != "TO_CHAR" && UName != "TO_DATE") return;
+  std::string Format;
+  if (!FormatLiteral(ArgNodes[1], Format)) {
+    MarkNotTranslated(UName + " of a format known only at run time", FCurrentLine);
+    return;
+  }
+  const std::string F = Upper(Format);
+  const ValueKind Of = UName == "TO_DATE" ? ValueKind::Date : KindOf(ArgNodes[0]);
+  const std::string InNumber = UnprovenElement(F, NumberFormatElements());
+  // A year of four digits read as RRRR is read as YYYY.
+  const std::string InDate = UnprovenElement(UName == "TO_DATE" ? ReplaceAllCI(F, "RRRR", "YYYY") : F,
+                                             DateFormatElements());
+  // A value only the server knows is read by the format it fits.
+  std::string Unproven = Of == ValueKind::Number ? InNumber
+                         : Of == ValueKind::Date ? InDate
+                         : InNumber.empty() || InDate.empty() ? std::string()
+                                                               : InNumber;
+  // Oracle's FM holds for every element after it in a date's format, PostgreSQL's for the next one only.
+  if (Unproven.empty() && !InNumber.empty() && DateElementsAfterFillMode(F) > 1) Unproven = "FM";
+  if (!Unproven.empty())
+    MarkNotTranslated("format element " + Unproven + " of " + UName + " without a proven rule", FCurrentLine);
+}
+
+std::string TOracleToPostGre::IntervalSort(const XmlNode& Interval) const {
+  const std::string T = NodeAttribute(Interval, "expr_type");
+  if (T == "parenthesis_t") return IntervalSort(Interval.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (T == "simple_constant_t") {
+    const std::string V = Upper(Trim(ChildText(Interval.firstChild("constant_expr").firstChild("literal"), "value")));
+    return Contains(V, "YEAR") || Contains(V, "MONTH") ? "YM" : "DS";
+  }
+  if (T == "function_t") {
+    const std::string F = CallName(Interval);
+    return F == "NUMTOYMINTERVAL" || F == "TO_YMINTERVAL" ? "YM"
+           : F == "NUMTODSINTERVAL" || F == "TO_DSINTERVAL" ? "DS"
+                                                            : "";
+  }
+  if (T == "simple_object_name_t")
+    if (const auto It = FDeclaredTypes.find(ExprName(Interval)); It != FDeclaredTypes.end()) {
+      const std::string Type = Upper(NoBlanks(It->second));
+      return Contains(Type, "YEAR") ? "YM" : Contains(Type, "DAY") ? "DS" : "";
+    }
+  return {};
+}
+
+std::string TOracleToPostGre::MonthsMoved(const std::string& Op, const std::string& Date, const std::string& Interval) {
+  // Oracle refuses a day the month lacks (ORA-01839) where PostgreSQL takes the month's last day.
+  ConsultClause("interval of months moving a date");
+  const std::string Moved = Op == "-" ? "-(" + Interval + ")" : Interval;
+  if (FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare && FPackageName.empty())
+    // A SQL statement standing alone creates nothing before it: the day is set into the month moved to, which the
+    // server refuses as the month lacks it.
+    return "(SELECT make_timestamp(extract(year FROM kvz_m)::int, extract(month FROM kvz_m)::int, extract(day FROM "
+           "kvz_d)::int, 0, 0, 0) + (kvz_d - date_trunc('day', kvz_d)) FROM (SELECT kvz_d, date_trunc('month', kvz_d) + "
+           "(" + Moved + ") AS kvz_m FROM (SELECT (" + Date + ")::timestamp AS kvz_d) kvz_a) kvz_b)";
+  CreateBeforeUnit(
+      "CREATE OR REPLACE FUNCTION kvz_months_moved(d timestamp, i interval) RETURNS timestamp LANGUAGE plpgsql "
+      "IMMUTABLE AS $kvz$ BEGIN IF extract(day FROM d + i) <> extract(day FROM d) THEN RAISE EXCEPTION USING "
+      "ERRCODE = '22008', MESSAGE = 'ORA-01839: date not valid for month specified'; END IF; RETURN d + i; "
+      "END $kvz$;");
+  return "kvz_months_moved(" + Date + ", " + Moved + ")";
+}
+
+void TOracleToPostGre::ConsultLiteral(const std::string& Literal) {
+  const std::string U = Upper(Trim(Literal));
+  const auto Open = U.find('\''), Close = U.rfind('\'');
+  if (Open == std::string::npos || Close <= Open) return;
+  const std::string Kind = Trim(U.substr(0, Open)), Value = U.substr(Open + 1, Close - Open - 1);
+  const std::string Fields = Trim(U.substr(Close + 1));
+  if (Kind == "INTERVAL") {
+    // A precision means another thing in PostgreSQL (of the fraction only); without one Oracle takes two digits
+    // for the leading field and refuses more.
+    const std::size_t From = Value.find_first_not_of(" +-");
+    std::size_t Digits = 0;
+    while (From != std::string::npos && From + Digits < Value.size() &&
+           std::isdigit(static_cast<unsigned char>(Value[From + Digits])))
+      ++Digits;
+    if (Fields.find('(') != std::string::npos || Digits > 2)
+      MarkNotTranslated("interval literal " + Trim(Literal) + " without a proven rule", FCurrentLine);
+  } else if (Kind == "TIMESTAMP") {
+    // A zone makes it a timestamp with time zone in Oracle; PostgreSQL's timestamp drops the zone.
+    const auto Time = Value.find(':');
+    if (Time != std::string::npos && Value.find_first_of("+-ABCDEFGHIJKLMNOPQRSTUVWXYZ/", Time) != std::string::npos)
+      MarkNotTranslated("timestamp literal with a time zone " + Trim(Literal), FCurrentLine);
+  }
+}
+
+char TOracleToPostGre::IndexKeyKind(const std::string& KeyType, int Depth) const {
+  const std::string K = Upper(NoBlanks(KeyType));
+  if (Depth > 8 || K.empty()) return 0;
+  if (StartsWith(K, "VARCHAR") || StartsWith(K, "STRING") || StartsWith(K, "NVARCHAR") || StartsWith(K, "LONG"))
+    return 'T';
+  for (const char* N : {"PLS_INTEGER", "BINARY_INTEGER", "SIMPLE_INTEGER", "NATURAL", "POSITIVE", "SIGNTYPE"})
+    if (StartsWith(K, N)) return 'N';
+  const auto Pct = K.find("%TYPE");
+  if (Pct == std::string::npos || Pct + 5 != K.size()) return 0;
+  const std::string Anchor = K.substr(0, Pct);
+  if (const auto It = FDeclaredTypes.find(Anchor); It != FDeclaredTypes.end()) return IndexKeyKind(It->second, Depth + 1);
+  const auto Dot = Anchor.rfind('.');
+  if (Dot == std::string::npos) return 0;
+  // A column: what the session's server holds it as, else what the harvest found.
+  const std::string Category = ServerColumnCategory(Anchor.substr(0, Dot), Anchor.substr(Dot + 1));
+  if (Category == "S") return 'T';
+  if (Category == "N") return 'N';
+  if (!Category.empty()) return 0;
+  const auto Harvested = FColumnKinds.find(Anchor.substr(Dot + 1));
+  return Harvested != FColumnKinds.end() && Harvested->second == ValueKind::Number ? 'N' : 0;
+}
+
+void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::string& Name) {
+  // Only a session's server tells a name nobody declares from a column of a table the text reads.
+  if (inGetInfoFunctiiKVZ || inGetInfoVarGlobale) return;
+  const std::string U = Upper(Trim(Name));
+  if (U.empty() || U.find_first_of(".%:\"'()") != std::string::npos || !std::isalpha(static_cast<unsigned char>(U[0])))
+    return;
+  ValueKind Kind = ValueKind::Unknown;
+  ServerColumnKind(U, Kind);
+  if (!FServerKinds || FServerKinds->count(U)) return;
+  static const std::set<std::string> Words{"TRUE", "FALSE", "NULL", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE",
+                                           "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "USER", "LEVEL", "ROWNUM",
+                                           "SQLCODE", "SQLERRM", "OTHERS", "DUAL", "CONNECT_BY_ISLEAF"};
+  if (Words.count(U) || IsOracleBuiltIn(U) || FDeclaredTypes.count(U) || FLoopIndexes.count(U) ||
+      FExplicitCursors.count(U) || FUserExceptions.count(U) || FTypes.count(U) || FLocalRoutines.count(U) ||
+      FLoopFields.count(U) || FCursorFields.count(U) || FCursoareLoop.indexOf(U) >= 0)
+    return;
+  if (TextDeclares(U) || ServerRoutine(U).Count > 0) return;
+  // A column of a table the server does not hold (one the text creates, or absent) is not known to be unresolved.
+  if (!ServerHoldsTablesOf(aNode)) return;
+  MarkNotTranslated("name " + Trim(Name) + " that neither the text nor the server declares", FCurrentLine);
+}
+
+bool TOracleToPostGre::ServerHoldsTablesOf(const XmlNode& aNode) const {
+  XmlNode Statement;
+  for (XmlNode P = aNode.parent(); P && !Statement; P = P.parent())
+    if (P.name() == "statement") Statement = P;
+  std::vector<XmlNode> ToRead{Statement};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    if (!N) continue;
+    if (N.name() == "named_table_reference" || N.name() == "table_reference") {
+      const std::string Table = Upper(Trim(ChildText(N.firstChild("table_name"), "full_name")));
+      if (!Table.empty()) {
+        auto It = FServerTables.find(Table);
+        if (It == FServerTables.end()) {
+          bool Held = false;
+          const auto Dot = Table.find('.');
+          const std::string Name = Dot == std::string::npos ? Table : Table.substr(Dot + 1);
+          if (Name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#") == std::string::npos &&
+              Table.find_first_of("'\"") == std::string::npos && g_CurrentConnection &&
+              g_CurrentConnection->connected()) {
+            const std::string Where =
+                Dot == std::string::npos
+                    ? "pg_table_is_visible(c.oid)"
+                    : "c.relnamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = '" +
+                          Table.substr(0, Dot) + "')";
+            try {
+              const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+                  "SELECT count(*)::text FROM pg_class c WHERE upper(c.relname) = '" + Name + "' AND " + Where,
+                  pf::db::Params());
+              Held = !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && *R.rows[0][0] != "0";
+            } catch (const std::exception&) {
+              // A server that cannot answer holds nothing known.
+            }
+          }
+          It = FServerTables.emplace(Table, Held).first;
+        }
+        if (!It->second) return false;
+      }
+    }
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement() && C.name() != "statement") ToRead.push_back(C);
+  }
+  return true;
+}
+
+bool TOracleToPostGre::TextDeclares(const std::string& UName) {
+  if (!FTextNamesRead) {
+    FTextNamesRead = true;
+    CollectTextNames(FXmlDoc.documentElement());
+  }
+  return FTextNames.count(UName) > 0;
+}
+
+void TOracleToPostGre::CollectTextNames(const XmlNode& Root) {
+  FTextNames.clear();
+  FQualifiers.clear();
+  // Every name the text gives something: variables, parameters, aliases, cursors, loop records, labels, fields of
+  // its record types, columns of its views. A name used in an expression is not among them.
+  std::vector<XmlNode> ToRead{Root};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    if (!N) continue;
+    const std::string Name = N.name();
+    if (Name == "column_referenced_expr" || Name == "functionName") continue;
+    if (Name == "full_name") {
+      FTextNames.insert(Upper(Trim(N.text())));
+      continue;
+    }
+    if (IsRoutineNode(N)) FQualifiers.insert(RoutineNodeName(N));
+    if (Name == "type_declaration" || Name == "statement") {
+      if (const std::string L = N.attribute("label"); !L.empty()) {
+        FTextNames.insert(Upper(Trim(L)));
+        FQualifiers.insert(Upper(Trim(L)));
+      }
+      if (Name == "type_declaration") {
+        // The fields of a record type: every word of its text.
+        std::string Word;
+        for (const char C : N.text() + " ") {
+          if (std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#') Word += C;
+          else if (!Word.empty()) FTextNames.insert(Upper(Word)), Word.clear();
+        }
+        continue;
+      }
+    }
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) ToRead.push_back(C);
+  }
+}

@@ -1,0 +1,172 @@
+// Names and kinds a text leaves to its reader, translated through the start-up's hook over a real parser agent and
+// run on the test server: each reads what Oracle reads there, or is reported with its marker and line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "server_translation.h"
+
+namespace {
+
+class NamesTest : public ServerTranslationTest {
+protected:
+  NamesTest() : ServerTranslationTest("ora2pg-names") {}
+  void SetUp() override {
+    StartOnSchema("kvz_names");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE items (item_id numeric, price numeric, sku varchar(10))");
+    c_.executeDirect("INSERT INTO items VALUES (1, 10, 'A-17'), (2, 20, '010')");
+    c_.executeDirect("CREATE TABLE staging (ref numeric, note varchar(10))");
+    c_.executeDirect("INSERT INTO staging VALUES (1, 'a'), (1, 'b'), (2, 'c'), (2, 'd'), (2, 'e'), (3, 'f')");
+    c_.executeDirect("CREATE TABLE orders (id numeric, order_date timestamp(0), ship_by timestamp(0))");
+    c_.executeDirect("INSERT INTO orders VALUES (1, '2024-02-27 10:30:00', NULL)");
+    c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric)");
+  }
+};
+
+const char* const kS = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
+const char* const kN = "SELECT string_agg(trim_scale(n)::text, ',' ORDER BY n) FROM res";
+
+// A name qualified by its routine, by a block's label or through a record's field, ROWID compared within one
+// statement and an interval of months moving a date read what Oracle reads.
+TEST_F(NamesTest, QualifiedNamesReadWhatOracleReads) {
+  // A parameter of the name of a column, qualified by the procedure's name as Oracle's rule lets it.
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE set_price(item_id NUMBER, price NUMBER) IS\n"
+                                "BEGIN\n  UPDATE items SET price = set_price.price WHERE items.item_id = "
+                                "set_price.item_id;\nEND;"));
+  // The same in a package, whose member's function has a name of its own.
+  CreatePackage("PKG_P", "PACKAGE pkg_p AS\n  PROCEDURE set_price(item_id NUMBER, price NUMBER);\nEND pkg_p;",
+                "PACKAGE BODY pkg_p AS\n  PROCEDURE set_price(item_id NUMBER, price NUMBER) IS\n  BEGIN\n"
+                "    UPDATE items i SET price = set_price.price * 2 WHERE i.item_id = set_price.item_id;\n  END;\n"
+                "END pkg_p;");
+  Scalar("SELECT PKG_P_set_price(1, 6)::text");
+  EXPECT_EQ(Scalar("SELECT string_agg(item_id || '=' || price, ',' ORDER BY item_id) FROM items"), "1=12,2=20");
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_own IS\n  v_n NUMBER := 7;\nBEGIN\n"
+                                "  INSERT INTO res (n) VALUES (kvz_own.v_n * 2);\nEND;"));
+  ExpectOraclesResults({
+      {"a routine's own variable qualified by its name", "BEGIN\n  kvz_own;\nEND;", kN, "14"},
+      {"a parameter qualified by its routine", "BEGIN\n  set_price(2, 25);\nEND;",
+       "SELECT string_agg(item_id || '=' || price, ',' ORDER BY item_id) FROM items", "1=12,2=25"},
+      {"a variable of a labelled block hidden by an inner one",
+       "<<outer>>\nDECLARE\n  n NUMBER := 1;\nBEGIN\n  DECLARE\n    n NUMBER := 2;\n  BEGIN\n"
+       "    outer.n := outer.n + n * 10;\n    INSERT INTO res (n) VALUES (outer.n);\n    INSERT INTO res (n) VALUES (n);\n"
+       "  END;\nEND;",
+       kN, "2,21"},
+      {"a field of a record's field",
+       "DECLARE\n  TYPE t_addr IS RECORD (town VARCHAR2(20));\n  TYPE t_cust IS RECORD (name VARCHAR2(20), addr t_addr);\n"
+       "  r t_cust;\nBEGIN\n  r.addr.town := 'Cluj';\n  INSERT INTO res (s) VALUES (r.addr.town || '!');\nEND;",
+       kS, "Cluj!"},
+      {"ROWID compared within one statement",
+       "DELETE FROM staging s WHERE s.ROWID <> (SELECT MAX(t.ROWID) FROM staging t WHERE t.ref = s.ref)",
+       "SELECT string_agg(ref || ':' || count, ',' ORDER BY ref) FROM (SELECT ref, count(*) FROM staging GROUP BY "
+       "ref) c",
+       "1:1,2:1,3:1"},
+      {"an interval of months moving a date to a day its month has",
+       "SELECT TO_CHAR(DATE '2024-01-15' + INTERVAL '1' MONTH, 'DD.MM.YYYY') || ' ' || "
+       "TO_CHAR(DATE '2024-03-31' - INTERVAL '1' YEAR, 'DD.MM.YYYY') FROM dual",
+       "", "15.02.2024 31.03.2023"},
+      {"an interval of months moving a date to a day its month lacks",
+       "DECLARE\n  v_due DATE;\nBEGIN\n  v_due := DATE '2023-05-31' + INTERVAL '1' MONTH;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(v_due, 'DD.MM.YYYY'));\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES (SQLERRM);\nEND;",
+       kS, "ORA-01839: date not valid for month specified"},
+      {"a number added to a text variable and a text variable taken from a number",
+       "DECLARE\n  v VARCHAR2(5) := '41';\nBEGIN\n  INSERT INTO res (n) VALUES (v + 1);\n"
+       "  INSERT INTO res (n) VALUES (100 - v);\nEND;",
+       kN, "42,59"},
+      {"an interval of days and time",
+       "SELECT TO_CHAR(DATE '2024-01-31' + INTERVAL '1' DAY + INTERVAL '1 2:03:04' DAY TO SECOND, 'DD.MM.YYYY "
+       "HH24:MI:SS') || ' ' || TO_CHAR(TIMESTAMP '2024-01-28 10:00:00' + INTERVAL '1-1' YEAR TO MONTH, 'DD.MM.YYYY') "
+       "FROM dual",
+       "", "02.02.2024 02:03:04 28.02.2025"},
+      {"format letters a rule proves",
+       "SELECT TO_CHAR(-12.5, '990.0MI') || '|' || TO_CHAR(DATE '2024-03-05', 'DDTH \"of\" FMMonth') FROM dual", "",
+       " 12.5-|05TH of March"},
+  });
+}
+
+// What no declaration, no proven rule and no server resolves is marked where it stands, with its line.
+TEST_F(NamesTest, UnresolvedNamesAreMarked) {
+  ExpectMarked({
+      {"a format letter no rule proves", "SELECT TO_CHAR(4095, 'XXX') FROM dual",
+       {"format element XXX of TO_CHAR without a proven rule at line 1"}},
+      {"a date's format letter no rule proves", "SELECT TO_CHAR(DATE '2024-03-05', 'DD.MM.RR') FROM dual",
+       {"format element RR of TO_CHAR without a proven rule at line 1"}},
+      {"a date's format filled from its first element on",
+       "SELECT TO_CHAR(DATE '2024-03-05', 'FMDD.MM.YYYY') FROM dual",
+       {"format element FM of TO_CHAR without a proven rule at line 1"}},
+      {"a format known only at run time",
+       "DECLARE\n  f VARCHAR2(10) := 'XXX';\n  v VARCHAR2(10);\nBEGIN\n  v := TO_CHAR(4095, f);\nEND;",
+       {"TO_CHAR of a format known only at run time at line 5"}},
+      {"an interval literal of a leading precision", "SELECT INTERVAL '123' DAY(3) FROM dual",
+       {"interval literal INTERVAL '123' DAY(3) without a proven rule at line 1"}},
+      {"an interval literal Oracle refuses", "SELECT INTERVAL '123' DAY FROM dual",
+       {"interval literal INTERVAL '123' DAY without a proven rule at line 1"}},
+      {"a timestamp literal with a zone", "SELECT TIMESTAMP '2024-01-01 10:00:00 +02:00' FROM dual",
+       {"timestamp literal with a time zone TIMESTAMP '2024-01-01 10:00:00 +02:00' at line 1"}},
+      {"a built-in the translator has no row for", "SELECT JSON_VALUE('{\"a\":1}', '$.a') FROM dual",
+       {"built-in JSON_VALUE without a proven rule at line 1"}},
+      {"a pseudo-column no rule writes", "SELECT ORA_ROWSCN FROM items", {"pseudo-column ORA_ROWSCN without a proven rule at line 1"}},
+      {"ROWID kept beyond its statement",
+       "DECLARE\n  r ROWID;\nBEGIN\n  SELECT ROWID INTO r FROM items WHERE item_id = 1;\nEND;",
+       {"ROWID outside a comparison of rows within one statement at line 4"}},
+      {"ROWID compared with a value",
+       "DECLARE\n  r VARCHAR2(20);\nBEGIN\n  DELETE FROM items WHERE ROWID = r;\nEND;",
+       {"ROWID outside a comparison of rows within one statement at line 4"}},
+      {"an interval of months moving a value only the server knows",
+       "UPDATE orders SET ship_by = order_date + INTERVAL '1' MONTH",
+       {"interval of months moving a value of unknown type: order_date at line 1"}},
+      {"keys of a column's type only the server knows",
+       "DECLARE\n  TYPE t IS TABLE OF NUMBER INDEX BY items.sku%TYPE;\n  a t;\nBEGIN\n  a('A-17') := 1;\nEND;",
+       {"INDEX BY items.sku%TYPE of a type that does not resolve at line 2"}},
+      {"a routine's variable hidden by a nearer block's",
+       "CREATE OR REPLACE PROCEDURE kvz_hide IS\n  v_n NUMBER := 1;\nBEGIN\n  DECLARE\n    v_n NUMBER := 2;\n  BEGIN\n"
+       "    INSERT INTO res (n) VALUES (kvz_hide.v_n);\n  END;\nEND;",
+       {"name kvz_hide.v_n hidden by a block's variable at line 7"}},
+      {"a routine's name qualifying what it does not declare",
+       "CREATE OR REPLACE PROCEDURE set_note(p NUMBER) IS\nBEGIN\n  UPDATE items SET price = set_note.q;\nEND;",
+       {"name set_note.q that its routine does not declare at line 3"}},
+  });
+}
+
+// With the session's server connected, what it holds resolves a name the text does not declare: the kind of a
+// column keys an index-by table and moves dates by days; a name it holds nowhere is marked.
+TEST_F(NamesTest, TheSessionsServerResolvesWhatTheTextDoesNot) {
+  const SessionConnection Session(&c_);
+  ExpectOraclesResults({
+      {"text keys of a column's type: '010' and '10' are two keys, 'A-17' one",
+       "DECLARE\n  TYPE t IS TABLE OF NUMBER INDEX BY items.sku%TYPE;\n  a t;\nBEGIN\n  a('A-17') := 1;\n"
+       "  a('010') := 2;\n  a('10') := 3;\n  INSERT INTO res (n) VALUES (a.COUNT);\n"
+       "  INSERT INTO res (n) VALUES (a('010'));\nEND;",
+       kN, "2,3"},
+      {"number keys of a column's type: 010 and 10 are one key",
+       "DECLARE\n  TYPE t IS TABLE OF NUMBER INDEX BY items.item_id%TYPE;\n  a t;\nBEGIN\n  a(010) := 1;\n"
+       "  a(10) := 2;\n  INSERT INTO res (n) VALUES (a.COUNT);\nEND;",
+       kN, "1"},
+      {"a number added to a column the server holds as text",
+       "SELECT sku + 1 FROM items WHERE item_id = 2", "", "11"},
+      {"days added to a column the server holds as a date",
+       "UPDATE orders SET ship_by = order_date + 3", "SELECT to_char(ship_by, 'DD.MM.YYYY HH24:MI') FROM orders",
+       "01.03.2024 10:30"},
+  });
+  // A column of a table the server does not hold (the text creates it, or it is absent) is written as it stands.
+  const std::string Absent = "SELECT any_column FROM no_such_table";
+  TOracleToPostGre T;
+  ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Absent), false));
+  EXPECT_TRUE(T.XmlToPostgres()) << T.Markers().text();
+  ExpectMarked({
+      {"a column no table holds", "SELECT item_id, no_such_column FROM items",
+       {"name no_such_column that neither the text nor the server declares at line 1"}},
+      {"a name in a PL/SQL expression", "DECLARE\n  n NUMBER;\nBEGIN\n  n := no_such_variable + 1;\nEND;",
+       {"name no_such_variable that neither the text nor the server declares at line 4"}},
+      {"a routine no text and no server declares", "SELECT no_such_routine(price) FROM items",
+       {"routine no_such_routine that neither the text nor the server declares at line 1"}},
+      {"an index-by key of a column no table holds",
+       "DECLARE\n  TYPE t IS TABLE OF NUMBER INDEX BY items.no_such%TYPE;\n  a t;\nBEGIN\n  a(1) := 1;\nEND;",
+       {"INDEX BY items.no_such%TYPE of a type that does not resolve at line 2"}},
+  });
+}
+
+}  // namespace
