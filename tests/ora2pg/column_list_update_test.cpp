@@ -99,13 +99,15 @@ TEST_F(ColumnListUpdateTest, AListOfColumnsTakesTheRowOfItsSubQuery) {
   });
 }
 
-// Routines of a package setting column lists, created on the server and called: the rows they set, their count, and
-// the number of the error several rows give.
+// Routines of a package setting column lists, created on the server and called: the rows they set (a package
+// variable and a parameter qualified by its routine read in the sub-query and the WHERE), their count, and the
+// number of the error several rows give.
 TEST_F(ColumnListUpdateTest, RoutinesSettingColumnListsRunOnTheServer) {
   const SessionConnection Session(&c_);
   CreatePackage(
       "PKG_PAY",
       "PACKAGE pkg_pay AS\n"
+      "  g_share NUMBER := 10;\n"
       "  PROCEDURE from_dept(p_dept NUMBER);\n"
       "  FUNCTION copy_from(p_to NUMBER, p_from NUMBER) RETURN NUMBER;\n"
       "  FUNCTION clash(p_dept NUMBER) RETURN NUMBER;\n"
@@ -113,8 +115,8 @@ TEST_F(ColumnListUpdateTest, RoutinesSettingColumnListsRunOnTheServer) {
       "PACKAGE BODY pkg_pay AS\n"
       "  PROCEDURE from_dept(p_dept NUMBER) IS\n"
       "  BEGIN\n"
-      "    UPDATE emp e SET (ename, sal) = (SELECT d.dname, d.budget / 10 FROM dept d WHERE d.id = e.dept)\n"
-      "    WHERE e.dept = p_dept;\n"
+      "    UPDATE emp e SET (ename, sal) = (SELECT d.dname, d.budget / g_share FROM dept d WHERE d.id = e.dept)\n"
+      "    WHERE e.dept = from_dept.p_dept;\n"
       "  END;\n"
       "  FUNCTION copy_from(p_to NUMBER, p_from NUMBER) RETURN NUMBER IS\n"
       "  BEGIN\n"
@@ -138,6 +140,38 @@ TEST_F(ColumnListUpdateTest, RoutinesSettingColumnListsRunOnTheServer) {
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_PAY_clash(NULL, 20)"), "-1427");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_PAY_clash(NULL, 10)"), "0");
   EXPECT_EQ(Scalar(kRows), "1:Smith:800|2:NULL:NULL|3:Research:700");
+  // A standalone procedure: the sub-query reads the rows as they were when the statement began, so two rows swap.
+  Execute(g_TranslateOraSqlToPG(
+      "CREATE OR REPLACE PROCEDURE swap_names(p_a NUMBER, p_b NUMBER) IS\n"
+      "BEGIN\n"
+      "  UPDATE emp e SET (ename, sal) = (SELECT o.ename, o.sal FROM emp o WHERE o.id = DECODE(e.id, p_a, p_b, p_a))\n"
+      "  WHERE e.id IN (p_a, p_b);\n"
+      "END;"));
+  Scalar("SELECT swap_names(1, 3)::text");
+  EXPECT_EQ(Scalar(kRows), "1:Research:700|2:NULL:NULL|3:Smith:800");
+}
+
+// A fault inside the list of columns or before its sub-query: the text is given back, and the caller reads the
+// agent's error with the line and column where the fault stands.
+TEST_F(ColumnListUpdateTest, AFaultInTheListIsReportedWhereItStands) {
+  struct Fault {
+    const char* Name;
+    std::string Oracle;
+    std::string Reason;
+  };
+  const Fault Faults[] = {
+      {"a column missing after a comma", "BEGIN\n  UPDATE emp SET (ename, ) = (SELECT 'a', 1 FROM dual);\nEND;",
+       "ERROR at line 2, column 26: syntax error at \") = (SELECT 'a', 1 FROM dual);\""},
+      {"two names without a comma", "UPDATE emp\nSET (ename sal) = (SELECT 'a', 1 FROM dual)",
+       "ERROR at line 2, column 12: syntax error at \"sal) = (SELECT 'a', 1 FROM dua\""},
+      {"a value that is no sub-query", "UPDATE emp SET (ename, sal) = ('a', 1)",
+       "ERROR at line 1, column 32: syntax error at \"'a', 1)\""},
+  };
+  for (const Fault& F : Faults) {
+    SCOPED_TRACE(F.Name);
+    EXPECT_EQ(g_TranslateOraSqlToPG(F.Oracle), F.Oracle);
+    EXPECT_EQ(LastTranslationFailure(), F.Reason);
+  }
 }
 
 }  // namespace
