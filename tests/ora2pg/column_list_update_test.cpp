@@ -67,12 +67,25 @@ TEST_F(ColumnListUpdateTest, AListOfColumnsTakesTheRowOfItsSubQuery) {
       {"a number and a date given to text columns, as Oracle writes them",
        "UPDATE emp SET (code, ename) = (SELECT sal - 1250, hired FROM emp WHERE id = 2) WHERE id = 3",
        "SELECT code || ' ' || ename FROM emp WHERE id = 3", ".5 29.02.2024"},
+      {"a number given to a text column by each branch of a UNION",
+       "UPDATE emp SET (code) = (SELECT sal - 1250 FROM emp WHERE id = 2 UNION SELECT sal - 1250 FROM emp WHERE id = 2) "
+       "WHERE id = 1",
+       "SELECT code FROM emp WHERE id = 1", ".5"},
       {"two rows found: ORA-01427 under OTHERS, nothing changed",
        Block("", "  UPDATE emp SET (ename, sal) = (SELECT ename, sal FROM emp WHERE dept = 20) WHERE id = 1;\n"
                  "EXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (n) VALUES (SQLCODE);\n"
                  "    INSERT INTO res (s) VALUES (SQLERRM);\n"),
        "SELECT (" + std::string(kStored) + ") || '|' || (SELECT ename FROM emp WHERE id = 1)",
        "-1427|ORA-01427: single-row subquery returns more than one row|Smith"},
+      {"a single column's sub-query finding two rows: ORA-01427 as well",
+       Block("", "  UPDATE emp SET sal = (SELECT sal FROM emp WHERE dept = 20) WHERE id = 1;\n"
+                 "EXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (n) VALUES (SQLCODE);\n"),
+       kStored, "-1427"},
+      {"in a cursor FOR loop, the loop's record read in the sub-query",
+       Block("", "  FOR r IN (SELECT id, dname, budget FROM dept) LOOP\n"
+                 "    UPDATE emp SET (ename, sal) = (SELECT r.dname, r.budget - r.id FROM dual) WHERE dept = r.id;\n"
+                 "  END LOOP;\n"),
+       kRows, "1:Sales:4990|2:Research:6980|3:Research:6980"},
       {"the count of rows set and RETURNING INTO",
        Block("  n NUMBER;\n",
              "  UPDATE emp e SET (ename, sal) = (SELECT dname, budget FROM dept d WHERE d.id = e.dept) "
