@@ -68,8 +68,8 @@ TEST_F(ColumnListUpdateTest, AListOfColumnsTakesTheRowOfItsSubQuery) {
        "UPDATE emp SET (code, ename) = (SELECT sal - 1250, hired FROM emp WHERE id = 2) WHERE id = 3",
        "SELECT code || ' ' || ename FROM emp WHERE id = 3", ".5 29.02.2024"},
       {"a number given to a text column by each branch of a UNION",
-       "UPDATE emp SET (code) = (SELECT sal - 1250 FROM emp WHERE id = 2 UNION SELECT sal - 1250 FROM emp WHERE id = 2) "
-       "WHERE id = 1",
+       "UPDATE emp SET (code) =\n"
+       "  (SELECT sal - 1250 FROM emp WHERE id = 2 UNION SELECT sal - 1250 FROM emp WHERE id = 2) WHERE id = 1",
        "SELECT code FROM emp WHERE id = 1", ".5"},
       {"two rows found: ORA-01427 under OTHERS, nothing changed",
        Block("", "  UPDATE emp SET (ename, sal) = (SELECT ename, sal FROM emp WHERE dept = 20) WHERE id = 1;\n"
@@ -104,7 +104,8 @@ TEST_F(ColumnListUpdateTest, AListOfColumnsTakesTheRowOfItsSubQuery) {
   });
   ExpectMarked({
       {"a pseudo-column no rule writes, inside the sub-query",
-       "BEGIN\n  UPDATE emp SET (ename, sal) =\n    (SELECT ename, ORA_ROWSCN FROM emp WHERE id = 1)\n  WHERE id = 2;\nEND;",
+       "BEGIN\n  UPDATE emp SET (ename, sal) =\n    (SELECT ename, ORA_ROWSCN FROM emp WHERE id = 1)\n"
+       "  WHERE id = 2;\nEND;",
        {"pseudo-column ORA_ROWSCN without a proven rule at line 2"}},
       {"a name neither the text nor the server declares",
        "UPDATE emp e SET (ename, sal) = (SELECT dname, bonus FROM dept d WHERE d.id = e.dept)",
