@@ -555,16 +555,11 @@ std::string TOracleToPostGre::RoutinePGName(const std::string& Name) const {
   return (FBlockLocal ? "pg_temp." : "") + (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
 }
 
-namespace {
-
-// The comment line standing for a marker ("What at line N") in a text.
-std::string MarkerComment(const std::string& Marker) {
+std::string ora2pg::MarkerComment(const std::string& Marker) {
   const auto At = Marker.rfind(" at line ");
   if (At == std::string::npos) return "--<" + Marker + ">";
   return "--<" + Marker.substr(0, At) + "> line " + Marker.substr(At + 9);
 }
-
-}  // namespace
 
 void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested) {
   const std::string Name = std::exchange(FWrittenRoutine, std::string());

@@ -853,7 +853,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   bool Own = std::exchange(FOwnRegions, false) && !FTry.empty();
   // A block outside any routine declares the records of its query loops itself.
   const bool Outermost = FCurrentFunctionName.empty() && !FInBlockDeclare && FBlockDepth == 0;
-  const int Start = FPGOutput.count();
+  const int Start = FPGOutput.count(), MarkersBefore = FMarkers.count();
   ++FBlockDepth;
   struct Leave {
     int& Depth;
@@ -993,6 +993,20 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FBeforeRoutine.clear();
     if (!FBlockRoutines.empty()) FPGOutput.add(TemporaryRoutinesDropped(FBlockRoutines));
     FBlockRoutines.clear();
+  }
+  // A block with a construct left untranslated would run in part, if the server took its text at all: it runs as a
+  // marked routine does, raising its first marker, its markers listed in it.
+  if (Outermost && FMarkers.count() > MarkersBefore) {
+    while (FPGOutput.count() > Start) FPGOutput.remove(FPGOutput.count() - 1);
+    pf::rtl::StringList Refused;
+    for (int I = MarkersBefore; I < FMarkers.count(); ++I) Refused.add(MarkerComment(FMarkers[I]));
+    std::string Tag = "$$";
+    for (int N = 1; Contains(Refused.text(), Tag); ++N) Tag = "$kvz" + std::to_string(N) + "$";
+    FPGOutput.add("DO " + Tag);
+    FPGOutput.add("BEGIN");
+    FPGOutput.addStrings(Refused);
+    FPGOutput.add("RAISE EXCEPTION '%', " + SqlLiteral("not translated: " + FMarkers[MarkersBefore]) + ";");
+    FPGOutput.add("END " + Tag + ";");
   }
   FWroteOwnRegions = Own;
 }
@@ -1697,6 +1711,7 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   }
   FIndexByTypes.erase(Upper(Name));
   FIndexBy.erase(Upper(Name));
+  FCollectionLimits.erase(Upper(Name));
   const auto Row = UE.find("%ROWTYPE");
   FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))
                                                   : PGType(Element)) +
@@ -1722,6 +1737,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   const std::string UB = Upper(Body);
   std::string& Target = FTypes[Upper(Name)];
   FRecordInits.erase(Upper(Name));
+  FCollectionLimits.erase(Upper(Name));
   if (Subtype) {
     Target = PGType(BareType(Body));
   } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
@@ -1730,6 +1746,11 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     const auto Of = UB.find(" OF ");
     if (Of == std::string::npos) return MarkNotTranslated("type declaration", Line);
     Target = PGType(BareType(Body.substr(Of + 4))) + "[]";
+    // VARRAY(n) OF ...: the count its variables hold at most.
+    const auto Open = UB.find('('), Close = UB.find(')');
+    const std::string Limit = Open < Of && Close < Of && Close > Open ? Trim(Body.substr(Open + 1, Close - Open - 1)) : "";
+    if (!IsInteger(Limit)) return MarkNotTranslated("VARRAY of a limit " + Limit + " that is no number", Line);
+    FCollectionLimits[Upper(Name)] = Limit;
   } else if (StartsWith(UB, "RECORD")) {
     const auto Open = Body.find('('), Close = Body.rfind(')');
     if (Open == std::string::npos || Close == std::string::npos || Close < Open)
@@ -1857,9 +1878,12 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
         Declared == FDeclaredTypes.end() ? "" : Declared->second.substr(Declared->second.rfind('.') + 1);
     if (Close != std::string::npos && FIndexByTypes.count(Base))
       MarkNotTranslated("element " + Target.substr(0, Close + 1) + " of an index-by table", FCurrentLine);
-    if (Close != std::string::npos && Type.size() > 2 && Type.compare(Type.size() - 2, 2, "[]") == 0)
-      Target = Target.substr(0, Open) + "[" + Target.substr(Open + 1, Close - Open - 1) + "]" + Target.substr(Close + 1);
-    else
+    if (Close != std::string::npos && Type.size() > 2 && Type.compare(Type.size() - 2, 2, "[]") == 0) {
+      // An element beyond the count raises SUBSCRIPT_BEYOND_COUNT, where an array would grow.
+      const std::string Var = Trim(Target.substr(0, Open));
+      if (const std::string Index = TargetSubscript(Target.substr(Open + 1, Close - Open - 1)); !Index.empty())
+        Target = Var + "[" + CollectionIndex(Var, Index) + "]" + Target.substr(Close + 1);
+    } else
       MarkNotTranslated("assignment to " + Left.Ora, FCurrentLine);
   }
   FPGOutput.add(Target + " := " + Right.PG + ";");

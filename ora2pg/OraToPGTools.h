@@ -389,6 +389,20 @@ private:
   // array; False when Var names no such variable.
   bool CollectionMethod(const std::string& Var, const std::string& Method, const std::vector<std::string>& Args,
                         TStringResult& R);
+  // A nested table or VARRAY is an array from index 1, NULL while the collection is atomically null; the reads and
+  // changes of its elements and its methods go through functions that raise Oracle's errors (COLLECTION_IS_NULL,
+  // SUBSCRIPT_OUTSIDE_LIMIT, SUBSCRIPT_BEYOND_COUNT) where an array would give NULL or grow. Its elements cannot be
+  // deleted one by one: an array keeps no gap.
+  // The element count a VARRAY type holds at most, by upper-case type name (also Oracle's own list types).
+  std::map<std::string, std::string> FCollectionLimits;
+  // The limit of the type of collection variable Var as an SQL integer, NULL for a nested table's.
+  std::string CollectionLimit(const std::string& Var) const;
+  // The checked index of element Index (its PostgreSQL text) of collection variable Var.
+  std::string CollectionIndex(const std::string& Var, const std::string& Index);
+  // The PostgreSQL text of a subscript written in an assignment's target (the parser gives its text only): a
+  // literal, a variable or loop index, a collection method of one, each with a whole number added or taken; empty,
+  // and marked, for any other.
+  std::string TargetSubscript(const std::string& Text);
   // The name of a nested table or VARRAY variable of the routine or of the package an expression names (an array
   // here); empty for any other expression.
   std::string CollectionVariable(const pf::xml::XmlNode& Expr);
