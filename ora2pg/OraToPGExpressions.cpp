@@ -1979,10 +1979,10 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
            " = trunc" + I + ", false)";
   // The procedures change the variable: they stand as statements.
   else if (M == "EXTEND" && Args.size() <= 2)
-    R.PG = Var + " := kvz_coll_extend(" + Var + ", " + (Args.empty() ? std::string("1") : Args[0]) + ", " +
-           (Args.size() == 2 ? Args[1] : std::string("NULL")) + ", " + Limit + ")";
+    R.PG = Var + " := kvz_coll_extend(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) + ")::numeric, (" +
+           (Args.size() == 2 ? Args[1] : std::string("NULL")) + ")::numeric, " + Limit + ")";
   else if (M == "TRIM" && Args.size() <= 1)
-    R.PG = Var + " := kvz_coll_trim(" + Var + ", " + (Args.empty() ? std::string("1") : Args[0]) + ")";
+    R.PG = Var + " := kvz_coll_trim(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) + ")::numeric)";
   else if (M == "DELETE" && Args.empty()) R.PG = Var + " := (" + Checked + ")[1:0]";
   // DELETE(i) leaves a gap that EXISTS, COUNT, NEXT and a read of the element tell; an array keeps none.
   else MarkNotTranslated(Var + "." + M + " of a collection", FCurrentLine);
@@ -1999,7 +1999,7 @@ std::string TOracleToPostGre::CollectionLimit(const std::string& Var) const {
 
 std::string TOracleToPostGre::CollectionIndex(const std::string& Var, const std::string& Index) {
   CreateBeforeUnit(kCollectionHelpers);
-  return "kvz_coll_index(" + Var + ", " + Index + ", " + CollectionLimit(Var) + ")";
+  return "kvz_coll_index(" + Var + ", (" + Index + ")::numeric, " + CollectionLimit(Var) + ")";
 }
 
 std::string TOracleToPostGre::TargetSubscript(const std::string& Text) {

@@ -1871,7 +1871,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   std::string Target = Left.PG;
   if (const auto Open = Target.find('('); Open != std::string::npos) {
     // v(i) := x and v(i).f := x: an element of a collection variable of the routine is an array element.
-    const auto Close = Target.find(')', Open);
+    const auto Close = Target.rfind(')');
     const auto Declared = FDeclaredTypes.find(Upper(Trim(Target.substr(0, Open))));
     const std::string Type = Declared == FDeclaredTypes.end() ? "" : PGType(Declared->second);
     const std::string Base =
