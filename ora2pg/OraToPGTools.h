@@ -570,6 +570,11 @@ private:
   TStringResult ExpressionList(const pf::xml::XmlNode& Parent);
   TStringResult GetJoin(const pf::xml::XmlNode& aNode);
   TStringResult UnruledTable(const pf::xml::XmlNode& Ref);
+  // The collection variable Text (a FROM's TABLE(v) [alias]) reads, when its elements are of a scalar type, and the
+  // alias of its rows; empty for any other.
+  std::string CollectionTable(const std::string& Text, std::string& Alias) const;
+  // Whether the query around aNode reads such a collection: COLUMN_VALUE is the column of its rows.
+  bool ReadsCollectionTable(const pf::xml::XmlNode& aNode) const;
   // Statement handlers.
   void PerformSqlStmt(const pf::xml::XmlNode& aNode, const std::string& Type);
   void PerformCursorDeclaration(const pf::xml::XmlNode& aNode);

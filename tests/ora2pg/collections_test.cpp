@@ -168,3 +168,28 @@ TEST_F(CollectionsTest, AMarkedBlockRaisesItsMarker) {
   EXPECT_EQ(Scalar("SELECT count(*) FROM res"), "0");
   EXPECT_EQ(g_TranslateOraSqlToPG(Oracle), Oracle) << "the hook gave back another text";
 }
+
+// TABLE(v) in a query reads a collection's elements as rows of the one column COLUMN_VALUE; a collection of records
+// or an index-by table has no such rule and is marked.
+TEST_F(CollectionsTest, ACollectionIsReadAsATable) {
+  ExpectOraclesResults({
+      {"rows filtered, inserted and counted, of a list and of an empty one",
+       "DECLARE\n  TYPE t_names IS TABLE OF VARCHAR2(10);\n  l t_names := t_names('b', 'a', NULL);\n"
+       "  e t_names := t_names();\n  n NUMBER;\nBEGIN\n"
+       "  SELECT count(*) INTO n FROM TABLE(l) t WHERE t.column_value IS NOT NULL;\n"
+       "  INSERT INTO res (s, n) SELECT column_value, n FROM TABLE(l) WHERE column_value = 'a';\n"
+       "  SELECT count(*) INTO n FROM TABLE(e);\n  INSERT INTO res (s, n) VALUES ('none', n);\nEND;",
+       "SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res", "a:2,none:0"},
+      {"Oracle's list of numbers in a sub-query",
+       "DECLARE\n  l sys.odcinumberlist := sys.odcinumberlist(3, 1, 2);\n  n NUMBER;\nBEGIN\n"
+       "  SELECT sum(column_value) INTO n FROM TABLE(l) WHERE column_value IN (SELECT column_value FROM TABLE(l) "
+       "WHERE column_value > 1);\n  INSERT INTO res (s, n) VALUES ('sum', n);\nEND;",
+       kRes, "sum:5"},
+  });
+  ExpectMarked({
+      {"an index-by table",
+       "DECLARE\n  TYPE t_m IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  m t_m;\n  n NUMBER;\nBEGIN\n"
+       "  SELECT count(*) INTO n FROM TABLE(m);\nEND;",
+       {"FROM TABLE at line 6"}},
+  });
+}
