@@ -482,7 +482,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     std::string FunctionName, Prefix, Line;
     pf::rtl::StringList CursoareLoop, IntoVarGlobale, IntoSetters, Before, Output;
     std::map<std::string, std::string> DeclaredTypes;
-    std::set<std::string> ParentNames, CharParameters;
+    std::set<std::string> ParentNames, CharParameters, Gapped;
     int LastAlias;
     bool InBlockDeclare;
   } S;
@@ -495,6 +495,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   S.Before.addStrings(FBeforeRoutine);
   S.Output.addStrings(FPGOutput);
   S.DeclaredTypes = FDeclaredTypes;
+  S.Gapped = std::exchange(FGapped, {});
   S.CharParameters = FCharParameters;
   S.ParentNames = FParentNames;
   S.LastAlias = FLastAlias;
@@ -544,6 +545,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FIntoSetters.clear();
   FIntoSetters.addStrings(S.IntoSetters);
   FDeclaredTypes = S.DeclaredTypes;
+  FGapped = S.Gapped;
   FCharParameters = S.CharParameters;
   FParentNames = S.ParentNames;
   FLastAlias = S.LastAlias;
@@ -601,6 +603,7 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
 
 void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  FGapped.clear();
   FCharParameters.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
@@ -675,6 +678,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
 
 void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  FGapped.clear();
   FCharParameters.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
@@ -810,6 +814,7 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       MarkNotTranslated("package initialisation section", NodeAttribute(First ? First : aNode, "line"));
     } else {
       FDeclaredTypes.clear();
+      FGapped.clear();
       FCursoareLoop.clear();
       FIntoVarGlobale.clear();
       FIntoSetters.clear();

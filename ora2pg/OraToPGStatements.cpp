@@ -1443,6 +1443,77 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
   return false;
 }
 
+namespace {
+
+bool NamesWord(const std::string& Text, const std::string& UName) {
+  const std::string U = Upper(Text);
+  for (auto At = U.find(UName); At != std::string::npos; At = U.find(UName, At + 1)) {
+    const auto Word = [](char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#'; };
+    if ((At == 0 || !Word(U[At - 1])) && (At + UName.size() == U.size() || !Word(U[At + UName.size()]))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TOracleToPostGre::GapsKept(const XmlNode& Declaration, const std::string& UName) const {
+  const XmlNode Unit = Declaration.parent().parent();
+  const XmlNode Own = Declaration.firstChild("variable_declaration_statement").firstChild("variable_name");
+  // A nested table: an array type the text declares, of no limit.
+  const auto Declared = FDeclaredTypes.find(UName);
+  if (!Unit || !Own || Declared == FDeclaredTypes.end()) return false;
+  const std::string Base = Declared->second.substr(Declared->second.rfind('.') + 1);
+  auto Type = FTypes.find(Declared->second);
+  if (Type == FTypes.end()) Type = FTypes.find(Base);
+  if (Type == FTypes.end() || FIndexByTypes.count(Base) || FCollectionLimits.count(Base) ||
+      FCollectionLimits.count(Declared->second) || Type->second.size() < 3 ||
+      Type->second.compare(Type->second.size() - 2, 2, "[]") != 0)
+    return false;
+  static const std::set<std::string> Methods{"FIRST", "LAST", "COUNT", "NEXT", "PRIOR", "EXISTS", "LIMIT", "DELETE",
+                                             "EXTEND", "TRIM"};
+  bool Deletes = false;
+  std::vector<XmlNode> ToRead{Unit};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    const std::string Name = N.name();
+    // A routine nested in the unit takes the unit's variables as copies, without what is kept beside them.
+    if (!(N == Unit) && (Name == "function_specification_statement" || Name == "procedure_specification_statement" ||
+                      Name == "create_function_statement" || Name == "create_procedure_statement")) {
+      if (NamesWord(N.text(), UName)) return false;
+      continue;
+    }
+    if (Name == "full_name") {
+      const std::string T = Upper(Trim(N.text()));
+      const XmlNode P = N.parent();
+      const XmlNode E = P.parent().parent();  // the expression an objectName stands for
+      if (T == UName) {
+        if (P.name() == "variable_name" && !(P == Own)) return false;
+        const bool Whole = P.name() == "objectName" && (E.name() == "left" || E.parent().name() == "null_expr");
+        if (P.name() != "variable_name" && P.name() != "functionName" && !Whole) return false;
+      } else if (StartsWith(T, UName + ".")) {
+        const std::string M = T.substr(UName.size() + 1);
+        if (!Methods.count(M)) return false;
+        Deletes = Deletes || (M == "DELETE" && P.name() == "functionName");
+      } else if (StartsWith(T, UName + "(")) {
+        if (!(P.name() == "objectName" && E.name() == "left")) return false;
+      } else if (NamesWord(T, UName)) {
+        return false;
+      }
+      continue;
+    }
+    bool Leaf = true;
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) {
+        Leaf = false;
+        ToRead.push_back(C);
+      }
+    // Text the parser passed on as written (a TABLE(v) of a query, a dynamic text) may hold any use of it.
+    if (Leaf && Name != "part_name" && Name != "value" && NamesWord(N.text(), UName)) return false;
+  }
+  return Deletes;
+}
+
 void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   XmlNode D = aNode.firstChild("variable_declaration_statement");
   const bool Constant = !D;
@@ -1487,6 +1558,12 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const bool IndexBy = FIndexBy.count(Base) > 0;
   const std::string Start = !PGDef.empty() ? PGDef : IndexBy ? " := '{}'" : "";
   if (Local) FPGOutput.add(Name + " " + PGType(Type) + NotNull + Start + ";");
+  if (Local && !IndexBy && GapsKept(aNode, Upper(Trim(Name)))) {
+    FGapped.insert(Upper(Trim(Name)));
+    FPGOutput.add(GapsOf(Name) + " integer[] := '{}';");
+  } else {
+    FGapped.erase(Upper(Trim(Name)));
+  }
 }
 
 namespace {
@@ -1869,6 +1946,8 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     return;
   }
   std::string Target = Left.PG;
+  // A collection keeping its deleted indexes has none once given a whole value; an element assigned is one again.
+  std::string Refilled = GapsOf(Target).empty() ? "" : GapsOf(Target) + " := '{}';";
   if (const auto Open = Target.find('('); Open != std::string::npos) {
     // v(i) := x and v(i).f := x: an element of a collection variable of the routine is an array element.
     const auto Close = Target.rfind(')');
@@ -1881,12 +1960,16 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     if (Close != std::string::npos && Type.size() > 2 && Type.compare(Type.size() - 2, 2, "[]") == 0) {
       // An element beyond the count raises SUBSCRIPT_BEYOND_COUNT, where an array would grow.
       const std::string Var = Trim(Target.substr(0, Open));
-      if (const std::string Index = TargetSubscript(Target.substr(Open + 1, Close - Open - 1)); !Index.empty())
-        Target = Var + "[" + CollectionIndex(Var, Index) + "]" + Target.substr(Close + 1);
+      if (const std::string Index = TargetSubscript(Target.substr(Open + 1, Close - Open - 1)); !Index.empty()) {
+        Target = Var + "[" + CollectionIndex(Var, Index, true) + "]" + Target.substr(Close + 1);
+        if (const std::string Gone = GapsOf(Var); !Gone.empty())
+          Refilled = Gone + " := array_remove(" + Gone + ", round((" + Index + ")::numeric)::integer);";
+      }
     } else
       MarkNotTranslated("assignment to " + Left.Ora, FCurrentLine);
   }
   FPGOutput.add(Target + " := " + Right.PG + ";");
+  if (!Refilled.empty()) FPGOutput.add(Refilled);
   if (StartsWith(Upper(Right.PG), "(SELECT PKG_CATEGCONST_GETVALCONSTANTA.KVZ_RESULT"))
     RetypeDeclaredVariable(Left.PG, "character varying");
 }

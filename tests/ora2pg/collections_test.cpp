@@ -149,16 +149,37 @@ TEST_F(CollectionsTest, CollectionsOfRoutinesAndPackages) {
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_C_last_of(NULL, 0)"), "-1");
 }
 
-// DELETE of one element leaves a gap that EXISTS, COUNT, NEXT and a read of the element tell, which an array does
-// not keep: it is marked. The marked block's text is one the server takes; run, it raises the marker and does
-// nothing of what stands before it.
+// DELETE of one element leaves a gap that FIRST, LAST, NEXT, PRIOR, COUNT, EXISTS and a read of the element tell
+// (NO_DATA_FOUND); an element assigned there is one again, EXTEND and TRIM count the deleted ones.
+TEST_F(CollectionsTest, DeletedElementsLeaveGaps) {
+  ExpectOraclesResults({
+      {"a walk over the elements left, then one assigned again and the last deleted",
+       Block(kNested, "t(10, 20, 30, 40)",
+             "  v.DELETE(2);\n  n := v.FIRST;\n  WHILE n IS NOT NULL LOOP\n    s := s || v(n) || ',';\n"
+             "    n := v.NEXT(n);\n  END LOOP;\n  s := s || v.COUNT || ',' || v.LAST || ',' || v.PRIOR(3);\n"
+             "  IF NOT v.EXISTS(2) THEN\n    s := s || ',gone';\n  END IF;\n  v(2) := 21;\n  v.DELETE(4);\n"
+             "  v.EXTEND;\n  INSERT INTO res (s, n) VALUES (s || ',' || v.LAST || ',' || v(2), v.COUNT);\n"),
+       kRes, "10,30,40,3,4,1,gone,5,21:4"},
+      {"a range deleted, TRIM over a deleted end, DELETE of all, a whole value",
+       Block(kNested, "t(1, 2, 3, 4, 5)",
+             "  v.DELETE(2, 3);\n  v.DELETE(5);\n  v.TRIM;\n  s := v.COUNT || ',' || v.LAST;\n  v.DELETE;\n"
+             "  s := s || ',' || v.COUNT;\n  v := t(7, 8);\n  INSERT INTO res (s, n) VALUES (s || ',' || v.NEXT(1), v.COUNT);\n"),
+       kRes, "2,4,0,2:2"},
+      {"a deleted element read raises NO_DATA_FOUND",
+       Handled(kNested, "t(1, 2)", "v.DELETE(1);\n  n := v(1)", "NO_DATA_FOUND"), kRes, "taken:100"},
+  });
+}
+
+// A DELETE of an element of a collection whose gaps would be lost (copied whole, passed to a routine) is marked.
+// The marked block's text is one the server takes; run, it raises the marker and does nothing of what stands
+// before it.
 TEST_F(CollectionsTest, AMarkedBlockRaisesItsMarker) {
   const std::string Oracle =
-      "DECLARE\n  TYPE t_l IS TABLE OF NUMBER;\n  l t_l := t_l(1, 2, 3);\nBEGIN\n"
-      "  INSERT INTO res (s, n) VALUES ('before', l.COUNT);\n  l.DELETE(2);\n  l(l.COUNT + l(1)) := 5;\n"
+      "DECLARE\n  TYPE t_l IS TABLE OF NUMBER;\n  l t_l := t_l(1, 2, 3);\n  c t_l;\nBEGIN\n"
+      "  INSERT INTO res (s, n) VALUES ('before', l.COUNT);\n  l.DELETE(2);\n  c := l;\n  l(l.COUNT + l(1)) := 5;\n"
       "  INSERT INTO res (s, n) VALUES ('after', l.COUNT);\nEND;";
-  const std::vector<std::string> Markers{"l.DELETE of a collection at line 6",
-                                         "subscript l.COUNT + l(1) of a collection element assigned at line 7"};
+  const std::vector<std::string> Markers{"l.DELETE of a collection at line 7",
+                                         "subscript l.COUNT + l(1) of a collection element assigned at line 9"};
   ExpectMarkedInPlace(Oracle, Markers);
   TOracleToPostGre T;
   ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false));
