@@ -14,18 +14,6 @@ protected:
     if (HasFatalFailure()) return;
     c_.executeDirect("CREATE TABLE res (s varchar(200), n numeric)");
   }
-  // The error the server gives for the text, empty when it runs; what it did is undone.
-  std::string ServersError(const std::string& PG) {
-    c_.executeDirect("SAVEPOINT failing");
-    std::string Error;
-    try {
-      c_.executeDirect(PG);
-    } catch (const std::exception& E) {
-      Error = E.what();
-    }
-    c_.executeDirect("ROLLBACK TO SAVEPOINT failing");
-    return Error;
-  }
 };
 
 const char* const kRes = "SELECT s || ':' || trim_scale(n) FROM res";
