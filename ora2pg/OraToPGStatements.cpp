@@ -854,6 +854,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   // A block outside any routine declares the records of its query loops itself.
   const bool Outermost = FCurrentFunctionName.empty() && !FInBlockDeclare && FBlockDepth == 0;
   const int Start = FPGOutput.count(), MarkersBefore = FMarkers.count();
+  const std::size_t OutcomesBefore = FRoutineOutcomes.size();
   ++FBlockDepth;
   struct Leave {
     int& Depth;
@@ -998,6 +999,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   // marked routine does, raising its first marker, its markers listed in it.
   if (Outermost && FMarkers.count() > MarkersBefore) {
     while (FPGOutput.count() > Start) FPGOutput.remove(FPGOutput.count() - 1);
+    FRoutineOutcomes.resize(OutcomesBefore);  // the routines it declares are not written either
     pf::rtl::StringList Refused;
     for (int I = MarkersBefore; I < FMarkers.count(); ++I) Refused.add(MarkerComment(FMarkers[I]));
     std::string Tag = "$$";

@@ -163,15 +163,17 @@ TEST_F(CollectionsTest, DeletedElementsLeaveGaps) {
 // before it.
 TEST_F(CollectionsTest, AMarkedBlockRaisesItsMarker) {
   const std::string Oracle =
-      "DECLARE\n  TYPE t_l IS TABLE OF NUMBER;\n  l t_l := t_l(1, 2, 3);\n  c t_l;\nBEGIN\n"
-      "  INSERT INTO res (s, n) VALUES ('before', l.COUNT);\n  l.DELETE(2);\n  c := l;\n  l(l.COUNT + l(1)) := 5;\n"
-      "  INSERT INTO res (s, n) VALUES ('after', l.COUNT);\nEND;";
-  const std::vector<std::string> Markers{"l.DELETE of a collection at line 7",
-                                         "subscript l.COUNT + l(1) of a collection element assigned at line 9"};
+      "DECLARE\n  TYPE t_l IS TABLE OF NUMBER;\n  l t_l := t_l(1, 2, 3);\n  c t_l;\n"
+      "  FUNCTION twice(x NUMBER) RETURN NUMBER IS BEGIN RETURN x * 2; END;\nBEGIN\n"
+      "  INSERT INTO res (s, n) VALUES ('before', twice(l.COUNT));\n  l.DELETE(2);\n  c := l;\n"
+      "  l(l.COUNT + l(1)) := 5;\n  INSERT INTO res (s, n) VALUES ('after', l.COUNT);\nEND;";
+  const std::vector<std::string> Markers{"l.DELETE of a collection at line 8",
+                                         "subscript l.COUNT + l(1) of a collection element assigned at line 10"};
   ExpectMarkedInPlace(Oracle, Markers);
   TOracleToPostGre T;
   ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false));
   EXPECT_FALSE(T.XmlToPostgres());
+  EXPECT_TRUE(T.RoutineOutcomes().empty()) << "the block's own function is written without the block";
   EXPECT_NE(ServersError(T.FPGOutput.text()).find("not translated: " + Markers[0]), std::string::npos)
       << T.FPGOutput.text();
   EXPECT_EQ(Scalar("SELECT count(*) FROM res"), "0");
