@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <regex>
 #include <set>
 
 using namespace ora2pg;
@@ -268,8 +269,44 @@ TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
 }
 
 // TABLE(collection), XMLTABLE, JSON_TABLE: no rule writes them; the text says so instead of losing the table.
+std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::string& Alias) const {
+  static const std::regex Table(R"(^\s*TABLE\s*\(\s*([A-Za-z][\w$#]*)\s*\)\s*(?:(?:AS\s+)?([A-Za-z][\w$#]*))?\s*$)",
+                                std::regex::icase);
+  // Elements of Oracle's scalar types: a row of each has the one column COLUMN_VALUE.
+  static const std::regex Scalar(R"(^(numeric|varchar|text|timestamp|timestamptz|date|char|kvz_varchar_\d+_byte)\b.*\[\]$)",
+                                 std::regex::icase);
+  std::smatch M;
+  if (!std::regex_match(Text, M, Table)) return {};
+  const auto Declared = FDeclaredTypes.find(Upper(M[1].str()));
+  if (Declared == FDeclaredTypes.end() || FIndexByTypes.count(Declared->second)) return {};
+  auto Type = FTypes.find(Declared->second);
+  if (Type == FTypes.end()) Type = FTypes.find(Declared->second.substr(Declared->second.rfind('.') + 1));
+  if (Type == FTypes.end() || !std::regex_match(Type->second, Scalar)) return {};
+  Alias = M[2].matched ? M[2].str() : "kvz_table";
+  return M[1].str();
+}
+
+bool TOracleToPostGre::ReadsCollectionTable(const XmlNode& aNode) const {
+  XmlNode Spec;
+  for (XmlNode P = aNode.parent(); P && !Spec; P = P.parent())
+    if (P.name() == "query_specification") Spec = P;
+  const XmlNode From = Spec ? Spec.firstChild("from_clause") : kNoNode;
+  std::string Alias;
+  for (XmlNode T = From ? From.firstChild("table_reference") : kNoNode; T; T = T.nextSibling())
+    if (T.name() == "table_reference" && NodeAttribute(T, "type") == "collection" &&
+        !CollectionTable(ChildText(T, "source_text"), Alias).empty())
+      return true;
+  return false;
+}
+
 TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
   const std::string Text = ChildText(Ref, "source_text");
+  // TABLE(v) of a collection variable: its elements, in their order, as rows of COLUMN_VALUE; none for a collection
+  // never given a value.
+  if (std::string Alias; NodeAttribute(Ref, "type") == "collection") {
+    if (const std::string Var = CollectionTable(Text, Alias); !Var.empty())
+      return {Text, "unnest(" + Var + ") AS " + Alias + "(column_value)"};
+  }
   MarkNotTranslated("FROM " + Upper(Trim(Text.substr(0, Text.find('(')))), FCurrentLine);
   return {Text, Text};
 }
