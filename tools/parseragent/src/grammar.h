@@ -258,7 +258,20 @@ struct named_arg : seq<ident, _, string<'=', '>'>, _, expr> {};
 struct distinct_arg : seq<sor<k_distinct, k_all>, expr> {};
 // LISTAGG's ON OVERFLOW clause only acts where Oracle's result length is exceeded: it is read and left out.
 struct on_overflow : seq<k_on, word<TAO_PEGTL_ISTRING("overflow")>, _, sor<word<TAO_PEGTL_ISTRING("error")>, seq<word<TAO_PEGTL_ISTRING("truncate")>, _, opt<str_lit, _>, opt<sor<k_with, word<TAO_PEGTL_ISTRING("without")>>, _, word<TAO_PEGTL_ISTRING("count")>>>>, _> {};
-struct call_arg : sor<named_arg, all_columns, distinct_arg, seq<expr, opt<on_overflow>>> {};
+// Associations of a qualified expression: t('a' => 1, 2 | 3 => 4), t(FOR i IN 1..3 INDEX i => i * i).
+struct additive;
+struct choice_key : seq<additive> {};
+struct choice_more : seq<one<'|'>, not_at<one<'|'>>, _, choice_key> {};
+struct choice_value : seq<expr> {};
+struct choice_tail : seq<star<choice_more>, string<'=', '>'>, _, choice_value> {};
+struct iteration_controls;
+struct iterator_index : seq<k_index, expr> {};
+struct iterator_sequence : seq<word<TAO_PEGTL_ISTRING("sequence")>, _> {};
+struct iterands;
+struct iterator_choice : seq<k_for, iterands, k_in, iteration_controls, opt<sor<iterator_index, iterator_sequence>>,
+                             string<'=', '>'>, _, choice_value> {};
+struct call_arg : sor<named_arg, all_columns, distinct_arg, seq<at<k_for>, iterator_choice>,
+                      seq<expr, opt<sor<on_overflow, choice_tail>>>> {};
 struct call_args : seq<lpar, opt<list<call_arg, comma>>, rpar> {};
 struct keep_first : k_first {};
 struct keep_last : k_last {};
@@ -376,7 +389,10 @@ struct unary : sor<neg, pos, prior_op, root_op, primary> {};
 struct mod_op : word<TAO_PEGTL_ISTRING("mod")> {};
 struct mul_op : seq<sor<one<'*'>, one<'/'>, mod_op>, _> {};
 struct term : seq<unary, star<mul_op, unary>> {};
-struct add_op : seq<sor<two<'|'>, one<'+'>, seq<one<'-'>, not_at<one<'-'>>>>, _> {};
+// a MULTISET UNION [ALL | DISTINCT] b and its kin: operators of nested tables.
+struct multiset_op : seq<word<TAO_PEGTL_ISTRING("multiset")>, _,
+                         sor<k_union, k_intersect, word<TAO_PEGTL_ISTRING("except")>>, _, opt<sor<k_all, k_distinct>>> {};
+struct add_op : seq<sor<two<'|'>, one<'+'>, seq<one<'-'>, not_at<one<'-'>>>, multiset_op>, _> {};
 struct additive : seq<term, star<add_op, term>> {};
 
 struct cmp_op : seq<sor<string<'<', '>'>, string<'!', '='>, string<'^', '='>, string<'<', '='>, string<'>', '='>,
@@ -391,10 +407,14 @@ struct null_tail : seq<k_is, opt<not_flag>, k_null> {};
 struct empty_tail : seq<k_is, opt<not_flag>, word<TAO_PEGTL_ISTRING("empty")>, _> {};
 struct is_of_tail : seq<k_is, opt<not_flag>, k_of, opt<k_type>, balanced_parens, _> {};
 // x [NOT] MEMBER OF collection.
-struct member_of_tail : seq<opt<not_flag>, word<TAO_PEGTL_ISTRING("member")>, _, k_of, additive> {};
+struct member_of_tail : seq<opt<not_flag>, word<TAO_PEGTL_ISTRING("member")>, _, opt<k_of>, additive> {};
+// a [NOT] SUBMULTISET [OF] b; x IS [NOT] A SET.
+struct submultiset_tail : seq<opt<not_flag>, word<TAO_PEGTL_ISTRING("submultiset")>, _, opt<k_of>, additive> {};
+struct a_set_tail : seq<k_is, opt<not_flag>, word<TAO_PEGTL_ISTRING("a")>, _, k_set> {};
 struct predicate
     : seq<additive,
-          opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail, empty_tail, is_of_tail, member_of_tail>>> {};
+          opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail, empty_tail, a_set_tail, is_of_tail,
+                  member_of_tail, submultiset_tail>>> {};
 struct exists_pred : seq<k_exists, subquery> {};
 struct bool_factor;
 struct negation : seq<k_not, bool_factor> {};
@@ -530,13 +550,32 @@ struct range_bounds : seq<opt<word<TAO_PEGTL_ISTRING("reverse")>, _>, additive, 
 struct for_range_loop : seq<k_for, loop_var, _, k_in, range_bounds, loop_body> {};
 struct for_query_loop : seq<k_for, loop_var, _, k_in, lpar, query_expr, rpar, loop_body> {};
 struct for_cursor_loop : seq<k_for, loop_var, _, k_in, name, _, opt<call_args>, loop_body> {};
+// FOR i [MUTABLE] [type] [, v ...] IN control [, control ...] LOOP: the forms of iteration the loops above do not
+// read.
+struct iterand_mode : sor<word<TAO_PEGTL_ISTRING("mutable")>, word<TAO_PEGTL_ISTRING("immutable")>> {};
+struct iterand : seq<loop_var, _, opt<iterand_mode, _>, opt<not_at<k_in>, datatype_>> {};
+struct iterands : seq<iterand, opt<comma, iterand>> {};
+struct step_by : seq<k_by, additive> {};
+struct stepped_control : seq<range_bounds, opt<step_by>> {};
+struct collection_word : sor<k_values, word<TAO_PEGTL_ISTRING("indices")>, word<TAO_PEGTL_ISTRING("pairs")>> {};
+struct collection_kind : collection_word {};
+struct collection_control : seq<collection_kind, _, k_of, sor<subquery, additive>> {};
+struct query_control : seq<lpar, query_expr, rpar> {};
+struct repeat_control : seq<opt<word<TAO_PEGTL_ISTRING("repeat")>, _>, additive> {};
+struct while_filter : seq<k_while, expr> {};
+struct when_filter : seq<k_when, expr> {};
+struct iteration_control : seq<sor<seq<at<collection_word, _, k_of>, collection_control>, seq<query_ahead, query_control>,
+                                   stepped_control, repeat_control>,
+                               star<sor<while_filter, when_filter>>> {};
+struct iteration_controls : list<iteration_control, comma> {};
+struct for_iter_loop : seq<k_for, iterands, k_in, iteration_controls, loop_body> {};
 struct forall_stmt : seq<k_forall, loop_var, _, k_in, range_bounds, stmt> {};
 struct exception_name : seq<name, _> {};
 struct handler : seq<k_when, list<exception_name, k_or>, k_then, stmt_list> {};
 struct exception_part : seq<k_exception, plus<handler>> {};
 struct declare_section : star<decl_item> {};
 struct block_stmt : seq<opt<k_declare, declare_section>, k_begin, stmt_list, opt<exception_part>, must<k_end>,
-                        opt<ident, _>, semi> {};
+                        opt<not_at<semi>, label_name, _>, semi> {};
 struct return_stmt : seq<k_return, opt<expr>, semi> {};
 struct exit_stmt : seq<k_exit, opt<not_at<k_when>, label_name, _>, opt<k_when, if_cond>, semi> {};
 struct continue_stmt : seq<word<TAO_PEGTL_ISTRING("continue")>, _, opt<not_at<k_when>, label_name, _>, opt<k_when, if_cond>, semi> {};
@@ -568,7 +607,7 @@ struct conditional_text : seq<one<'$'>, TAO_PEGTL_ISTRING("if"), not_at<idchar>,
                               until<seq<one<'$'>, TAO_PEGTL_ISTRING("end"), not_at<idchar>>>, _> {};
 struct stmt : seq<star<label>,
                   sor<led<k_if, if_stmt>, led<k_case, case_stmt>, led<k_loop, basic_loop>, led<k_while, while_loop>,
-                      led<k_forall, forall_stmt>, led<k_for, sor<for_range_loop, for_query_loop, for_cursor_loop>>,
+                      led<k_forall, forall_stmt>, led<k_for, sor<for_range_loop, for_query_loop, for_cursor_loop, for_iter_loop>>,
                       led<sor<k_declare, k_begin>, block_stmt>, led<k_return, return_stmt>, led<k_exit, exit_stmt>,
                       led<word<TAO_PEGTL_ISTRING("continue")>, continue_stmt>, led<sor<word<TAO_PEGTL_ISTRING("savepoint")>, k_rollback>, savepoint_stmt>,
                       led<k_raise, raise_stmt>, led<k_open, sor<open_for_stmt, open_stmt>>, led<k_fetch, fetch_stmt>,

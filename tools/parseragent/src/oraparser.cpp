@@ -251,7 +251,12 @@ using Selected = NodeKinds<
         g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
         g::goto_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
         g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
-        g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting>>;
+        g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting,
+        // collections and iteration
+        g::choice_key, g::choice_value, g::choice_tail, g::iterator_choice, g::iterator_index, g::iterator_sequence,
+        g::multiset_op, g::submultiset_tail, g::a_set_tail, g::iterand_mode, g::iterand, g::iterands, g::step_by,
+        g::stepped_control, g::collection_kind, g::collection_control, g::query_control, g::repeat_control,
+        g::while_filter, g::when_filter, g::iteration_control, g::iteration_controls, g::for_iter_loop>>;
 
 template <class Rule>
 inline constexpr std::uint16_t kKind = Selected::of<Rule>();
@@ -533,6 +538,19 @@ private:
     if (u == "OR") return {"logical_or_t", "OR"};
     if (u == "AND") return {"logical_and_t", "AND"};
     if (u == "||") return {"concatenate_t", "||"};
+    if (u.rfind("MULTISET", 0) == 0) {
+      // One blank between the words, and the ALL that Oracle takes when neither ALL nor DISTINCT is written.
+      static const std::string_view kOps[] = {"MULTISET UNION ALL",     "MULTISET UNION DISTINCT",
+                                              "MULTISET INTERSECT ALL", "MULTISET INTERSECT DISTINCT",
+                                              "MULTISET EXCEPT ALL",    "MULTISET EXCEPT DISTINCT"};
+      std::string words;
+      for (char c : u)
+        if (!std::isspace(static_cast<unsigned char>(c))) words += c;
+        else if (!words.empty() && words.back() != ' ') words += ' ';
+      if (words.find(" ALL") == std::string::npos && words.find(" DISTINCT") == std::string::npos) words += " ALL";
+      for (std::string_view o : kOps)
+        if (words == o) return {"multiset_operator_t", o};
+    }
     if (u == "+") return {"arithmetic_plus_t", "+"};
     if (u == "-") return {"arithmetic_minus_t", "-"};
     if (u == "*") return {"arithmetic_times_t", "*"};
@@ -712,6 +730,21 @@ private:
       expr(left, "first_expr");
       close();
       close();
+    } else if (tail.is_type<g::a_set_tail>()) {
+      startExpr(tag, "is_a_set_t");
+      open("is_a_set_expr");
+      attr("not", negated ? "TRUE" : "FALSE");
+      expr(left, "first_expr");
+      close();
+      close();
+    } else if (tail.is_type<g::submultiset_tail>()) {
+      startExpr(tag, "submultiset_t");
+      open("submultiset_expr");
+      attr("not", negated ? "TRUE" : "FALSE");
+      expr(left, "first_expr");
+      expr(*operands[0], "second_expr");
+      close();
+      close();
     } else if (tail.is_type<g::is_of_tail>()) {
       opaque(tag, "is_of_t", text(n));
     } else if (tail.is_type<g::member_of_tail>()) {
@@ -768,8 +801,7 @@ private:
     const Node* args = child<g::call_args>(n);
     open("generic_function");
     open("functionArgs");
-    if (args)
-      for (const auto& a : args->children) expr(*a, "expression");
+    if (args) callArguments(*args);
     close();
     close();
     for (const Node* m : childrenOf<g::member_tail>(n)) leaf("member_tail", text(*m));
@@ -788,6 +820,29 @@ private:
     close();
     close();
     close();
+  }
+
+  // The arguments of a call, or the associations of a qualified expression: key => value, k1 | k2 => value, and an
+  // iterator choice (FOR i IN ... => value), which is passed on as written.
+  void callArguments(const Node& args) {
+    std::vector<const Node*> c;
+    for (const auto& a : args.children) c.push_back(a.get());
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      if (c[i]->is_type<g::iterator_choice>()) {
+        opaque("expression", "iterator_choice_t", text(*c[i]));
+      } else if (i + 1 < c.size() && c[i + 1]->is_type<g::choice_tail>()) {
+        const Node& tail = *c[++i];
+        startExpr("expression", "association_t");
+        open("association_expr");
+        expr(*c[i - 1], "choice");
+        for (const Node* k : childrenOf<g::choice_key>(tail)) expr(*k->children.front(), "choice");
+        expr(*child<g::choice_value>(tail)->children.front(), "associated_value");
+        close();
+        close();
+      } else {
+        expr(*c[i], "expression");
+      }
+    }
   }
 
   void specialCall(const Node& n, std::string_view tag) {
@@ -1444,6 +1499,19 @@ private:
       if (const Node* b = child<g::range_bounds>(n)) boundsClause(*b);
       loop(n);
       close();
+    } else if (n.is_type<g::for_iter_loop>()) {
+      statementStart("sst_foriterloopstmt");
+      open("for_iteration_loop_statement");
+      for (const Node* it : childrenOf<g::iterand>(*child<g::iterands>(n))) {
+        open("iterand");
+        if (const Node* m = child<g::iterand_mode>(*it)) attr("mode", upper(text(*m)));
+        leaf("full_name", text(*child<g::loop_var>(*it)));
+        if (const Node* t = child<g::datatype>(*it)) valueEl("datatype", compactText(*t));
+        close();
+      }
+      iterationControls(*child<g::iteration_controls>(n));
+      loop(n);
+      close();
     } else if (n.is_type<g::forall_stmt>()) {
       statementStart("sstplsql_forallstmt");
       open("forall_statement");
@@ -1565,6 +1633,34 @@ private:
     open("cursor_args");
     for (const auto& a : args.children) expr(*a, "expression");
     close();
+  }
+
+  void iterationControls(const Node& controls) {
+    for (const Node* c : childrenOf<g::iteration_control>(controls)) {
+      open("iteration_control");
+      const Node& what = *c->children.front();
+      if (what.is_type<g::stepped_control>()) {
+        attr("kind", "STEPPED");
+        boundsClause(*child<g::range_bounds>(what));
+        if (const Node* by = child<g::step_by>(what)) expr(*by->children.front(), "step");
+      } else if (what.is_type<g::collection_control>()) {
+        attr("kind", upper(text(*child<g::collection_kind>(what))));
+        const Node& source = *what.children.back();
+        if (source.is_type<g::subquery>()) selectStatement(*child<g::query_expr>(source));
+        else expr(source, "collection");
+      } else if (what.is_type<g::query_control>()) {
+        attr("kind", "QUERY");
+        selectStatement(*child<g::query_expr>(what));
+      } else {
+        attr("kind", upper(std::string(what.string_view().substr(0, 6))) == "REPEAT" ? "REPEAT" : "SINGLE");
+        expr(*what.children.front(), "expression");
+      }
+      for (const auto& f : c->children) {
+        if (f->is_type<g::while_filter>()) expr(*f->children.front(), "while_condition");
+        if (f->is_type<g::when_filter>()) expr(*f->children.front(), "when_condition");
+      }
+      close();
+    }
   }
 
   void boundsClause(const Node& b) {
