@@ -437,6 +437,19 @@ TEST(OraParserTest, ErrorsCarryLineAndColumn) {
       {"UPDATE t\nSET (a b) = (SELECT 1, 2 FROM dual)", 2, 8},
       {"UPDATE t SET (a, b) = 5", 1, 23},
       {"UPDATE t SET (a, b) (SELECT 1, 2 FROM dual)", 1, 21},
+      // Iteration controls, associations and collection predicates: past their first words nothing else can
+      // stand, so a fault is reported where it is.
+      {"BEGIN\n  FOR i IN INDICES t LOOP NULL; END LOOP;\nEND;", 2, 20},
+      {"BEGIN\n  FOR i IN 1..10 BY LOOP NULL; END LOOP;\nEND;", 2, 21},
+      {"BEGIN\n  FOR i, IN PAIRS OF t LOOP NULL; END LOOP;\nEND;", 2, 10},
+      {"BEGIN\n  FOR i IN 1..3 WHEN LOOP NULL; END LOOP;\nEND;", 2, 22},
+      {"BEGIN\n  FOR v IN VALUES OF LOOP NULL; END LOOP;\nEND;", 2, 22},
+      {"BEGIN\n  FOR i IN 1..3 x := 1; END LOOP;\nEND;", 2, 17},
+      {"BEGIN\n  x := t(1 => );\nEND;", 2, 15},
+      {"BEGIN\n  x := t(FOR i IN 1..3 INDEX => i);\nEND;", 2, 30},
+      {"BEGIN\n  x := t(FOR i IN 1..3 i);\nEND;", 2, 24},
+      {"BEGIN\n  IF a IS A THEN NULL; END IF;\nEND;", 2, 13},
+      {"BEGIN\n  <<outer>> DECLARE n NUMBER; BEGIN NULL; END outer\nEND;", 3, 1},
   };
   for (const auto& c : cases) {
     try {
@@ -474,4 +487,130 @@ TEST(OraParserTest, OtherSpellingsGiveTheTreeOfTheUsualForm) {
               type);
   // MOD after an operand that no operand follows is a column alias.
   EXPECT_EQ(value("SELECT x mod FROM t", kQ + "select_list/result_column/alias_clause/object_name/full_name"), "mod");
+}
+
+// Collections and iteration of Oracle's recent releases: qualified expressions, iteration controls of FOR loops and
+// the operators of nested tables, each with the tree the translator reads.
+TEST(OraParserTest, CollectionsAndIterationOfRecentReleases) {
+  const std::string d = "statement/plsql_block_statement/declaration_section/";
+  const std::string b = "statement/plsql_block_statement/body_statement_list/";
+  const std::string args = "default_value/functionCall_expr/functionCall/generic_function/functionArgs/";
+  const std::string loop = "statement/for_iteration_loop_statement/";
+  const std::string right = "statement/assignment_statement/right";
+  const auto decl = [&](const std::string& text) { return "DECLARE " + text + " BEGIN NULL; END;"; };
+  const auto body = [&](const std::string& text) { return "BEGIN " + text + " END;"; };
+  const std::string v = d + "statement/variable_declaration_statement/" + args;
+  struct Case {
+    std::string source;
+    std::string path;
+    std::string expected;
+  };
+  const Case table[] = {
+      {decl("f t_fruits := t_fruits('a' => 'apple', 'x' => 'orange');"), v + "expression#2@expr_type",
+       "association_t"},
+      {decl("f t_fruits := t_fruits('a' => 'apple', 'x' => 'orange');"),
+       v + "expression#2/association_expr/choice/constant_expr/literal/value", "'x'"},
+      {decl("f t_fruits := t_fruits('a' => 'apple', 'x' => 'orange');"),
+       v + "expression#2/association_expr/associated_value/constant_expr/literal/value", "'orange'"},
+      {decl("t t_tree := t_tree(-1 => 'flower', 4 => 'tree');"),
+       v + "expression#1/association_expr/choice@expr_type", "unary_minus_t"},
+      {decl("s t_tree := t_tree(1 | 2 => 'a', OTHERS => 'z');"),
+       v + "expression#1/association_expr/choice#2/constant_expr/literal/value", "2"},
+      {decl("s t_tree := t_tree(1 | 2 => 'a', OTHERS => 'z');"),
+       v + "expression#2/binary_expr/first_expr/column_referenced_expr/objectName/full_name", "OTHERS"},
+      {decl("r rec_t := rec_t(id => 1, name => 'x');"), v + "expression#2@expr_type", "ref_arrow_t"},
+      {decl("r rec_t := rec_t(1, 'x');"), v + "expression#2@expr_type", "simple_constant_t"},
+      {decl("q t_tree := t_tree(FOR i IN 1..3 => i * i);"), v + "expression@expr_type", "iterator_choice_t"},
+      {decl("q t_tree := t_tree(FOR i IN 1..3 INDEX i * 10 => i);"), v + "expression/unknown_expr",
+       "FOR i IN 1..3 INDEX i * 10 => i"},
+      {decl("q t_tree := t_tree(FOR i IN 1..3 SEQUENCE => i);"), v + "expression@expr_type", "iterator_choice_t"},
+      // Iteration controls.
+      {body("FOR i IN INDICES OF t LOOP NULL; END LOOP;"), b + "statement@type", "sst_foriterloopstmt"},
+      {body("FOR i IN INDICES OF t LOOP NULL; END LOOP;"), b + loop + "iteration_control@kind",
+       "INDICES"},
+      {body("FOR i IN INDICES OF t LOOP NULL; END LOOP;"),
+       b + loop + "iteration_control/collection/column_referenced_expr/objectName/full_name", "t"},
+      {body("FOR v IN VALUES OF f LOOP x := v; END LOOP;"), b + loop + "loop/statement@type",
+       "sst_assignstmt"},
+      {body("FOR i, v IN PAIRS OF f LOOP NULL; END LOOP;"), b + loop + "iterand#2/full_name", "v"},
+      {body("FOR i, v IN PAIRS OF f LOOP NULL; END LOOP;"), b + loop + "iteration_control@kind", "PAIRS"},
+      {body("FOR i MUTABLE IN 1..3 LOOP NULL; END LOOP;"), b + loop + "iterand@mode", "MUTABLE"},
+      {body("FOR i IN REVERSE 1..10 BY 2 LOOP NULL; END LOOP;"),
+       b + loop + "iteration_control/bounds_clause@reverse", "TRUE"},
+      {body("FOR i IN 1..10 BY 2 LOOP NULL; END LOOP;"),
+       b + loop + "iteration_control/step/constant_expr/literal/value", "2"},
+      {body("FOR i IN 1..10 WHEN MOD(i, 2) = 0 LOOP NULL; END LOOP;"),
+       b + loop + "iteration_control/when_condition@expr_type", "simple_comparison_t"},
+      {body("FOR i IN 1..10 WHILE i < 5 LOOP NULL; END LOOP;"),
+       b + loop + "iteration_control/while_condition@expr_type", "simple_comparison_t"},
+      {body("FOR i IN 1..3, 10..12 LOOP NULL; END LOOP;"),
+       b + loop + "iteration_control#2/bounds_clause/lower_bound/constant_expr/literal/value", "10"},
+      {body("FOR i PLS_INTEGER IN 1..3 LOOP NULL; END LOOP;"), b + loop + "iterand/datatype/value",
+       "PLS_INTEGER"},
+      {body("FOR r IN (SELECT 1 x FROM dual), VALUES OF a LOOP NULL; END LOOP;"),
+       b + loop + "iteration_control#1@kind", "QUERY"},
+      {body("FOR i IN REPEAT i * 2 WHILE i < 100 LOOP NULL; END LOOP;"),
+       b + loop + "iteration_control@kind", "REPEAT"},
+      // The loops of earlier releases keep their trees.
+      {body("FOR i IN REVERSE 1..3 LOOP NULL; END LOOP;"), b + "statement@type", "sst_forrangeloopstmt"},
+      {body("FOR r IN c LOOP NULL; END LOOP;"), b + "statement@type", "sst_forcursorloopstmt"},
+      // Operators and predicates of nested tables; ALL is what Oracle takes when neither word is written.
+      {body("c := a MULTISET UNION b;"), b + right + "@expr_type", "multiset_operator_t"},
+      {body("c := a MULTISET UNION b;"), b + right + "/binary_expr@operator", "MULTISET UNION ALL"},
+      {body("c := a multiset   union\n distinct b;"), b + right + "/binary_expr@operator", "MULTISET UNION DISTINCT"},
+      {body("c := a MULTISET INTERSECT b;"), b + right + "/binary_expr@operator", "MULTISET INTERSECT ALL"},
+      {body("c := a MULTISET EXCEPT DISTINCT b MULTISET UNION c;"),
+       b + right + "/binary_expr/first_expr/binary_expr@operator", "MULTISET EXCEPT DISTINCT"},
+      {body("IF a IS NOT A SET THEN NULL; END IF;"), b + "statement/if_statement/condition/is_a_set_expr@not", "TRUE"},
+      {body("IF a IS EMPTY THEN NULL; END IF;"), b + "statement/if_statement/condition@expr_type", "is_empty_t"},
+      {body("IF 3 NOT MEMBER a THEN NULL; END IF;"), b + "statement/if_statement/condition/member_of_expr@not",
+       "TRUE"},
+      {body("IF b SUBMULTISET OF a THEN NULL; END IF;"), b + "statement/if_statement/condition@expr_type",
+       "submultiset_t"},
+      {body("IF b NOT SUBMULTISET a THEN NULL; END IF;"),
+       b + "statement/if_statement/condition/submultiset_expr/second_expr/column_referenced_expr/objectName/"
+           "full_name",
+       "a"},
+      {body("n := CARDINALITY(a);"), b + right + "/functionCall_expr/functionCall/functionName/full_name",
+       "CARDINALITY"},
+      // A name MULTISET that no set operator follows stays a name.
+      {"SELECT a multiset FROM t", kQ + "select_list/result_column/alias_clause/object_name/full_name", "multiset"},
+  };
+  for (const Case& c : table) EXPECT_EQ(value(c.source, c.path), c.expected) << c.source << " " << c.path;
+}
+
+// A block with its own declarations stands wherever a statement may: the nested block keeps its declarations.
+TEST(OraParserTest, ABlockWithDeclarationsStandsInEveryStatementPosition) {
+  const std::string nested = "DECLARE k NUMBER := 2; BEGIN k := k + 1; END;";
+  const std::string labelled = "<<outer>> DECLARE k NUMBER := 2; BEGIN k := outer.k; END outer;";
+  const std::string decl = "plsql_block_statement/declaration_section/statement/variable_declaration_statement/"
+                           "variable_name/full_name";
+  const std::string b = "statement/plsql_block_statement/body_statement_list/";
+  struct Case {
+    std::string source;
+    std::string path;
+  };
+  for (const std::string& block : {nested, labelled}) {
+    const Case cases[] = {
+        {"BEGIN " + block + " NULL; END;", b + "statement/" + decl},
+        {"BEGIN NULL; " + block + " END;", b + "statement#2/" + decl},
+        {"BEGIN FOR i IN 1..3 LOOP " + block + " END LOOP; END;", b + "statement/for_range_loop_statement/loop/statement/" + decl},
+        {"BEGIN WHILE x < 3 LOOP " + block + " END LOOP; END;", b + "statement/while_statement/loop/statement/" + decl},
+        {"BEGIN IF x > 0 THEN " + block + " ELSE " + block + " END IF; END;",
+         b + "statement/if_statement/else_statement_list/statement/" + decl},
+        {"BEGIN CASE x WHEN 1 THEN " + block + " ELSE " + block + " END CASE; END;",
+         b + "statement/case_expr/when_then_clause/else_statement_list/statement/" + decl},
+        {"BEGIN NULL; EXCEPTION WHEN OTHERS THEN " + block + " END;",
+         "statement/plsql_block_statement/exception_clause/exception_handler/statement_list/statement/" + decl},
+        {"CREATE OR REPLACE PACKAGE BODY p AS g NUMBER; PROCEDURE a IS BEGIN NULL; END; BEGIN " + block +
+             " END p;\n/\n",
+         "statement/create_package_body_statement/initialize_section/statement/" + decl},
+        {"CREATE PROCEDURE pr IS BEGIN " + block + " END;",
+         "statement/create_procedure_statement/procedure_specification_statement/body_statement_list/statement/" +
+             decl},
+        {"-- a script of one block\n/* and its notes */\n" + block + "\n/\n", "statement/" + decl},
+    };
+    for (const Case& c : cases) EXPECT_EQ(value(c.source, c.path), "k") << c.source;
+  }
+  EXPECT_EQ(value("BEGIN " + labelled + " END;", b + "statement@label"), "outer");
 }

@@ -258,18 +258,22 @@ struct named_arg : seq<ident, _, string<'=', '>'>, _, expr> {};
 struct distinct_arg : seq<sor<k_distinct, k_all>, expr> {};
 // LISTAGG's ON OVERFLOW clause only acts where Oracle's result length is exceeded: it is read and left out.
 struct on_overflow : seq<k_on, word<TAO_PEGTL_ISTRING("overflow")>, _, sor<word<TAO_PEGTL_ISTRING("error")>, seq<word<TAO_PEGTL_ISTRING("truncate")>, _, opt<str_lit, _>, opt<sor<k_with, word<TAO_PEGTL_ISTRING("without")>>, _, word<TAO_PEGTL_ISTRING("count")>>>>, _> {};
+// R where nothing else can stand: a fault is reported where R was to start (must<R> alone reports it wherever R
+// stopped reading).
+template <class R>
+struct firm : must<sor<R, failure>> {};
 // Associations of a qualified expression: t('a' => 1, 2 | 3 => 4), t(FOR i IN 1..3 INDEX i => i * i).
 struct additive;
 struct choice_key : seq<additive> {};
 struct choice_more : seq<one<'|'>, not_at<one<'|'>>, _, choice_key> {};
 struct choice_value : seq<expr> {};
-struct choice_tail : seq<star<choice_more>, string<'=', '>'>, _, choice_value> {};
+struct choice_tail : seq<star<choice_more>, string<'=', '>'>, _, firm<choice_value>> {};
 struct iteration_controls;
-struct iterator_index : seq<k_index, expr> {};
+struct iterator_index : seq<k_index, firm<expr>> {};
 struct iterator_sequence : seq<word<TAO_PEGTL_ISTRING("sequence")>, _> {};
 struct iterands;
 struct iterator_choice : seq<k_for, iterands, k_in, iteration_controls, opt<sor<iterator_index, iterator_sequence>>,
-                             string<'=', '>'>, _, choice_value> {};
+                             firm<string<'=', '>'>>, _, firm<choice_value>> {};
 struct call_arg : sor<named_arg, all_columns, distinct_arg, seq<at<k_for>, iterator_choice>,
                       seq<expr, opt<sor<on_overflow, choice_tail>>>> {};
 struct call_args : seq<lpar, opt<list<call_arg, comma>>, rpar> {};
@@ -410,7 +414,7 @@ struct is_of_tail : seq<k_is, opt<not_flag>, k_of, opt<k_type>, balanced_parens,
 struct member_of_tail : seq<opt<not_flag>, word<TAO_PEGTL_ISTRING("member")>, _, opt<k_of>, additive> {};
 // a [NOT] SUBMULTISET [OF] b; x IS [NOT] A SET.
 struct submultiset_tail : seq<opt<not_flag>, word<TAO_PEGTL_ISTRING("submultiset")>, _, opt<k_of>, additive> {};
-struct a_set_tail : seq<k_is, opt<not_flag>, word<TAO_PEGTL_ISTRING("a")>, _, k_set> {};
+struct a_set_tail : seq<k_is, opt<not_flag>, word<TAO_PEGTL_ISTRING("a")>, _, firm<k_set>> {};
 struct predicate
     : seq<additive,
           opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail, empty_tail, a_set_tail, is_of_tail,
@@ -554,28 +558,28 @@ struct for_cursor_loop : seq<k_for, loop_var, _, k_in, name, _, opt<call_args>, 
 // read.
 struct iterand_mode : sor<word<TAO_PEGTL_ISTRING("mutable")>, word<TAO_PEGTL_ISTRING("immutable")>> {};
 struct iterand : seq<loop_var, _, opt<iterand_mode, _>, opt<not_at<k_in>, datatype_>> {};
-struct iterands : seq<iterand, opt<comma, iterand>> {};
-struct step_by : seq<k_by, additive> {};
+struct iterands : seq<iterand, opt<comma, firm<iterand>>> {};
+struct step_by : seq<k_by, firm<additive>> {};
 struct stepped_control : seq<range_bounds, opt<step_by>> {};
 struct collection_word : sor<k_values, word<TAO_PEGTL_ISTRING("indices")>, word<TAO_PEGTL_ISTRING("pairs")>> {};
 struct collection_kind : collection_word {};
-struct collection_control : seq<collection_kind, _, k_of, sor<subquery, additive>> {};
+struct collection_control : seq<collection_kind, _, k_of, firm<sor<subquery, additive>>> {};
 struct query_control : seq<lpar, query_expr, rpar> {};
 struct repeat_control : seq<opt<word<TAO_PEGTL_ISTRING("repeat")>, _>, additive> {};
-struct while_filter : seq<k_while, expr> {};
-struct when_filter : seq<k_when, expr> {};
+struct while_filter : seq<k_while, firm<expr>> {};
+struct when_filter : seq<k_when, firm<expr>> {};
 struct iteration_control : seq<sor<seq<at<collection_word, _, k_of>, collection_control>, seq<query_ahead, query_control>,
                                    stepped_control, repeat_control>,
                                star<sor<while_filter, when_filter>>> {};
 struct iteration_controls : list<iteration_control, comma> {};
-struct for_iter_loop : seq<k_for, iterands, k_in, iteration_controls, loop_body> {};
+struct for_iter_loop : seq<k_for, iterands, k_in, firm<iteration_controls>, firm<loop_body>> {};
 struct forall_stmt : seq<k_forall, loop_var, _, k_in, range_bounds, stmt> {};
 struct exception_name : seq<name, _> {};
 struct handler : seq<k_when, list<exception_name, k_or>, k_then, stmt_list> {};
 struct exception_part : seq<k_exception, plus<handler>> {};
 struct declare_section : star<decl_item> {};
 struct block_stmt : seq<opt<k_declare, declare_section>, k_begin, stmt_list, opt<exception_part>, must<k_end>,
-                        opt<not_at<semi>, label_name, _>, semi> {};
+                        opt<not_at<semi>, label_name, _>, firm<semi>> {};
 struct return_stmt : seq<k_return, opt<expr>, semi> {};
 struct exit_stmt : seq<k_exit, opt<not_at<k_when>, label_name, _>, opt<k_when, if_cond>, semi> {};
 struct continue_stmt : seq<word<TAO_PEGTL_ISTRING("continue")>, _, opt<not_at<k_when>, label_name, _>, opt<k_when, if_cond>, semi> {};
