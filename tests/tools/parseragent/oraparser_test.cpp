@@ -534,6 +534,7 @@ TEST(OraParserTest, CollectionsAndIterationOfRecentReleases) {
        "sst_assignstmt"},
       {body("FOR i, v IN PAIRS OF f LOOP NULL; END LOOP;"), b + loop + "iterand#2/full_name", "v"},
       {body("FOR i, v IN PAIRS OF f LOOP NULL; END LOOP;"), b + loop + "iteration_control@kind", "PAIRS"},
+      {body("FOR i IN REVERSE INDICES OF t LOOP NULL; END LOOP;"), b + loop + "iteration_control@reverse", "TRUE"},
       {body("FOR i MUTABLE IN 1..3 LOOP NULL; END LOOP;"), b + loop + "iterand@mode", "MUTABLE"},
       {body("FOR i IN REVERSE 1..10 BY 2 LOOP NULL; END LOOP;"),
        b + loop + "iteration_control/bounds_clause@reverse", "TRUE"},

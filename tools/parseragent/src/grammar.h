@@ -563,12 +563,13 @@ struct step_by : seq<k_by, firm<additive>> {};
 struct stepped_control : seq<range_bounds, opt<step_by>> {};
 struct collection_word : sor<k_values, word<TAO_PEGTL_ISTRING("indices")>, word<TAO_PEGTL_ISTRING("pairs")>> {};
 struct collection_kind : collection_word {};
-struct collection_control : seq<collection_kind, _, k_of, firm<sor<subquery, additive>>> {};
+struct reverse_mark : word<TAO_PEGTL_ISTRING("reverse")> {};
+struct collection_control : seq<opt<reverse_mark, _>, collection_kind, _, k_of, firm<sor<subquery, additive>>> {};
 struct query_control : seq<lpar, query_expr, rpar> {};
 struct repeat_control : seq<opt<word<TAO_PEGTL_ISTRING("repeat")>, _>, additive> {};
 struct while_filter : seq<k_while, firm<expr>> {};
 struct when_filter : seq<k_when, firm<expr>> {};
-struct iteration_control : seq<sor<seq<at<collection_word, _, k_of>, collection_control>, seq<query_ahead, query_control>,
+struct iteration_control : seq<sor<seq<at<opt<word<TAO_PEGTL_ISTRING("reverse")>, _>, collection_word, _, k_of>, collection_control>, seq<query_ahead, query_control>,
                                    stepped_control, repeat_control>,
                                star<sor<while_filter, when_filter>>> {};
 struct iteration_controls : list<iteration_control, comma> {};
