@@ -491,6 +491,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const std::string UName = Upper(PGName);
   std::vector<std::string> KeepArgs;  // the arguments' PostgreSQL texts as written, for a KEEP clause
   if (Kind == "unknown_t" || Kind == "chr_t") {
+    // A qualified expression of a type the text declares: an index-by table's keys and values, a record's fields.
+    if (const XmlNode Gen = Call.firstChild("generic_function"); Gen && !Known)
+      if (QualifiedExpression(Name, UName, Gen.firstChild("functionArgs"), R)) return R;
     int MarkersAtCall = FMarkers.count();
     std::vector<std::string> Args, ArgNames, Written;
     std::vector<XmlNode> ArgNodes;
@@ -595,6 +598,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         else MarkNotTranslated("SYS_CONTEXT" + R.Ora.substr(R.Ora.find('(')) + " without a proven rule", FCurrentLine);
       }
       if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
+      // The elements a nested table variable holds (NULL for a null one): those deleted are none.
+      if (UName == "CARDINALITY" && !Known && Args.size() == 1 && !CollectionVariable(ArgNodes[0]).empty()) {
+        R.PG = "cardinality(" + LiveElements(ArgNodes[0], "CARDINALITY") + ")";
+        return R;
+      }
       if (UName == "INSTR" && !Known) {
         // From a start counted forwards; a start from the end or a later occurrence has no such form.
         const bool Forwards = Args.size() >= 3 && IsInteger(Args[2]) && Args[2].size() < 10 && std::stol(Args[2]) > 0 &&
@@ -1379,12 +1387,16 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   }
   if (T == "in_t") return Binary("in_expr", "IN", false);
   if (T == "is_empty_t") {
-    // A collection is an array: empty when it has no elements.
+    // A collection is an array: empty when it has no elements (but those deleted).
     const XmlNode E = aNode.firstChild("is_empty_expr");
     const TStringResult X = GetExpression(E.firstChild("first_expr"), false);
     const bool Not = Upper(NodeAttribute(E, "not")) == "TRUE";
-    return {X.Ora + (Not ? " IS NOT EMPTY" : " IS EMPTY"), "cardinality(" + X.PG + (Not ? ") > 0" : ") = 0")};
+    const std::string Held = GapsOf(X.PG).empty() ? X.PG : LiveElements(E.firstChild("first_expr"), "IS EMPTY");
+    return {X.Ora + (Not ? " IS NOT EMPTY" : " IS EMPTY"), "cardinality(" + Held + (Not ? ") > 0" : ") = 0")};
   }
+  if (T == "multiset_operator_t") return MultisetOperator(aNode);
+  if (T == "submultiset_t") return SubmultisetOf(aNode.firstChild("submultiset_expr"));
+  if (T == "is_a_set_t") return IsASet(aNode.firstChild("is_a_set_expr"));
   if (T == "member_of_t") return MemberOf(aNode.firstChild("member_of_expr"));
   if (T == "assignment_t") return Binary("assignment_expr", "=", true);
   if (StartsWith(T, "logical")) {
@@ -2185,8 +2197,200 @@ TStringResult TOracleToPostGre::MemberOf(const XmlNode& E) {
     return R;
   }
   ConsultClause("MEMBER OF");
-  // Oracle gives NULL for an empty collection, as for a NULL element or a NULL collection.
-  const std::string Found = "(" + X.PG + ") = ANY(" + C.PG + ")";
-  R.PG = "(CASE WHEN cardinality(" + C.PG + ") > 0 THEN " + (Not ? "NOT (" + Found + ")" : Found) + " END)";
+  // Oracle gives NULL for an empty collection, as for a NULL element or a NULL collection; a deleted element is
+  // none.
+  const std::string Held = GapsOf(C.PG).empty() ? C.PG : LiveElements(E.firstChild("second_expr"), "MEMBER OF");
+  const std::string Found = "(" + X.PG + ") = ANY(" + Held + ")";
+  R.PG = "(CASE WHEN cardinality(" + Held + ") > 0 THEN " + (Not ? "NOT (" + Found + ")" : Found) + " END)";
   return R;
+}
+
+namespace {
+
+// The multiset operations of nested tables on arrays: the elements left of each operand in their order, an
+// element's n-th occurrence matched with the other operand's n-th (NULL elements equal to each other), duplicates
+// after the first dropped for DISTINCT; NULL when an operand is NULL.
+const char* const kMultisetHelpers =
+    "CREATE OR REPLACE FUNCTION kvz_coll_live(c anyarray, gone integer[]) RETURNS anyarray LANGUAGE sql IMMUTABLE AS "
+    "$kvz$ SELECT CASE WHEN c IS NULL THEN NULL ELSE ARRAY(SELECT c[k] FROM generate_subscripts(c, 1) k WHERE k <> "
+    "ALL (coalesce(gone, '{}')) ORDER BY k) END $kvz$;\n"
+    "CREATE OR REPLACE FUNCTION kvz_multiset(a anyarray, b anyarray, op text, dist boolean) RETURNS anyarray "
+    "LANGUAGE sql IMMUTABLE AS $kvz$ SELECT CASE WHEN a IS NULL OR b IS NULL THEN NULL ELSE ARRAY(SELECT x FROM "
+    "(SELECT x, o, row_number() OVER (PARTITION BY x ORDER BY o) n FROM unnest(CASE WHEN op = 'UNION' THEN a || b "
+    "ELSE a END) WITH ORDINALITY u(x, o)) s WHERE (NOT dist OR n = 1) AND CASE op WHEN 'INTERSECT' THEN n <= (SELECT "
+    "count(*) FROM unnest(b) y WHERE y IS NOT DISTINCT FROM s.x) WHEN 'EXCEPT' THEN n > (SELECT count(*) FROM "
+    "unnest(b) y WHERE y IS NOT DISTINCT FROM s.x) ELSE true END ORDER BY o) END $kvz$;\n"
+    "CREATE OR REPLACE FUNCTION kvz_is_a_set(a anyarray) RETURNS boolean LANGUAGE sql IMMUTABLE AS $kvz$ SELECT "
+    "cardinality(a) = cardinality(kvz_multiset(a, a, 'UNION', true)) $kvz$;\n"
+    "CREATE OR REPLACE FUNCTION kvz_submultiset(a anyarray, b anyarray) RETURNS boolean LANGUAGE sql IMMUTABLE AS "
+    "$kvz$ SELECT CASE WHEN a IS NULL THEN NULL WHEN cardinality(a) = 0 THEN true WHEN b IS NULL THEN NULL ELSE "
+    "cardinality(kvz_multiset(a, b, 'EXCEPT', false)) = 0 END $kvz$;";
+
+}  // namespace
+
+std::string TOracleToPostGre::LiveElements(const XmlNode& Expr, const std::string& What) {
+  const TStringResult X = GetExpression(Expr, false);
+  if (CollectionVariable(Expr).empty()) {
+    MarkNotTranslated(What + " of " + X.Ora + ", no nested table variable of the routine", FCurrentLine);
+    return X.PG;
+  }
+  CreateBeforeUnit(kMultisetHelpers);
+  const std::string Gone = GapsOf(X.PG);
+  return Gone.empty() ? X.PG : "kvz_coll_live(" + X.PG + ", " + Gone + ")";
+}
+
+TStringResult TOracleToPostGre::MultisetOperator(const XmlNode& aNode) {
+  const XmlNode B = aNode.firstChild("binary_expr");
+  const std::string Op = NodeAttribute(B, "operator");  // MULTISET UNION ALL
+  const auto Operand = [&](const XmlNode& E) -> TStringResult {
+    if (NodeAttribute(E, "expr_type") == "multiset_operator_t") return MultisetOperator(E);
+    return {GetExpression(E, false).Ora, LiveElements(E, Op)};
+  };
+  const TStringResult A = Operand(B.firstChild("first_expr")), C = Operand(B.firstChild("second_expr"));
+  const std::string Kind = Op.substr(9, Op.find(' ', 9) - 9);
+  const bool Distinct = Op.size() > 9 && Op.compare(Op.size() - 9, 9, " DISTINCT") == 0;
+  CreateBeforeUnit(kMultisetHelpers);
+  return {A.Ora + " " + Op + " " + C.Ora,
+          "kvz_multiset(" + A.PG + ", " + C.PG + ", '" + Kind + "', " + (Distinct ? "true" : "false") + ")"};
+}
+
+TStringResult TOracleToPostGre::SubmultisetOf(const XmlNode& E) {
+  const bool Not = Upper(NodeAttribute(E, "not")) == "TRUE";
+  const std::string A = LiveElements(E.firstChild("first_expr"), "SUBMULTISET OF");
+  const std::string C = LiveElements(E.firstChild("second_expr"), "SUBMULTISET OF");
+  const std::string Test = "kvz_submultiset(" + A + ", " + C + ")";
+  return {GetExpression(E.firstChild("first_expr"), false).Ora + (Not ? " NOT SUBMULTISET OF " : " SUBMULTISET OF ") +
+              GetExpression(E.firstChild("second_expr"), false).Ora,
+          Not ? "(NOT " + Test + ")" : Test};
+}
+
+TStringResult TOracleToPostGre::IsASet(const XmlNode& E) {
+  const bool Not = Upper(NodeAttribute(E, "not")) == "TRUE";
+  const std::string Test = "kvz_is_a_set(" + LiveElements(E.firstChild("first_expr"), "IS A SET") + ")";
+  return {GetExpression(E.firstChild("first_expr"), false).Ora + (Not ? " IS NOT A SET" : " IS A SET"),
+          Not ? "(NOT " + Test + ")" : Test};
+}
+
+bool TOracleToPostGre::QualifiedExpression(const std::string& Type, const std::string& UType, const XmlNode& Args,
+                                           TStringResult& R) {
+  const auto IndexBy = FIndexBy.find(UType);
+  const auto Fields = FRecordFields.find(UType);
+  if (IndexBy == FIndexBy.end() && (Fields == FRecordFields.end() || !FTypes.count(UType))) return false;
+  std::vector<XmlNode> Items;
+  for (XmlNode A = Args ? Args.firstChild("expression") : kNoNode; A; A = A.nextSibling())
+    if (A.isElement()) Items.push_back(A);
+  // The Oracle text of an association the expression walk has no rule for: its choices, then its value.
+  const auto OraOf = [&](const XmlNode& A) {
+    const std::string Kind = NodeAttribute(A, "expr_type");
+    if (Kind == "iterator_choice_t") return ChildText(A, "unknown_expr");
+    if (Kind != "association_t") return GetExpression(A, false).Ora;
+    const XmlNode E = A.firstChild("association_expr");
+    std::string Text;
+    for (XmlNode K = E.firstChild("choice"); K; K = K.nextSibling())
+      if (K.name() == "choice") Text += (Text.empty() ? "" : " | ") + GetExpression(K, false).Ora;
+    return Text + " => " + GetExpression(E.firstChild("associated_value"), false).Ora;
+  };
+  std::string Ora;
+  for (const XmlNode& A : Items) Ora += (Ora.empty() ? "" : ", ") + OraOf(A);
+  R.Ora = Type + "(" + Ora + ")";
+  const auto Refuse = [&](const std::string& Why) {
+    MarkNotTranslated("qualified expression " + R.Ora + " " + Why, FCurrentLine);
+    R.PG = R.Ora;
+    return true;
+  };
+  // name => value: the name is the choice's value (a key of an index-by table, a field of a record).
+  const auto Arrow = [](const XmlNode& A, XmlNode& Choice, XmlNode& Value) {
+    const XmlNode B = A.firstChild("binary_expr");
+    Choice = B.firstChild("first_expr");
+    Value = B.firstChild("second_expr");
+  };
+  if (IndexBy != FIndexBy.end()) {
+    const TIndexBy& T = IndexBy->second;
+    if (T.Element.empty()) return Refuse("of elements of no scalar type");
+    std::string Pairs;
+    for (const XmlNode& A : Items) {
+      const std::string Kind = NodeAttribute(A, "expr_type");
+      std::vector<XmlNode> Choices;
+      XmlNode Value;
+      if (Kind == "association_t") {
+        const XmlNode E = A.firstChild("association_expr");
+        for (XmlNode K = E.firstChild("choice"); K; K = K.nextSibling())
+          if (K.name() == "choice") Choices.push_back(K);
+        Value = E.firstChild("associated_value");
+      } else if (Kind == "ref_arrow_t") {
+        XmlNode Choice;
+        Arrow(A, Choice, Value);
+        if (ExprName(Choice) == "OTHERS") return Refuse("with OTHERS");
+        Choices.push_back(Choice);
+      } else {
+        return Refuse(Kind == "iterator_choice_t" ? "with an iterator choice" : "with a positional element");
+      }
+      const std::string V = KeptAs(GetExpression(Value, false).PG, T.Element);
+      for (const XmlNode& K : Choices)
+        Pairs += (Pairs.empty() ? "" : ", ") + IndexByKey(T, GetExpression(K, false).PG) + ", " + V;
+    }
+    R.PG = Pairs.empty() ? "'{}'::jsonb" : "jsonb_build_object(" + Pairs + ")";
+    return true;
+  }
+  // A record: every field given once, by position or by name.
+  const std::vector<std::string>& Names = Fields->second;
+  std::vector<std::string> Values(Names.size());
+  std::size_t Position = 0;
+  for (const XmlNode& A : Items) {
+    const std::string Kind = NodeAttribute(A, "expr_type");
+    if (Kind == "ref_arrow_t") {
+      XmlNode Choice, Value;
+      Arrow(A, Choice, Value);
+      const auto At = std::find(Names.begin(), Names.end(), ExprName(Choice));
+      if (At == Names.end() || !Values[At - Names.begin()].empty()) return Refuse("naming " + ExprName(Choice));
+      Values[At - Names.begin()] = "(" + GetExpression(Value, false).PG + ")";
+      Position = Names.size();
+    } else if (Kind != "association_t" && Kind != "iterator_choice_t" && Position < Names.size()) {
+      Values[Position++] = "(" + GetExpression(A, false).PG + ")";
+    } else {
+      return Refuse("of a record with a choice that is no field");
+    }
+  }
+  std::string Row;
+  for (const std::string& V : Values) {
+    if (V.empty()) return Refuse("without every field of the record");
+    Row += (Row.empty() ? "" : ", ") + V;
+  }
+  R.PG = "ROW(" + Row + ")::" + FTypes.at(UType);
+  return true;
+}
+
+std::string TOracleToPostGre::CollectionRows(const std::string& Var, bool Reverse, std::string& IndexType,
+                                             std::string& ElementType, std::string& Null) {
+  const std::string Order = Reverse ? " DESC" : "";
+  if (const TIndexBy* T = IndexByOf(Var)) {
+    if (T->Element.empty()) return {};
+    // Oracle keeps the keys in order: numbers by value, texts by their characters' codes.
+    IndexType = T->TextKeys ? "varchar" : "numeric";
+    ElementType = PGType(T->Element);
+    Null = "false";
+    return "SELECT " + std::string(T->TextKeys ? "k.key" : "k.key::numeric") + ", (k.value #>> '{}')::" + ElementType +
+           " FROM jsonb_each(" + Var + ") k ORDER BY " + (T->TextKeys ? "k.key COLLATE \"C\"" : "k.key::numeric") +
+           Order;
+  }
+  const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
+  if (Declared == FDeclaredTypes.end()) return {};
+  const std::string Type = PGType(Declared->second);
+  if (Type.size() < 3 || Type.compare(Type.size() - 2, 2, "[]") != 0 || Type.find('%') != std::string::npos) return {};
+  IndexType = "integer";
+  ElementType = Type.substr(0, Type.size() - 2);
+  Null = Var + " IS NULL";
+  const std::string Gone = GapsOf(Var);
+  return "SELECT k, (" + Var + ")[k] FROM generate_subscripts(" + Var + ", 1) k" +
+         (Gone.empty() ? "" : " WHERE k <> ALL (" + Gone + ")") + " ORDER BY k" + Order;
+}
+
+std::pair<std::string, std::string> TOracleToPostGre::CollectionOraTypes(const std::string& Var) const {
+  const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
+  if (Declared == FDeclaredTypes.end()) return {};
+  const std::string Base = Declared->second.substr(Declared->second.rfind('.') + 1);
+  const auto IndexBy = FIndexBy.find(Base);
+  const auto Element = FCollectionElements.find(Base);
+  return {IndexBy == FIndexBy.end() ? "PLS_INTEGER" : IndexBy->second.TextKeys ? "VARCHAR2(32767)" : "PLS_INTEGER",
+          Element == FCollectionElements.end() ? "" : Element->second};
 }

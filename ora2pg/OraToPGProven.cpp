@@ -168,6 +168,8 @@ const std::vector<TProvenConstruct>& ProvenStatements() {
                                      {"sstplsql_procbasicstmt", "CALL of a procedure"},
                                      {"sstplsql_createfunction", "CREATE FUNCTION ending its transaction"}})
       R.push_back({Kind, Form, kTransactionCase + std::string(Form)});
+    R.push_back({"sst_foriterloopstmt", "FOR loop of an iteration control",
+                 "IterationControlsTest.ALoopOfAnIterationControlTakesOraclesTurns"});
     return R;
   }();
   return Rows;

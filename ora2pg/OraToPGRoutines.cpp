@@ -1048,7 +1048,7 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
 char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
   const std::string T = NodeAttribute(Arg, "expr_type");
   for (const char* Condition : {"simple_comparison_t", "logical_not_t", "logical_or_t", "logical_and_t", "in_t",
-                                "between_t", "exists_t", "null_t", "pattern_matching_t", "member_of_t", "is_empty_t"})
+                                "between_t", "exists_t", "null_t", "pattern_matching_t", "member_of_t", "is_empty_t", "submultiset_t", "is_a_set_t"})
     if (T == Condition) return 'B';
   if (T == "simple_object_name_t") {
     const std::string Name = ExprName(Arg);

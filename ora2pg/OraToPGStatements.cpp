@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -534,6 +535,8 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
     if (Before) FDeclaredTypes[Upper(Var)] = *Before;
     else FDeclaredTypes.erase(Upper(Var));
     FLoopIndexes.erase(Upper(Var));
+  } else if (const XmlNode L = aNode.firstChild("for_iteration_loop_statement")) {
+    WriteIterationLoop(L);
   } else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement")) {
     const std::string Var = ChildText(L.firstChild("record"), "full_name");
     const TStringResult Args = CursorArguments(L);
@@ -563,6 +566,133 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
     WriteBoth("END LOOP;", "END LOOP;");
     FWroteOwnRegions = !FTry.empty();
   }
+}
+
+void TOracleToPostGre::WriteIterationLoop(const XmlNode& L) {
+  std::vector<XmlNode> Iterands, Controls;
+  for (XmlNode C = L.firstChild(); C; C = C.nextSibling()) {
+    if (C.name() == "iterand") Iterands.push_back(C);
+    else if (C.name() == "iteration_control") Controls.push_back(C);
+  }
+  const std::string Line = FCurrentLine;
+  if (Controls.size() != 1 || Iterands.empty()) return MarkNotTranslated("FOR loop of several iteration controls", Line);
+  const XmlNode C = Controls.front();
+  const std::string Kind = NodeAttribute(C, "kind");
+  // A stepped range's iterand is a PLS_INTEGER unless typed otherwise: a type holding fractions steps by them.
+  static const std::set<std::string> Whole{"PLS_INTEGER", "BINARY_INTEGER", "INTEGER", "SIMPLE_INTEGER"};
+  for (const XmlNode& I : Iterands) {
+    const std::string Name = ChildText(I, "full_name");
+    // Oracle lets the body change a MUTABLE iterand: no rule here tells what the loop then does.
+    if (Upper(NodeAttribute(I, "mode")) == "MUTABLE") return MarkNotTranslated("MUTABLE iterand " + Name, Line);
+    const std::string Type = ChildText(I.firstChild("datatype"), "value");
+    if (!Type.empty() && !(Kind == "STEPPED" && Whole.count(Upper(NoBlanks(Type)))))
+      return MarkNotTranslated("iterand " + Name + " of type " + Type, Line);
+  }
+  // The iterands are names of the loop's own, of their types, inside it only.
+  std::vector<std::pair<std::string, std::optional<std::string>>> Shadowed;
+  const auto Iterand = [&](const std::string& Name, const std::string& OraType) {
+    const auto It = FDeclaredTypes.find(Upper(Name));
+    Shadowed.emplace_back(Upper(Name), It == FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(It->second));
+    if (OraType.empty()) FDeclaredTypes.erase(Upper(Name));
+    else RecordDeclaredType(Name, OraType);
+    FLoopIndexes.insert(Upper(Name));
+  };
+  struct Restore {
+    TOracleToPostGre& T;
+    std::vector<std::pair<std::string, std::optional<std::string>>>& S;
+    ~Restore() {
+      for (const auto& [Name, Type] : S) {
+        if (Type) T.FDeclaredTypes[Name] = *Type;
+        else T.FDeclaredTypes.erase(Name);
+        T.FLoopIndexes.erase(Name);
+      }
+    }
+  } Restored{*this, Shadowed};
+  // The filters in the order written, read inside the loop: WHILE ends it, WHEN skips the turn.
+  const auto Filters = [&](std::string& Ora) {
+    std::vector<std::string> PG;
+    for (XmlNode F = C.firstChild(); F; F = F.nextSibling()) {
+      const bool While = F.name() == "while_condition";
+      if (!While && F.name() != "when_condition") continue;
+      const TStringResult X = GetCondition(F);
+      Ora += (While ? " WHILE " : " WHEN ") + X.Ora;
+      PG.push_back(std::string(While ? "EXIT" : "CONTINUE") + " WHEN (" + X.PG + ") IS NOT TRUE;");
+    }
+    return PG;
+  };
+  const auto Body = [&](const std::vector<std::string>& PGFilters) {
+    for (const std::string& F : PGFilters) FPGOutput.add(F);
+    if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  };
+  const std::string Var = ChildText(Iterands[0], "full_name");
+  if (Kind == "STEPPED") {
+    if (Iterands.size() != 1) return MarkNotTranslated("FOR loop of two iterands over a range", Line);
+    const XmlNode B = C.firstChild("bounds_clause");
+    const bool Reverse = Upper(NodeAttribute(B, "reverse")) == "TRUE";
+    std::string StepOra, StepPG;
+    if (const XmlNode S = C.firstChild("step")) {
+      const TStringResult St = GetExpression(S, false);
+      // A whole positive step is PL/pgSQL's BY; Oracle rounds any other to a PLS_INTEGER or fails on it.
+      if (!IsInteger(Trim(St.PG)) || Trim(St.PG)[0] == '-' || std::stol(Trim(St.PG)) == 0 || Reverse)
+        return MarkNotTranslated("FOR loop stepped by " + St.Ora + (Reverse ? " in REVERSE" : ""), Line);
+      StepOra = " BY " + St.Ora;
+      StepPG = " BY " + Trim(St.PG);
+    }
+    Iterand(Var, "PLS_INTEGER");
+    const TStringResult Lo = GetExpression(B.firstChild("lower_bound"), false);
+    const TStringResult Hi = GetExpression(B.firstChild("upper_bound"), false);
+    std::string OraFilters;
+    const std::vector<std::string> PGFilters = Filters(OraFilters);
+    FOraOutput.add("FOR " + Var + " IN " + (Reverse ? "REVERSE " : "") + Lo.Ora + ".." + Hi.Ora + StepOra + OraFilters +
+                   " LOOP");
+    // PL/pgSQL's REVERSE names the first value of the loop first.
+    FPGOutput.add("FOR " + Var + " IN " + (Reverse ? "REVERSE " + Hi.PG + ".." + Lo.PG : Lo.PG + ".." + Hi.PG) + StepPG +
+                  " LOOP");
+    return Body(PGFilters);
+  }
+  const std::string Words = Kind + " OF";
+  const XmlNode Coll = C.firstChild("collection");
+  if ((Kind != "INDICES" && Kind != "VALUES" && Kind != "PAIRS") || !Coll ||
+      NodeAttribute(Coll, "expr_type") != "simple_object_name_t")
+    return MarkNotTranslated("FOR loop over " + (Kind == "INDICES" || Kind == "VALUES" || Kind == "PAIRS"
+                                                     ? Words + " a query"
+                                                     : Lower(Kind) + " iteration control"),
+                             Line);
+  const TStringResult V = GetExpression(Coll, false);
+  const bool Reverse = Upper(NodeAttribute(C, "reverse")) == "TRUE";
+  std::string IndexType, ElementType, Null;
+  const std::string Rows = CollectionRows(Trim(V.PG), Reverse, IndexType, ElementType, Null);
+  if (Rows.empty())
+    return MarkNotTranslated("FOR loop over " + Words + " " + V.Ora + ", no collection variable of scalar elements",
+                             Line);
+  if (Iterands.size() != (Kind == "PAIRS" ? 2u : 1u))
+    return MarkNotTranslated("FOR loop over " + Words + " " + V.Ora + " with " + std::to_string(Iterands.size()) +
+                             " iterands", Line);
+  const auto [IndexOra, ElementOra] = CollectionOraTypes(Trim(V.PG));
+  const std::string Index = Kind == "VALUES" ? "kvz_index" : Var;
+  const std::string Element = Kind == "VALUES" ? Var : Kind == "PAIRS" ? ChildText(Iterands[1], "full_name") : "kvz_element";
+  if (Kind != "VALUES") Iterand(Index, IndexOra);
+  if (Kind != "INDICES") Iterand(Element, ElementOra);
+  std::string OraFilters;
+  const std::vector<std::string> PGFilters = Filters(OraFilters);
+  FOraOutput.add("FOR " + Var + (Kind == "PAIRS" ? ", " + Element : "") + " IN " + (Reverse ? "REVERSE " : "") + Words +
+                 " " + V.Ora + OraFilters + " LOOP");
+  // The iterands are variables of a block around the loop: PL/pgSQL loops over a query's rows into declared ones.
+  FPGOutput.add("DECLARE");
+  FPGOutput.add(Index + " " + IndexType + ";");
+  FPGOutput.add(Element + " " + ElementType + ";");
+  FPGOutput.add("BEGIN");
+  // Where Oracle's loop over an atomically null collection has no proven rule, the run says so.
+  if (Null != "false")
+    FPGOutput.add("IF " + Null + " THEN RAISE EXCEPTION '%', " +
+                  SqlLiteral("not translated: FOR loop over " + Words + " a null collection at line " + Line) +
+                  "; END IF;");
+  if (!FLoopLabel.empty()) FPGOutput.add(FLoopLabel);
+  FLoopLabel.clear();
+  FPGOutput.add("FOR " + Index + ", " + Element + " IN " + Rows + " LOOP");
+  Body(PGFilters);
+  FPGOutput.add("END;");
 }
 
 void TOracleToPostGre::PerformIfStmt(const XmlNode& aNode) {
@@ -1297,7 +1427,7 @@ bool TOracleToPostGre::ProtectedStatement(const XmlNode& aNode) {
     return static_cast<bool>(aNode.firstChild("continue_statement").firstChild("condition"));
   for (const char* Kind : {"sstselect", "sstinsert", "sstupdate", "sstdelete", "sstmerge", "sstinsert_multi",
                            "sstplsql_procbasicstmt", "sst_assignstmt", "sst_ifstmt", "sst_casestmt", "sst_loopstmt",
-                           "sst_forcursorloopstmt", "sst_forrangeloopstmt", "sst_block_with_label", "sstl_raisestmt",
+                           "sst_forcursorloopstmt", "sst_forrangeloopstmt", "sst_foriterloopstmt", "sst_block_with_label", "sstl_raisestmt",
                            "sstplsql_execimmestmt", "sst_openstmt", "sst_openforstmt", "sst_fetchstmt",
                            "sst_closestmt", "sst_returnstmt", "sstplsql_forallstmt"})
     if (Type == std::string_view(Kind)) return true;
@@ -1491,7 +1621,17 @@ bool TOracleToPostGre::GapsKept(const XmlNode& Declaration, const std::string& U
       const XmlNode E = P.parent().parent();  // the expression an objectName stands for
       if (T == UName) {
         if (P.name() == "variable_name" && !(P == Own)) return false;
-        const bool Whole = P.name() == "objectName" && (E.name() == "left" || E.parent().name() == "null_expr");
+        // Whole uses whose writing reads the deleted indexes: an iteration control's collection, a collection
+        // predicate's or a MULTISET operator's operand, CARDINALITY's argument.
+        static const std::set<std::string> Reading{"null_expr", "member_of_expr", "is_empty_expr", "submultiset_expr",
+                                                   "is_a_set_expr"};
+        const XmlNode Around = E.parent();
+        const bool Read =
+            E.name() == "collection" || Reading.count(Around.name()) ||
+            (Around.name() == "binary_expr" && StartsWith(NodeAttribute(Around, "operator"), "MULTISET")) ||
+            (Around.name() == "functionArgs" &&
+             Upper(ChildText(Around.parent().parent().firstChild("functionName"), "full_name")) == "CARDINALITY");
+        const bool Whole = P.name() == "objectName" && (E.name() == "left" || Read);
         if (P.name() != "variable_name" && P.name() != "functionName" && !Whole) return false;
       } else if (StartsWith(T, UName + ".")) {
         const std::string M = T.substr(UName.size() + 1);
@@ -1772,6 +1912,7 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const std::string Element = ChildText(D.firstChild("element_type"), "value");
   FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
   FRecordInits.erase(Upper(Name));
+  FCollectionElements[Upper(Name)] = Element;
   const std::string UE = Upper(NoBlanks(Element));
   if (const std::string Key = Upper(NoBlanks(NodeAttribute(D, "index_by"))); !Key.empty()) {
     FIndexByTypes.insert(Upper(Name));
@@ -1825,6 +1966,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     const auto Of = UB.find(" OF ");
     if (Of == std::string::npos) return MarkNotTranslated("type declaration", Line);
     Target = PGType(BareType(Body.substr(Of + 4))) + "[]";
+    FCollectionElements[Upper(Name)] = BareType(Body.substr(Of + 4));
     // VARRAY(n) OF ...: the count its variables hold at most.
     const auto Open = UB.find('('), Close = UB.find(')');
     const std::string Limit = Open < Of && Close < Of && Close > Open ? Trim(Body.substr(Open + 1, Close - Open - 1)) : "";
@@ -1836,6 +1978,8 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       return MarkNotTranslated("type declaration", Line);
     std::string Fields, Defaults;
     bool AnyDefault = false;
+    std::vector<std::string>& Names = FRecordFields[Upper(Name)];
+    Names.clear();
     for (const std::string& F : SplitTopLevel(Body.substr(Open + 1, Close - Open - 1))) {
       const std::string Field = Trim(F);
       const auto Blank = Field.find_first_of(" \t\r\n");
@@ -1844,6 +1988,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       // A composite type cannot take its field's type from a column.
       if (Type.find('%') != std::string::npos) return MarkNotTranslated("record field of an anchored type", Line);
       Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + PGType(Type);
+      Names.push_back(Upper(Field.substr(0, Blank)));
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
       if (!Default.empty() && !IsLiteral(Default)) return MarkNotTranslated("record field default " + Default, Line);
       Defaults += (Defaults.empty() ? "" : ", ") + (Default.empty() ? "NULL" : Default);

@@ -518,7 +518,8 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
   if (Type == "sstplsql_execimmestmt") return PerformExecuteImmediateStmt(aNode);
   if (Type == "sst_returnstmt") return PerformReturnStmt(aNode);
   if (Type == "sst_ifstmt") return PerformIfStmt(aNode);
-  if (Type == "sst_loopstmt" || Type == "sst_forrangeloopstmt" || Type == "sst_forcursorloopstmt")
+  if (Type == "sst_loopstmt" || Type == "sst_forrangeloopstmt" || Type == "sst_forcursorloopstmt" ||
+      Type == "sst_foriterloopstmt")
     return PerformLoopStmt(aNode);
   if (Type == "sst_nullstmt") return WriteBoth("NULL;", "NULL;");
   if (Type == "sst_continuestmt") {

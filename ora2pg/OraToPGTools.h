@@ -320,6 +320,10 @@ private:
   std::set<std::string> FTypesWritten;  // composite types already created
   std::set<std::string> FTypesOfAccessors;  // those of them written with a package's accessors, before its body
   std::map<std::string, std::string> FRecordInits;  // upper-case record type name -> its fields' defaults as a row
+  // Upper-case record type name -> its fields' upper-case names in their order, for its qualified expressions.
+  std::map<std::string, std::vector<std::string>> FRecordFields;
+  // Upper-case collection type name -> its element type as written, for the iterands of its values.
+  std::map<std::string, std::string> FCollectionElements;
   std::string FRoutinePrefix;          // names of the routines around a nested routine, each followed by "_"
   pf::rtl::StringList FBeforeRoutine;  // text the current top-level routine needs written before it
   std::string FAnswerFile;
@@ -426,6 +430,24 @@ private:
   std::set<std::string> FPackageCollections;  // upper-case names of those domains
   // x [NOT] MEMBER OF a collection variable of the routine; any other collection marked.
   TStringResult MemberOf(const pf::xml::XmlNode& MemberOfExpr);
+  // The elements a nested table variable named by Expr holds, as an array without its deleted ones; empty, and
+  // What marked, when Expr names no such variable of the routine.
+  std::string LiveElements(const pf::xml::XmlNode& Expr, const std::string& What);
+  // a MULTISET UNION | INTERSECT | EXCEPT [ALL | DISTINCT] b, a [NOT] SUBMULTISET OF b, a IS [NOT] A SET.
+  TStringResult MultisetOperator(const pf::xml::XmlNode& aNode);
+  TStringResult SubmultisetOf(const pf::xml::XmlNode& SubmultisetExpr);
+  TStringResult IsASet(const pf::xml::XmlNode& IsASetExpr);
+  // Type(associations) of an index-by table or record type the text declares (UType upper-case): True when Type is
+  // one, R then its texts (a construct without a rule marked).
+  bool QualifiedExpression(const std::string& Type, const std::string& UType, const pf::xml::XmlNode& Args,
+                           TStringResult& R);
+  // The rows of the collection variable Var (its PostgreSQL name) as a query of (index, element) in the order of
+  // its indexes (descending when Reverse); IndexType and ElementType their PostgreSQL types, Null a condition true
+  // while it is atomically null. Empty for a name of no collection variable of the routine.
+  std::string CollectionRows(const std::string& Var, bool Reverse, std::string& IndexType, std::string& ElementType,
+                             std::string& Null);
+  // The Oracle types of the index and of the elements of collection variable Var; empty when unknown.
+  std::pair<std::string, std::string> CollectionOraTypes(const std::string& Var) const;
   // The collection variable a SELECT ... BULK COLLECT INTO fills with the query's rows, in their order: one column
   // into one nested table or VARRAY variable of the routine; empty, and marked, for any other shape.
   std::string BulkCollectTarget(const pf::xml::XmlNode& Spec, const pf::xml::XmlNode& Into);
@@ -603,6 +625,9 @@ private:
   void PerformLoopStmt(const pf::xml::XmlNode& aNode);
   void WriteLoop(const pf::xml::XmlNode& aNode);
   void WriteLoopOf(const pf::xml::XmlNode& aNode);
+  // FOR i [, v] IN control LOOP: a range stepped by a whole number, or the indices, values or pairs of a collection
+  // variable, each filtered by WHILE and WHEN; other controls, several of them, MUTABLE and typed iterands marked.
+  void WriteIterationLoop(const pf::xml::XmlNode& L);
   std::string FLoopLabel;  // "<<label>>" of the loop being written, until its LOOP line takes it
   void WriteBatchedCursorLoop(const pf::xml::XmlNode& Loop, const std::string& Record, const TStringResult& Q);
   void PerformIfStmt(const pf::xml::XmlNode& aNode);
