@@ -71,6 +71,12 @@ TEST_F(IterationControlsTest, ALoopOfAnIterationControlTakesOraclesTurns) {
              "    FOR j IN 1 .. 2 LOOP\n      EXIT outer WHEN i = 2;\n      n := n + 1;\n    END LOOP;\n"
              "  END LOOP outer;\n  INSERT INTO res VALUES ('turns', n);\n"),
        kRes, "turns"},
+      {"an error in a turn under the block's handler keeps the turns before it",
+       Block(kTree + "  t t_tree := t_tree(1 => 'a', 2 => 'b', 3 => 'c');\n",
+             "  FOR i, v IN PAIRS OF t LOOP\n    INSERT INTO res VALUES (v, i);\n    IF i = 2 THEN\n"
+             "      n := 1 / 0;\n    END IF;\n  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+             "    INSERT INTO res VALUES ('zero', 9);\n"),
+       kRes, "a|b|zero"},
       {"an empty index-by table: no turn",
        Block(kTree + "  t t_tree;\n",
              "  FOR i, v IN PAIRS OF t LOOP\n    n := n + 1;\n  END LOOP;\n  INSERT INTO res VALUES ('none', n);\n"),
