@@ -724,37 +724,15 @@ private:
         close();
       });
     } else if (tail.is_type<g::empty_tail>()) {
-      startExpr(tag, "is_empty_t");
-      open("is_empty_expr");
-      attr("not", negated ? "TRUE" : "FALSE");
-      expr(left, "first_expr");
-      close();
-      close();
+      negatable(tag, "is_empty", negated, left, nullptr);
     } else if (tail.is_type<g::a_set_tail>()) {
-      startExpr(tag, "is_a_set_t");
-      open("is_a_set_expr");
-      attr("not", negated ? "TRUE" : "FALSE");
-      expr(left, "first_expr");
-      close();
-      close();
+      negatable(tag, "is_a_set", negated, left, nullptr);
     } else if (tail.is_type<g::submultiset_tail>()) {
-      startExpr(tag, "submultiset_t");
-      open("submultiset_expr");
-      attr("not", negated ? "TRUE" : "FALSE");
-      expr(left, "first_expr");
-      expr(*operands[0], "second_expr");
-      close();
-      close();
+      negatable(tag, "submultiset", negated, left, operands[0]);
     } else if (tail.is_type<g::is_of_tail>()) {
       opaque(tag, "is_of_t", text(n));
     } else if (tail.is_type<g::member_of_tail>()) {
-      startExpr(tag, "member_of_t");
-      open("member_of_expr");
-      attr("not", negated ? "TRUE" : "FALSE");
-      expr(left, "first_expr");
-      expr(*operands[0], "second_expr");
-      close();
-      close();
+      negatable(tag, "member_of", negated, left, operands[0]);
     } else if (tail.is_type<g::between_tail>()) {
       notWrapped(tag, negated, [&](std::string_view t) {
         startExpr(t, "between_t");
@@ -773,6 +751,17 @@ private:
       close();
       close();
     }
+  }
+
+  // A predicate that NOT turns round, written as kind + "_t" with the element kind + "_expr" and its operands.
+  void negatable(std::string_view tag, const std::string& kind, bool negated, const Node& left, const Node* right) {
+    startExpr(tag, kind + "_t");
+    open(kind + "_expr");
+    attr("not", negated ? "TRUE" : "FALSE");
+    expr(left, "first_expr");
+    if (right) expr(*right, "second_expr");
+    close();
+    close();
   }
 
   void caseExpr(const Node& n, std::string_view tag) {
