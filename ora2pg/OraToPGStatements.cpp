@@ -536,7 +536,7 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
     else FDeclaredTypes.erase(Upper(Var));
     FLoopIndexes.erase(Upper(Var));
   } else if (const XmlNode L = aNode.firstChild("for_iteration_loop_statement")) {
-    WriteIterationLoop(L);
+    WriteIterationLoop(L, Own);
   } else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement")) {
     const std::string Var = ChildText(L.firstChild("record"), "full_name");
     const TStringResult Args = CursorArguments(L);
@@ -568,7 +568,7 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
   }
 }
 
-void TOracleToPostGre::WriteIterationLoop(const XmlNode& L) {
+void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own) {
   std::vector<XmlNode> Iterands, Controls;
   for (XmlNode C = L.firstChild(); C; C = C.nextSibling()) {
     if (C.name() == "iterand") Iterands.push_back(C);
@@ -609,21 +609,38 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L) {
     }
   } Restored{*this, Shadowed};
   // The filters in the order written, read inside the loop: WHILE ends it, WHEN skips the turn.
+  struct TFilter {
+    bool While;
+    XmlNode Cond;
+    TStringResult X;
+  };
   const auto Filters = [&](std::string& Ora) {
-    std::vector<std::string> PG;
+    std::vector<TFilter> Read;
     for (XmlNode F = C.firstChild(); F; F = F.nextSibling()) {
       const bool While = F.name() == "while_condition";
       if (!While && F.name() != "when_condition") continue;
-      const TStringResult X = GetCondition(F);
-      Ora += (While ? " WHILE " : " WHEN ") + X.Ora;
-      PG.push_back(std::string(While ? "EXIT" : "CONTINUE") + " WHEN (" + X.PG + ") IS NOT TRUE;");
+      Read.push_back({While, F, GetCondition(F)});
+      Ora += (While ? " WHILE " : " WHEN ") + Read.back().X.Ora;
     }
-    return PG;
+    return Read;
   };
-  const auto Body = [&](const std::vector<std::string>& PGFilters) {
-    for (const std::string& F : PGFilters) FPGOutput.add(F);
+  const auto Body = [&](const std::vector<TFilter>& Read) {
+    for (const TFilter& F : Read) {
+      const std::string Leave = F.While ? "EXIT" : "CONTINUE";
+      if (!Own || CannotFail(F.Cond)) {
+        FPGOutput.add(Leave + " WHEN (" + F.X.PG + ") IS NOT TRUE;");
+        continue;
+      }
+      // Under a block's handlers a filter that fails in a later turn keeps the turns before it: it is read in a
+      // region of its own.
+      TTry& Try = FTry.back();
+      Try.IfVar = true;
+      ProtectedLines({"kvz_if" + Try.N + " := (" + F.X.PG + ") IS TRUE;"}, ContainsNoCase(F.X.Ora, "SELECT"));
+      FPGOutput.add(Leave + " WHEN NOT kvz_if" + Try.N + ";");
+    }
     if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
     WriteBoth("END LOOP;", "END LOOP;");
+    FWroteOwnRegions = Own;
   };
   const std::string Var = ChildText(Iterands[0], "full_name");
   if (Kind == "STEPPED") {
@@ -642,13 +659,20 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L) {
     Iterand(Var, "PLS_INTEGER");
     const TStringResult Lo = GetExpression(B.firstChild("lower_bound"), false);
     const TStringResult Hi = GetExpression(B.firstChild("upper_bound"), false);
+    TStringResult First = Lo, Last = Hi;
+    if (Own) {
+      std::tie(First.PG, Last.PG) = ProtectedBounds(Lo, Hi);
+      // The loop's label stands before the loop, not before the reading.
+      if (!FLoopLabel.empty()) FPGOutput.add(FLoopLabel);
+      FLoopLabel.clear();
+    }
     std::string OraFilters;
-    const std::vector<std::string> PGFilters = Filters(OraFilters);
+    const std::vector<TFilter> PGFilters = Filters(OraFilters);
     FOraOutput.add("FOR " + Var + " IN " + (Reverse ? "REVERSE " : "") + Lo.Ora + ".." + Hi.Ora + StepOra + OraFilters +
                    " LOOP");
     // PL/pgSQL's REVERSE names the first value of the loop first.
-    FPGOutput.add("FOR " + Var + " IN " + (Reverse ? "REVERSE " + Hi.PG + ".." + Lo.PG : Lo.PG + ".." + Hi.PG) + StepPG +
-                  " LOOP");
+    FPGOutput.add("FOR " + Var + " IN " + (Reverse ? "REVERSE " + Last.PG + ".." + First.PG : First.PG + ".." + Last.PG) +
+                  StepPG + " LOOP");
     return Body(PGFilters);
   }
   const std::string Words = Kind + " OF";
@@ -675,7 +699,7 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L) {
   if (Kind != "VALUES") Iterand(Index, IndexOra);
   if (Kind != "INDICES") Iterand(Element, ElementOra);
   std::string OraFilters;
-  const std::vector<std::string> PGFilters = Filters(OraFilters);
+  const std::vector<TFilter> PGFilters = Filters(OraFilters);
   FOraOutput.add("FOR " + Var + (Kind == "PAIRS" ? ", " + Element : "") + " IN " + (Reverse ? "REVERSE " : "") + Words +
                  " " + V.Ora + OraFilters + " LOOP");
   // The iterands are variables of a block around the loop: PL/pgSQL loops over a query's rows into declared ones.

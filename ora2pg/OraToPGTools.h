@@ -627,7 +627,8 @@ private:
   void WriteLoopOf(const pf::xml::XmlNode& aNode);
   // FOR i [, v] IN control LOOP: a range stepped by a whole number, or the indices, values or pairs of a collection
   // variable, each filtered by WHILE and WHEN; other controls, several of them, MUTABLE and typed iterands marked.
-  void WriteIterationLoop(const pf::xml::XmlNode& L);
+  // Own: the loop writes the regions of a block with handlers itself (its filters and body each in theirs).
+  void WriteIterationLoop(const pf::xml::XmlNode& L, bool Own);
   std::string FLoopLabel;  // "<<label>>" of the loop being written, until its LOOP line takes it
   void WriteBatchedCursorLoop(const pf::xml::XmlNode& Loop, const std::string& Record, const TStringResult& Q);
   void PerformIfStmt(const pf::xml::XmlNode& aNode);

@@ -77,6 +77,10 @@ TEST_F(IterationControlsTest, ALoopOfAnIterationControlTakesOraclesTurns) {
              "      n := 1 / 0;\n    END IF;\n  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
              "    INSERT INTO res VALUES ('zero', 9);\n"),
        kRes, "a|b|zero"},
+      {"a WHEN failing in a later turn under the block's handler keeps the turns before it",
+       Block("", "  FOR i IN 1 .. 3 WHEN 6 / (2 - i) > 0 LOOP\n    INSERT INTO res VALUES ('t' || i, i);\n"
+                 "  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res VALUES ('zero', 9);\n"),
+       kRes, "t1|zero"},
       {"an empty index-by table: no turn",
        Block(kTree + "  t t_tree;\n",
              "  FOR i, v IN PAIRS OF t LOOP\n    n := n + 1;\n  END LOOP;\n  INSERT INTO res VALUES ('none', n);\n"),
@@ -180,4 +184,15 @@ TEST_F(IterationControlsTest, ControlsWithoutARuleAreMarked) {
        "DECLARE\n" + kNums + "  a t_nums := t_nums(1);\nBEGIN\n  a := a MULTISET UNION t_nums(2);\nEND;",
        {"MULTISET UNION ALL of t_nums(2), no nested table variable of the routine at line 5"}},
   });
+}
+
+// A loop over a nested table that is atomically null has no proven rule: the run stops there, saying so.
+TEST_F(IterationControlsTest, ALoopOverANullCollectionSaysItIsNotTranslated) {
+  const std::string Oracle = Block(kNums + "  a t_nums;\n",
+                                   "  FOR v IN VALUES OF a LOOP\n    n := n + 1;\n  END LOOP;\n");
+  const std::string PG = g_TranslateOraSqlToPG(Oracle);
+  ASSERT_NE(PG, Oracle) << LastTranslationFailure();
+  EXPECT_NE(ServersError(PG).find("not translated: FOR loop over VALUES OF a null collection at line 7"),
+            std::string::npos)
+      << PG;
 }
