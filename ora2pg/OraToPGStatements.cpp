@@ -42,6 +42,7 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
   if (const XmlNode Ret = N ? N.firstChild("returning_clause") : kNoNode) {
     ConsultClause("RETURNING INTO");
     const TStringResult Values = ExpressionList(Ret.firstChild("returning_list"));
+    ConsultIntoTargets(Ret.firstChild("into_list"));
     const TStringResult Into = ExpressionList(Ret.firstChild("into_list"));
     R.Ora += "\r\nRETURNING " + Values.Ora + " INTO " + Into.Ora;
     R.PG += "\r\nRETURNING " + Values.PG + " INTO " + Into.PG;
@@ -321,6 +322,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   std::string Keep, Restore, Row;
   if (const XmlNode IL = F.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
+    ConsultIntoTargets(IL);
     Targets = ExpressionList(IL);
     for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
       if (E.name() != "expression" || NodeAttribute(E, "expr_type") != "simple_object_name_t") continue;
@@ -741,6 +743,7 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   if (const XmlNode IL = X.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     if (const XmlNode EL = IL.firstChild("expression_list")) {
+      ConsultIntoTargets(EL);
       const int Seps = CountChildNodes(EL, "expression") - 1;
       int I = 0;
       for (XmlNode V = EL.firstChild(); V; V = V.nextSibling()) {

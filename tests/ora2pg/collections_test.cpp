@@ -178,6 +178,15 @@ TEST_F(CollectionsTest, AMarkedBlockRaisesItsMarker) {
       << T.FPGOutput.text();
   EXPECT_EQ(Scalar("SELECT count(*) FROM res"), "0");
   EXPECT_EQ(g_TranslateOraSqlToPG(Oracle), Oracle) << "the hook gave back another text";
+  // PL/pgSQL takes no value INTO an element: it refuses the target, or drops it and stores the next value there.
+  ExpectMarked({
+      {"SELECT INTO an element", Block(kNested, "t(1, 2)", "  SELECT 5, 6 INTO v(1), n FROM dual;\n"),
+       {"INTO an element of V, no variable at line 7"}},
+      {"FETCH INTO an element",
+       "DECLARE\n  TYPE t IS TABLE OF NUMBER;\n  v t := t(1);\n  CURSOR c IS SELECT 5 FROM dual;\nBEGIN\n"
+       "  OPEN c;\n  FETCH c INTO v(1);\n  CLOSE c;\nEND;",
+       {"INTO an element of V, no variable at line 7"}},
+  });
 }
 
 // TABLE(v) in a query reads a collection's elements as rows of the one column COLUMN_VALUE; a collection of records
