@@ -272,17 +272,18 @@ TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
 void TOracleToPostGre::ConsultIntoTargets(const XmlNode& List) {
   for (XmlNode E = List ? List.firstChild("expression") : kNoNode; E; E = E.nextSibling())
     if (E.name() == "expression" && NodeAttribute(E, "expr_type") != "simple_object_name_t")
-      MarkNotTranslated("INTO " + (CallName(E).empty() ? std::string("an expression") : "an element of " + CallName(E)) +
-                            ", no variable",
-                        FCurrentLine);
+      MarkNotTranslated(
+          "INTO " + (CallName(E).empty() ? std::string("an expression") : "an element of " + CallName(E)) +
+              ", no variable",
+          FCurrentLine);
 }
 
 std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::string& Alias) const {
   static const std::regex Table(R"(^\s*TABLE\s*\(\s*([A-Za-z][\w$#]*)\s*\)\s*(?:(?:AS\s+)?([A-Za-z][\w$#]*))?\s*$)",
                                 std::regex::icase);
   // Elements of Oracle's scalar types: a row of each has the one column COLUMN_VALUE.
-  static const std::regex Scalar(R"(^(numeric|varchar|text|timestamp|timestamptz|date|char|kvz_varchar_\d+_byte)\b.*\[\]$)",
-                                 std::regex::icase);
+  static const std::regex Scalar(
+      R"(^(numeric|varchar|text|timestamp|timestamptz|date|char|kvz_varchar_\d+_byte)\b.*\[\]$)", std::regex::icase);
   std::smatch M;
   if (!std::regex_match(Text, M, Table)) return {};
   const auto Declared = FDeclaredTypes.find(Upper(M[1].str()));

@@ -1453,7 +1453,9 @@ namespace {
 bool NamesWord(const std::string& Text, const std::string& UName) {
   const std::string U = Upper(Text);
   for (auto At = U.find(UName); At != std::string::npos; At = U.find(UName, At + 1)) {
-    const auto Word = [](char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#'; };
+    const auto Word = [](char C) {
+      return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#';
+    };
     if ((At == 0 || !Word(U[At - 1])) && (At + UName.size() == U.size() || !Word(U[At + UName.size()]))) return true;
   }
   return false;
@@ -1830,7 +1832,8 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     Target = PGType(BareType(Body.substr(Of + 4))) + "[]";
     // VARRAY(n) OF ...: the count its variables hold at most.
     const auto Open = UB.find('('), Close = UB.find(')');
-    const std::string Limit = Open < Of && Close < Of && Close > Open ? Trim(Body.substr(Open + 1, Close - Open - 1)) : "";
+    const std::string Limit =
+        Open < Of && Close < Of && Close > Open ? Trim(Body.substr(Open + 1, Close - Open - 1)) : "";
     if (!IsInteger(Limit)) return MarkNotTranslated("VARRAY of a limit " + Limit + " that is no number", Line);
     FCollectionLimits[Upper(Name)] = Limit;
   } else if (StartsWith(UB, "RECORD")) {

@@ -151,7 +151,8 @@ TEST_F(CollectionsTest, DeletedElementsLeaveGaps) {
       {"a range deleted, TRIM over a deleted end, DELETE of all, a whole value",
        Block(kNested, "t(1, 2, 3, 4, 5)",
              "  v.DELETE(2, 3);\n  v.DELETE(5);\n  v.TRIM;\n  s := v.COUNT || ',' || v.LAST;\n  v.DELETE;\n"
-             "  s := s || ',' || v.COUNT;\n  v := t(7, 8);\n  INSERT INTO res (s, n) VALUES (s || ',' || v.NEXT(1), v.COUNT);\n"),
+             "  s := s || ',' || v.COUNT;\n  v := t(7, 8);\n"
+             "  INSERT INTO res (s, n) VALUES (s || ',' || v.NEXT(1), v.COUNT);\n"),
        kRes, "2,4,0,2:2"},
       {"a deleted element read raises NO_DATA_FOUND",
        Handled(kNested, "t(1, 2)", "v.DELETE(1);\n  n := v(1)", "NO_DATA_FOUND"), kRes, "taken:100"},
