@@ -1914,10 +1914,10 @@ std::string TOracleToPostGre::CheckedCursorRead(const std::string& Cursor, const
 namespace {
 
 // Oracle's errors of collections, each of a SQLSTATE of its own that a handler naming the exception takes.
-const char* const kCollectionHelpers =
+const char* const kCollectionHelpers[] = {
     "CREATE OR REPLACE FUNCTION kvz_coll(c anyarray) RETURNS anyarray LANGUAGE plpgsql AS $kvz$ BEGIN IF c IS NULL "
     "THEN RAISE EXCEPTION USING ERRCODE = 'KV531', MESSAGE = 'ORA-06531: Reference to uninitialized collection'; "
-    "END IF; RETURN c; END $kvz$;\n"
+    "END IF; RETURN c; END $kvz$;",
     "CREATE OR REPLACE FUNCTION kvz_coll_index(c anyarray, i numeric, lim integer, gone integer[]) "
     "RETURNS integer LANGUAGE plpgsql AS $kvz$ DECLARE k integer; BEGIN PERFORM kvz_coll(c); IF i IS NULL THEN RAISE "
     "EXCEPTION USING ERRCODE = '22004', MESSAGE = 'ORA-06502: PL/SQL: numeric or value error: NULL index table key "
@@ -1925,21 +1925,21 @@ const char* const kCollectionHelpers =
     "'KV532', MESSAGE = 'ORA-06532: Subscript outside of limit'; END IF; IF k > coalesce(array_upper(c, 1), 0) THEN "
     "RAISE EXCEPTION USING ERRCODE = 'KV533', MESSAGE = 'ORA-06533: Subscript beyond count'; END IF; IF k = ANY "
     "(gone) THEN RAISE EXCEPTION USING ERRCODE = 'P0002', MESSAGE = 'ORA-01403: no data found'; END IF; RETURN k; "
-    "END $kvz$;\n"
+    "END $kvz$;",
     "CREATE OR REPLACE FUNCTION kvz_coll_gone(c anyarray, gone integer[], m numeric, n numeric) RETURNS integer[] "
     "LANGUAGE plpgsql AS $kvz$ BEGIN PERFORM kvz_coll(c); RETURN ARRAY(SELECT k FROM unnest(gone) k UNION SELECT k "
     "FROM generate_series(greatest(ceil(m), 1)::integer, least(floor(n), coalesce(array_upper(c, 1), 0))::integer) k "
-    "ORDER BY 1); END $kvz$;\n"
+    "ORDER BY 1); END $kvz$;",
     "CREATE OR REPLACE FUNCTION kvz_coll_extend(c anyarray, n numeric, i numeric, lim integer) RETURNS anyarray "
     "LANGUAGE plpgsql AS $kvz$ DECLARE k integer; f integer; BEGIN PERFORM kvz_coll(c); k := round(n); IF k < 0 OR "
     "coalesce(array_upper(c, 1), 0) + k > coalesce(lim, 2147483647) THEN RAISE EXCEPTION USING ERRCODE = "
     "'KV532', MESSAGE = 'ORA-06532: Subscript outside of limit'; END IF; IF i IS NOT NULL THEN f := "
     "kvz_coll_index(c, i, lim, NULL); END IF; FOR j IN 1 .. k LOOP c := array_append(c, CASE WHEN f IS NOT NULL THEN "
-    "c[f] END); END LOOP; RETURN c; END $kvz$;\n"
+    "c[f] END); END LOOP; RETURN c; END $kvz$;",
     "CREATE OR REPLACE FUNCTION kvz_coll_trim(c anyarray, n numeric) RETURNS anyarray LANGUAGE plpgsql AS $kvz$ "
     "DECLARE k integer; BEGIN PERFORM kvz_coll(c); k := round(n); IF k < 0 OR k > coalesce(array_upper(c, 1), 0) "
     "THEN RAISE EXCEPTION USING ERRCODE = 'KV533', MESSAGE = 'ORA-06533: Subscript beyond count'; END IF; RETURN "
-    "c[1:coalesce(array_upper(c, 1), 0) - k]; END $kvz$;";
+    "c[1:coalesce(array_upper(c, 1), 0) - k]; END $kvz$;"};
 
 }  // namespace
 
@@ -1983,7 +1983,7 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
     return true;
   }
   // Every method but EXISTS raises COLLECTION_IS_NULL on a collection never given a value.
-  CreateBeforeUnit(kCollectionHelpers);
+  for (const char* Helper : kCollectionHelpers) CreateBeforeUnit(Helper);
   const std::string Checked = "kvz_coll(" + Var + ")", Limit = CollectionLimit(Var);
   if (const std::string Gone = GapsOf(Var); !Gone.empty()) {
     // The indexes of the elements left: those up to the last one extended, but the deleted ones.
@@ -1998,17 +1998,20 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
       R.PG = "coalesce(" + I + " BETWEEN 1 AND array_upper(" + Var + ", 1) AND " + I + " = trunc" + I + " AND NOT " +
              I + " = ANY (" + Gone + "), false)";
     else if (M == "EXTEND" && Args.size() <= 2)
-      R.PG = Var + " := kvz_coll_extend(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) + ")::numeric, (" +
-             (Args.size() == 2 ? CollectionIndex(Var, Args[1]) : std::string("NULL")) + ")::numeric, " + Limit + ")";
+      R.PG = Var + " := kvz_coll_extend(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) +
+             ")::numeric, (" + (Args.size() == 2 ? CollectionIndex(Var, Args[1]) : std::string("NULL")) +
+             ")::numeric, " + Limit + ")";
     // TRIM takes the deleted elements at the end with the others.
     else if (M == "TRIM" && Args.size() <= 1)
-      R.PG = Var + " := kvz_coll_trim(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) + ")::numeric); " +
-             Gone + " := ARRAY(SELECT k FROM unnest(" + Gone + ") k WHERE k <= coalesce(array_upper(" + Var + ", 1), 0))";
+      R.PG = Var + " := kvz_coll_trim(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) +
+             ")::numeric); " + Gone + " := ARRAY(SELECT k FROM unnest(" + Gone +
+             ") k WHERE k <= coalesce(array_upper(" + Var + ", 1), 0))";
     else if (M == "DELETE" && Args.empty()) R.PG = Var + " := (" + Checked + ")[1:0]; " + Gone + " := '{}'";
     else if (M == "DELETE" && Args.size() <= 2)
       R.PG = Gone + " := kvz_coll_gone(" + Var + ", " + Gone + ", (" + Args[0] + ")::numeric, (" + Args.back() +
              ")::numeric)";
-    else if (M == "LIMIT" && Args.empty()) R.PG = "(CASE WHEN cardinality(" + Checked + ") >= 0 THEN " + Limit + " END)";
+    else if (M == "LIMIT" && Args.empty())
+      R.PG = "(CASE WHEN cardinality(" + Checked + ") >= 0 THEN " + Limit + " END)";
     else MarkNotTranslated(Var + "." + M + " of a collection", FCurrentLine);
     return true;
   }
@@ -2027,8 +2030,8 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
            " = trunc" + I + ", false)";
   // The procedures change the variable: they stand as statements.
   else if (M == "EXTEND" && Args.size() <= 2)
-    R.PG = Var + " := kvz_coll_extend(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) + ")::numeric, (" +
-           (Args.size() == 2 ? Args[1] : std::string("NULL")) + ")::numeric, " + Limit + ")";
+    R.PG = Var + " := kvz_coll_extend(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) +
+           ")::numeric, (" + (Args.size() == 2 ? Args[1] : std::string("NULL")) + ")::numeric, " + Limit + ")";
   else if (M == "TRIM" && Args.size() <= 1)
     R.PG = Var + " := kvz_coll_trim(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) + ")::numeric)";
   else if (M == "DELETE" && Args.empty()) R.PG = Var + " := (" + Checked + ")[1:0]";
@@ -2041,12 +2044,13 @@ std::string TOracleToPostGre::CollectionLimit(const std::string& Var) const {
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
   if (Declared == FDeclaredTypes.end()) return "NULL::integer";
   auto It = FCollectionLimits.find(Declared->second);
-  if (It == FCollectionLimits.end()) It = FCollectionLimits.find(Declared->second.substr(Declared->second.rfind('.') + 1));
+  if (It == FCollectionLimits.end())
+    It = FCollectionLimits.find(Declared->second.substr(Declared->second.rfind('.') + 1));
   return It == FCollectionLimits.end() ? "NULL::integer" : It->second;
 }
 
 std::string TOracleToPostGre::CollectionIndex(const std::string& Var, const std::string& Index, bool Assigned) {
-  CreateBeforeUnit(kCollectionHelpers);
+  for (const char* Helper : kCollectionHelpers) CreateBeforeUnit(Helper);
   const std::string Gone = Assigned ? std::string() : GapsOf(Var);
   return "kvz_coll_index(" + Var + ", (" + Index + ")::numeric, " + CollectionLimit(Var) +
          ", " + (Gone.empty() ? std::string("NULL::integer[]") : Gone) + ")";

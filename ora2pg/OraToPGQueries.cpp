@@ -269,12 +269,21 @@ TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
 }
 
 // TABLE(collection), XMLTABLE, JSON_TABLE: no rule writes them; the text says so instead of losing the table.
+void TOracleToPostGre::ConsultIntoTargets(const XmlNode& List) {
+  for (XmlNode E = List ? List.firstChild("expression") : kNoNode; E; E = E.nextSibling())
+    if (E.name() == "expression" && NodeAttribute(E, "expr_type") != "simple_object_name_t")
+      MarkNotTranslated(
+          "INTO " + (CallName(E).empty() ? std::string("an expression") : "an element of " + CallName(E)) +
+              ", no variable",
+          FCurrentLine);
+}
+
 std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::string& Alias) const {
   static const std::regex Table(R"(^\s*TABLE\s*\(\s*([A-Za-z][\w$#]*)\s*\)\s*(?:(?:AS\s+)?([A-Za-z][\w$#]*))?\s*$)",
                                 std::regex::icase);
   // Elements of Oracle's scalar types: a row of each has the one column COLUMN_VALUE.
-  static const std::regex Scalar(R"(^(numeric|varchar|text|timestamp|timestamptz|date|char|kvz_varchar_\d+_byte)\b.*\[\]$)",
-                                 std::regex::icase);
+  static const std::regex Scalar(
+      R"(^(numeric|varchar|text|timestamp|timestamptz|date|char|kvz_varchar_\d+_byte)\b.*\[\]$)", std::regex::icase);
   std::smatch M;
   if (!std::regex_match(Text, M, Table)) return {};
   const auto Declared = FDeclaredTypes.find(Upper(M[1].str()));
@@ -498,6 +507,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       TStringResult IntoList, IntoClause;
       std::string BulkTarget;
       if (const XmlNode IL = Spec.firstChild("into_list")) {
+        ConsultIntoTargets(IL);
         if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") BulkTarget = BulkCollectTarget(Spec, IL);
         int N = 0;
         for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
@@ -524,6 +534,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       }
       if (const XmlNode IC = Spec.firstChild("into_clause")) {
         if (const XmlNode EL = IC.firstChild("expression_list")) {
+          ConsultIntoTargets(EL);
           const int Seps = CountChildNodes(EL, "expression") - 1;
           int I = 0;
           for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {

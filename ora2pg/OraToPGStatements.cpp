@@ -43,6 +43,7 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
   if (const XmlNode Ret = N ? N.firstChild("returning_clause") : kNoNode) {
     ConsultClause("RETURNING INTO");
     const TStringResult Values = ExpressionList(Ret.firstChild("returning_list"));
+    ConsultIntoTargets(Ret.firstChild("into_list"));
     const TStringResult Into = ExpressionList(Ret.firstChild("into_list"));
     R.Ora += "\r\nRETURNING " + Values.Ora + " INTO " + Into.Ora;
     R.PG += "\r\nRETURNING " + Values.PG + " INTO " + Into.PG;
@@ -322,6 +323,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   std::string Keep, Restore, Row;
   if (const XmlNode IL = F.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
+    ConsultIntoTargets(IL);
     Targets = ExpressionList(IL);
     for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
       if (E.name() != "expression" || NodeAttribute(E, "expr_type") != "simple_object_name_t") continue;
@@ -895,6 +897,7 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   if (const XmlNode IL = X.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     if (const XmlNode EL = IL.firstChild("expression_list")) {
+      ConsultIntoTargets(EL);
       const int Seps = CountChildNodes(EL, "expression") - 1;
       int I = 0;
       for (XmlNode V = EL.firstChild(); V; V = V.nextSibling()) {
@@ -1604,7 +1607,9 @@ namespace {
 bool NamesWord(const std::string& Text, const std::string& UName) {
   const std::string U = Upper(Text);
   for (auto At = U.find(UName); At != std::string::npos; At = U.find(UName, At + 1)) {
-    const auto Word = [](char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#'; };
+    const auto Word = [](char C) {
+      return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#';
+    };
     if ((At == 0 || !Word(U[At - 1])) && (At + UName.size() == U.size() || !Word(U[At + UName.size()]))) return true;
   }
   return false;
@@ -1993,7 +1998,8 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     FCollectionElements[Upper(Name)] = BareType(Body.substr(Of + 4));
     // VARRAY(n) OF ...: the count its variables hold at most.
     const auto Open = UB.find('('), Close = UB.find(')');
-    const std::string Limit = Open < Of && Close < Of && Close > Open ? Trim(Body.substr(Open + 1, Close - Open - 1)) : "";
+    const std::string Limit =
+        Open < Of && Close < Of && Close > Open ? Trim(Body.substr(Open + 1, Close - Open - 1)) : "";
     if (!IsInteger(Limit)) return MarkNotTranslated("VARRAY of a limit " + Limit + " that is no number", Line);
     FCollectionLimits[Upper(Name)] = Limit;
   } else if (StartsWith(UB, "RECORD")) {

@@ -605,6 +605,9 @@ private:
   TStringResult ExpressionList(const pf::xml::XmlNode& Parent);
   TStringResult GetJoin(const pf::xml::XmlNode& aNode);
   TStringResult UnruledTable(const pf::xml::XmlNode& Ref);
+  // Targets of an INTO (the expressions of List) that are no variable or field: an element of a collection, which
+  // PL/pgSQL takes no value into (it would refuse it, or drop it and store the next value in its place): marked.
+  void ConsultIntoTargets(const pf::xml::XmlNode& List);
   // The collection variable Text (a FROM's TABLE(v) [alias]) reads, when its elements are of a scalar type, and the
   // alias of its rows; empty for any other.
   std::string CollectionTable(const std::string& Text, std::string& Alias) const;

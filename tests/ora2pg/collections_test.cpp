@@ -151,7 +151,8 @@ TEST_F(CollectionsTest, DeletedElementsLeaveGaps) {
       {"a range deleted, TRIM over a deleted end, DELETE of all, a whole value",
        Block(kNested, "t(1, 2, 3, 4, 5)",
              "  v.DELETE(2, 3);\n  v.DELETE(5);\n  v.TRIM;\n  s := v.COUNT || ',' || v.LAST;\n  v.DELETE;\n"
-             "  s := s || ',' || v.COUNT;\n  v := t(7, 8);\n  INSERT INTO res (s, n) VALUES (s || ',' || v.NEXT(1), v.COUNT);\n"),
+             "  s := s || ',' || v.COUNT;\n  v := t(7, 8);\n"
+             "  INSERT INTO res (s, n) VALUES (s || ',' || v.NEXT(1), v.COUNT);\n"),
        kRes, "2,4,0,2:2"},
       {"a deleted element read raises NO_DATA_FOUND",
        Handled(kNested, "t(1, 2)", "v.DELETE(1);\n  n := v(1)", "NO_DATA_FOUND"), kRes, "taken:100"},
@@ -178,6 +179,15 @@ TEST_F(CollectionsTest, AMarkedBlockRaisesItsMarker) {
       << T.FPGOutput.text();
   EXPECT_EQ(Scalar("SELECT count(*) FROM res"), "0");
   EXPECT_EQ(g_TranslateOraSqlToPG(Oracle), Oracle) << "the hook gave back another text";
+  // PL/pgSQL takes no value INTO an element: it refuses the target, or drops it and stores the next value there.
+  ExpectMarked({
+      {"SELECT INTO an element", Block(kNested, "t(1, 2)", "  SELECT 5, 6 INTO v(1), n FROM dual;\n"),
+       {"INTO an element of V, no variable at line 7"}},
+      {"FETCH INTO an element",
+       "DECLARE\n  TYPE t IS TABLE OF NUMBER;\n  v t := t(1);\n  CURSOR c IS SELECT 5 FROM dual;\nBEGIN\n"
+       "  OPEN c;\n  FETCH c INTO v(1);\n  CLOSE c;\nEND;",
+       {"INTO an element of V, no variable at line 7"}},
+  });
 }
 
 // TABLE(v) in a query reads a collection's elements as rows of the one column COLUMN_VALUE; a collection of records

@@ -292,8 +292,9 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
   const std::string Call = "call of p under an exception handler (an error it raises would undo its work)";
   EXPECT_EQ(marked.pg, "DO $$\r\nBEGIN\r\n--<" + Call + "> line 2\r\n"
                        "--<OPEN FOR of a text built at run time or with bind values> line 3\r\n"
-                       "--<EXECUTE IMMEDIATE of a text without a translation> line 4\r\n--<" + Call + "> line 5\r\n--<" +
-                       Call + "> line 5\r\nRAISE EXCEPTION '%', 'not translated: " + Call + " at line 2';\r\n"
+                       "--<EXECUTE IMMEDIATE of a text without a translation> line 4\r\n--<" + Call +
+                       "> line 5\r\n--<" + Call + "> line 5\r\nRAISE EXCEPTION '%', 'not translated: " + Call +
+                       " at line 2';\r\n"
                        "END $$;\r\n");
   EXPECT_NE(marked.ora.find("EXECUTE IMMEDIATE 'select 1 from dual' INTO n;"), std::string::npos);
 }

@@ -368,7 +368,8 @@ TEST_F(RunOnServerTest, WhatHasNoFaithfulFormIsMarked) {
        "  k := m.LAST;\nEND;",
        "m.LAST of an index-by table at line 6"},
       {"DELETE of an element of a collection copied whole, which keeps no gap",
-       "DECLARE\n  TYPE t_l IS TABLE OF NUMBER;\n  l t_l := t_l(1, 2);\n  r t_l;\nBEGIN\n  l.DELETE(1);\n  r := l;\nEND;",
+       "DECLARE\n  TYPE t_l IS TABLE OF NUMBER;\n  l t_l := t_l(1, 2);\n  r t_l;\nBEGIN\n  l.DELETE(1);\n"
+       "  r := l;\nEND;",
        "l.DELETE of a collection at line 6"},
   };
   for (const Case& C : Cases) {
