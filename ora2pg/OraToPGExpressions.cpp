@@ -2214,21 +2214,21 @@ namespace {
 // The multiset operations of nested tables on arrays: the elements left of each operand in their order, an
 // element's n-th occurrence matched with the other operand's n-th (NULL elements equal to each other), duplicates
 // after the first dropped for DISTINCT; NULL when an operand is NULL.
-const char* const kMultisetHelpers =
+const char* const kMultisetHelpers[] = {
     "CREATE OR REPLACE FUNCTION kvz_coll_live(c anyarray, gone integer[]) RETURNS anyarray LANGUAGE sql IMMUTABLE AS "
     "$kvz$ SELECT CASE WHEN c IS NULL THEN NULL ELSE ARRAY(SELECT c[k] FROM generate_subscripts(c, 1) k WHERE k <> "
-    "ALL (coalesce(gone, '{}')) ORDER BY k) END $kvz$;\n"
+    "ALL (coalesce(gone, '{}')) ORDER BY k) END $kvz$;",
     "CREATE OR REPLACE FUNCTION kvz_multiset(a anyarray, b anyarray, op text, dist boolean) RETURNS anyarray "
     "LANGUAGE sql IMMUTABLE AS $kvz$ SELECT CASE WHEN a IS NULL OR b IS NULL THEN NULL ELSE ARRAY(SELECT x FROM "
     "(SELECT x, o, row_number() OVER (PARTITION BY x ORDER BY o) n FROM unnest(CASE WHEN op = 'UNION' THEN a || b "
     "ELSE a END) WITH ORDINALITY u(x, o)) s WHERE (NOT dist OR n = 1) AND CASE op WHEN 'INTERSECT' THEN n <= (SELECT "
     "count(*) FROM unnest(b) y WHERE y IS NOT DISTINCT FROM s.x) WHEN 'EXCEPT' THEN n > (SELECT count(*) FROM "
-    "unnest(b) y WHERE y IS NOT DISTINCT FROM s.x) ELSE true END ORDER BY o) END $kvz$;\n"
+    "unnest(b) y WHERE y IS NOT DISTINCT FROM s.x) ELSE true END ORDER BY o) END $kvz$;",
     "CREATE OR REPLACE FUNCTION kvz_is_a_set(a anyarray) RETURNS boolean LANGUAGE sql IMMUTABLE AS $kvz$ SELECT "
     "cardinality(a) = cardinality(kvz_multiset(a, a, 'UNION', true)) $kvz$;\n"
     "CREATE OR REPLACE FUNCTION kvz_submultiset(a anyarray, b anyarray) RETURNS boolean LANGUAGE sql IMMUTABLE AS "
     "$kvz$ SELECT CASE WHEN a IS NULL THEN NULL WHEN cardinality(a) = 0 THEN true WHEN b IS NULL THEN NULL ELSE "
-    "cardinality(kvz_multiset(a, b, 'EXCEPT', false)) = 0 END $kvz$;";
+    "cardinality(kvz_multiset(a, b, 'EXCEPT', false)) = 0 END $kvz$;"};
 
 }  // namespace
 
@@ -2238,7 +2238,7 @@ std::string TOracleToPostGre::LiveElements(const XmlNode& Expr, const std::strin
     MarkNotTranslated(What + " of " + X.Ora + ", no nested table variable of the routine", FCurrentLine);
     return X.PG;
   }
-  CreateBeforeUnit(kMultisetHelpers);
+  for (const char* Helper : kMultisetHelpers) CreateBeforeUnit(Helper);
   const std::string Gone = GapsOf(X.PG);
   return Gone.empty() ? X.PG : "kvz_coll_live(" + X.PG + ", " + Gone + ")";
 }
@@ -2253,7 +2253,7 @@ TStringResult TOracleToPostGre::MultisetOperator(const XmlNode& aNode) {
   const TStringResult A = Operand(B.firstChild("first_expr")), C = Operand(B.firstChild("second_expr"));
   const std::string Kind = Op.substr(9, Op.find(' ', 9) - 9);
   const bool Distinct = Op.size() > 9 && Op.compare(Op.size() - 9, 9, " DISTINCT") == 0;
-  CreateBeforeUnit(kMultisetHelpers);
+  for (const char* Helper : kMultisetHelpers) CreateBeforeUnit(Helper);
   return {A.Ora + " " + Op + " " + C.Ora,
           "kvz_multiset(" + A.PG + ", " + C.PG + ", '" + Kind + "', " + (Distinct ? "true" : "false") + ")"};
 }

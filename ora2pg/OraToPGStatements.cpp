@@ -577,7 +577,8 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own) {
     else if (C.name() == "iteration_control") Controls.push_back(C);
   }
   const std::string Line = FCurrentLine;
-  if (Controls.size() != 1 || Iterands.empty()) return MarkNotTranslated("FOR loop of several iteration controls", Line);
+  if (Controls.size() != 1 || Iterands.empty())
+    return MarkNotTranslated("FOR loop of several iteration controls", Line);
   const XmlNode C = Controls.front();
   const std::string Kind = NodeAttribute(C, "kind");
   // A stepped range's iterand is a PLS_INTEGER unless typed otherwise: a type holding fractions steps by them.
@@ -594,7 +595,8 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own) {
   std::vector<std::pair<std::string, std::optional<std::string>>> Shadowed;
   const auto Iterand = [&](const std::string& Name, const std::string& OraType) {
     const auto It = FDeclaredTypes.find(Upper(Name));
-    Shadowed.emplace_back(Upper(Name), It == FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(It->second));
+    Shadowed.emplace_back(Upper(Name),
+                          It == FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(It->second));
     if (OraType.empty()) FDeclaredTypes.erase(Upper(Name));
     else RecordDeclaredType(Name, OraType);
     FLoopIndexes.insert(Upper(Name));
@@ -673,8 +675,8 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own) {
     FOraOutput.add("FOR " + Var + " IN " + (Reverse ? "REVERSE " : "") + Lo.Ora + ".." + Hi.Ora + StepOra + OraFilters +
                    " LOOP");
     // PL/pgSQL's REVERSE names the first value of the loop first.
-    FPGOutput.add("FOR " + Var + " IN " + (Reverse ? "REVERSE " + Last.PG + ".." + First.PG : First.PG + ".." + Last.PG) +
-                  StepPG + " LOOP");
+    const std::string Range = Reverse ? "REVERSE " + Last.PG + ".." + First.PG : First.PG + ".." + Last.PG;
+    FPGOutput.add("FOR " + Var + " IN " + Range + StepPG + " LOOP");
     return Body(PGFilters);
   }
   const std::string Words = Kind + " OF";
@@ -697,7 +699,9 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own) {
                              " iterands", Line);
   const auto [IndexOra, ElementOra] = CollectionOraTypes(Trim(V.PG));
   const std::string Index = Kind == "VALUES" ? "kvz_index" : Var;
-  const std::string Element = Kind == "VALUES" ? Var : Kind == "PAIRS" ? ChildText(Iterands[1], "full_name") : "kvz_element";
+  const std::string Element = Kind == "VALUES"  ? Var
+                              : Kind == "PAIRS" ? ChildText(Iterands[1], "full_name")
+                                                : "kvz_element";
   if (Kind != "VALUES") Iterand(Index, IndexOra);
   if (Kind != "INDICES") Iterand(Element, ElementOra);
   std::string OraFilters;
@@ -1454,7 +1458,8 @@ bool TOracleToPostGre::ProtectedStatement(const XmlNode& aNode) {
     return static_cast<bool>(aNode.firstChild("continue_statement").firstChild("condition"));
   for (const char* Kind : {"sstselect", "sstinsert", "sstupdate", "sstdelete", "sstmerge", "sstinsert_multi",
                            "sstplsql_procbasicstmt", "sst_assignstmt", "sst_ifstmt", "sst_casestmt", "sst_loopstmt",
-                           "sst_forcursorloopstmt", "sst_forrangeloopstmt", "sst_foriterloopstmt", "sst_block_with_label", "sstl_raisestmt",
+                           "sst_forcursorloopstmt", "sst_forrangeloopstmt", "sst_foriterloopstmt",
+                           "sst_block_with_label", "sstl_raisestmt",
                            "sstplsql_execimmestmt", "sst_openstmt", "sst_openforstmt", "sst_fetchstmt",
                            "sst_closestmt", "sst_returnstmt", "sstplsql_forallstmt"})
     if (Type == std::string_view(Kind)) return true;

@@ -595,7 +595,8 @@ TEST(OraParserTest, ABlockWithDeclarationsStandsInEveryStatementPosition) {
     const Case cases[] = {
         {"BEGIN " + block + " NULL; END;", b + "statement/" + decl},
         {"BEGIN NULL; " + block + " END;", b + "statement#2/" + decl},
-        {"BEGIN FOR i IN 1..3 LOOP " + block + " END LOOP; END;", b + "statement/for_range_loop_statement/loop/statement/" + decl},
+        {"BEGIN FOR i IN 1..3 LOOP " + block + " END LOOP; END;",
+         b + "statement/for_range_loop_statement/loop/statement/" + decl},
         {"BEGIN WHILE x < 3 LOOP " + block + " END LOOP; END;", b + "statement/while_statement/loop/statement/" + decl},
         {"BEGIN IF x > 0 THEN " + block + " ELSE " + block + " END IF; END;",
          b + "statement/if_statement/else_statement_list/statement/" + decl},

@@ -256,7 +256,8 @@ using Selected = NodeKinds<
         g::choice_key, g::choice_value, g::choice_tail, g::iterator_choice, g::iterator_index, g::iterator_sequence,
         g::multiset_op, g::submultiset_tail, g::a_set_tail, g::iterand_mode, g::iterand, g::iterands, g::step_by,
         g::stepped_control, g::collection_kind, g::collection_control, g::query_control, g::repeat_control,
-        g::while_filter, g::when_filter, g::iteration_control, g::iteration_controls, g::for_iter_loop, g::reverse_mark>>;
+        g::while_filter, g::when_filter, g::iteration_control, g::iteration_controls, g::for_iter_loop,
+        g::reverse_mark>>;
 
 template <class Rule>
 inline constexpr std::uint16_t kKind = Selected::of<Rule>();
