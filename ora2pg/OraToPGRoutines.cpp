@@ -33,7 +33,7 @@ std::string SetterValue(const std::string& Param, const std::string& OraType, bo
 
 void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
                                      const std::string& Initial, bool Setter, bool Record) {
-  const std::string Bytes = ByteLimitedType(OraType);
+  const std::string Bytes = LimitedType(OraType);
   const std::string Type = Bytes.empty() ? OraTypeToPG(OraType) : Bytes;
   bool Scale = false;
   const bool Numeric = IsNumericType(OraType, Scale);
@@ -66,7 +66,7 @@ void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string&
 // read of a variable never set evaluates it here and stores it, later reads find it stored.
 void TOracleToPostGre::WriteInitialiser(const std::string& Var, const std::string& OraType, const std::string& Initial) {
   const std::string Setting = FPackageName + "." + Var;
-  const std::string Bytes = ByteLimitedType(OraType);
+  const std::string Bytes = LimitedType(OraType);
   const std::string Type = Bytes.empty() ? OraTypeToPG(OraType) : Bytes;
   bool Scale = false;
   const bool Numeric = IsNumericType(OraType, Scale);
@@ -127,6 +127,12 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   for (FVarGlobale->first(); !FVarGlobale->eof(); FVarGlobale->next())
     Vars.push_back({FVarGlobale->fieldByName("Nume").asString(), FVarGlobale->fieldByName("NumeOriginal").asString(),
                     FVarGlobale->fieldByName("TipData").asString(), FVarGlobale->fieldByName("ValIni").asString()});
+  // The domains the accessors' types need are created before them.
+  struct Accessors {
+    bool& Flag;
+    ~Accessors() { Flag = false; }
+  } Writing{FWritingAccessors};
+  FWritingAccessors = true;
   for (const Var& V : Vars) {
     bool Exists = false;
     const bool Found = Lookup("SET" + V.Nume, Exists);
@@ -141,6 +147,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   }
   for (const Var& V : Vars)
     if (!V.Initial.empty()) WriteInitialiser(V.Original, V.Type, V.Initial);
+  FWritingAccessors = false;
   FOraOutput.clear();
   FPGOutput.clear();
   FPGOutput.addStrings(FPGOutput_Analiza);
@@ -230,6 +237,11 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in.
       for (const TParamDecl& P : Params)
         if (P.OutOnly) FPGOutput.add(P.Name + " := NULL;");
+      // A parameter of a subtype that refuses NULL refuses it when the routine is called.
+      for (const TParamDecl& P : Params)
+        if (!P.OutOnly && NotNullSubtype(P.OraType))
+          FPGOutput.add("IF " + P.Name + " IS NULL THEN RAISE EXCEPTION USING ERRCODE = '22004', MESSAGE = "
+                        "'ORA-06502: PL/SQL: numeric or value error'; END IF;");
       ParcurgeStatements(B);
       FOraOutput.add("END;");
       FOraOutput.add("");
@@ -315,6 +327,9 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     Lists.Ora += Name + " " + Mode + " " + Type + (DV ? " default " + Def.Ora : "");
     const std::string UMode = Upper(Trim(Mode));
     bool Scale = false;
+    // An OUT parameter starts NULL here, which such a subtype refuses.
+    if (Contains(UMode, "OUT") && NotNullSubtype(Type))
+      MarkNotTranslated("OUT parameter " + Name + " of the type " + Trim(Type) + " that refuses NULL", FCurrentLine);
     Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG,
                     TextType(Type), IsNumericType(Type, Scale), Type});
     // A procedure's parameters keep their modes: CALL gives OUT and IN OUT values back to the variables passed.
@@ -642,6 +657,9 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   std::set<std::string> Seen{Upper(Name)};
   const bool AsProcedure = HasBody && EndsTransaction(F, Seen);
   const bool WasProcedure = std::exchange(FWritingProcedure, AsProcedure);
+  // Calls give the result parameter NULL, which such a subtype refuses; Oracle refuses a NULL result of it.
+  if (HasBody && NotNullSubtype(RetType))
+    MarkNotTranslated("result of the type " + Trim(RetType) + " that refuses NULL", FCurrentLine);
   TStringResult Lists{"", "(KVZ_Result INOUT " + PGType(RetType)};
   int Count = 0;
   const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));

@@ -1441,7 +1441,8 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   if (!NameF || !TypeV) return;
   const std::string Name = NameF.text(), Type = TypeV.text();
   // A NOT NULL variable refuses NULL as Oracle's does (VALUE_ERROR there, a data exception here).
-  const std::string NotNull = Upper(NodeAttribute(D, "not_null")) == "TRUE" ? " NOT NULL" : "";
+  const std::string NotNull =
+      Upper(NodeAttribute(D, "not_null")) == "TRUE" || NotNullSubtype(Type) ? " NOT NULL" : "";
   TStringResult Def;
   const int MarkersBefore = FMarkers.count();
   if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
@@ -1603,7 +1604,15 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   // CHAR(n CHAR) and CHAR(n BYTE) hold n characters, as PostgreSQL's char(n) does.
   static const std::regex Char(R"(^(N?CHAR(ACTER)?)\s*\(\s*(\d+)\s*(CHAR|BYTE)\s*\)$)");
   if (std::smatch M; std::regex_match(U, M, Char)) return M[1].str() + "(" + M[3].str() + ")";
-  if (const std::string Bytes = ByteLimitedType(U); !Bytes.empty()) return Bytes;
+  if (const std::string Bytes = LimitedType(U); !Bytes.empty()) return Bytes;
+  // FLOAT(n) keeps about n * 0.30103 significant digits, REAL 18: a numeric keeps all the digits it is given.
+  if (const std::string Head = OraTypeHead(U); Head == "REAL" || Head == "FLOAT") {
+    const std::string N = Head == "FLOAT" && U.find('(') != std::string::npos
+                              ? NoBlanks(U.substr(U.find('(') + 1, U.find(')') - U.find('(') - 1))
+                              : std::string();
+    if (Head == "REAL" || (!N.empty() && (!IsInteger(N) || N.size() > 3 || std::stoi(N) < 126)))
+      MarkNotTranslated("type " + Trim(OraType) + " of fewer significant digits than NUMBER", FCurrentLine);
+  }
   if (StartsWith(NoBlanks(U), "BFILE")) {
     MarkNotTranslated("BFILE type", FCurrentLine);
     return "bytea";
@@ -1641,7 +1650,7 @@ std::string TOracleToPostGre::ByteLimitedVarchar(const std::string& Bytes) {
 
 void TOracleToPostGre::CreateBeforeUnit(const std::string& Text) {
   pf::rtl::StringList& Target = !FCurrentFunctionName.empty() || FBlockDepth > 0 ? FBeforeRoutine
-                                : inGetInfoVarGlobale                          ? FPGOutput_Analiza
+                                : inGetInfoVarGlobale || FWritingAccessors     ? FPGOutput_Analiza
                                                                                : FPGOutput;
   if (Target.indexOf(Text) < 0) Target.add(Text);
 }
@@ -1826,7 +1835,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   if (Global) {
     const std::string Setting = Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "");
     // A byte length is checked by a cast to its domain, as a variable of the routine is checked by its type.
-    const std::string Bytes = ByteLimitedType(Type);
+    const std::string Bytes = LimitedType(Type);
     const std::string Kept = Bytes.empty() ? KeptAs(Right.PG, Type) : "(" + Right.PG + ")::" + Bytes;
     FPGOutput.add("perform set_config('" + Setting + "'," + "(" + Kept + ")::varchar" + ",false);");
     FPGOutput.add(PackageVariableStored(Setting));

@@ -709,8 +709,18 @@ private:
   std::string ByteLimitedVarchar(const std::string& Bytes);
   // That domain for a VARCHAR2(n BYTE); empty for any other type.
   std::string ByteLimitedType(const std::string& OraType);
+  // A predefined integer subtype whose values Oracle keeps in a range (NATURAL, POSITIVE, SIGNTYPE, ...): a domain
+  // of that range, created before the unit that uses it; empty for any other type. Its NULLs are refused where the
+  // subtype is declared (NotNullSubtype).
+  std::string RangeLimitedType(const std::string& OraType);
+  // The domain of either limit for the type, or empty.
+  std::string LimitedType(const std::string& OraType) {
+    const std::string Bytes = ByteLimitedType(OraType);
+    return Bytes.empty() ? RangeLimitedType(OraType) : Bytes;
+  }
   // Text a unit needs created before it (a helper function, a domain), written once where its types are written.
   void CreateBeforeUnit(const std::string& Text);
+  bool FWritingAccessors = false;  // a package's accessors are being written, before its body
   // " := " and the defaults of the fields of a record type the text declared with some; empty for any other type.
   std::string RecordInitialValue(const std::string& OraType) const;
   void PerformTypeDecl(const pf::xml::XmlNode& aNode);
@@ -831,6 +841,11 @@ std::string StatementKindWords(const std::string& Kind);
 
 // Type and name rules.
 std::string OraTypeToPG(const std::string& OraType);
+// An Oracle type's words in upper case without blanks and without what stands in parentheses.
+std::string OraTypeHead(const std::string& OraType);
+// Whether the type is one of PL/SQL's predefined subtypes that refuse NULL (NATURALN, POSITIVEN, SIMPLE_INTEGER,
+// SIMPLE_FLOAT, SIMPLE_DOUBLE).
+bool NotNullSubtype(const std::string& OraType);
 bool IsNumericType(const std::string& OraType, bool& HasScale);
 std::string MapOraName(const std::string& Name);
 // Oracle reads the clock for SYSDATE (cut to the second) and SYSTIMESTAMP at every evaluation in PL/SQL, once for
