@@ -133,6 +133,14 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
     ~Accessors() { Flag = false; }
   } Writing{FWritingAccessors};
   FWritingAccessors = true;
+  // A variable of a type that is not written has no accessors: the routines using it are marked.
+  std::vector<Var> Kept;
+  for (const Var& V : Vars) {
+    if (!UnwrittenType(V.Type)) Kept.push_back(V);
+    else FUntranslatedInitials.push_back("package variable " + V.Original + " of the type " + Trim(V.Type) +
+                                         " that is not written");
+  }
+  Vars = std::move(Kept);
   for (const Var& V : Vars) {
     bool Exists = false;
     const bool Found = Lookup("SET" + V.Nume, Exists);
@@ -592,7 +600,8 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
     else FNestedMarkers.erase(I);
   }
   if (Name.empty()) return;  // a declaration: the definition writes the routine
-  FRoutineOutcomes.push_back({Name, Own});
+  const bool Uncreated = FUncreatedRoutines.count(Upper(Name)) > 0;
+  FRoutineOutcomes.push_back({Name, Own, !Uncreated});
   if (Own.empty()) return;
   int Body = -1, End = -1;
   for (int I = Start; I < FPGOutput.count(); ++I)
@@ -603,7 +612,7 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
   const bool Replaces = std::any_of(Own.begin(), Own.end(), [](const std::string& M) {
     return StartsWith(M, "routines named ") && Contains(M, " whose parameters PostgreSQL cannot tell apart");
   });
-  if (Body < 0 || End < 0 || Replaces) {
+  if (Body < 0 || End < 0 || Replaces || Uncreated) {
     while (FPGOutput.count() > Start) FPGOutput.remove(FPGOutput.count() - 1);
     FPGOutput.addStrings(Refused);
     return;
@@ -617,6 +626,25 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
   FPGOutput.add("RAISE EXCEPTION '%', " + SqlLiteral("not translated: " + Own.front()) + ";");
   FPGOutput.add("end;");
   FPGOutput.addStrings(Tail);
+}
+
+bool TOracleToPostGre::UncreatedHead(const XmlNode& Routine, const std::string& Name, const std::string& PGName,
+                                     const std::string& RetType) {
+  std::string Why;
+  const std::string Type = UnwritableHeadType(Routine, RetType, Why);
+  if (Type.empty()) return false;
+  // The server refuses the CREATE: the routine is not written at all, and what calls it is marked.
+  FUncreatedRoutines.insert(Upper(PGName));
+  MarkNotTranslated("routine " + Name + " not created: its head names the type " + Type + " " + Why, FCurrentLine);
+  return true;
+}
+
+void TOracleToPostGre::MarkCallOfUncreated(const std::string& Called, const std::string& PGName) {
+  const std::string U = Upper(Trim(PGName));
+  const bool Own = !FPackageName.empty() && Called.find('.') == std::string::npos &&
+                   FUncreatedRoutines.count(Upper(FPackageName + "_" + Trim(Called)));
+  if (FUncreatedRoutines.count(U) || Own)
+    MarkNotTranslated("call of " + Trim(Called) + ", a routine that is not created", FCurrentLine);
 }
 
 void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
@@ -639,12 +667,13 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const std::string Name = NoQuotes(ChildText(F.firstChild("function_name"), "full_name"));
   const std::string RetType = ChildText(F.firstChild("return_datatype"), "value");
   const std::string PGName = RoutinePGName(Name);
+  const bool Uncreated = UncreatedHead(F, Name, PGName, RetType);
   if (!HasBody) {
     // A declaration (package header, forward declaration): the definition writes the function.
     if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
     FOraOutput.add("FUNCTION " + Name + " RETURN " + RetType + ";");
     const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
-    if (!FWritingNested) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
+    if (!FWritingNested && !Uncreated) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
     RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
     RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false);
     return;
@@ -677,8 +706,8 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (HasBody ? " IS" : ";"));
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName + "\r" +
                 Lists.PG + " AS");
-  if (!FPackageName.empty()) ListaFunctii.add(PGName);
-  if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "FUNCTION");
+  if (!FPackageName.empty() && !Uncreated) ListaFunctii.add(PGName);
+  if (!FWritingNested && !Uncreated) RecordRoutine(Name, Count, PGParams, "FUNCTION");
   else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
@@ -719,6 +748,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   }
   const std::string Name = NoQuotes(ChildText(P.firstChild("procedure_name"), "full_name"));
   const std::string PGName = RoutinePGName(Name);
+  const bool Uncreated = UncreatedHead(P, Name, PGName, "");
   if (!HasBody && !Standalone) {
     // A declaration (package header, forward declaration): the definition writes the function.
     if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
@@ -727,7 +757,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     int Params = 0, Outs = 0;
     for (XmlNode X = DL ? DL.firstChild("parameter_declaration") : kNoNode; X; X = X.nextSibling())
       if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
-    if (!FWritingNested) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
+    if (!FWritingNested && !Uncreated) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
     RecordOutParameters(PGName, DL);
     RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false);
     return;
@@ -762,9 +792,9 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
                  (HasBody || Standalone ? " IS" : ";"));
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName);
   FPGOutput.add(Lists.PG + (OutCount > 0 || AsProcedure ? " AS" : " RETURNS void AS"));
-  if (!FPackageName.empty()) ListaFunctii.add(PGName);
+  if (!FPackageName.empty() && !Uncreated) ListaFunctii.add(PGName);
   const int PGParams = (Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count;
-  if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
+  if (!FWritingNested && !Uncreated) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
   else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   // Its declaration in the package's specification was recorded as a function's, which takes one more parameter
   // for a single OUT value.

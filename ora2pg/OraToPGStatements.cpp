@@ -1410,6 +1410,11 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
     Type = FVarGlobale->fieldByName("TipData").asString();
     if (Initial) *Initial = FVarGlobale->fieldByName("ValIni").asString();
     Package = FPackageName;
+    // Its accessors are not written: what reads or sets it is marked, once per statement.
+    if (!inGetInfoVarGlobale && UnwrittenType(Type) && FMarkedUnwrittenReads.insert(Var + "@" + FCurrentLine).second)
+      MarkNotTranslated("package variable " + FVarGlobale->fieldByName("NumeOriginal").asString() + " of the type " +
+                            Trim(Type) + " that is not written",
+                        FCurrentLine);
     return true;
   };
   // A name without a dot is the package's own variable or none (no list of parts is made for it).
@@ -1617,13 +1622,52 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
     MarkNotTranslated("BFILE type", FCurrentLine);
     return "bytea";
   }
+  if (UnwrittenType(OraType)) MarkNotTranslated("type " + Trim(OraType) + " that is not written", FCurrentLine);
   // A name no rule maps and the text does not declare is a type of the schema's own (a package specification's
   // subtype the text was given without): the server refuses a CREATE naming one it does not hold.
   const std::string PG = OraTypeToPG(OraType);
-  static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
-  if (PG == OraType && std::regex_match(Trim(OraType), Plain) && ServerLacksType(Trim(OraType)))
+  if (UndeclaredType(OraType))
     MarkNotTranslated("type " + Trim(OraType) + " that neither the text nor the server declares", FCurrentLine);
   return PG;
+}
+
+bool TOracleToPostGre::UnwrittenType(const std::string& OraType) const {
+  const std::string U = Upper(Trim(OraType));
+  return FUnwrittenTypes.count(U) || FUnwrittenTypes.count(U.substr(U.rfind('.') + 1));
+}
+
+bool TOracleToPostGre::UndeclaredType(const std::string& OraType) {
+  const std::string U = Upper(Trim(OraType));
+  if (FTypes.count(U) || OraTypeToPG(OraType) != OraType || UnwrittenType(OraType)) return false;
+  static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
+  return std::regex_match(Trim(OraType), Plain) && ServerLacksType(Trim(OraType));
+}
+
+std::string TOracleToPostGre::UnwritableHeadType(const XmlNode& Routine, const std::string& RetType,
+                                                 std::string& Why) {
+  std::vector<std::string> Types;
+  if (!RetType.empty()) Types.push_back(RetType);
+  const XmlNode PL = Routine.firstChild("parameter_declaration_list");
+  for (XmlNode P = PL ? PL.firstChild("parameter_declaration") : kNoNode; P; P = P.nextSibling())
+    if (P.isElement()) Types.push_back(ChildText(P.firstChild("datatype"), "value"));
+  for (const std::string& T : Types) {
+    // A package variable's type or a declared type anchors to what the text wrote.
+    std::string Type = BareType(T);
+    if (const std::string U = Upper(Trim(Type)); U.size() > 5 && U.rfind("%TYPE") == U.size() - 5)
+      if (std::string Package, Anchored; FindPackageGlobal(U.substr(0, U.size() - 5), Package, Anchored))
+        Type = Anchored;
+    const auto Declared = FTypes.find(Upper(Trim(Type)));
+    if (Declared != FTypes.end()) continue;
+    if (UnwrittenType(Type)) {
+      Why = "that is not written";
+      return Trim(Type);
+    }
+    if (UndeclaredType(Type)) {
+      Why = "that neither the text nor the server declares";
+      return Trim(Type);
+    }
+  }
+  return {};
 }
 
 std::string TOracleToPostGre::ByteLimitedType(const std::string& OraType) {
@@ -1688,6 +1732,15 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const std::string Element = ChildText(D.firstChild("element_type"), "value");
   FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
   FRecordInits.erase(Upper(Name));
+  FUnwrittenTypes.erase(Upper(Name));
+  if (UnwrittenType(Element)) {
+    FTypes.erase(Upper(Name));
+    FIndexByTypes.erase(Upper(Name));
+    FIndexBy.erase(Upper(Name));
+    FUnwrittenTypes.insert(Upper(Name));
+    return MarkNotTranslated("collection " + Name + " of the type " + Element + " that is not written",
+                             NodeAttribute(aNode, "line"));
+  }
   const std::string UE = Upper(NoBlanks(Element));
   if (const std::string Key = Upper(NoBlanks(NodeAttribute(D, "index_by"))); !Key.empty()) {
     FIndexByTypes.insert(Upper(Name));
@@ -1731,30 +1784,42 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   const std::string UB = Upper(Body);
   std::string& Target = FTypes[Upper(Name)];
   FRecordInits.erase(Upper(Name));
-  if (Subtype) {
+  FUnwrittenTypes.erase(Upper(Name));
+  // A type that is not written makes every type declared of it one that is not written either.
+  const auto NotWritten = [&](const std::string& What) {
+    FTypes.erase(Upper(Name));
+    FUnwrittenTypes.insert(Upper(Name));
+    MarkNotTranslated(What, Line);
+  };
+  if (Subtype && UnwrittenType(BareType(Body))) {
+    NotWritten("subtype " + Name + " of the type " + BareType(Body) + " that is not written");
+  } else if (Subtype) {
     Target = PGType(BareType(Body));
   } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
     Target = "refcursor";
   } else if (StartsWith(UB, "VARRAY") || StartsWith(UB, "VARYING")) {
     const auto Of = UB.find(" OF ");
-    if (Of == std::string::npos) return MarkNotTranslated("type declaration", Line);
+    if (Of == std::string::npos) return NotWritten("type declaration");
+    if (UnwrittenType(BareType(Body.substr(Of + 4))))
+      return NotWritten("collection " + Name + " of the type " + BareType(Body.substr(Of + 4)) + " that is not written");
     Target = PGType(BareType(Body.substr(Of + 4))) + "[]";
   } else if (StartsWith(UB, "RECORD")) {
     const auto Open = Body.find('('), Close = Body.rfind(')');
-    if (Open == std::string::npos || Close == std::string::npos || Close < Open)
-      return MarkNotTranslated("type declaration", Line);
+    if (Open == std::string::npos || Close == std::string::npos || Close < Open) return NotWritten("type declaration");
     std::string Fields, Defaults;
     bool AnyDefault = false;
     for (const std::string& F : SplitTopLevel(Body.substr(Open + 1, Close - Open - 1))) {
       const std::string Field = Trim(F);
       const auto Blank = Field.find_first_of(" \t\r\n");
-      if (Blank == std::string::npos) return MarkNotTranslated("type declaration", Line);
+      if (Blank == std::string::npos) return NotWritten("type declaration");
       const std::string Type = BareType(Field.substr(Blank + 1));
       // A composite type cannot take its field's type from a column.
-      if (Type.find('%') != std::string::npos) return MarkNotTranslated("record field of an anchored type", Line);
+      if (Type.find('%') != std::string::npos) return NotWritten("record field of an anchored type");
+      if (UnwrittenType(Type))
+        return NotWritten("record field " + Field.substr(0, Blank) + " of the type " + Type + " that is not written");
       Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + PGType(Type);
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
-      if (!Default.empty() && !IsLiteral(Default)) return MarkNotTranslated("record field default " + Default, Line);
+      if (!Default.empty() && !IsLiteral(Default)) return NotWritten("record field default " + Default);
       Defaults += (Defaults.empty() ? "" : ", ") + (Default.empty() ? "NULL" : Default);
       AnyDefault = AnyDefault || !Default.empty();
     }
@@ -1783,8 +1848,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       FPGOutput.add(Create);
     }
   } else {
-    FTypes.erase(Upper(Name));
-    MarkNotTranslated("type declaration", Line);
+    NotWritten("type declaration");
   }
 }
 

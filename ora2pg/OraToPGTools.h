@@ -111,6 +111,9 @@ public:
   struct TRoutineOutcome {
     std::string Name;
     std::vector<std::string> Marked;
+    // False for one whose head cannot be written (it names a type nothing declares or the translator did not
+    // write): it is not created at all, and a call of it is marked.
+    bool Created = true;
   };
   const std::vector<TRoutineOutcome>& RoutineOutcomes() const { return FRoutineOutcomes; }
   // Queries and DML.
@@ -705,6 +708,21 @@ private:
   // The PostgreSQL type of an Oracle type: the collection and record types the text declared, then OraTypeToPG;
   // BFILE, which has no PostgreSQL counterpart, is marked.
   std::string PGType(const std::string& OraType);
+  // A type the server would refuse: one neither the text nor the server declares (a plain name no rule maps), or
+  // one the text declares that the translator did not write (UnwrittenType).
+  bool UndeclaredType(const std::string& OraType);
+  bool UnwrittenType(const std::string& OraType) const;
+  std::set<std::string> FUnwrittenTypes;  // upper-case names of the types the text declares and were not written
+  std::set<std::string> FMarkedUnwrittenReads;  // package variables of such a type marked, by name and line
+  // The first type of a routine's head (its result type, then its parameters') the server would refuse, with why;
+  // empty when every one is writable.
+  std::string UnwritableHeadType(const pf::xml::XmlNode& Routine, const std::string& RetType, std::string& Why);
+  // Whether the routine's head cannot be written: then it is marked, not created, and calls of it are marked.
+  bool UncreatedHead(const pf::xml::XmlNode& Routine, const std::string& Name, const std::string& PGName,
+                     const std::string& RetType);
+  std::set<std::string> FUncreatedRoutines;  // upper-case PostgreSQL names of those
+  // A call of a routine that is not created: marked.
+  void MarkCallOfUncreated(const std::string& Called, const std::string& PGName);
   // A VARCHAR2(n BYTE) holds n bytes of UTF-8: a domain of that limit, created before the unit that uses it.
   std::string ByteLimitedVarchar(const std::string& Bytes);
   // That domain for a VARCHAR2(n BYTE); empty for any other type.
