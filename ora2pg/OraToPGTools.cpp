@@ -155,7 +155,7 @@ std::string OraTypeToPG(const std::string& OraType) {
   if (StartsWith(U, "BINARY_FLOAT") || Head == "SIMPLE_FLOAT") return "real";
   if (Contains(U, "XMLTYPE")) return "xml";
   if (StartsWith(U, "TIMESTAMP") && Contains(U, "LOCALTIMEZONE")) return "timestamptz";
-  if (StartsWith(U, "INTERVAL")) return "interval";
+  if (Head == "INTERVAL" || StartsWith(Head, "INTERVALYEAR") || StartsWith(Head, "INTERVALDAY")) return "interval";
   if (StartsWith(U, "NCHAR")) return OraType.substr(OraType.find_first_of("Nn") + 1);
   if (StartsWith(U, "INTEGER") || StartsWith(U, "PLS_INTEGER")) return "numeric(38)";
   // Oracle's DATE holds a time of day to the second.

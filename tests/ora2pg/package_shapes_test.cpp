@@ -386,14 +386,17 @@ TEST_F(PackageShapesTest, ABlocksRoutineLeavesTheSchemasRoutineOfItsNameAlone) {
 }
 
 // A type the text names without declaring it (a subtype of a package specification not given) is the schema's own:
-// marked while the server holds none of that name, written as named once it does.
+// while the server holds none of that name, a routine whose head names it is not created (the server would refuse
+// it) and the declarations naming it are marked; once the server holds it, it is written as named.
 TEST_F(PackageShapesTest, ATypeOfTheSchemasOwn) {
   const std::string Function = "CREATE OR REPLACE FUNCTION full_name(p_id NUMBER) RETURN fullname_t IS\n"
                                "  v fullname_t;\nBEGIN\n"
                                "  SELECT last_name || ',' || first_name INTO v FROM employees WHERE employee_id = p_id;\n"
                                "  RETURN v;\nEND;";
   ExpectMarked({{"not on the server", Function,
-                 {"type fullname_t that neither the text nor the server declares at line 1",
+                 {"routine full_name not created: its head names the type fullname_t that neither the text nor "
+                  "the server declares at line 1",
+                  "type fullname_t that neither the text nor the server declares at line 1",
                   "type fullname_t that neither the text nor the server declares at line 2"}}});
   c_.executeDirect("CREATE DOMAIN fullname_t AS varchar(100)");
   Execute(g_TranslateOraSqlToPG(Function));

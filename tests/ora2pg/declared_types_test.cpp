@@ -1,0 +1,164 @@
+// PL/SQL's predefined types with Oracle's meaning, and the types the translator cannot write: what names one is
+// marked and nothing written names it as if it existed. Run on the test server through the start-up's hook over a
+// real parser agent, as the other server tests are.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "server_translation.h"
+
+namespace {
+
+class DeclaredTypesTest : public ServerTranslationTest {
+protected:
+  DeclaredTypesTest() : ServerTranslationTest("ora2pg-types") {}
+  void SetUp() override {
+    StartOnSchema("kvz_declared_types");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE res (s varchar(60))");
+    c_.executeDirect("CREATE TABLE orders (order_id numeric, amount numeric(10,2))");
+  }
+
+  // A block declaring v of the type with the initial value, storing Stored (of v) in res; VALUE_ERROR stored as
+  // its name.
+  static std::string Block(const std::string& Declaration, const std::string& Statements) {
+    return "DECLARE\n  " + Declaration + ";\nBEGIN\n  " + Statements +
+           "\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n    INSERT INTO res (s) VALUES ('VALUE_ERROR');\nEND;";
+  }
+  // The server's error message for a query that fails; empty when it runs.
+  std::string Refusal(const std::string& Query) {
+    c_.executeDirect("SAVEPOINT refused");
+    std::string Message;
+    try {
+      c_.execScalar(Query);
+    } catch (const std::exception& E) {
+      Message = E.what();
+      Message = Message.substr(Message.find("ERROR:") == std::string::npos ? 0 : Message.find("ERROR:") + 7);
+      Message = Message.substr(0, Message.find_first_of("\r\n"));
+    }
+    c_.executeDirect("ROLLBACK TO SAVEPOINT refused");
+    return Message;
+  }
+  static std::string Stored(const std::string& Declaration, const std::string& Value = "TO_CHAR(v)") {
+    return Block(Declaration, "INSERT INTO res (s) VALUES (" + Value + ");");
+  }
+};
+
+// Each predefined type and subtype holds what Oracle's holds: its other names of VARCHAR2 are texts of their length,
+// the decimals without a precision are whole numbers, FLOAT and DOUBLE PRECISION decimals, and the integer subtypes
+// refuse a value out of their range (and the N forms NULL) with VALUE_ERROR.
+TEST_F(DeclaredTypesTest, PredefinedTypesHoldOraclesValues) {
+  const std::string Check = "SELECT string_agg(s, ',') FROM res";
+  ExpectOraclesResults({
+      {"STRING(n)", Stored("v STRING(5) := 'abc'", "v || '|'"), Check, "abc|"},
+      {"STRING(n) too short", Block("v STRING(2)", "v := 'abc';"), Check, "VALUE_ERROR"},
+      {"VARCHAR(n) too short", Block("v VARCHAR(2)", "v := 'abc';"), Check, "VALUE_ERROR"},
+      {"NVARCHAR2(n) too short", Block("v NVARCHAR2(2)", "v := 'abc';"), Check, "VALUE_ERROR"},
+      {"DECIMAL rounds to a whole number", Stored("v DECIMAL := 2.6"), Check, "3"},
+      {"NUMERIC rounds to a whole number", Stored("v NUMERIC := 2.4"), Check, "2"},
+      {"DEC(p,s) keeps its scale", Stored("v DEC(5,2) := 1.005"), Check, "1.01"},
+      {"INT rounds to a whole number", Stored("v INT := 7.5"), Check, "8"},
+      {"SMALLINT is no 16-bit integer", Stored("v SMALLINT := 100000"), Check, "100000"},
+      {"FLOAT is a decimal", Stored("v FLOAT := 0.1", "TO_CHAR(v + 0.2)"), Check, ".3"},
+      {"NATURAL in its range", Stored("v NATURAL := 5"), Check, "5"},
+      {"NATURAL below it", Block("v NATURAL", "v := -1;"), Check, "VALUE_ERROR"},
+      {"POSITIVE below it", Block("v POSITIVE", "v := 0;"), Check, "VALUE_ERROR"},
+      {"SIGNTYPE in its range", Stored("v SIGNTYPE := -1"), Check, "-1"},
+      {"SIGNTYPE above it", Block("v SIGNTYPE := 1", "v := v + 1;"), Check, "VALUE_ERROR"},
+      {"NATURALN given NULL", Block("v NATURALN := 1", "v := NULL;"), Check, "VALUE_ERROR"},
+      {"POSITIVEN in its range", Stored("v POSITIVEN := 3"), Check, "3"},
+      {"SIMPLE_INTEGER at its top", Stored("v SIMPLE_INTEGER := 2147483647"), Check, "2147483647"},
+      {"SIMPLE_INTEGER given NULL", Block("v SIMPLE_INTEGER := 0", "v := NULL;"), Check, "VALUE_ERROR"},
+      {"SIMPLE_DOUBLE given NULL", Block("v SIMPLE_DOUBLE := 0", "v := NULL;"), Check, "VALUE_ERROR"},
+  });
+  // A parameter of such a subtype refuses what the subtype refuses when the routine is called.
+  for (const auto& [Type, Given] : {std::pair<std::string, std::string>{"NATURAL", "-1"}, {"POSITIVEN", "NULL"}}) {
+    SCOPED_TRACE(Type);
+    Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE put_" + Type + "(p " + Type +
+                                  ") IS\nBEGIN\n  INSERT INTO res (s) VALUES (TO_CHAR(p));\nEND;"));
+    Execute("SELECT put_" + Type + "(1)");
+    EXPECT_EQ(Refusal("SELECT put_" + Type + "(" + Given + ")"), "ORA-06502: PL/SQL: numeric or value error");
+    EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM res"), "1");
+    Execute("DELETE FROM res");
+  }
+  // Fewer significant digits than a numeric keeps, and a NULL the result parameter would take: marked.
+  ExpectMarked({
+      {"REAL", "DECLARE\n  v REAL := 1;\nBEGIN\n  NULL;\nEND;",
+       {"type REAL of fewer significant digits than NUMBER at line 2"}},
+      {"FLOAT(n)", "DECLARE\n  v FLOAT(10) := 1;\nBEGIN\n  NULL;\nEND;",
+       {"type FLOAT(10) of fewer significant digits than NUMBER at line 2"}},
+      {"a NATURALN result",
+       "CREATE OR REPLACE FUNCTION f_n RETURN NATURALN IS\nBEGIN\n  RETURN 1;\nEND;",
+       {"result of the type NATURALN that refuses NULL at line 1"}},
+  });
+}
+
+// A routine whose head names a type neither the text nor the server declares cannot be created: it is not written,
+// its outcome says so, and a routine calling it is marked; the others are created and run.
+TEST_F(DeclaredTypesTest, ARoutineWhoseHeadNamesAnUndeclaredTypeIsNotCreated) {
+  SessionConnection Session(&c_);
+  TOracleToPostGre T;
+  T.SkemaOraZederi = "ZEDERI";
+  ASSERT_TRUE(T.OracleToXmlByClipBoard(
+      pf::rtl::StringList("CREATE OR REPLACE PROCEDURE put_row(p t_nosuch) IS\nBEGIN\n  NULL;\nEND;\n"
+                          "CREATE OR REPLACE PROCEDURE call_put IS\nBEGIN\n  put_row(NULL);\nEND;\n"
+                          "CREATE OR REPLACE FUNCTION three RETURN STRING IS\nBEGIN\n  RETURN '3';\nEND;\n"),
+      false))
+      << T.LastAgentError();
+  EXPECT_FALSE(T.XmlToPostgres());
+  std::map<std::string, std::pair<bool, std::vector<std::string>>> Outcomes;
+  for (const auto& R : T.RoutineOutcomes()) Outcomes[R.Name] = {R.Created, R.Marked};
+  EXPECT_EQ(Outcomes,
+            (std::map<std::string, std::pair<bool, std::vector<std::string>>>{
+                {"put_row",
+                 {false,
+                  {"routine put_row not created: its head names the type t_nosuch that neither the text nor the "
+                   "server declares at line 1",
+                   "type t_nosuch that neither the text nor the server declares at line 1"}}},
+                {"call_put", {true, {"call of put_row, a routine that is not created at line 7"}}},
+                {"three", {true, {}}}}));
+  Execute(T.FPGOutput.text());
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'put_row'"), "0");
+  ExpectNotTranslated("SELECT call_put()", "call of put_row, a routine that is not created at line 7");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM three(NULL, NULL)"), "3");
+}
+
+// A package body's record type of anchored fields is not written: the collection of it, the subtype of it, the
+// package variable of the collection and every routine using one of them is marked (created to raise its marker,
+// or not created when its head names one); the rest of the package is created and runs.
+TEST_F(DeclaredTypesTest, WhatUsesATypeThatIsNotWrittenIsMarked) {
+  CreatePartlyTranslatedPackage(
+      "PKG_ORD",
+      "PACKAGE pkg_ord AS\n  PROCEDURE load_all;\n  FUNCTION total RETURN NUMBER;\n  FUNCTION first_id RETURN NUMBER;\n"
+      "  FUNCTION other RETURN NUMBER;\nEND pkg_ord;",
+      "PACKAGE BODY pkg_ord AS\n"
+      "  TYPE r IS RECORD (id orders.order_id%TYPE, amt orders.amount%TYPE);\n"  // 2
+      "  TYPE t_orders IS TABLE OF r INDEX BY PLS_INTEGER;\n"                     // 3
+      "  SUBTYPE r_alias IS r;\n"                                                 // 4
+      "  g_orders t_orders;\n"                                                    // 5
+      "  PROCEDURE put(p r) IS\n  BEGIN\n    NULL;\n  END;\n"                     // 6-9
+      "  PROCEDURE load_all IS\n  BEGIN\n    put(NULL);\n  END;\n"                // 10-13
+      "  FUNCTION total RETURN NUMBER IS\n    l t_orders;\n  BEGIN\n    RETURN l.COUNT;\n  END;\n"  // 14-18
+      "  FUNCTION first_id RETURN NUMBER IS\n    v r_alias;\n  BEGIN\n    RETURN g_orders.COUNT;\n  END;\n"  // 19-23
+      "  FUNCTION other RETURN NUMBER IS\n  BEGIN\n    RETURN 3;\n  END;\n"
+      "END pkg_ord;",
+      {{"PKG_ORD_put",
+        {"routine put not created: its head names the type r that is not written at line 6",
+         "type r that is not written at line 6"}},
+       {"PKG_ORD_load_all", {"call of put, a routine that is not created at line 12"}},
+       {"PKG_ORD_total", {"type t_orders that is not written at line 15", "type T_ORDERS that is not written at line 17"}},
+       {"PKG_ORD_first_id",
+        {"type r_alias that is not written at line 20",
+         "package variable g_orders of the type t_orders that is not written at line 22",
+         "g_orders.COUNT of a package collection at line 22"}}});
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'pkg_ord_put'"), "0");
+  ExpectNotTranslated("SELECT PKG_ORD_load_all()", "call of put, a routine that is not created at line 12");
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_ORD_total(NULL, NULL)", "type t_orders that is not written at line 15");
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_ORD_first_id(NULL, NULL)", "type r_alias that is not written at line 20");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_ORD_other(NULL, NULL)"), "3");
+}
+
+}  // namespace
