@@ -639,6 +639,28 @@ bool TOracleToPostGre::UncreatedHead(const XmlNode& Routine, const std::string& 
   return true;
 }
 
+void TOracleToPostGre::FindUncreatedRoutinesAhead(const XmlNode& Root) {
+  for (XmlNode S = Root.firstChild("statement"); S; S = S.nextSibling()) {
+    if (!S.isElement()) continue;
+    const std::string Type = NodeAttribute(S, "type");
+    XmlNode R;
+    std::string Name, RetType;
+    if (Type == "sstplsql_createfunction") {
+      const XmlNode Holder = S.firstChild("create_function_statement") ? S.firstChild("create_function_statement") : S;
+      R = Holder.firstChild("function_specification_statement");
+      Name = NoQuotes(ChildText(R.firstChild("function_name"), "full_name"));
+      RetType = ChildText(R.firstChild("return_datatype"), "value");
+    } else if (Type == "sstplsql_createprocedure") {
+      R = S.firstChild("procedure_specification_statement");
+      if (!R) R = S.firstChild("create_procedure_statement").firstChild("procedure_specification_statement");
+      Name = NoQuotes(ChildText(R.firstChild("procedure_name"), "full_name"));
+    }
+    if (!R || Name.empty()) continue;
+    std::string Why;
+    if (!UnwritableHeadType(R, RetType, Why, true).empty()) FUncreatedRoutines.insert(Upper(RoutinePGName(Name)));
+  }
+}
+
 void TOracleToPostGre::MarkCallOfUncreated(const std::string& Called, const std::string& PGName) {
   const std::string U = Upper(Trim(PGName));
   const bool Own = !FPackageName.empty() && Called.find('.') == std::string::npos &&

@@ -1631,6 +1631,20 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   return PG;
 }
 
+std::string TOracleToPostGre::ResolvedAnchor(const std::string& Anchor) {
+  const std::string U = Upper(NoBlanks(Anchor));
+  // A variable's type, the routine's or the package's, when that is no anchor itself.
+  if (U.size() > 5 && U.rfind("%TYPE") == U.size() - 5) {
+    const std::string Var = U.substr(0, U.size() - 5);
+    if (const auto D = FDeclaredTypes.find(Var); D != FDeclaredTypes.end() && D->second.find('%') == std::string::npos)
+      return PGType(D->second);
+    if (std::string Package, Type; Var.find('.') == std::string::npos && FindPackageGlobal(Var, Package, Type) &&
+                                   Type.find('%') == std::string::npos && !UnwrittenType(Type))
+      return PGType(Type);
+  }
+  return ServerAnchorType(Anchor);
+}
+
 bool TOracleToPostGre::UnwrittenType(const std::string& OraType) const {
   const std::string U = Upper(Trim(OraType));
   return FUnwrittenTypes.count(U) || FUnwrittenTypes.count(U.substr(U.rfind('.') + 1));
@@ -1644,7 +1658,7 @@ bool TOracleToPostGre::UndeclaredType(const std::string& OraType) {
 }
 
 std::string TOracleToPostGre::UnwritableHeadType(const XmlNode& Routine, const std::string& RetType,
-                                                 std::string& Why) {
+                                                 std::string& Why, bool Ahead) {
   std::vector<std::string> Types;
   if (!RetType.empty()) Types.push_back(RetType);
   const XmlNode PL = Routine.firstChild("parameter_declaration_list");
@@ -1657,7 +1671,7 @@ std::string TOracleToPostGre::UnwritableHeadType(const XmlNode& Routine, const s
       if (std::string Package, Anchored; FindPackageGlobal(U.substr(0, U.size() - 5), Package, Anchored))
         Type = Anchored;
     const auto Declared = FTypes.find(Upper(Trim(Type)));
-    if (Declared != FTypes.end()) continue;
+    if (Declared != FTypes.end() || (Ahead && TextDeclares(Upper(Trim(Type))))) continue;
     if (UnwrittenType(Type)) {
       Why = "that is not written";
       return Trim(Type);
@@ -1760,7 +1774,10 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   FIndexByTypes.erase(Upper(Name));
   FIndexBy.erase(Upper(Name));
   const auto Row = UE.find("%ROWTYPE");
+  // PostgreSQL declares no array of a column's type (t.c%TYPE[]): the type the anchor resolves to takes its place.
+  const std::string Anchored = Row == std::string::npos && Contains(UE, "%TYPE") ? ResolvedAnchor(Element) : "";
   FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))
+                         : !Anchored.empty()      ? Anchored
                                                   : PGType(Element)) +
                         "[]";
 }
@@ -1813,11 +1830,13 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       const auto Blank = Field.find_first_of(" \t\r\n");
       if (Blank == std::string::npos) return NotWritten("type declaration");
       const std::string Type = BareType(Field.substr(Blank + 1));
-      // A composite type cannot take its field's type from a column.
-      if (Type.find('%') != std::string::npos) return NotWritten("record field of an anchored type");
+      // A composite type cannot take its field's type from a column: the type the anchor resolves to is written.
+      const std::string Anchored = Type.find('%') != std::string::npos ? ResolvedAnchor(Type) : std::string();
+      if (Type.find('%') != std::string::npos && Anchored.empty())
+        return NotWritten("record field of an anchored type");
       if (UnwrittenType(Type))
         return NotWritten("record field " + Field.substr(0, Blank) + " of the type " + Type + " that is not written");
-      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + PGType(Type);
+      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + (Anchored.empty() ? PGType(Type) : Anchored);
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
       if (!Default.empty() && !IsLiteral(Default)) return NotWritten("record field default " + Default);
       Defaults += (Defaults.empty() ? "" : ", ") + (Default.empty() ? "NULL" : Default);

@@ -479,6 +479,16 @@ private:
   // path or that schema; False when it cannot tell.
   bool ServerLacksType(const std::string& Name) const;
   mutable std::map<std::string, bool> FServerTypes;  // upper-case name -> the server holds it
+  // The PostgreSQL type of an anchor the session's server resolves: tab.col%TYPE gives the column's type, tab%ROWTYPE
+  // the table's row type; empty when there is no server or it holds no such column or table.
+  std::string ServerAnchorType(const std::string& Anchor) const;
+  mutable std::map<std::string, std::string> FServerAnchors;  // upper-case anchor -> its type, empty for none
+  // The type a record field or a collection's element anchored to a column, a table's row or a variable takes
+  // (Anchor as written); empty when nothing resolves it.
+  std::string ResolvedAnchor(const std::string& Anchor);
+  // Before the walk: the routines of the text whose heads name a type neither the text nor the server declares,
+  // so that a call written before the routine is marked as well.
+  void FindUncreatedRoutinesAhead(const pf::xml::XmlNode& Root);
   mutable bool FServerKindsRead = false;
   // Column name -> type category: D dates, N numbers, T intervals, S texts, M a name its tables give different ones.
   mutable std::shared_ptr<const std::map<std::string, char>> FServerKinds;
@@ -716,7 +726,9 @@ private:
   std::set<std::string> FMarkedUnwrittenReads;  // package variables of such a type marked, by name and line
   // The first type of a routine's head (its result type, then its parameters') the server would refuse, with why;
   // empty when every one is writable.
-  std::string UnwritableHeadType(const pf::xml::XmlNode& Routine, const std::string& RetType, std::string& Why);
+  // Ahead: before the walk, when only a type neither the text nor the server declares tells.
+  std::string UnwritableHeadType(const pf::xml::XmlNode& Routine, const std::string& RetType, std::string& Why,
+                                 bool Ahead = false);
   // Whether the routine's head cannot be written: then it is marked, not created, and calls of it are marked.
   bool UncreatedHead(const pf::xml::XmlNode& Routine, const std::string& Name, const std::string& PGName,
                      const std::string& RetType);

@@ -161,4 +161,25 @@ TEST_F(DeclaredTypesTest, WhatUsesATypeThatIsNotWrittenIsMarked) {
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_ORD_other(NULL, NULL)"), "3");
 }
 
+// Where the session's server holds the table, a record field or a collection element anchored to its column takes
+// the column's type: the type is written, and its values are kept as the column keeps them.
+TEST_F(DeclaredTypesTest, AnAnchorTheServerResolvesIsWritten) {
+  SessionConnection Session(&c_);
+  const std::string Check = "SELECT string_agg(s, ',') FROM res";
+  ExpectOraclesResults({
+      {"record fields of columns",
+       "DECLARE\n  TYPE r IS RECORD (id orders.order_id%TYPE, amt orders.amount%TYPE);\n  v r;\nBEGIN\n"
+       "  v.id := 7;\n  v.amt := 1.005;\n  INSERT INTO res (s) VALUES (TO_CHAR(v.id) || '/' || TO_CHAR(v.amt));\nEND;",
+       Check, "7/1.01"},
+      {"a record field of a variable's type",
+       "DECLARE\n  n NUMBER(3,1);\n  TYPE r IS RECORD (x n%TYPE);\n  v r;\nBEGIN\n  v.x := 2.25;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(v.x));\nEND;",
+       Check, "2.3"},
+  });
+  // A column the server does not hold resolves nothing: the type is not written, and what uses it is marked.
+  ExpectMarked({{"a column the server lacks",
+                 "DECLARE\n  TYPE r IS RECORD (id orders.no_such%TYPE);\n  v r;\nBEGIN\n  NULL;\nEND;",
+                 {"record field of an anchored type at line 2", "type r that is not written at line 3"}}});
+}
+
 }  // namespace
