@@ -136,9 +136,8 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   // A variable of a type that is not written has no accessors: the routines using it are marked.
   std::vector<Var> Kept;
   for (const Var& V : Vars) {
-    if (!UnwrittenType(V.Type)) Kept.push_back(V);
-    else FUntranslatedInitials.push_back("package variable " + V.Original + " of the type " + Trim(V.Type) +
-                                         " that is not written");
+    if (const std::string Why = WhyUnwritable(V.Type); Why.empty()) Kept.push_back(V);
+    else FUntranslatedInitials.push_back("package variable " + V.Original + " of the type " + Trim(V.Type) + " " + Why);
   }
   Vars = std::move(Kept);
   for (const Var& V : Vars) {

@@ -1411,10 +1411,13 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
     if (Initial) *Initial = FVarGlobale->fieldByName("ValIni").asString();
     Package = FPackageName;
     // Its accessors are not written: what reads or sets it is marked, once per statement.
-    if (!inGetInfoVarGlobale && UnwrittenType(Type) && FMarkedUnwrittenReads.insert(Var + "@" + FCurrentLine).second)
-      MarkNotTranslated("package variable " + FVarGlobale->fieldByName("NumeOriginal").asString() + " of the type " +
-                            Trim(Type) + " that is not written",
-                        FCurrentLine);
+    if (!inGetInfoVarGlobale && !FMarkedUnwrittenReads.count(Var + "@" + FCurrentLine))
+      if (const std::string Why = WhyUnwritable(Type); !Why.empty()) {
+        FMarkedUnwrittenReads.insert(Var + "@" + FCurrentLine);
+        MarkNotTranslated("package variable " + FVarGlobale->fieldByName("NumeOriginal").asString() +
+                              " of the type " + Trim(Type) + " " + Why,
+                          FCurrentLine);
+      }
     return true;
   };
   // A name without a dot is the package's own variable or none (no list of parts is made for it).
@@ -1645,6 +1648,12 @@ std::string TOracleToPostGre::ResolvedAnchor(const std::string& Anchor) {
   return ServerAnchorType(Anchor);
 }
 
+std::string TOracleToPostGre::WhyUnwritable(const std::string& OraType) {
+  if (UnwrittenType(OraType)) return "that is not written";
+  if (UndeclaredType(OraType)) return "that neither the text nor the server declares";
+  return {};
+}
+
 bool TOracleToPostGre::UnwrittenType(const std::string& OraType) const {
   const std::string U = Upper(Trim(OraType));
   return FUnwrittenTypes.count(U) || FUnwrittenTypes.count(U.substr(U.rfind('.') + 1));
@@ -1672,14 +1681,8 @@ std::string TOracleToPostGre::UnwritableHeadType(const XmlNode& Routine, const s
         Type = Anchored;
     const auto Declared = FTypes.find(Upper(Trim(Type)));
     if (Declared != FTypes.end() || (Ahead && TextDeclares(Upper(Trim(Type))))) continue;
-    if (UnwrittenType(Type)) {
-      Why = "that is not written";
-      return Trim(Type);
-    }
-    if (UndeclaredType(Type)) {
-      Why = "that neither the text nor the server declares";
-      return Trim(Type);
-    }
+    Why = WhyUnwritable(Type);
+    if (!Why.empty()) return Trim(Type);
   }
   return {};
 }
@@ -1689,6 +1692,21 @@ std::string TOracleToPostGre::ByteLimitedType(const std::string& OraType) {
   std::smatch M;
   const std::string U = Upper(Trim(OraType));
   return std::regex_match(U, M, Bytes) && std::stoi(M[1].str()) > 0 ? ByteLimitedVarchar(M[1].str()) : std::string();
+}
+
+std::string TOracleToPostGre::RawLimitedType(const std::string& OraType) {
+  static const std::regex Raw(R"(^RAW\s*\(\s*(\d{1,5})\s*\)$)");
+  std::smatch M;
+  const std::string U = Upper(Trim(OraType));
+  if (!std::regex_match(U, M, Raw) || std::stoi(M[1].str()) <= 0) return {};
+  CreateBeforeUnit(
+      "CREATE OR REPLACE FUNCTION kvz_raw_fits(v bytea, n integer) RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS "
+      "$kvz$ BEGIN IF octet_length(v) > n THEN RAISE EXCEPTION USING ERRCODE = '22001', MESSAGE = "
+      "'ORA-06502: PL/SQL: numeric or value error: raw variable length too long'; END IF; RETURN true; END $kvz$;");
+  const std::string Domain = "kvz_raw_" + M[1].str();
+  CreateBeforeUnit("DO $kvz$ BEGIN CREATE DOMAIN " + Domain + " AS bytea CHECK (kvz_raw_fits(VALUE, " + M[1].str() +
+                   ")); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $kvz$;");
+  return Domain;
 }
 
 std::string TOracleToPostGre::ByteLimitedVarchar(const std::string& Bytes) {
@@ -1747,12 +1765,12 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
   FRecordInits.erase(Upper(Name));
   FUnwrittenTypes.erase(Upper(Name));
-  if (UnwrittenType(Element)) {
+  if (const std::string Why = WhyUnwritable(Element); !Why.empty()) {
     FTypes.erase(Upper(Name));
     FIndexByTypes.erase(Upper(Name));
     FIndexBy.erase(Upper(Name));
     FUnwrittenTypes.insert(Upper(Name));
-    return MarkNotTranslated("collection " + Name + " of the type " + Element + " that is not written",
+    return MarkNotTranslated("collection " + Name + " of the type " + Element + " " + Why,
                              NodeAttribute(aNode, "line"));
   }
   const std::string UE = Upper(NoBlanks(Element));
@@ -1808,8 +1826,8 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     FUnwrittenTypes.insert(Upper(Name));
     MarkNotTranslated(What, Line);
   };
-  if (Subtype && UnwrittenType(BareType(Body))) {
-    NotWritten("subtype " + Name + " of the type " + BareType(Body) + " that is not written");
+  if (const std::string Why = Subtype ? WhyUnwritable(BareType(Body)) : std::string(); !Why.empty()) {
+    NotWritten("subtype " + Name + " of the type " + BareType(Body) + " " + Why);
   } else if (Subtype) {
     Target = PGType(BareType(Body));
   } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
@@ -1817,8 +1835,8 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   } else if (StartsWith(UB, "VARRAY") || StartsWith(UB, "VARYING")) {
     const auto Of = UB.find(" OF ");
     if (Of == std::string::npos) return NotWritten("type declaration");
-    if (UnwrittenType(BareType(Body.substr(Of + 4))))
-      return NotWritten("collection " + Name + " of the type " + BareType(Body.substr(Of + 4)) + " that is not written");
+    if (const std::string Why = WhyUnwritable(BareType(Body.substr(Of + 4))); !Why.empty())
+      return NotWritten("collection " + Name + " of the type " + BareType(Body.substr(Of + 4)) + " " + Why);
     Target = PGType(BareType(Body.substr(Of + 4))) + "[]";
   } else if (StartsWith(UB, "RECORD")) {
     const auto Open = Body.find('('), Close = Body.rfind(')');
@@ -1834,8 +1852,8 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       const std::string Anchored = Type.find('%') != std::string::npos ? ResolvedAnchor(Type) : std::string();
       if (Type.find('%') != std::string::npos && Anchored.empty())
         return NotWritten("record field of an anchored type");
-      if (UnwrittenType(Type))
-        return NotWritten("record field " + Field.substr(0, Blank) + " of the type " + Type + " that is not written");
+      if (const std::string Why = Anchored.empty() ? WhyUnwritable(Type) : std::string(); !Why.empty())
+        return NotWritten("record field " + Field.substr(0, Blank) + " of the type " + Type + " " + Why);
       Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + (Anchored.empty() ? PGType(Type) : Anchored);
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
       if (!Default.empty() && !IsLiteral(Default)) return NotWritten("record field default " + Default);

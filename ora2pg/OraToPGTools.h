@@ -722,6 +722,9 @@ private:
   // one the text declares that the translator did not write (UnwrittenType).
   bool UndeclaredType(const std::string& OraType);
   bool UnwrittenType(const std::string& OraType) const;
+  // Why a type cannot be written where it is named ("that is not written", "that neither the text nor the server
+  // declares"); empty when it can.
+  std::string WhyUnwritable(const std::string& OraType);
   std::set<std::string> FUnwrittenTypes;  // upper-case names of the types the text declares and were not written
   std::set<std::string> FMarkedUnwrittenReads;  // package variables of such a type marked, by name and line
   // The first type of a routine's head (its result type, then its parameters') the server would refuse, with why;
@@ -743,10 +746,13 @@ private:
   // of that range, created before the unit that uses it; empty for any other type. Its NULLs are refused where the
   // subtype is declared (NotNullSubtype).
   std::string RangeLimitedType(const std::string& OraType);
-  // The domain of either limit for the type, or empty.
+  // A RAW(n) holds n bytes: a domain of that limit, created before the unit that uses it; empty for another type.
+  std::string RawLimitedType(const std::string& OraType);
+  // The domain of any of these limits for the type, or empty.
   std::string LimitedType(const std::string& OraType) {
-    const std::string Bytes = ByteLimitedType(OraType);
-    return Bytes.empty() ? RangeLimitedType(OraType) : Bytes;
+    std::string Domain = ByteLimitedType(OraType);
+    if (Domain.empty()) Domain = RangeLimitedType(OraType);
+    return Domain.empty() ? RawLimitedType(OraType) : Domain;
   }
   // Text a unit needs created before it (a helper function, a domain), written once where its types are written.
   void CreateBeforeUnit(const std::string& Text);

@@ -182,4 +182,37 @@ TEST_F(DeclaredTypesTest, AnAnchorTheServerResolvesIsWritten) {
                  {"record field of an anchored type at line 2", "type r that is not written at line 3"}}});
 }
 
+// A type the session's server does not hold, named by a package variable, a record field, a collection or a
+// subtype: none of them is written, and the routines using them are marked; the rest of the package runs.
+TEST_F(DeclaredTypesTest, WhatNamesATypeTheServerLacksIsMarked) {
+  SessionConnection Session(&c_);
+  CreatePartlyTranslatedPackage(
+      "PKG_LACK", "PACKAGE pkg_lack AS\n  FUNCTION uses_x RETURN NUMBER;\n  FUNCTION other RETURN NUMBER;\nEND pkg_lack;",
+      "PACKAGE BODY pkg_lack AS\n"
+      "  g_x t_nosuch;\n"                                    // 2
+      "  TYPE r IS RECORD (a t_nosuch);\n"                  // 3
+      "  TYPE t IS TABLE OF t_nosuch;\n"                    // 4
+      "  SUBTYPE s IS t_nosuch;\n"                          // 5
+      "  FUNCTION uses_x RETURN NUMBER IS\n  BEGIN\n"      // 6-7
+      "    IF g_x IS NULL THEN\n      RETURN 1;\n    END IF;\n    RETURN 0;\n  END;\n"  // 8-12
+      "  FUNCTION other RETURN NUMBER IS\n    v s;\n  BEGIN\n    RETURN 3;\n  END;\n"  // 13-17
+      "END pkg_lack;",
+      {{"PKG_LACK_uses_x",
+        {"package variable g_x of the type t_nosuch that neither the text nor the server declares at line 8"}},
+       {"PKG_LACK_other", {"type s that is not written at line 14"}}});
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_LACK_uses_x(NULL, NULL)",
+                      "package variable g_x of the type t_nosuch that neither the text nor the server declares at line 8");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname LIKE 'pkg_lack%x'"), "1");
+}
+
+// A RAW(n) refuses a value of more bytes with VALUE_ERROR, as Oracle's does.
+TEST_F(DeclaredTypesTest, ARawKeepsItsLength) {
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE keep_raw(p RAW) IS\n  v RAW(2);\nBEGIN\n  v := p;\n"
+                                "  INSERT INTO res (s) VALUES ('kept');\nEND;"));
+  Execute("SELECT keep_raw('\\xaabb'::bytea)");
+  EXPECT_EQ(Refusal("SELECT keep_raw('\\xaabbcc'::bytea)"),
+            "ORA-06502: PL/SQL: numeric or value error: raw variable length too long");
+  EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM res"), "kept");
+}
+
 }  // namespace
