@@ -1661,7 +1661,9 @@ bool TOracleToPostGre::UnwrittenType(const std::string& OraType) const {
 
 bool TOracleToPostGre::UndeclaredType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
-  if (FTypes.count(U) || OraTypeToPG(OraType) != OraType || UnwrittenType(OraType)) return false;
+  // A package's collection variable is kept as a domain the conversion creates before its accessors.
+  if (FTypes.count(U) || FPackageCollections.count(U) || OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
+    return false;
   static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
   return std::regex_match(Trim(OraType), Plain) && ServerLacksType(Trim(OraType));
 }

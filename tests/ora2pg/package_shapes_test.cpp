@@ -283,13 +283,19 @@ TEST_F(PackageShapesTest, MemberOfACollection) {
        "  SELECT last_name BULK COLLECT INTO names FROM employees;\n"
        "  IF 'Jones' MEMBER OF names THEN\n    INSERT INTO res (s) VALUES ('member');\n  END IF;\nEND;",
        kS, "member"},
+      // The server holds the column: the collection is an array of its type.
+      {"of a column's type",
+       "DECLARE\n  TYPE t_names IS TABLE OF employees.last_name%TYPE;\n  names t_names;\nBEGIN\n"
+       "  SELECT last_name BULK COLLECT INTO names FROM employees;\n"
+       "  IF 'Jones' MEMBER OF names THEN\n    INSERT INTO res (s) VALUES ('member');\n  END IF;\nEND;",
+       kS, "member"},
   });
   ExpectMarked({
       {"of a collection the routine does not declare",
        "DECLARE\n  b BOOLEAN;\nBEGIN\n  b := 'USD' MEMBER OF pkg.codes;\nEND;",
        {"MEMBER OF pkg.codes, no collection variable of the routine at line 4"}},
-      {"a collection of a column's type, which PostgreSQL declares no array of",
-       "DECLARE\n  TYPE t_names IS TABLE OF employees.last_name%TYPE;\n  names t_names;\nBEGIN\n"
+      {"a collection of a column's type the server does not resolve, which PostgreSQL declares no array of",
+       "DECLARE\n  TYPE t_names IS TABLE OF employees.no_such%TYPE;\n  names t_names;\nBEGIN\n"
        "  SELECT last_name BULK COLLECT INTO names FROM employees;\nEND;",
        {"collection of an anchored type t_names at line 3"}},
   });
