@@ -22,26 +22,12 @@ protected:
     c_.executeDirect("CREATE TABLE orders (order_id numeric, amount numeric(10,2))");
   }
 
-  // A block declaring v of the type with the initial value, storing Stored (of v) in res; VALUE_ERROR stored as
-  // its name.
+  // A block of the declaration and the statements whose VALUE_ERROR stores its name in res.
   static std::string Block(const std::string& Declaration, const std::string& Statements) {
     return "DECLARE\n  " + Declaration + ";\nBEGIN\n  " + Statements +
            "\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n    INSERT INTO res (s) VALUES ('VALUE_ERROR');\nEND;";
   }
-  // The server's error message for a query that fails; empty when it runs.
-  std::string Refusal(const std::string& Query) {
-    c_.executeDirect("SAVEPOINT refused");
-    std::string Message;
-    try {
-      c_.execScalar(Query);
-    } catch (const std::exception& E) {
-      Message = E.what();
-      Message = Message.substr(Message.find("ERROR:") == std::string::npos ? 0 : Message.find("ERROR:") + 7);
-      Message = Message.substr(0, Message.find_first_of("\r\n"));
-    }
-    c_.executeDirect("ROLLBACK TO SAVEPOINT refused");
-    return Message;
-  }
+  // Such a block storing Value (of v) in res.
   static std::string Stored(const std::string& Declaration, const std::string& Value = "TO_CHAR(v)") {
     return Block(Declaration, "INSERT INTO res (s) VALUES (" + Value + ");");
   }
@@ -80,7 +66,8 @@ TEST_F(DeclaredTypesTest, PredefinedTypesHoldOraclesValues) {
     Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE put_" + Type + "(p " + Type +
                                   ") IS\nBEGIN\n  INSERT INTO res (s) VALUES (TO_CHAR(p));\nEND;"));
     Execute("SELECT put_" + Type + "(1)");
-    EXPECT_EQ(Refusal("SELECT put_" + Type + "(" + Given + ")"), "ORA-06502: PL/SQL: numeric or value error");
+    const std::string Error = ServersError("SELECT put_" + Type + "(" + Given + ")");
+    EXPECT_NE(Error.find("ERROR: ORA-06502: PL/SQL: numeric or value error"), std::string::npos) << Error;
     EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM res"), "1");
     Execute("DELETE FROM res");
   }
@@ -210,8 +197,9 @@ TEST_F(DeclaredTypesTest, ARawKeepsItsLength) {
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE keep_raw(p RAW) IS\n  v RAW(2);\nBEGIN\n  v := p;\n"
                                 "  INSERT INTO res (s) VALUES ('kept');\nEND;"));
   Execute("SELECT keep_raw('\\xaabb'::bytea)");
-  EXPECT_EQ(Refusal("SELECT keep_raw('\\xaabbcc'::bytea)"),
-            "ORA-06502: PL/SQL: numeric or value error: raw variable length too long");
+  EXPECT_NE(ServersError("SELECT keep_raw('\\xaabbcc'::bytea)")
+                .find("ERROR: ORA-06502: PL/SQL: numeric or value error: raw variable length too long"),
+            std::string::npos);
   EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM res"), "kept");
 }
 
