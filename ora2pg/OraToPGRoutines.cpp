@@ -171,12 +171,13 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
 std::string TOracleToPostGre::WithAgentError(const std::string& Message) const {
   if (!FLastAgentError.empty()) return Message + "\r" + FLastAgentError;
   if (FMarkers.count() == 0) return Message;
-  // The routines created to raise their marker are named with it; the constructs outside them follow.
+  // The routines created to raise their marker, and those not created, are named with it; the constructs outside
+  // them follow.
   std::string Text = Message + "\rnot translated:";
   std::set<std::string> InRoutines;
   for (const TRoutineOutcome& R : FRoutineOutcomes) {
     if (R.Marked.empty()) continue;
-    Text += "\r" + R.Name + ": ";
+    Text += "\r" + R.Name + (R.Created ? "" : " (not created)") + ": ";
     for (std::size_t I = 0; I < R.Marked.size(); ++I) Text += (I ? ", " : "") + R.Marked[I];
     InRoutines.insert(R.Marked.begin(), R.Marked.end());
   }
@@ -493,6 +494,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     const int SavedScope = std::exchange(FScope, ++FScopeCount);
     FOpenedIn.clear();
     const int Start = FPGOutput.count(), MarkersBefore = FMarkers.count();
+    FHeadUncreated = false;
     IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
     RoutineWritten(Start, MarkersBefore, false);
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
@@ -541,8 +543,10 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   const int SavedDepth = FHandlerDepth;
   FHandlerDepth = 0;
   const int MarkersBefore = FMarkers.count();
+  const bool SavedUncreated = std::exchange(FHeadUncreated, false);
   IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
   RoutineWritten(0, MarkersBefore, true);
+  FHeadUncreated = SavedUncreated;
   FTry.swap(SavedTry);
   FHandlerDepth = SavedDepth;
   FWritingNested = SavedNested;
@@ -599,7 +603,7 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
     else FNestedMarkers.erase(I);
   }
   if (Name.empty()) return;  // a declaration: the definition writes the routine
-  const bool Uncreated = FUncreatedRoutines.count(Upper(Name)) > 0;
+  const bool Uncreated = std::exchange(FHeadUncreated, false);
   FRoutineOutcomes.push_back({Name, Own, !Uncreated});
   if (Own.empty()) return;
   int Body = -1, End = -1;
@@ -634,6 +638,7 @@ bool TOracleToPostGre::UncreatedHead(const XmlNode& Routine, const std::string& 
   if (Type.empty()) return false;
   // The server refuses the CREATE: the routine is not written at all, and what calls it is marked.
   FUncreatedRoutines.insert(Upper(PGName));
+  FHeadUncreated = true;
   MarkNotTranslated("routine " + Name + " not created: its head names the type " + Type + " " + Why, FCurrentLine);
   return true;
 }
@@ -696,7 +701,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
     const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
     if (!FWritingNested && !Uncreated) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
     RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-    RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false);
+    if (!Uncreated) RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false);
     return;
   }
   FCurrentFunctionName = Name;
@@ -733,7 +738,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-  RecordDeclaration(Name, PGName, Decls, PGParams, true, true);
+  if (!Uncreated) RecordDeclaration(Name, PGName, Decls, PGParams, true, true);
   RecordSharedVariables(Name, PGName, Declared);
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
@@ -780,7 +785,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
       if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
     if (!FWritingNested && !Uncreated) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
     RecordOutParameters(PGName, DL);
-    RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false);
+    if (!Uncreated) RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false);
     return;
   }
   FCurrentFunctionName = Name;
@@ -830,7 +835,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, PL);
-  RecordDeclaration(Name, PGName, Decls, PGParams, false, true);
+  if (!Uncreated) RecordDeclaration(Name, PGName, Decls, PGParams, false, true);
   RecordSharedVariables(Name, PGName, Declared);
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
   WriteBodyOf(PGName, P, Decls);

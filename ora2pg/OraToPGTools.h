@@ -736,6 +736,7 @@ private:
   bool UncreatedHead(const pf::xml::XmlNode& Routine, const std::string& Name, const std::string& PGName,
                      const std::string& RetType);
   std::set<std::string> FUncreatedRoutines;  // upper-case PostgreSQL names of those
+  bool FHeadUncreated = false;               // the routine being written is one
   // A call of a routine that is not created: marked.
   void MarkCallOfUncreated(const std::string& Called, const std::string& PGName);
   // A VARCHAR2(n BYTE) holds n bytes of UTF-8: a domain of that limit, created before the unit that uses it.

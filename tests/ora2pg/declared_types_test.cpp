@@ -169,8 +169,9 @@ TEST_F(DeclaredTypesTest, AnAnchorTheServerResolvesIsWritten) {
                  {"record field of an anchored type at line 2", "type r that is not written at line 3"}}});
 }
 
-// A type the session's server does not hold, named by a package variable, a record field, a collection or a
-// subtype: none of them is written, and the routines using them are marked; the rest of the package runs.
+// A type the session's server does not hold, named by a package variable, a record field, a collection, a subtype or
+// a routine's head: none of them is written, and the routines using them are marked; the rest of the package runs,
+// a routine of the same name with a head that can be written too.
 TEST_F(DeclaredTypesTest, WhatNamesATypeTheServerLacksIsMarked) {
   SessionConnection Session(&c_);
   CreatePartlyTranslatedPackage(
@@ -183,13 +184,22 @@ TEST_F(DeclaredTypesTest, WhatNamesATypeTheServerLacksIsMarked) {
       "  FUNCTION uses_x RETURN NUMBER IS\n  BEGIN\n"      // 6-7
       "    IF g_x IS NULL THEN\n      RETURN 1;\n    END IF;\n    RETURN 0;\n  END;\n"  // 8-12
       "  FUNCTION other RETURN NUMBER IS\n    v s;\n  BEGIN\n    RETURN 3;\n  END;\n"  // 13-17
+      "  PROCEDURE put(p NUMBER) IS\n  BEGIN\n    NULL;\n  END;\n"                     // 18-21
+      "  PROCEDURE put(p t_nosuch) IS\n  BEGIN\n    NULL;\n  END;\n"                   // 22-25
       "END pkg_lack;",
-      {{"PKG_LACK_uses_x",
+      {{"PKG_LACK_put",
+        {"routine put not created: its head names the type t_nosuch that neither the text nor the server declares "
+         "at line 22",
+         "type t_nosuch that neither the text nor the server declares at line 22"}},
+       {"PKG_LACK_uses_x",
         {"package variable g_x of the type t_nosuch that neither the text nor the server declares at line 8"}},
        {"PKG_LACK_other", {"type s that is not written at line 14"}}});
   ExpectNotTranslated("SELECT kvz_result FROM PKG_LACK_uses_x(NULL, NULL)",
                       "package variable g_x of the type t_nosuch that neither the text nor the server declares at line 8");
   EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname LIKE 'pkg_lack%x'"), "1");
+  // The routine of the same name whose head is written is created.
+  EXPECT_EQ(Scalar("SELECT string_agg(pg_get_function_arguments(oid), ';') FROM pg_proc WHERE proname = 'pkg_lack_put'"),
+            "p numeric");
 }
 
 // A RAW(n) refuses a value of more bytes with VALUE_ERROR, as Oracle's does.
