@@ -340,6 +340,20 @@ std::string TOracleToPostGre::ServerAnchorType(const std::string& Anchor) const 
   return Type;
 }
 
+bool TOracleToPostGre::AnchorTheServerLacks(const std::string& Anchor) {
+  const std::string U = Upper(NoBlanks(Anchor));
+  static const std::regex Column(R"(^([A-Z_][A-Z0-9_$#]*\.)?([A-Z_][A-Z0-9_$#]*)\.([A-Z_][A-Z0-9_$#]*)%TYPE$)");
+  std::smatch M;
+  if (!std::regex_match(U, M, Column) || !g_CurrentConnection || !g_CurrentConnection->connected() ||
+      Upper(g_CurrentConnection->driverName()) != "PG")
+    return false;
+  // A field of a record variable, the routine's or the package's, is no column.
+  const std::string First = M[1].matched ? M[1].str().substr(0, M[1].length() - 1) : M[2].str();
+  std::string Package, Type;
+  if (FDeclaredTypes.count(First) || FindPackageGlobal(First, Package, Type)) return false;
+  return ServerAnchorType(Anchor).empty();
+}
+
 namespace {
 
 // The ISO number of a weekday written as an English literal (MONDAY, 'mon'), 0 for any other text.

@@ -1626,6 +1626,8 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
     return "bytea";
   }
   if (UnwrittenType(OraType)) MarkNotTranslated("type " + Trim(OraType) + " that is not written", FCurrentLine);
+  if (AnchorTheServerLacks(OraType))
+    MarkNotTranslated("type " + Trim(OraType) + " anchored to a column the server does not hold", FCurrentLine);
   // A name no rule maps and the text does not declare is a type of the schema's own (a package specification's
   // subtype the text was given without): the server refuses a CREATE naming one it does not hold.
   const std::string PG = OraTypeToPG(OraType);
@@ -1651,6 +1653,7 @@ std::string TOracleToPostGre::ResolvedAnchor(const std::string& Anchor) {
 std::string TOracleToPostGre::WhyUnwritable(const std::string& OraType) {
   if (UnwrittenType(OraType)) return "that is not written";
   if (UndeclaredType(OraType)) return "that neither the text nor the server declares";
+  if (AnchorTheServerLacks(OraType)) return "anchored to a column the server does not hold";
   return {};
 }
 

@@ -482,6 +482,9 @@ private:
   // The PostgreSQL type of an anchor the session's server resolves: tab.col%TYPE gives the column's type, tab%ROWTYPE
   // the table's row type; empty when there is no server or it holds no such column or table.
   std::string ServerAnchorType(const std::string& Anchor) const;
+  // Whether the anchor is tab.col%TYPE of a table (no record variable's field) the session's server does not hold:
+  // PostgreSQL resolves the anchor when it creates the routine, and refuses it.
+  bool AnchorTheServerLacks(const std::string& Anchor);
   mutable std::map<std::string, std::string> FServerAnchors;  // upper-case anchor -> its type, empty for none
   // The type a record field or a collection's element anchored to a column, a table's row or a variable takes
   // (Anchor as written); empty when nothing resolves it.

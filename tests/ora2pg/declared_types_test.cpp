@@ -163,10 +163,24 @@ TEST_F(DeclaredTypesTest, AnAnchorTheServerResolvesIsWritten) {
        "  INSERT INTO res (s) VALUES (TO_CHAR(v.x));\nEND;",
        Check, "2.3"},
   });
-  // A column the server does not hold resolves nothing: the type is not written, and what uses it is marked.
-  ExpectMarked({{"a column the server lacks",
+  // A column the server does not hold resolves nothing: the type is not written, and what uses it is marked; the
+  // server would refuse a variable or a parameter anchored to it.
+  ExpectMarked({{"a record field of a column the server lacks",
                  "DECLARE\n  TYPE r IS RECORD (id orders.no_such%TYPE);\n  v r;\nBEGIN\n  NULL;\nEND;",
-                 {"record field of an anchored type at line 2", "type r that is not written at line 3"}}});
+                 {"record field of an anchored type at line 2", "type r that is not written at line 3"}},
+                {"a variable of a column the server lacks",
+                 "DECLARE\n  v no_table.id%TYPE;\nBEGIN\n  NULL;\nEND;",
+                 {"type no_table.id%TYPE anchored to a column the server does not hold at line 2"}}});
+  CreatePartlyTranslatedText(
+      "CREATE OR REPLACE PROCEDURE put_id(p orders.no_such%TYPE) IS\nBEGIN\n  NULL;\nEND;\n"
+      "CREATE OR REPLACE FUNCTION amount_of(p orders.order_id%TYPE) RETURN orders.amount%TYPE IS\n"
+      "  v orders.amount%TYPE;\nBEGIN\n  SELECT amount INTO v FROM orders WHERE order_id = p;\n  RETURN v;\nEND;\n",
+      {{"put_id",
+        {"routine put_id not created: its head names the type orders.no_such%TYPE anchored to a column the server "
+         "does not hold at line 1",
+         "type orders.no_such%TYPE anchored to a column the server does not hold at line 1"}}});
+  Execute("INSERT INTO orders VALUES (1, 12.5)");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM amount_of(NULL, 1)"), "12.50");
 }
 
 // A type the session's server does not hold, named by a package variable, a record field, a collection, a subtype or
