@@ -41,6 +41,8 @@ TEST_F(DeclaredTypesTest, PredefinedTypesHoldOraclesValues) {
   ExpectOraclesResults({
       {"STRING(n)", Stored("v STRING(5) := 'abc'", "v || '|'"), Check, "abc|"},
       {"STRING(n) too short", Block("v STRING(2)", "v := 'abc';"), Check, "VALUE_ERROR"},
+      {"a number given to STRING is its text", Stored("v STRING(10) := 2.50", "v"), Check, "2.5"},
+      {"a number given to LONG is its text", Stored("v LONG := 0.50", "v"), Check, ".5"},
       {"VARCHAR(n) too short", Block("v VARCHAR(2)", "v := 'abc';"), Check, "VALUE_ERROR"},
       {"NVARCHAR2(n) too short", Block("v NVARCHAR2(2)", "v := 'abc';"), Check, "VALUE_ERROR"},
       {"DECIMAL rounds to a whole number", Stored("v DECIMAL := 2.6"), Check, "3"},
