@@ -733,8 +733,8 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName + "\r" +
                 Lists.PG + " AS");
   if (!FPackageName.empty() && !Uncreated) ListaFunctii.add(PGName);
-  if (!FWritingNested && !Uncreated) RecordRoutine(Name, Count, PGParams, "FUNCTION");
-  else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
+  if (FWritingNested) FLocalRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
+  else if (!Uncreated) RecordRoutine(Name, Count, PGParams, "FUNCTION");
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
@@ -783,9 +783,11 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     int Params = 0, Outs = 0;
     for (XmlNode X = DL ? DL.firstChild("parameter_declaration") : kNoNode; X; X = X.nextSibling())
       if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
-    if (!FWritingNested && !Uncreated) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
+    if (!FWritingNested && !Uncreated)
+      RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
     RecordOutParameters(PGName, DL);
-    if (!Uncreated) RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false);
+    if (!Uncreated)
+      RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false);
     return;
   }
   FCurrentFunctionName = Name;
@@ -820,8 +822,8 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FPGOutput.add(Lists.PG + (OutCount > 0 || AsProcedure ? " AS" : " RETURNS void AS"));
   if (!FPackageName.empty() && !Uncreated) ListaFunctii.add(PGName);
   const int PGParams = (Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count;
-  if (!FWritingNested && !Uncreated) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
-  else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
+  if (FWritingNested) FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
+  else if (!Uncreated) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
   // Its declaration in the package's specification was recorded as a function's, which takes one more parameter
   // for a single OUT value.
   if (AsProcedure && !FWritingNested && inGetInfoFunctiiKVZ &&

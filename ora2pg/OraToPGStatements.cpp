@@ -1859,7 +1859,8 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
         return NotWritten("record field of an anchored type");
       if (const std::string Why = Anchored.empty() ? WhyUnwritable(Type) : std::string(); !Why.empty())
         return NotWritten("record field " + Field.substr(0, Blank) + " of the type " + Type + " " + Why);
-      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + (Anchored.empty() ? PGType(Type) : Anchored);
+      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " +
+                (Anchored.empty() ? PGType(Type) : Anchored);
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
       if (!Default.empty() && !IsLiteral(Default)) return NotWritten("record field default " + Default);
       Defaults += (Defaults.empty() ? "" : ", ") + (Default.empty() ? "NULL" : Default);

@@ -434,7 +434,7 @@ bool TOracleToPostGre::XmlToPostgres() {
   FBodyRoutineEnds.clear();
   FTextNamesRead = false;
   if (Root) CollectBodyRoutines(Root);
-  if (Root && !FWritingNested) FindUncreatedRoutinesAhead(Root);
+  if (Root) FindUncreatedRoutinesAhead(Root);
   FRoutineOutcomes.clear();
   FNestedMarkers.clear();
   const int Before = FMarkers.count();

@@ -138,15 +138,18 @@ TEST_F(DeclaredTypesTest, WhatUsesATypeThatIsNotWrittenIsMarked) {
         {"routine put not created: its head names the type r that is not written at line 6",
          "type r that is not written at line 6"}},
        {"PKG_ORD_load_all", {"call of put, a routine that is not created at line 12"}},
-       {"PKG_ORD_total", {"type t_orders that is not written at line 15", "type T_ORDERS that is not written at line 17"}},
+       {"PKG_ORD_total",
+        {"type t_orders that is not written at line 15", "type T_ORDERS that is not written at line 17"}},
        {"PKG_ORD_first_id",
         {"type r_alias that is not written at line 20",
          "package variable g_orders of the type t_orders that is not written at line 22",
          "g_orders.COUNT of a package collection at line 22"}}});
   EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'pkg_ord_put'"), "0");
   ExpectNotTranslated("SELECT PKG_ORD_load_all()", "call of put, a routine that is not created at line 12");
-  ExpectNotTranslated("SELECT kvz_result FROM PKG_ORD_total(NULL, NULL)", "type t_orders that is not written at line 15");
-  ExpectNotTranslated("SELECT kvz_result FROM PKG_ORD_first_id(NULL, NULL)", "type r_alias that is not written at line 20");
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_ORD_total(NULL, NULL)",
+                      "type t_orders that is not written at line 15");
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_ORD_first_id(NULL, NULL)",
+                      "type r_alias that is not written at line 20");
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_ORD_other(NULL, NULL)"), "3");
 }
 
@@ -191,7 +194,8 @@ TEST_F(DeclaredTypesTest, AnAnchorTheServerResolvesIsWritten) {
 TEST_F(DeclaredTypesTest, WhatNamesATypeTheServerLacksIsMarked) {
   SessionConnection Session(&c_);
   CreatePartlyTranslatedPackage(
-      "PKG_LACK", "PACKAGE pkg_lack AS\n  FUNCTION uses_x RETURN NUMBER;\n  FUNCTION other RETURN NUMBER;\nEND pkg_lack;",
+      "PKG_LACK",
+      "PACKAGE pkg_lack AS\n  FUNCTION uses_x RETURN NUMBER;\n  FUNCTION other RETURN NUMBER;\nEND pkg_lack;",
       "PACKAGE BODY pkg_lack AS\n"
       "  g_x t_nosuch;\n"                                    // 2
       "  TYPE r IS RECORD (a t_nosuch);\n"                  // 3
@@ -210,12 +214,14 @@ TEST_F(DeclaredTypesTest, WhatNamesATypeTheServerLacksIsMarked) {
        {"PKG_LACK_uses_x",
         {"package variable g_x of the type t_nosuch that neither the text nor the server declares at line 8"}},
        {"PKG_LACK_other", {"type s that is not written at line 14"}}});
-  ExpectNotTranslated("SELECT kvz_result FROM PKG_LACK_uses_x(NULL, NULL)",
-                      "package variable g_x of the type t_nosuch that neither the text nor the server declares at line 8");
+  ExpectNotTranslated(
+      "SELECT kvz_result FROM PKG_LACK_uses_x(NULL, NULL)",
+      "package variable g_x of the type t_nosuch that neither the text nor the server declares at line 8");
   EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname LIKE 'pkg_lack%x'"), "1");
   // The routine of the same name whose head is written is created.
-  EXPECT_EQ(Scalar("SELECT string_agg(pg_get_function_arguments(oid), ';') FROM pg_proc WHERE proname = 'pkg_lack_put'"),
-            "p numeric");
+  EXPECT_EQ(
+      Scalar("SELECT string_agg(pg_get_function_arguments(oid), ';') FROM pg_proc WHERE proname = 'pkg_lack_put'"),
+      "p numeric");
 }
 
 // A RAW(n) refuses a value of more bytes with VALUE_ERROR, as Oracle's does.
