@@ -342,6 +342,7 @@ std::string TOracleToPostGre::ServerAnchorType(const std::string& Anchor) const 
 
 bool TOracleToPostGre::AnchorTheServerLacks(const std::string& Anchor) {
   const std::string U = Upper(NoBlanks(Anchor));
+  if (U.find('.') == std::string::npos || U.find("%TYPE") == std::string::npos) return false;
   static const std::regex Column(R"(^([A-Z_][A-Z0-9_$#]*\.)?([A-Z_][A-Z0-9_$#]*)\.([A-Z_][A-Z0-9_$#]*)%TYPE$)");
   std::smatch M;
   if (!std::regex_match(U, M, Column) || !g_CurrentConnection || !g_CurrentConnection->connected() ||
