@@ -1631,6 +1631,10 @@ std::string TOracleToPostGre::OracleErrorText() {
           "constraint " + Constraint + " - parent key not found'";
   Case += " WHEN SQLSTATE = '23503' AND SQLERRM LIKE 'update or delete on table %' THEN 'ORA-02292: integrity "
           "constraint " + Constraint + " - child record found'";
+  // A sub-query giving one value or one row found several; the state's other errors (a row changed twice by one
+  // statement) are none of Oracle's ORA-01427.
+  Case += " WHEN SQLSTATE = '21000' AND SQLERRM LIKE 'more than one row returned by a subquery %' THEN 'ORA-01427: "
+          "single-row subquery returns more than one row'";
   Case += " WHEN SQLSTATE LIKE 'UE%' THEN 'User-Defined Exception'";
   Case += " WHEN SQLSTATE = 'P0001' AND kvz_err_detail LIKE 'ORA-%' THEN kvz_err_detail || ': ' || SQLERRM";
   return Case + " ELSE SQLERRM END)";

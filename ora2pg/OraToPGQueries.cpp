@@ -746,7 +746,9 @@ TStringResult TOracleToPostGre::GetUpdateExpression(const XmlNode& aNode) {
   int I = 0;
   for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
     if (C.name() != "set_clause") continue;
-    Add(Set, GetExpression(C, true));
+    Add(Set, NodeAttribute(C.firstChild("assignment_expr").firstChild("first_expr"), "expr_type") == "list_t"
+                 ? ColumnListSet(C)
+                 : GetExpression(C, true));
     if (++I < Count) Add(Set, {",\r\n", ",\r\n"});
   }
   // A query as the target has no rows of a table of its own to name.
@@ -760,6 +762,54 @@ TStringResult TOracleToPostGre::GetUpdateExpression(const XmlNode& aNode) {
     R.PG += "WHERE\r\n" + Where.PG + "\r\n";
   }
   return R;
+}
+
+// SET (c1, c2) = (SELECT ...): PostgreSQL sets the columns from a row sub-select as Oracle does, to NULL where it
+// finds no row and failing where it finds more than one. The columns are written as a single SET's target is, the
+// sub-query's values as an INSERT's query gives them to its columns.
+TStringResult TOracleToPostGre::ColumnListSet(const XmlNode& Clause) {
+  const XmlNode A = Clause.firstChild("assignment_expr");
+  const XmlNode Columns = A.firstChild("first_expr").firstChild("list_expr").firstChild("expression_list");
+  ConsultClause("column list set by a sub-query");
+  TStringResult Names;
+  std::vector<bool> TextColumns;
+  for (XmlNode E = Columns ? Columns.firstChild() : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    inAnalizaElementLeft = true;
+    TStringResult X;
+    try {
+      X = GetExpression(E, true);
+    } catch (...) {
+      inAnalizaElementLeft = false;
+      throw;
+    }
+    inAnalizaElementLeft = false;
+    const std::string Sep = Names.Ora.empty() ? "" : ", ";
+    Names.Ora += Sep + X.Ora;
+    Names.PG += Sep + X.PG;
+    TextColumns.push_back(TextColumn(ExprName(E)));
+  }
+  const XmlNode Value = A.firstChild("second_expr");
+  struct Scope {
+    TOracleToPostGre& T;
+    std::vector<bool> Columns;
+    std::vector<XmlNode> Branches;
+    std::size_t Branch;
+    ~Scope() {
+      T.FInsertTextColumns = std::move(Columns);
+      T.FInsertBranches = std::move(Branches);
+      T.FInsertBranch = Branch;
+    }
+  } Scoped{*this, std::move(FInsertTextColumns), std::move(FInsertBranches), FInsertBranch};
+  FInsertTextColumns.clear();
+  FInsertBranches.clear();
+  if (std::find(TextColumns.begin(), TextColumns.end(), true) != TextColumns.end()) {
+    FInsertTextColumns = TextColumns;
+    FInsertBranches = QueryBranches(Value.firstChild("subquery_expr").firstChild("query_expression"));
+    FInsertBranch = 0;
+  }
+  const TStringResult V = GetExpression(Value, false);
+  return {"(" + Names.Ora + ") = " + V.Ora, "(" + Names.PG + ") = " + V.PG};
 }
 
 TStringResult TOracleToPostGre::GetDeleteExpression(const XmlNode& aNode) {

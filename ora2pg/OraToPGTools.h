@@ -125,13 +125,17 @@ public:
   TStringResult GetInsertExpression(const pf::xml::XmlNode& aNode);
   // By position, whether each target of a query's INTO is a text variable.
   std::vector<bool> TextIntoTargets(const pf::xml::XmlNode& Spec);
-  std::vector<bool> FInsertTextColumns;  // those of the INSERT whose query is being written
+  // By position, whether each column of the INSERT (or of the SET of a column list) whose query is being written
+  // holds text.
+  std::vector<bool> FInsertTextColumns;
   // The query specifications of a query's set operations, in their order; those of the INSERT's query, and the
   // next of them to be written.
   static std::vector<pf::xml::XmlNode> QueryBranches(const pf::xml::XmlNode& Query);
   std::vector<pf::xml::XmlNode> FInsertBranches;
   std::size_t FInsertBranch = 0;
   TStringResult GetUpdateExpression(const pf::xml::XmlNode& aNode);
+  // One item SET (c1, c2) = (SELECT ...) of an UPDATE.
+  TStringResult ColumnListSet(const pf::xml::XmlNode& Clause);
   TStringResult GetDeleteExpression(const pf::xml::XmlNode& aNode);
   TStringResult ChangedRowsCondition(const pf::xml::XmlNode& Where, const TStringResult& Target,
                                      const std::string& Alias);

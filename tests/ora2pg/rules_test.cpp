@@ -153,6 +153,18 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
       {"UPDATE t x SET x.a = 1, b = SYSDATE WHERE id = 2",
        "UPDATE t x\r\nSET\r\nx.a = 1,\r\nb = SYSDATE\r\nWHERE\r\n id = 2\r\n;",
        "UPDATE t x\r\nSET\r\na = 1,\r\nb = date_trunc('second', statement_timestamp()::timestamp)\r\nWHERE\r\n id = 2\r\n;"},
+      // A list of columns set from a row of a sub-query: the columns written as a single column is.
+      {"UPDATE t x SET (x.a, b) = (SELECT u.a, u.b FROM u WHERE u.k = x.k), c = 3 WHERE id = 2",
+       "UPDATE t x\r\nSET\r\n(x.a, b) = (\r\nSELECT u.a, u.b\r\nFROM u\r\nWHERE \r\n   u.k = x.k\r\n),\r\nc = 3\r\n"
+       "WHERE\r\n id = 2\r\n;",
+       "UPDATE t x\r\nSET\r\n(a, b) = (\r\nSELECT u.a, u.b\r\nFROM u\r\nWHERE \r\n   u.k = x.k\r\n),\r\nc = 3\r\n"
+       "WHERE\r\n id = 2\r\n;"},
+      {"UPDATE t SET (a) = (SELECT a FROM u UNION SELECT b FROM v)",
+       "UPDATE t\r\nSET\r\n(a) = (\r\nSELECT a\r\nFROM u\r\nUNION\r\nSELECT b\r\nFROM v\r\n)\r\n;",
+       "UPDATE t\r\nSET\r\n(a) = (\r\nSELECT a\r\nFROM u\r\nUNION\r\nSELECT b\r\nFROM v\r\n)\r\n;"},
+      {"UPDATE t SET (a, b) = (SELECT 1, NVL(c, 0) FROM dual WHERE ROWNUM = 1)",
+       "UPDATE t\r\nSET\r\n(a, b) = (\r\nSELECT 1, NVL(c, 0)\r\nFROM dual\r\nWHERE \r\n   ROWNUM = 1\r\n)\r\n;",
+       "UPDATE t\r\nSET\r\n(a, b) = (\r\nSELECT 1, COALESCE(c, '0')\r\n  limit 1\r\n)\r\n;"},
       {"DELETE FROM t WHERE a IN (SELECT a FROM u)", "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);",
        "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);"},
   };
