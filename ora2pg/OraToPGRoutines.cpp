@@ -635,7 +635,11 @@ bool TOracleToPostGre::UncreatedHead(const XmlNode& Routine, const std::string& 
                                      const std::string& RetType) {
   std::string Why;
   const std::string Type = UnwritableHeadType(Routine, RetType, Why);
-  if (Type.empty()) return false;
+  // A text converted earlier by the same translator may have had one of the name that was not.
+  if (Type.empty()) {
+    FUncreatedRoutines.erase(Upper(PGName));
+    return false;
+  }
   // The server refuses the CREATE: the routine is not written at all, and what calls it is marked.
   FUncreatedRoutines.insert(Upper(PGName));
   FHeadUncreated = true;
@@ -662,6 +666,7 @@ void TOracleToPostGre::FindUncreatedRoutinesAhead(const XmlNode& Root) {
     if (!R || Name.empty()) continue;
     std::string Why;
     if (!UnwritableHeadType(R, RetType, Why, true).empty()) FUncreatedRoutines.insert(Upper(RoutinePGName(Name)));
+    else FUncreatedRoutines.erase(Upper(RoutinePGName(Name)));
   }
 }
 
