@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -307,6 +308,51 @@ bool TOracleToPostGre::ServerLacksType(const std::string& Name) const {
     // A server that cannot answer tells nothing.
     return false;
   }
+}
+
+std::string TOracleToPostGre::ServerAnchorType(const std::string& Anchor) const {
+  const std::string U = Upper(NoBlanks(Anchor));
+  if (const auto Known = FServerAnchors.find(U); Known != FServerAnchors.end()) return Known->second;
+  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG")
+    return {};
+  static const std::regex Column(R"(^([A-Z_][A-Z0-9_$#]*\.)?([A-Z_][A-Z0-9_$#]*)\.([A-Z_][A-Z0-9_$#]*)%TYPE$)");
+  static const std::regex Row(R"(^([A-Z_][A-Z0-9_$#]*\.)?([A-Z_][A-Z0-9_$#]*)%ROWTYPE$)");
+  std::smatch M;
+  std::string Query;
+  // The names are plain words (the patterns above): they are written into the query as they are.
+  if (std::regex_match(U, M, Column))
+    Query = "SELECT format_type(a.atttypid, a.atttypmod) FROM pg_attribute a WHERE a.attrelid = to_regclass('" +
+            Lower(M[1].str() + M[2].str()) + "') AND a.attname = '" + Lower(M[3].str()) +
+            "' AND a.attnum > 0 AND NOT a.attisdropped";
+  else if (std::regex_match(U, M, Row))
+    Query = "SELECT to_regclass('" + Lower(M[1].str() + M[2].str()) + "')::text WHERE to_regclass('" +
+            Lower(M[1].str() + M[2].str()) + "') IS NOT NULL";
+  else
+    return {};
+  std::string Type;
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(Query, pf::db::Params());
+    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Type = *R.rows[0][0];
+  } catch (const std::exception&) {
+    // A server that cannot answer resolves nothing.
+  }
+  FServerAnchors[U] = Type;
+  return Type;
+}
+
+bool TOracleToPostGre::AnchorTheServerLacks(const std::string& Anchor) {
+  const std::string U = Upper(NoBlanks(Anchor));
+  if (U.find('.') == std::string::npos || U.find("%TYPE") == std::string::npos) return false;
+  static const std::regex Column(R"(^([A-Z_][A-Z0-9_$#]*\.)?([A-Z_][A-Z0-9_$#]*)\.([A-Z_][A-Z0-9_$#]*)%TYPE$)");
+  std::smatch M;
+  if (!std::regex_match(U, M, Column) || !g_CurrentConnection || !g_CurrentConnection->connected() ||
+      Upper(g_CurrentConnection->driverName()) != "PG")
+    return false;
+  // A field of a record variable, the routine's or the package's, is no column.
+  const std::string First = M[1].matched ? M[1].str().substr(0, M[1].length() - 1) : M[2].str();
+  std::string Package, Type;
+  if (FDeclaredTypes.count(First) || FindPackageGlobal(First, Package, Type)) return false;
+  return ServerAnchorType(Anchor).empty();
 }
 
 namespace {

@@ -486,6 +486,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   std::string PGName, ObjKind;
   int PGParams = 0;
   const bool Known = FindKnownFunction(Name, PGName, PGParams, ObjKind);
+  MarkCallOfUncreated(Name, PGName);
   R.Ora = Name;
   R.PG = Known ? PGName : MapOraName(PGName);
   const std::string UName = Upper(PGName);
@@ -1761,6 +1762,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   int PGParams = 0;
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
   const bool Found = FindKnownFunction(R.Ora, PGName, PGParams, Kind);
+  MarkCallOfUncreated(R.Ora, PGName);
   std::set<std::string> Seen;
   if (Statement && !(Found && FFoundAccessor) && CallsProcedure(R.Ora, Found ? PGName : std::string(), Seen)) {
     const auto Declared = FRoutineParams.find(Upper(Found ? PGName : R.Ora));
