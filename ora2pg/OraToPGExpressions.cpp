@@ -653,7 +653,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "DECODE" && !Known && Args.size() >= 3) DecodeComparedAs(ArgNodes, Args);
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
-      if (UName == "TO_CHAR" && Args.size() == 1) R.PG = Known ? R.PG : OraclesTextOf(ArgNodes[0], Args[0]);
+      // Oracle writes a TIMESTAMP by the session's timestamp format, which the product's session leaves to the
+      // territory.
+      if (UName == "TO_CHAR" && Args.size() == 1 && !Known && KindOf(ArgNodes[0]) == ValueKind::Date &&
+          TimestampValue(ArgNodes[0]))
+        MarkNotTranslated("TIMESTAMP given to a text", FCurrentLine);
+      else if (UName == "TO_CHAR" && Args.size() == 1) R.PG = Known ? R.PG : OraclesTextOf(ArgNodes[0], Args[0]);
       if (UName == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
       // x = ANY (a, b): PostgreSQL compares with the elements of an array.
       if ((UName == "ANY" || UName == "SOME" || UName == "ALL") && !Known && !Args.empty()) {
@@ -817,6 +822,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const TStringResult E = GetExpression(EF.firstChild("expression"), false);
       R.Ora += "( " + Time + " FROM " + E.Ora + ")";
       R.PG += "( " + Time + " FROM " + E.PG + ")";
+      // Oracle reads the fields of a value with a time zone in UTC, and its zone is the value's own, which
+      // PostgreSQL does not keep.
+      if (TimeZoneValue(EF.firstChild("expression"))) {
+        if (StartsWith(Upper(Trim(Time)), "TIMEZONE"))
+          MarkNotTranslated("EXTRACT of the time zone of " + Trim(E.Ora), FCurrentLine);
+        else R.PG = "EXTRACT( " + Time + " FROM (" + E.PG + ") AT TIME ZONE 'UTC')";
+      }
     }
   } else if (Kind == "cast_t") {
     if (const XmlNode CF = Call.firstChild("cast_function")) {
@@ -828,6 +840,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (Upper(NoBlanks(Type)) == "DATE") PGCastType = OraTypeToPG(Type);
       R.Ora += "( " + E.Ora + " AS " + Type + ")";
       R.PG += "( " + E.PG + " AS " + PGCastType + ")";
+      // Oracle reads a text by the session's timestamp format, which the product's session leaves to the territory.
+      if (StartsWith(Upper(Trim(Type)), "TIMESTAMP") && HoldsText(CF.firstChild("expression")))
+        MarkNotTranslated("CAST of a text to " + Trim(Type), FCurrentLine);
       // PostgreSQL's cast cuts a text to the length; Oracle's raises.
       if (StartsWith(OraTypeToPG(Type), "varchar(")) R.PG = KeptAs(E.PG, Type);
     }
@@ -1006,7 +1021,7 @@ std::string TOracleToPostGre::ComparedAs(const XmlNode& Side, const std::string&
 bool TOracleToPostGre::TimestampValue(const XmlNode& Expr) const {
   const std::string T = NodeAttribute(Expr, "expr_type");
   if (T == "parenthesis_t") return TimestampValue(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
-  if (T == "function_t") return CallName(Expr) == "TO_TIMESTAMP";
+  if (T == "function_t") return CallName(Expr) == "TO_TIMESTAMP" || CallName(Expr) == "TO_TIMESTAMP_TZ";
   if (T == "simple_constant_t") {
     const XmlNode Literal = Expr.firstChild("constant_expr").firstChild("literal");
     return StartsWith(Upper(Trim(ChildText(Literal, "value"))), "TIMESTAMP");
@@ -1016,6 +1031,19 @@ bool TOracleToPostGre::TimestampValue(const XmlNode& Expr) const {
   if (Name == "SYSTIMESTAMP" || Name == "CURRENT_TIMESTAMP" || Name == "LOCALTIMESTAMP") return true;
   const auto Declared = FDeclaredTypes.find(Name);
   return Declared != FDeclaredTypes.end() && StartsWith(Upper(NoBlanks(Declared->second)), "TIMESTAMP");
+}
+
+bool TOracleToPostGre::TimeZoneValue(const XmlNode& Expr) const {
+  const std::string T = NodeAttribute(Expr, "expr_type");
+  if (T == "parenthesis_t") return TimeZoneValue(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (T == "function_t") return CallName(Expr) == "TO_TIMESTAMP_TZ";
+  if (T != "simple_object_name_t") return false;
+  const std::string Name = ExprName(Expr);
+  if (Name == "SYSTIMESTAMP" || Name == "CURRENT_TIMESTAMP") return true;
+  const auto Declared = FDeclaredTypes.find(Name);
+  if (Declared == FDeclaredTypes.end()) return false;
+  const std::string Type = Upper(NoBlanks(Declared->second));
+  return StartsWith(Type, "TIMESTAMP") && Contains(Type, "WITHTIMEZONE");
 }
 
 std::string TOracleToPostGre::AsTextValue(const XmlNode& Value, const std::string& PG) {
@@ -1707,6 +1735,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   if (FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare && FPackageName.empty()) {
     if (R.PG == kSysdateRead) R.PG = "date_trunc('second', statement_timestamp()::timestamp)";
     else if (R.PG == kSystimestampRead) R.PG = "statement_timestamp()";
+    else if (R.PG == kLocalTimestampRead) R.PG = "statement_timestamp()::timestamp";
   }
 
   if (ObjType == "column") {
