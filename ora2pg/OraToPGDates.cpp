@@ -410,7 +410,9 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
       return MarkNotTranslated(Name + " of " + Trim(Args[0]) + ", a date or a number", FCurrentLine);
   }
   const bool Date = First == ValueKind::Date;
-  const std::string Stamp = "(" + Args[0] + ")::timestamp";
+  // Oracle makes a TIMESTAMP a DATE for its date functions, its fractions of a second lost.
+  const std::string Stamp = Date && TimestampValue(ArgNodes[0]) ? "date_trunc('second', (" + Args[0] + ")::timestamp)"
+                                                                : "(" + Args[0] + ")::timestamp";
   if (Name == "TRUNC" && Date && Args.size() <= 2) {
     const std::string Field = Args.size() == 1 ? "DAY" : TruncField(Args[1]);
     if (Field.empty()) return MarkNotTranslated("TRUNC of a date to the format " + Args[1], FCurrentLine);
@@ -603,11 +605,16 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
     return Plain();
   }
   if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
+  // Oracle adds days to a DATE: a TIMESTAMP is made one, its fractions of a second lost.
+  const auto AsDate = [&](const XmlNode& Side, const std::string& PG) {
+    return TimestampValue(Side) ? "date_trunc('second', (" + PG + ")::timestamp)" : PG;
+  };
   if (L == ValueKind::Date && R == ValueKind::Number) {
     // A date holds its time of day (a timestamp): days are added as an interval.
-    return "(" + LP + " " + Op + " (" + RP + ") * interval '1 day')";
+    return "(" + AsDate(Left, LP) + " " + Op + " (" + RP + ") * interval '1 day')";
   }
-  if (Op == "+" && L == ValueKind::Number && R == ValueKind::Date) return "((" + LP + ") * interval '1 day' + " + RP + ")";
+  if (Op == "+" && L == ValueKind::Number && R == ValueKind::Date)
+    return "((" + LP + ") * interval '1 day' + " + AsDate(Right, RP) + ")";
   // A TIMESTAMP on either side: Oracle's difference is an interval of days and time, as PostgreSQL's.
   if (Op == "-" && L == ValueKind::Date && R == ValueKind::Date && (TimestampValue(Left) || TimestampValue(Right)))
     return "((" + LP + ") - (" + RP + "))";

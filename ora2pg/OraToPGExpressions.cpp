@@ -655,10 +655,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
       // Oracle writes a TIMESTAMP by the session's timestamp format, which the product's session leaves to the
       // territory.
-      if (UName == "TO_CHAR" && Args.size() == 1 && !Known && KindOf(ArgNodes[0]) == ValueKind::Date &&
-          TimestampValue(ArgNodes[0]))
-        MarkNotTranslated("TIMESTAMP given to a text", FCurrentLine);
-      else if (UName == "TO_CHAR" && Args.size() == 1) R.PG = Known ? R.PG : OraclesTextOf(ArgNodes[0], Args[0]);
+      if (UName == "TO_CHAR" && Args.size() == 1 && !Known && !MarkedAsSessionsText(ArgNodes[0]))
+        R.PG = OraclesTextOf(ArgNodes[0], Args[0]);
       if (UName == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
       // x = ANY (a, b): PostgreSQL compares with the elements of an array.
       if ((UName == "ANY" || UName == "SOME" || UName == "ALL") && !Known && !Args.empty()) {
@@ -1046,14 +1044,19 @@ bool TOracleToPostGre::TimeZoneValue(const XmlNode& Expr) const {
   return StartsWith(Type, "TIMESTAMP") && Contains(Type, "WITHTIMEZONE");
 }
 
+bool TOracleToPostGre::MarkedAsSessionsText(const XmlNode& Value) {
+  const ValueKind Kind = KindOf(Value);
+  // Oracle writes a TIMESTAMP in another format than a DATE, with its fractions of a second, and an interval in a
+  // form of its own.
+  if (Kind == ValueKind::Date && TimestampValue(Value)) MarkNotTranslated("TIMESTAMP given to a text", FCurrentLine);
+  else if (Kind == ValueKind::Interval) MarkNotTranslated("INTERVAL given to a text", FCurrentLine);
+  else return false;
+  return true;
+}
+
 std::string TOracleToPostGre::AsTextValue(const XmlNode& Value, const std::string& PG) {
   const ValueKind Kind = KindOf(Value);
-  if (Kind != ValueKind::Number && Kind != ValueKind::Date) return PG;
-  // Oracle writes a TIMESTAMP in another format than a DATE, with its fractions of a second.
-  if (Kind == ValueKind::Date && TimestampValue(Value)) {
-    MarkNotTranslated("TIMESTAMP given to a text", FCurrentLine);
-    return PG;
-  }
+  if (MarkedAsSessionsText(Value) || (Kind != ValueKind::Number && Kind != ValueKind::Date)) return PG;
   ConsultClause(Kind == ValueKind::Number ? "number given to a text" : "date given to a text");
   if (const std::string V = Trim(PG); NodeAttribute(Value, "expr_type") == "simple_constant_t" && IsNumberText(V) &&
                                       std::count(V.begin(), V.end(), '.') <= 1)
@@ -1193,6 +1196,7 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     }
     inAnalizaElementLeft = false;
     R.Ora = std::move(L.Ora);
+    if (Op == "||") MarkedAsSessionsText(Left);
     R.PG = Op == "||" ? ConcatOperand(Left, std::move(L.PG)) : std::move(L.PG);
     if ((Op == "IN" || Op == "NOT IN") && Right) R.PG = ComparedAs(Left, R.PG, FirstKnownOfList(Right));
   }
@@ -1201,6 +1205,7 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     R.Ora += " " + Op + " " + E.Ora;
     // A number or a date set to a text column is Oracle's text of it.
     const bool ToText = aNode.name() == "assignment_expr" && TextOperand(Left);
+    if (Op == "||") MarkedAsSessionsText(Right);
     R.PG += " " + Op + " " + (Op == "||" ? ConcatOperand(Right, E.PG) : ToText ? AsTextValue(Right, E.PG) : E.PG);
   }
   return R;

@@ -450,6 +450,9 @@ private:
   bool TimestampValue(const pf::xml::XmlNode& Expr) const;
   // Whether it is a TIMESTAMP WITH TIME ZONE as the text tells (a declared variable, TO_TIMESTAMP_TZ, a clock).
   bool TimeZoneValue(const pf::xml::XmlNode& Expr) const;
+  // Marks a TIMESTAMP or an interval given to a text, which Oracle writes in a format of the session's or a form of
+  // its own; false for any other value.
+  bool MarkedAsSessionsText(const pf::xml::XmlNode& Value);
   // DECODE's value and searches (Args, their PostgreSQL texts) converted, as Oracle converts them, to the type of
   // its first search: a text to a number, a number or a date to Oracle's text of it.
   void DecodeComparedAs(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& Args);

@@ -157,6 +157,12 @@ TEST_F(TimestampsTest, ClocksFieldsCutsAndDifferences) {
        "  d INTERVAL DAY TO SECOND;\nBEGIN\n  d := a - b;\n  INSERT INTO res (i, s) VALUES (d, EXTRACT(DAY FROM d) || "
        "' ' || EXTRACT(HOUR FROM (a - b)));\nEND;",
        "SELECT i::text || ' / ' || s FROM res", "1 day 01:30:00.5 / 1 1"},
+      {"days added to a TIMESTAMP make a DATE",
+       "DECLARE\n  t TIMESTAMP := TO_TIMESTAMP('05.03.2024 10:00:00.75', 'DD.MM.YYYY HH24:MI:SS.FF');\nBEGIN\n"
+       "  INSERT INTO res (t) VALUES (t + 1);\n  INSERT INTO res (t) VALUES (ADD_MONTHS(t, 1));\n"
+       "  INSERT INTO res (t) VALUES (0.5 + t);\nEND;",
+       "SELECT string_agg(t::text, ',' ORDER BY t) FROM res",
+       "2024-03-05 22:00:00,2024-03-06 10:00:00,2024-04-05 10:00:00"},
       {"a DATE less a TIMESTAMP",
        "SELECT EXTRACT(MINUTE FROM (TO_DATE('05.03.2024 10:00', 'DD.MM.YYYY HH24:MI') - "
        "TO_TIMESTAMP('05.03.2024 09:15:30', 'DD.MM.YYYY HH24:MI:SS'))) FROM dual",
@@ -195,6 +201,11 @@ TEST_F(TimestampsTest, WhatNoRuleProvesIsMarked) {
       {"a TIMESTAMP written by the session's format",
        "SELECT TO_CHAR(TO_TIMESTAMP('2024-03-05 07:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF')) FROM dual",
        {"TIMESTAMP given to a text at line 1"}},
+      {"a TIMESTAMP joined to a text", "SELECT 'at ' || LOCALTIMESTAMP FROM dual",
+       {"TIMESTAMP given to a text at line 1"}},
+      {"an interval kept in a text",
+       "DECLARE\n  a TIMESTAMP := LOCALTIMESTAMP;\n  s VARCHAR2(40);\nBEGIN\n  s := a - a;\nEND;",
+       {"INTERVAL given to a text at line 5"}},
       {"fractions written", "SELECT TO_CHAR(LOCALTIMESTAMP, 'HH24:MI:SS.FF3') FROM dual",
        {"format element FF of TO_CHAR without a proven rule at line 1"}},
       {"a zone written", "SELECT TO_CHAR(SYSTIMESTAMP, 'HH24:MI TZH:TZM') FROM dual",
