@@ -131,6 +131,10 @@ TEST_F(TimestampsTest, ClocksFieldsCutsAndDifferences) {
   ExpectOraclesResults({
       {"LOCALTIMESTAMP of a statement", "INSERT INTO res (t) SELECT LOCALTIMESTAMP FROM dual", Since, "1"},
       {"LOCALTIMESTAMP in PL/SQL", "BEGIN\n  INSERT INTO res (t) VALUES (LOCALTIMESTAMP);\nEND;", Since, "1"},
+      {"CURRENT_TIMESTAMP and SYSTIMESTAMP",
+       "BEGIN\n  INSERT INTO res (t) VALUES (CURRENT_TIMESTAMP);\n  INSERT INTO res (t) SELECT SYSTIMESTAMP FROM "
+       "dual;\nEND;",
+       Since, "2"},
       {"LOCALTIMESTAMP is the session's time of day",
        "SELECT CASE WHEN ABS(EXTRACT(HOUR FROM LOCALTIMESTAMP) - EXTRACT(HOUR FROM SYSTIMESTAMP) - 2) IN (0, 24) "
        "OR ABS(EXTRACT(HOUR FROM LOCALTIMESTAMP) - EXTRACT(HOUR FROM SYSTIMESTAMP) - 3) IN (0, 24) THEN 'local' "
