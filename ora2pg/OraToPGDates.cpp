@@ -455,6 +455,9 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
     MarkNotTranslated(Args.size() == 1 ? "TO_DATE without a format" : "TO_DATE with a language", FCurrentLine);
   } else if ((Name == "TO_TIMESTAMP" || Name == "TO_TIMESTAMP_TZ") &&
              (Args.size() == 2 || (Args.size() == 3 && EnglishDateLanguage(ArgNodes[2])))) {
+    // Oracle writes a number or a date as a text of the session's formats first.
+    if (const ValueKind Of = KindOf(ArgNodes[0]); Of == ValueKind::Number || Of == ValueKind::Date)
+      return MarkNotTranslated(Name + " of a value that is not a text", FCurrentLine);
     TimestampFromText(Name, Args[0], ArgNodes[1], R);
   } else if (Name == "TO_TIMESTAMP" || Name == "TO_TIMESTAMP_TZ") {
     // Without a format Oracle reads the session's timestamp format, which the product's session leaves to the

@@ -201,6 +201,8 @@ TEST_F(TimestampsTest, WhatNoRuleProvesIsMarked) {
        {"TO_TIMESTAMP_TZ of a time zone of its own at line 1"}},
       {"a format known at run time", "SELECT TO_TIMESTAMP('2024', code) FROM res",
        {"TO_TIMESTAMP of a format known only at run time at line 1"}},
+      {"a date read as a text", "SELECT TO_TIMESTAMP(SYSDATE, 'DD.MM.YYYY') FROM dual",
+       {"TO_TIMESTAMP of a value that is not a text at line 1"}},
       {"an empty format", "SELECT TO_TIMESTAMP('2024', '') FROM dual", {"TO_TIMESTAMP of an empty format at line 1"}},
       {"a TIMESTAMP written by the session's format",
        "SELECT TO_CHAR(TO_TIMESTAMP('2024-03-05 07:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF')) FROM dual",
