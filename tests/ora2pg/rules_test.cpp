@@ -885,8 +885,8 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       {"RETURN TO_TIMESTAMP_TZ('31.01.2024 13:45:09.25', 'DD.MM.YYYY HH24:MI:SS.FF');",
        "to_timestamp('31.01.2024 13:45:09.25', 'DD.MM.YYYY HH24:MI:SS.US')"},
       {"RETURN LOCALTIMESTAMP;", "(SELECT clock_timestamp()::timestamp)"},
-      {"RETURN LOCALTIMESTAMP + n;", "(date_trunc('second', ((SELECT clock_timestamp()::timestamp))::timestamp) + (n) * "
-                                      "interval '1 day')"},
+      {"RETURN LOCALTIMESTAMP + n;",
+       "(date_trunc('second', ((SELECT clock_timestamp()::timestamp))::timestamp) + (n) * interval '1 day')"},
   };
   for (const auto& c : cases) {
     const std::string pg = translate(Declare + c.oracle + " END;").pg;
