@@ -46,7 +46,7 @@ std::string Quoted(const std::string& Text) {
 }
 
 // A text read by its format gives Oracle's value, in a query and kept in a PL/SQL TIMESTAMP: fractions of one to six
-// digits, the radix character, the twelve-hour clock, English names, NULL.
+// digits, the radix character, the twelve-hour clock, a text shorter than its format, English names, NULL.
 TEST_F(TimestampsTest, TextsReadByTheirFormatGiveOraclesValue) {
   struct Row {
     const char* Text;
@@ -66,6 +66,8 @@ TEST_F(TimestampsTest, TextsReadByTheirFormatGiveOraclesValue) {
       {"05.03.2024 12:30 AM", "DD.MM.YYYY HH12:MI PM", "2024-03-05 00:30:00"},
       {"05.03.2024 12:30 p.m.", "DD.MM.YYYY HH12:MI A.M.", "2024-03-05 12:30:00"},
       {"5.3.2024", "DD.MM.YYYY", "2024-03-05 00:00:00"},
+      {"05.03.2024 10:00:00", "DD.MM.YYYY HH24:MI:SS.FF", "2024-03-05 10:00:00"},
+      {"05.03.2024", "DD.MM.YYYY HH24:MI:SSXFF", "2024-03-05 00:00:00"},
       {"2024-03-05T07:08", "YYYY-MM-DD\"T\"HH24:MI", "2024-03-05 07:08:00"},
       {"05.03.2024 07:08:09.25", "DD.MM.RRRR HH24:MI:SS.FF", "2024-03-05 07:08:09.25"},
   };
