@@ -242,9 +242,11 @@ std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Conne
     const std::lock_guard<std::mutex> Held(Cache.Lock);
     if (Cache.Kinds && Cache.Key == Key) return Cache.Kinds;
   }
-  // Type categories: D dates and times, N numbers, T intervals, S texts.
+  // Type categories: D dates and times, N numbers, T intervals, S texts. A date column with fractions of a second
+  // (P) is an Oracle TIMESTAMP, one without an Oracle DATE: a name of both kinds is of a mixed kind.
   const pf::db::ResultSet R = C.executeWithParams(
-      "SELECT upper(a.attname)::text, string_agg(DISTINCT t.typcategory::text, '') FROM pg_attribute a "
+      "SELECT upper(a.attname)::text, string_agg(DISTINCT t.typcategory::text, ''), string_agg(DISTINCT CASE WHEN "
+      "t.typname IN ('timestamp', 'timestamptz') AND a.atttypmod <> 0 THEN 'P' ELSE 'D' END, '') FROM pg_attribute a "
       "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid WHERE a.attnum > 0 AND "
       "NOT a.attisdropped AND c.relkind IN ('r', 'v', 'm', 'p', 'f') AND c.relnamespace IN (SELECT oid FROM "
       "pg_namespace WHERE nspname = ANY (current_schemas(false))) GROUP BY 1",
@@ -253,7 +255,9 @@ std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Conne
   for (const auto& Row : R.rows) {
     if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
     const std::string& Categories = *Row[1];
+    const std::string Fractions = Row.size() > 2 && Row[2] ? *Row[2] : std::string("D");
     if (Categories.size() > 1 && Categories.find_first_of("DNT") != std::string::npos) (*Kinds)[*Row[0]] = 'M';
+    else if (Categories == "D" && Fractions != "D") (*Kinds)[*Row[0]] = Fractions == "P" ? 'P' : 'M';
     else if (Categories == "D" || Categories == "N" || Categories == "T" || Categories == "S")
       (*Kinds)[*Row[0]] = Categories[0];
     else
@@ -283,8 +287,17 @@ TOracleToPostGre::ServerKind TOracleToPostGre::ServerColumnKind(const std::strin
   if (It == FServerKinds->end() || It->second == 'O') return ServerKind::None;
   if (It->second == 'M') return ServerKind::Mixed;
   if (It->second == 'S') return ServerKind::Text;
-  Kind = It->second == 'D' ? ValueKind::Date : It->second == 'N' ? ValueKind::Number : ValueKind::Interval;
+  Kind = It->second == 'D' || It->second == 'P' ? ValueKind::Date
+         : It->second == 'N'                    ? ValueKind::Number
+                                                : ValueKind::Interval;
   return ServerKind::Known;
+}
+
+bool TOracleToPostGre::ServerTimestampColumn(const std::string& Name) const {
+  ValueKind Kind = ValueKind::Unknown;
+  if (ServerColumnKind(Name, Kind) != ServerKind::Known) return false;
+  const auto It = FServerKinds->find(Name);
+  return It != FServerKinds->end() && It->second == 'P';
 }
 
 bool TOracleToPostGre::ServerLacksType(const std::string& Name) const {

@@ -1028,7 +1028,8 @@ bool TOracleToPostGre::TimestampValue(const XmlNode& Expr) const {
   const std::string Name = ExprName(Expr);
   if (Name == "SYSTIMESTAMP" || Name == "CURRENT_TIMESTAMP" || Name == "LOCALTIMESTAMP") return true;
   const auto Declared = FDeclaredTypes.find(Name);
-  return Declared != FDeclaredTypes.end() && StartsWith(Upper(NoBlanks(Declared->second)), "TIMESTAMP");
+  if (Declared == FDeclaredTypes.end()) return ServerTimestampColumn(Name.substr(Name.rfind('.') + 1));
+  return StartsWith(Upper(NoBlanks(Declared->second)), "TIMESTAMP");
 }
 
 bool TOracleToPostGre::TimeZoneValue(const XmlNode& Expr) const {

@@ -481,6 +481,9 @@ private:
   // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
   enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
+  // Whether the session's server holds a column of the name as an Oracle TIMESTAMP in every table (a timestamp
+  // with fractions of a second).
+  bool ServerTimestampColumn(const std::string& Name) const;
   // Whether the session's server answered that it holds no type of this name (plain or schema.name) in its search
   // path or that schema; False when it cannot tell.
   bool ServerLacksType(const std::string& Name) const;

@@ -176,6 +176,33 @@ TEST_F(TimestampsTest, ClocksFieldsCutsAndDifferences) {
   });
 }
 
+// A column the server holds with fractions of a second is an Oracle TIMESTAMP, one without them a DATE: their
+// difference is an interval, days added to it make a DATE; a name of both kinds in two tables is marked.
+TEST_F(TimestampsTest, ColumnsTheServerHoldsAsTimestamps) {
+  c_.executeDirect("CREATE TABLE runs (id numeric, started timestamp(6), ended timestamp, due timestamp(0), "
+                   "at_time timestamp(3))");
+  c_.executeDirect("INSERT INTO runs VALUES (1, '2024-03-05 08:30:00', '2024-03-06 10:00:00.5', "
+                   "'2024-03-07 00:00:00', '2024-03-05 10:00:00.75')");
+  c_.executeDirect("CREATE TABLE stops (id numeric, at_time timestamp(0))");
+  // The session's connection, as the login makes it.
+  const SessionConnection Session(&c_);
+  ExpectOraclesResults({
+      {"a TIMESTAMP column less another", "INSERT INTO res (i) SELECT ended - started FROM runs",
+       "SELECT i::text FROM res", "1 day 01:30:00.5"},
+      {"a DATE column less a TIMESTAMP column", "INSERT INTO res (i) SELECT r.due - r.ended FROM runs r",
+       "SELECT i::text FROM res", "13:59:59.5"},
+      {"days added to a TIMESTAMP column", "INSERT INTO res (t) SELECT ended + 1 FROM runs",
+       "SELECT t::text FROM res", "2024-03-07 10:00:00"},
+      {"DATE columns stay days apart", "SELECT due - TRUNC(started) FROM runs", "", "2"},
+  });
+  ExpectMarked({
+      {"a TIMESTAMP column joined to a text", "SELECT 'ended ' || ended FROM runs",
+       {"TIMESTAMP given to a text at line 1"}},
+      {"a name of a DATE and of a TIMESTAMP", "SELECT at_time + 1 FROM runs",
+       {"date arithmetic with a value of unknown type: at_time + 1 at line 1"}},
+  });
+}
+
 // What the translator cannot prove stays marked: a format of the session, a language or an element without a rule,
 // a zone of the text's own, a TIMESTAMP written by the session's format or read from a text by it.
 TEST_F(TimestampsTest, WhatNoRuleProvesIsMarked) {
