@@ -32,6 +32,10 @@ std::string TruncField(std::string Format) {
   return {};
 }
 
+// A TIMESTAMP made an Oracle DATE, as Oracle's date functions and day arithmetic take it: its fractions of a
+// second lost.
+std::string TimestampAsDate(const std::string& PG) { return "date_trunc('second', (" + PG + ")::timestamp)"; }
+
 bool IsArithmetic(const std::string& T) {
   return T == "arithmetic_plus_t" || T == "arithmetic_minus_t" || T == "arithmetic_times_t" ||
          T == "arithmetic_divide_t";
@@ -423,9 +427,8 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
       return MarkNotTranslated(Name + " of " + Trim(Args[0]) + ", a date or a number", FCurrentLine);
   }
   const bool Date = First == ValueKind::Date;
-  // Oracle makes a TIMESTAMP a DATE for its date functions, its fractions of a second lost.
-  const std::string Stamp = Date && TimestampValue(ArgNodes[0]) ? "date_trunc('second', (" + Args[0] + ")::timestamp)"
-                                                                : "(" + Args[0] + ")::timestamp";
+  const std::string Stamp =
+      Date && TimestampValue(ArgNodes[0]) ? TimestampAsDate(Args[0]) : "(" + Args[0] + ")::timestamp";
   if (Name == "TRUNC" && Date && Args.size() <= 2) {
     const std::string Field = Args.size() == 1 ? "DAY" : TruncField(Args[1]);
     if (Field.empty()) return MarkNotTranslated("TRUNC of a date to the format " + Args[1], FCurrentLine);
@@ -621,9 +624,9 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
     return Plain();
   }
   if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
-  // Oracle adds days to a DATE: a TIMESTAMP is made one, its fractions of a second lost.
+  // Oracle adds days to a DATE: a TIMESTAMP is made one.
   const auto AsDate = [&](const XmlNode& Side, const std::string& PG) {
-    return TimestampValue(Side) ? "date_trunc('second', (" + PG + ")::timestamp)" : PG;
+    return TimestampValue(Side) ? TimestampAsDate(PG) : PG;
   };
   if (L == ValueKind::Date && R == ValueKind::Number) {
     // A date holds its time of day (a timestamp): days are added as an interval.
