@@ -185,7 +185,8 @@ bool IsNumericType(const std::string& OraType, bool& HasScale) {
 
 std::string WithoutSubselectClock(std::string Text) {
   for (const auto& [Once, Now] : {std::pair<std::string, std::string>{kSysdateRead, kSysdateNow},
-                                  std::pair<std::string, std::string>{kSystimestampRead, kSystimestampNow}})
+                                  std::pair<std::string, std::string>{kSystimestampRead, kSystimestampNow},
+                                  std::pair<std::string, std::string>{kLocalTimestampRead, kLocalTimestampNow}})
     for (auto P = Text.find(Once); P != std::string::npos; P = Text.find(Once, P + Now.size()))
       Text.replace(P, Once.size(), Now);
   return Text;
@@ -200,6 +201,7 @@ std::string MapOraName(const std::string& Name) {
   if (U == "USER") return kSessionUserName;
   // CURRENT_TIMESTAMP is Oracle's clock read as SYSTIMESTAMP is, not the start of the transaction.
   if (U == "SYSTIMESTAMP" || U == "CURRENT_TIMESTAMP") return kSystimestampRead;
+  if (U == "LOCALTIMESTAMP") return kLocalTimestampRead;
   if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
   if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");
   if (Contains(Name, "DATA_SCALE")) return ReplaceFirstCI(Name, "DATA_SCALE", "NUMERIC_SCALE");

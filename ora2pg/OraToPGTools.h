@@ -474,6 +474,11 @@ private:
   std::string AsTextValue(const pf::xml::XmlNode& Value, const std::string& PG);
   // Whether a value of a date's kind is a TIMESTAMP as the text tells (a declared variable, a literal, a clock).
   bool TimestampValue(const pf::xml::XmlNode& Expr) const;
+  // Whether it is a TIMESTAMP WITH TIME ZONE as the text tells (a declared variable, TO_TIMESTAMP_TZ, a clock).
+  bool TimeZoneValue(const pf::xml::XmlNode& Expr) const;
+  // Marks a TIMESTAMP or an interval given to a text, which Oracle writes in a format of the session's or a form of
+  // its own; false for any other value.
+  bool MarkedAsSessionsText(const pf::xml::XmlNode& Value);
   // DECODE's value and searches (Args, their PostgreSQL texts) converted, as Oracle converts them, to the type of
   // its first search: a text to a number, a number or a date to Oracle's text of it.
   void DecodeComparedAs(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& Args);
@@ -502,6 +507,9 @@ private:
   // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
   enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
+  // Whether the session's server holds a column of the name as an Oracle TIMESTAMP in every table (a timestamp
+  // with fractions of a second).
+  bool ServerTimestampColumn(const std::string& Name) const;
   // Whether the session's server answered that it holds no type of this name (plain or schema.name) in its search
   // path or that schema; False when it cannot tell.
   bool ServerLacksType(const std::string& Name) const;
@@ -554,6 +562,10 @@ private:
                          TStringResult& R);
   void DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                     const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
+  // TO_TIMESTAMP or TO_TIMESTAMP_TZ of Text by the format FormatArg in PostgreSQL's terms; a format without a rule
+  // marked.
+  void TimestampFromText(const std::string& Name, const std::string& Text, const pf::xml::XmlNode& FormatArg,
+                         TStringResult& R);
   // The FROM text of a hierarchical query (CONNECT BY on one table, its links PRIOR equalities, LEVEL bounds) as a
   // recursive query under the table's name; False for any other shape.
   // INSERT ALL / INSERT FIRST as one statement: the query read once, an INSERT per target.
@@ -926,13 +938,16 @@ std::string MapOraName(const std::string& Name);
 // Oracle reads the clock for SYSDATE (cut to the second) and SYSTIMESTAMP at every evaluation in PL/SQL, once for
 // all the rows of one SQL statement: a sub-select without outer references, which PostgreSQL evaluates once per
 // run of the statement (and again at every run), reads it so in both places. CURRENT_TIMESTAMP and LOCALTIMESTAMP
-// would read the transaction's start instead. A SQL statement standing alone reads statement_timestamp(), one value
-// for all its reads.
+// would read the transaction's start instead (PostgreSQL's LOCALTIMESTAMP too). A SQL statement standing alone reads
+// statement_timestamp(), one value for all its reads.
 inline constexpr const char* kSysdateRead = "(SELECT date_trunc('second', clock_timestamp()::timestamp))";
 inline constexpr const char* kSystimestampRead = "(SELECT clock_timestamp())";
+// LOCALTIMESTAMP is the same clock in the session's time zone, without the zone.
+inline constexpr const char* kLocalTimestampRead = "(SELECT clock_timestamp()::timestamp)";
 // The same reads where PostgreSQL takes no sub-select (a parameter's default, evaluated once per call anyway).
 inline constexpr const char* kSysdateNow = "date_trunc('second', clock_timestamp()::timestamp)";
 inline constexpr const char* kSystimestampNow = "clock_timestamp()";
+inline constexpr const char* kLocalTimestampNow = "clock_timestamp()::timestamp";
 std::string WithoutSubselectClock(std::string Text);
 // Oracle's name of the user who logged on: PostgreSQL folds an unquoted name to lower case where Oracle folds it to
 // upper case (app_owner is Oracle's APP_OWNER); a name with capitals was quoted in both and is kept.

@@ -899,6 +899,13 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
        "END) + (1) * interval '1 day')"},
       {"RETURN TO_DATE('31.01.2024 13:45', 'DD.MM.YYYY HH24:MI');",
        "to_timestamp('31.01.2024 13:45', 'DD.MM.YYYY HH24:MI')::timestamp(0)"},
+      {"RETURN TO_TIMESTAMP('31.01.2024 01:45:09,5 PM', 'DD.MM.RRRR HH:MI:SSXFF3 AM');",
+       "to_timestamp('31.01.2024 01:45:09,5 PM', 'DD.MM.YYYY HH:MI:SS.US AM')::timestamp"},
+      {"RETURN TO_TIMESTAMP_TZ('31.01.2024 13:45:09.25', 'DD.MM.YYYY HH24:MI:SS.FF');",
+       "to_timestamp('31.01.2024 13:45:09.25', 'DD.MM.YYYY HH24:MI:SS.US')"},
+      {"RETURN LOCALTIMESTAMP;", "(SELECT clock_timestamp()::timestamp)"},
+      {"RETURN LOCALTIMESTAMP + n;",
+       "(date_trunc('second', ((SELECT clock_timestamp()::timestamp))::timestamp) + (n) * interval '1 day')"},
   };
   for (const auto& c : cases) {
     const std::string pg = translate(Declare + c.oracle + " END;").pg;
