@@ -241,6 +241,7 @@ void Bridge::placeWidget(WinControl* c) {
     }
     Rect nc = c->parent_->ncMargins();
     w->setGeometry(nc.left + c->left_, nc.top + c->top_, std::max(0, c->width_), std::max(0, c->height_));
+    applyWindowRgn(c);
     updateWidgetVisibility(c);
   } else if (f) {
     if (w->parentWidget()) {
@@ -255,6 +256,20 @@ void Bridge::placeWidget(WinControl* c) {
     w->setGeometry(c->left_, c->top_, std::max(0, c->width_), std::max(0, c->height_));
   }
   d.settingGeometry = false;
+}
+
+// A window region is the window's shape only inside the window. The toolkit, though, takes a child's mask for the
+// part of its siblings below that the child covers, wherever the mask reaches: a child cut to its parent's rounded
+// corner, given the parent's whole shape, hid the siblings beside it from every repaint, and the window kept what its
+// buffer last held there (black after a resize). A child's mask is therefore its region's part inside it, cut again
+// whenever its size changes; a top-level window has no siblings to hide and keeps the region whole.
+void Bridge::applyWindowRgn(WinControl* c) {
+  auto& d = c->data();
+  QWidget* w = d.widget.data();
+  if (!w || !d.windowRgn) return;
+  const QRegion shape =
+      w->isWindow() ? *d.windowRgn : *d.windowRgn & QRect(0, 0, std::max(0, c->width_), std::max(0, c->height_));
+  if (w->mask() != shape) w->setMask(shape);
 }
 
 void Bridge::updateWidgetVisibility(WinControl* c) {
