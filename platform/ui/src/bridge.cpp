@@ -272,6 +272,18 @@ void Bridge::applyWindowRgn(WinControl* c) {
   if (w->mask() != shape) w->setMask(shape);
 }
 
+// The toolkit keeps, per widget, the area its opaque children cover (it paints the widget around them and leaves
+// them be), cut to the widget's size when counted. A window the manager sizes (maximized, restored, sized by its
+// drag) has its children placed at the new size before the toolkit hears of it: a child placed past the old edge (the
+// selector anchored right, once maximized) was left out of that area, which nothing counted again, so the window
+// painted its background over the child, never repainting it. A window's new size counts them again; changing the
+// attribute is the toolkit's one public way to make it so.
+void Bridge::forgetOpaqueChildren(QWidget* w) {
+  if (!w->testAttribute(Qt::WA_OpaquePaintEvent)) return;
+  w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+  w->setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
 void Bridge::updateWidgetVisibility(WinControl* c) {
   QWidget* w = c->data().widget.data();
   if (!w) return;
@@ -1663,7 +1675,9 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
     }
     case QEvent::Move:
     case QEvent::Resize:
-      if (w->isWindow()) syncGeometryFromWidget(c);
+      if (!w->isWindow()) return false;
+      syncGeometryFromWidget(c);
+      if (e->type() == QEvent::Resize) forgetOpaqueChildren(w);
       return false;
     case QEvent::Close:
       if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow()) {

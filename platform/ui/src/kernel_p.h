@@ -74,6 +74,8 @@ struct Bridge {
   static void updateWidgetVisibility(WinControl* c);
   // Gives the widget the part of the control's window region inside its rectangle, after either changed.
   static void applyWindowRgn(WinControl* c);
+  // Makes the toolkit count again the area a window's opaque children cover, after the window system sized it.
+  static void forgetOpaqueChildren(QWidget* w);
   static void createHandle(WinControl* c);
   static void applyWindowFlags(Form* f);
   // A visible top-level window that stays on top (other than except): a modal window shown while one exists is

@@ -1,7 +1,7 @@
 // The theme selector of the program's main window as the X server holds it, under a window manager: what the
 // program's painting left in the window itself (what a capture of the window reads), not a fresh render, after every
 // way the user changes the window's size: first shown, maximized by its item, restored by a caption double click,
-// shrunk by the window manager in small steps, maximized again.
+// shrunk by the window manager in small steps, maximized again; with the pointer over each radio and away.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -147,6 +147,19 @@ TEST(ThemeSelectorOnX, TheRadiosShowAsPaintedAfterEverySizeChange) {
   RealClickAt(*w, w->GetItemBoundRect(ibrMax).center());
   ASSERT_TRUE(WaitUntil("maximized again", [&] { return Maximized(*w); }));
   EXPECT_TRUE(RadiosSettled(*w, "once maximized again"));
+
+  for (std::uint8_t m = 0; m < 3; ++m) {
+    TKalvRadioButton* rb = w->ThemeRadio(m);
+    const Point over = rb->clientToScreen({rb->width() / 2, rb->height() / 2});
+    RealMoveTo(*w, over);
+    ASSERT_TRUE(WaitUntil("the pointer over " + GetThemeModeName(m), [&] { return ProgramPointerAt(over); }));
+    EXPECT_TRUE(RadiosSettled(*w, "with the pointer over " + GetThemeModeName(m)));
+  }
+  const Point away{w->left() + w->width() / 2, w->top() + w->height() / 2};
+  RealMoveTo(*w, away);
+  ASSERT_TRUE(WaitUntil("the pointer away", [&] { return ProgramPointerAt(away); }));
+  EXPECT_TRUE(RadiosSettled(*w, "with the pointer away"));
+
 
   app.setMainForm(nullptr);
   w->hide();
