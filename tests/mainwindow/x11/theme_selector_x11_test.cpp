@@ -28,12 +28,6 @@ using pf::rtl::Rect;
 
 namespace {
 
-bool Maximized(const ui::Form& f) {
-  const Rect wa = ui::screen().workAreaRect();
-  return f.windowState() == ui::wsMaximized && f.left() == wa.left && f.top() == wa.top && f.width() == wa.width() &&
-         Placed(f);
-}
-
 // A control's rectangle in its form's window.
 Rect InWindow(const ui::Control& c, const ui::Form& f) {
   const Point p = c.clientToScreen({0, 0});
