@@ -513,21 +513,13 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
         Shadowed == FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(Shadowed->second);
     RecordDeclaredType(Var, "PLS_INTEGER");
     const XmlNode B = L.firstChild("bounds_clause");
-    const TStringResult Lo = GetExpression(B.firstChild("lower_bound"), false);
-    const TStringResult Hi = GetExpression(B.firstChild("upper_bound"), false);
-    TStringResult First = Lo, Last = Hi;
-    if (Own) {
-      std::tie(First.PG, Last.PG) = ProtectedBounds(Lo, Hi);
-      // The loop's label stands before the loop, not before the reading.
-      if (!FLoopLabel.empty()) FPGOutput.add(FLoopLabel);
-      FLoopLabel.clear();
-    }
+    const auto [First, Last] = LoopBounds(B, Own);
     // Oracle's REVERSE still names the lower bound first; PL/pgSQL names the first value of the loop first.
     if (Upper(NodeAttribute(B, "reverse")) == "TRUE")
-      WriteBoth("FOR " + Var + " IN REVERSE " + Lo.Ora + ".." + Hi.Ora + " LOOP",
+      WriteBoth("FOR " + Var + " IN REVERSE " + First.Ora + ".." + Last.Ora + " LOOP",
                 "FOR " + Var + " IN REVERSE " + Last.PG + ".." + First.PG + " LOOP");
     else
-      WriteBoth("FOR " + Var + " IN " + Lo.Ora + ".." + Hi.Ora + " LOOP",
+      WriteBoth("FOR " + Var + " IN " + First.Ora + ".." + Last.Ora + " LOOP",
                 "FOR " + Var + " IN " + First.PG + ".." + Last.PG + " LOOP");
     // Nothing assigns the index: no routine takes a value back into it.
     FLoopIndexes.insert(Upper(Var));
@@ -568,6 +560,18 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
     WriteBoth("END LOOP;", "END LOOP;");
     FWroteOwnRegions = !FTry.empty();
   }
+}
+
+std::pair<TStringResult, TStringResult> TOracleToPostGre::LoopBounds(const XmlNode& B, bool Own) {
+  TStringResult First = GetExpression(B.firstChild("lower_bound"), false);
+  TStringResult Last = GetExpression(B.firstChild("upper_bound"), false);
+  if (Own) {
+    std::tie(First.PG, Last.PG) = ProtectedBounds(First, Last);
+    // The loop's label stands before the loop, not before the reading.
+    if (!FLoopLabel.empty()) FPGOutput.add(FLoopLabel);
+    FLoopLabel.clear();
+  }
+  return {First, Last};
 }
 
 void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own) {
@@ -661,18 +665,10 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own) {
       StepPG = " BY " + Trim(St.PG);
     }
     Iterand(Var, "PLS_INTEGER");
-    const TStringResult Lo = GetExpression(B.firstChild("lower_bound"), false);
-    const TStringResult Hi = GetExpression(B.firstChild("upper_bound"), false);
-    TStringResult First = Lo, Last = Hi;
-    if (Own) {
-      std::tie(First.PG, Last.PG) = ProtectedBounds(Lo, Hi);
-      // The loop's label stands before the loop, not before the reading.
-      if (!FLoopLabel.empty()) FPGOutput.add(FLoopLabel);
-      FLoopLabel.clear();
-    }
+    const auto [First, Last] = LoopBounds(B, Own);
     std::string OraFilters;
     const std::vector<TFilter> PGFilters = Filters(OraFilters);
-    FOraOutput.add("FOR " + Var + " IN " + (Reverse ? "REVERSE " : "") + Lo.Ora + ".." + Hi.Ora + StepOra + OraFilters +
+    FOraOutput.add("FOR " + Var + " IN " + (Reverse ? "REVERSE " : "") + First.Ora + ".." + Last.Ora + StepOra + OraFilters +
                    " LOOP");
     // PL/pgSQL's REVERSE names the first value of the loop first.
     const std::string Range = Reverse ? "REVERSE " + Last.PG + ".." + First.PG : First.PG + ".." + Last.PG;

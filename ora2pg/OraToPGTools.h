@@ -660,6 +660,9 @@ private:
   // variable, each filtered by WHILE and WHEN; other controls, several of them, MUTABLE and typed iterands marked.
   // Own: the loop writes the regions of a block with handlers itself (its filters and body each in theirs).
   void WriteIterationLoop(const pf::xml::XmlNode& L, bool Own);
+  // The bounds of a range (its bounds_clause B): their Oracle texts, and the PostgreSQL texts the loop reads, read
+  // first in regions of their own where the loop writes its own regions (Own).
+  std::pair<TStringResult, TStringResult> LoopBounds(const pf::xml::XmlNode& B, bool Own);
   std::string FLoopLabel;  // "<<label>>" of the loop being written, until its LOOP line takes it
   void WriteBatchedCursorLoop(const pf::xml::XmlNode& Loop, const std::string& Record, const TStringResult& Q);
   void PerformIfStmt(const pf::xml::XmlNode& aNode);
