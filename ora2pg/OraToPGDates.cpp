@@ -99,6 +99,10 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     }
     const auto It = FDeclaredTypes.find(Name);
     if (It == FDeclaredTypes.end()) {
+      // A column of a table the statement reads, as the session's server holds it.
+      ValueKind Read = ValueKind::Unknown;
+      if (const ServerKind Held = StatementColumnKind(Expr, Read); Held != ServerKind::None)
+        return Held == ServerKind::Known ? Read : ValueKind::Unknown;
       // A column of the harvested schema, also as alias.column or record.field: the kind its tables give it.
       const std::string Column = Name.substr(Name.rfind('.') + 1);
       if (const auto Harvested = FColumnKinds.find(Column); Harvested != FColumnKinds.end()) return Harvested->second;

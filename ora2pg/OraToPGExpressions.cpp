@@ -654,6 +654,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
       if (UName == "TO_CHAR" && Args.size() == 1) R.PG = Known ? R.PG : OraclesTextOf(ArgNodes[0], Args[0]);
+      // With a format Oracle reads a text as the number it holds (INVALID_NUMBER where it holds none).
+      if (UName == "TO_CHAR" && Args.size() == 2 && !Known && TextOperand(ArgNodes[0]))
+        R.PG = "TO_CHAR((" + Args[0] + ")::numeric, " + Args[1] + ")";
       if (UName == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
       // x = ANY (a, b): PostgreSQL compares with the elements of an array.
       if ((UName == "ANY" || UName == "SOME" || UName == "ALL") && !Known && !Args.empty()) {
@@ -976,7 +979,10 @@ bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
   }
   if (T != "simple_object_name_t") return false;
   const std::string Name = ExprName(Expr);
-  return !FDeclaredTypes.count(Name) && !AliasedField(Name) && TextColumn(Name);
+  if (FDeclaredTypes.count(Name) || AliasedField(Name)) return false;
+  ValueKind Read = ValueKind::Unknown;
+  const ServerKind Held = StatementColumnKind(Expr, Read);
+  return Held == ServerKind::None ? TextColumn(Name) : Held == ServerKind::Text;
 }
 
 bool TOracleToPostGre::TextColumn(const std::string& Name) const {
@@ -1089,7 +1095,7 @@ std::vector<std::string> TOracleToPostGre::BuiltInArgumentKinds(const std::strin
     Kinds.push_back(K == ValueKind::Number     ? "number"
                     : K == ValueKind::Date     ? "date"
                     : K == ValueKind::Interval ? "interval"
-                    : HoldsText(ArgNodes[I])   ? "text"
+                    : HoldsText(ArgNodes[I]) || (UName == "TO_CHAR" && TextOperand(ArgNodes[I])) ? "text"
                                                : "any");
   }
   return Kinds;

@@ -5,6 +5,8 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -315,8 +317,14 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
     return;
   }
   const std::string F = Upper(Format);
-  const ValueKind Of = UName == "TO_DATE" ? ValueKind::Date : KindOf(ArgNodes[0]);
+  // TO_CHAR of a text formats the number Oracle reads in it.
+  const bool OfText = UName == "TO_CHAR" && TextOperand(ArgNodes[0]);
+  const ValueKind Of = UName == "TO_DATE" ? ValueKind::Date : OfText ? ValueKind::Number : KindOf(ArgNodes[0]);
   const std::string InNumber = UnprovenElement(F, NumberFormatElements());
+  if (OfText && !InNumber.empty() && UnprovenElement(F, DateFormatElements()).empty()) {
+    MarkNotTranslated("TO_CHAR of a text with a format of dates", FCurrentLine);
+    return;
+  }
   // A year of four digits read as RRRR is read as YYYY.
   const std::string InDate = UnprovenElement(UName == "TO_DATE" ? ReplaceAllCI(F, "RRRR", "YYYY") : F,
                                              DateFormatElements());
@@ -526,4 +534,133 @@ void TOracleToPostGre::CollectTextNames(const XmlNode& Root) {
     for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
       if (C.isElement()) ToRead.push_back(C);
   }
+}
+
+const std::map<std::string, char>* TOracleToPostGre::ServerTableColumns(const std::string& Table) const {
+  const std::string T = Upper(Trim(Table));
+  if (const auto Known = FTableColumns.find(T); Known != FTableColumns.end()) return Known->second.get();
+  FTableColumns[T] = nullptr;
+  if (inGetInfoFunctiiKVZ || !g_CurrentConnection || !g_CurrentConnection->connected() ||
+      Upper(g_CurrentConnection->driverName()) != "PG")
+    return nullptr;
+  const auto Plain = [](const std::string& S) {
+    return !S.empty() && S.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#") == std::string::npos;
+  };
+  const auto Dot = T.find('.');
+  const std::string Schema = Dot == std::string::npos ? "" : T.substr(0, Dot);
+  const std::string Name = Dot == std::string::npos ? T : T.substr(Dot + 1);
+  if (!Plain(Name) || (!Schema.empty() && !Plain(Schema)) || Name == "DUAL") return nullptr;
+  const std::string Where = Schema.empty() ? "pg_table_is_visible(c.oid)"
+                                           : "c.relnamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = '" +
+                                                 Schema + "')";
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT upper(a.attname::text), string_agg(DISTINCT t.typcategory::text, '') FROM pg_class c JOIN "
+        "pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped JOIN pg_type t ON t.oid = "
+        "a.atttypid WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') AND upper(c.relname) = '" + Name + "' AND " + Where +
+            " GROUP BY 1",
+        pf::db::Params());
+    if (R.rows.empty()) return nullptr;
+    auto Columns = std::make_shared<std::map<std::string, char>>();
+    for (const auto& Row : R.rows) {
+      if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
+      const std::string& C = *Row[1];
+      (*Columns)[*Row[0]] = C.size() > 1 ? 'M' : C == "S" || C == "N" || C == "D" || C == "T" ? C[0] : 'O';
+    }
+    FTableColumns[T] = Columns;
+    return Columns.get();
+  } catch (const std::exception&) {
+    // A server that cannot answer tells nothing.
+    return nullptr;
+  }
+}
+
+namespace {
+
+// A table a query reads: its name (empty for a sub-query) and the alias it is named by there, both upper case.
+struct TReadTable {
+  std::string Table, Alias;
+};
+
+void CollectReadTables(const XmlNode& Ref, std::vector<TReadTable>& Out) {
+  if (!Ref) return;
+  if (Ref.name() == "named_table_reference") {
+    Out.push_back({Upper(Trim(ChildText(Ref.firstChild("table_name"), "full_name"))),
+                   Upper(Trim(ChildText(Ref.firstChild("alias_clause").firstChild("object_name"), "full_name")))});
+    return;
+  }
+  if (Ref.name() == "query_table_reference") {
+    // A sub-query's columns are its own; the alias it is given follows it.
+    const XmlNode Alias = Ref.nextSibling();
+    Out.push_back({"", Alias && Alias.name() == "alias_clause"
+                           ? Upper(Trim(ChildText(Alias.firstChild("object_name"), "full_name")))
+                           : std::string()});
+    return;
+  }
+  for (XmlNode C = Ref.firstChild(); C; C = C.nextSibling())
+    if (C.isElement() && C.name() != "join_condition") CollectReadTables(C, Out);
+}
+
+}  // namespace
+
+TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode& Expr, ValueKind& Kind) const {
+  const std::string Name = ExprName(Expr);
+  if (Name.empty() || NameParts(Name) > 2 || Name.find_first_of("%:\"@") != std::string::npos ||
+      FDeclaredTypes.count(Name))
+    return ServerKind::None;
+  const auto Dot = Name.find('.');
+  const std::string Q = Dot == std::string::npos ? "" : Name.substr(0, Dot);
+  const std::string Column = Name.substr(Dot == std::string::npos ? 0 : Dot + 1);
+  if (!Q.empty() && FDeclaredTypes.count(Q)) return ServerKind::None;
+  const auto Of = [&](char Category) {
+    switch (Category) {
+      case 'S':
+        return ServerKind::Text;
+      case 'N':
+        Kind = ValueKind::Number;
+        return ServerKind::Known;
+      case 'D':
+        Kind = ValueKind::Date;
+        return ServerKind::Known;
+      case 'T':
+        Kind = ValueKind::Interval;
+        return ServerKind::Known;
+      default:
+        return ServerKind::None;
+    }
+  };
+  // The queries around the name, innermost first: a name none of a query's tables holds is an outer query's.
+  for (XmlNode P = Expr.parent(); P && P.name() != "statement"; P = P.parent()) {
+    std::vector<TReadTable> Tables;
+    if (P.name() == "query_specification") CollectReadTables(P.firstChild("from_clause"), Tables);
+    else if (P.name() == "update_statement" || P.name() == "delete_statement")
+      CollectReadTables(P.firstChild("target_table"), Tables);
+    else
+      continue;
+    if (!Q.empty()) {
+      const auto Named = std::find_if(Tables.begin(), Tables.end(), [&](const TReadTable& T) {
+        return T.Alias == Q || (T.Alias.empty() && (T.Table == Q || (T.Table.size() > Q.size() &&
+                                                                   T.Table.compare(T.Table.size() - Q.size() - 1,
+                                                                                   std::string::npos, "." + Q) == 0)));
+      });
+      if (Named == Tables.end()) continue;
+      const std::map<std::string, char>* Columns = Named->Table.empty() ? nullptr : ServerTableColumns(Named->Table);
+      const auto C = Columns ? Columns->find(Column) : std::map<std::string, char>::const_iterator();
+      return Columns && C != Columns->end() ? Of(C->second) : ServerKind::None;
+    }
+    char Found = 0;
+    int Holding = 0;
+    bool AllKnown = true;
+    for (const TReadTable& T : Tables) {
+      const std::map<std::string, char>* Columns = T.Table.empty() ? nullptr : ServerTableColumns(T.Table);
+      if (!Columns) {
+        AllKnown = AllKnown && T.Table == "DUAL";
+        continue;
+      }
+      if (const auto C = Columns->find(Column); C != Columns->end()) Found = C->second, ++Holding;
+    }
+    if (Holding == 1) return Of(Found);
+    if (Holding > 1 || !AllKnown) return ServerKind::None;
+  }
+  return ServerKind::None;
 }

@@ -216,6 +216,8 @@ TStringResult TOracleToPostGre::GetTableReference(const XmlNode& aNode, std::str
   if (!aNode) return R;
   if (const XmlNode T = aNode.firstChild("table_name"))
     if (const XmlNode F = T.firstChild("full_name")) R.Ora = R.PG = F.text();
+  if (FMarkedViews.count(Upper(Trim(R.Ora))))
+    MarkNotTranslated("view " + Trim(R.Ora) + " that was not translated", FCurrentLine);
   if (const XmlNode A = aNode.firstChild("alias_clause")) {
     const TStringResult X = GetAliasClause(A);
     Add(R, X);

@@ -105,9 +105,10 @@ public:
   // The constructs the walks wrote as markers because no rule translates them, each with its source line
   // ("sst_pragma at line 3"); XmlToPostgres is False when its walk added one.
   const pf::rtl::StringList& Markers() const { return FMarkers; }
-  // What became of one routine the last walk wrote: its PostgreSQL name and the constructs marked in it, each with
-  // its line (none when it was written whole). A routine with one is still created, so that the others calling it
-  // are, but calling it raises "not translated: " and its first construct instead of running in part.
+  // What became of one routine or view the last walk wrote: its PostgreSQL name and the constructs marked in it, each
+  // with its line (none when it was written whole). A routine with one is still created, so that the others calling
+  // it are, but calling it raises "not translated: " and its first construct instead of running in part. A view with
+  // one is not created: its markers stand in its place, and every later unit of the text reading it is marked.
   struct TRoutineOutcome {
     std::string Name;
     std::vector<std::string> Marked;
@@ -472,6 +473,15 @@ private:
   // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
   enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
+  // A column of the SQL statement around Expr as the session's server holds it: of the table its qualifier names or,
+  // unqualified, of the one table of its query (or of a query around it) that holds a column of the name. None where
+  // the statement's tables do not tell (a table the server does not hold, a sub-query, a name two tables hold).
+  ServerKind StatementColumnKind(const pf::xml::XmlNode& Expr, ValueKind& Kind) const;
+  // The columns of a table or view the session's server holds, upper-case name -> type category (S text, N number,
+  // D date, T interval, M several, O another); nullptr when it holds no relation of the name or cannot tell.
+  const std::map<std::string, char>* ServerTableColumns(const std::string& Table) const;
+  std::set<std::string> FMarkedViews;  // upper-case names of the views of the text not created, being marked
+  mutable std::map<std::string, std::shared_ptr<const std::map<std::string, char>>> FTableColumns;
   // Whether the session's server answered that it holds no type of this name (plain or schema.name) in its search
   // path or that schema; False when it cannot tell.
   bool ServerLacksType(const std::string& Name) const;
