@@ -959,7 +959,7 @@ bool TOracleToPostGre::HoldsText(const XmlNode& Expr) const {
   if (T == "parenthesis_t") return HoldsText(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
   if (T != "simple_object_name_t") return false;
   const auto It = FDeclaredTypes.find(ExprName(Expr));
-  return It != FDeclaredTypes.end() && TextType(It->second);
+  return It != FDeclaredTypes.end() && TextType(AnchoredType(It->second));
 }
 
 bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
@@ -993,6 +993,7 @@ bool TOracleToPostGre::TextColumn(const std::string& Name) const {
 }
 
 std::string TOracleToPostGre::ComparedAs(const XmlNode& Side, const std::string& PG, const XmlNode& Other) {
+  ConsultComparedKind(Side, Other);
   // A literal takes the other side's type on the server as Oracle converts it.
   if (!Side || !Other || NodeAttribute(Side, "expr_type") == "simple_constant_t" || !TextOperand(Side) ||
       TextOperand(Other))
@@ -1126,6 +1127,7 @@ std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string 
 
 void TOracleToPostGre::DecodeComparedAs(const std::vector<XmlNode>& Nodes, std::vector<std::string>& Args) {
   const bool ToNumber = KindOf(Nodes[1]) == ValueKind::Number, ToText = TextOperand(Nodes[1]);
+  ConsultComparedKind(Nodes[0], Nodes[1]);
   // The value, then each search (every second argument from the second, a result after it).
   for (std::size_t I = 0; I + 1 < Args.size() && I < Nodes.size(); I += I == 0 ? 1 : 2) {
     if (ToNumber && NodeAttribute(Nodes[I], "expr_type") != "simple_constant_t" && TextOperand(Nodes[I])) {

@@ -664,3 +664,44 @@ TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode
   }
   return ServerKind::None;
 }
+
+std::string TOracleToPostGre::AnchoredType(const std::string& OraType, int Depth) const {
+  const std::string K = Upper(NoBlanks(OraType));
+  const auto Pct = K.find("%TYPE");
+  if (Depth > 8 || Pct == std::string::npos || Pct + 5 != K.size()) return OraType;
+  const std::string Anchor = K.substr(0, Pct);
+  if (const auto It = FDeclaredTypes.find(Anchor); It != FDeclaredTypes.end()) return AnchoredType(It->second, Depth + 1);
+  const auto Dot = Anchor.rfind('.');
+  if (Dot == std::string::npos) return OraType;
+  const std::string Column = Anchor.substr(Dot + 1);
+  if (const std::map<std::string, char>* Columns = ServerTableColumns(Anchor.substr(0, Dot))) {
+    const auto C = Columns->find(Column);
+    const char Category = C == Columns->end() ? 0 : C->second;
+    return Category == 'S' ? "VARCHAR2" : Category == 'N' ? "NUMBER" : Category == 'D' ? "DATE"
+           : Category == 'T' ? "INTERVAL" : OraType;
+  }
+  const auto Harvested = FColumnKinds.find(Column);
+  if (Harvested == FColumnKinds.end()) return OraType;
+  return Harvested->second == ValueKind::Number ? "NUMBER" : Harvested->second == ValueKind::Date ? "DATE" : OraType;
+}
+
+bool TOracleToPostGre::ViewColumnOfUnknownKind(const XmlNode& Expr) {
+  if (inGetInfoFunctiiKVZ || inGetInfoVarGlobale || NodeAttribute(Expr, "expr_type") != "simple_object_name_t")
+    return false;
+  XmlNode View;
+  for (XmlNode P = Expr.parent(); P && !View && P.name() != "statement"; P = P.parent())
+    if (P.name() == "create_view_statement") View = P;
+  const std::string Name = ExprName(Expr);
+  if (!View || Name.empty() || Name.find_first_of("%:\"@") != std::string::npos || NameParts(Name) > 2) return false;
+  static const std::set<std::string> Words{"TRUE", "FALSE", "NULL", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE",
+                                           "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "USER", "UID", "LEVEL", "ROWNUM",
+                                           "CONNECT_BY_ISLEAF"};
+  return !Words.count(Name) && KindOf(Expr) == ValueKind::Unknown && !TextOperand(Expr);
+}
+
+void TOracleToPostGre::ConsultComparedKind(const XmlNode& Side, const XmlNode& Other) {
+  if (Side && Other && KindOf(Other) == ValueKind::Number && ViewColumnOfUnknownKind(Side))
+    MarkNotTranslated("comparison with a number of a value of unknown type: " + Trim(ChildText(
+                          Side.firstChild("column_referenced_expr").firstChild("objectName"), "full_name")),
+                      FCurrentLine);
+}

@@ -481,6 +481,16 @@ private:
   // D date, T interval, M several, O another); nullptr when it holds no relation of the name or cannot tell.
   const std::map<std::string, char>* ServerTableColumns(const std::string& Table) const;
   std::set<std::string> FMarkedViews;  // upper-case names of the views of the text not created, being marked
+  // Whether Expr, in a view, names a column whose kind nothing tells: no declaration, no harvest, no server. The
+  // server checks a view's operators when it creates it: one whose meaning depends on that kind (a comparison with a
+  // number, a number added or taken) is marked rather than refused there or read as another kind.
+  bool ViewColumnOfUnknownKind(const pf::xml::XmlNode& Expr);
+  // A comparison of Side with Other, a number, where Side is such a column: marked.
+  void ConsultComparedKind(const pf::xml::XmlNode& Side, const pf::xml::XmlNode& Other);
+  // The type a %TYPE declaration anchors to, as far as the text, the session's server or the harvest tell it: a
+  // variable's declared type, or a type of a column's kind (VARCHAR2, NUMBER, DATE, INTERVAL); any other type as
+  // given.
+  std::string AnchoredType(const std::string& OraType, int Depth = 0) const;
   mutable std::map<std::string, std::shared_ptr<const std::map<std::string, char>>> FTableColumns;
   // Whether the session's server answered that it holds no type of this name (plain or schema.name) in its search
   // path or that schema; False when it cannot tell.

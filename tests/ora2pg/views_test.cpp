@@ -111,7 +111,9 @@ TEST_F(ViewsTest, AMarkedViewIsNotCreatedAndWhatReadsItIsMarked) {
   for (const TOracleToPostGre::TRoutineOutcome& R : T.RoutineOutcomes()) Outcomes.emplace_back(R.Name, R.Marked);
   const std::vector<std::pair<std::string, std::vector<std::string>>> Expected{
       {"v_priced", {"routine pkg_rates.rate_of that neither the text nor the server declares at line 1"}},
-      {"v_dear", {"view v_priced that was not translated at line 2"}},
+      {"v_dear",
+       {"view v_priced that was not translated at line 2",
+        "comparison with a number of a value of unknown type: rate at line 2"}},
       {"v_whole", {}},
       {"count_priced", {"view v_priced that was not translated at line 7"}}};
   EXPECT_EQ(Outcomes, Expected);
@@ -121,6 +123,34 @@ TEST_F(ViewsTest, AMarkedViewIsNotCreatedAndWhatReadsItIsMarked) {
             "none,none");
   EXPECT_EQ(Scalar("SELECT string_agg(id::text, ',') FROM v_whole"), "3");
   ExpectNotTranslated("SELECT kvz_result FROM count_priced(NULL, NULL)", "view v_priced that was not translated at line 7");
+}
+
+// What decides an operator's meaning is the kind of its operand: a variable anchored to a column (%TYPE, also through
+// another variable) takes the kind the session's server holds the column as. A view's column whose kind nothing
+// tells (no declaration, no harvest, no server) is marked where a comparison with a number or a number added to it
+// depends on the kind: the server would refuse the view for a text or a date, or read it otherwise.
+TEST_F(ViewsTest, OperandsOfUnknownKindInViewsAreMarked) {
+  c_.executeDirect("CREATE TABLE orders (id numeric, order_date timestamp(0), ship_by timestamp(0), sku varchar(10))");
+  c_.executeDirect("INSERT INTO orders VALUES (1, '2024-02-27 10:30:00', NULL, '01042')");
+  const std::string Sku = "CREATE OR REPLACE VIEW v AS SELECT id FROM orders WHERE sku = 1042";
+  const std::string Due = "CREATE OR REPLACE VIEW v AS SELECT order_date + 3 AS due FROM orders";
+  ExpectMarked({
+      {"a comparison with a number", Sku, {"comparison with a number of a value of unknown type: sku at line 1"}},
+      {"days added", Due, {"date arithmetic with a value of unknown type: order_date + 3 at line 1"}},
+      {"a DECODE", "CREATE OR REPLACE VIEW v AS SELECT DECODE(sku, 1042, 'a', 'b') AS k FROM orders",
+       {"comparison with a number of a value of unknown type: sku at line 1"}},
+  });
+  const SessionConnection Session(&c_);
+  ExpectOraclesResults({
+      {"a comparison with a number, the server connected", Sku, Rows("id::text"), "1"},
+      {"days added, the server connected", Due, Rows("to_char(due, 'DD.MM.YYYY HH24:MI')"), "01.03.2024 10:30"},
+      {"variables anchored to columns",
+       "DECLARE\n  d orders.order_date%TYPE;\n  e d%TYPE;\n  s orders.sku%TYPE;\nBEGIN\n"
+       "  SELECT order_date, sku INTO d, s FROM orders WHERE id = 1;\n  e := d + 1;\n"
+       "  UPDATE orders SET ship_by = e + 2 WHERE id = 1;\n  IF s = 1042 THEN\n"
+       "    INSERT INTO res (s) VALUES (TO_CHAR(d + 3, 'DD.MM.YYYY'));\n  END IF;\nEND;",
+       "SELECT s || ' ' || to_char(ship_by, 'DD.MM.YYYY HH24:MI') FROM res, orders", "01.03.2024 01.03.2024 10:30"},
+  });
 }
 
 }  // namespace
