@@ -611,7 +611,6 @@ TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode
   const auto Dot = Name.find('.');
   const std::string Q = Dot == std::string::npos ? "" : Name.substr(0, Dot);
   const std::string Column = Name.substr(Dot == std::string::npos ? 0 : Dot + 1);
-  if (!Q.empty() && FDeclaredTypes.count(Q)) return ServerKind::None;
   const auto Of = [&](char Category) {
     switch (Category) {
       case 'S':
@@ -629,6 +628,15 @@ TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode
         return ServerKind::None;
     }
   };
+  if (const auto Record = Q.empty() ? FDeclaredTypes.end() : FDeclaredTypes.find(Q); Record != FDeclaredTypes.end()) {
+    // A field of a record of a table's row type is the table's column.
+    const std::string& Type = Record->second;
+    const auto Row = Type.find("%ROWTYPE");
+    const std::map<std::string, char>* Columns =
+        Row != std::string::npos && Row + 8 == Type.size() ? ServerTableColumns(Type.substr(0, Row)) : nullptr;
+    const auto C = Columns ? Columns->find(Column) : std::map<std::string, char>::const_iterator();
+    return Columns && C != Columns->end() ? Of(C->second) : ServerKind::None;
+  }
   // The queries around the name, innermost first: a name none of a query's tables holds is an outer query's.
   for (XmlNode P = Expr.parent(); P && P.name() != "statement"; P = P.parent()) {
     std::vector<TReadTable> Tables;
@@ -704,4 +712,11 @@ void TOracleToPostGre::ConsultComparedKind(const XmlNode& Side, const XmlNode& O
     MarkNotTranslated("comparison with a number of a value of unknown type: " + Trim(ChildText(
                           Side.firstChild("column_referenced_expr").firstChild("objectName"), "full_name")),
                       FCurrentLine);
+}
+
+bool TOracleToPostGre::TableColumnHoldsText(const std::string& Table, const std::string& Column) const {
+  const std::string C = Upper(Trim(Column.substr(Column.rfind('.') + 1)));
+  if (const std::map<std::string, char>* Columns = ServerTableColumns(Table))
+    if (const auto It = Columns->find(C); It != Columns->end()) return It->second == 'S';
+  return TextColumn(Column);
 }

@@ -935,7 +935,11 @@ TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
     for (XmlNode O = CL.firstChild("objectName"); O; O = O.nextSibling()) {
       ++N;
       const XmlNode F = O.firstChild("full_name");
-      if (O.name() == "objectName") TextColumns.push_back(F && TextColumn(F.text()));
+      if (O.name() == "objectName")
+        TextColumns.push_back(F && TableColumnHoldsText(Trim(ChildText(aNode.firstChild("target_table").firstChild(
+                                                                           "named_table_reference").firstChild("table_name"),
+                                                                       "full_name")),
+                                                        F.text()));
       if (!F) continue;
       const std::string Sep = N > 1 ? ", " : "";
       Cols.Ora += Sep + F.text();

@@ -480,6 +480,8 @@ private:
   // The columns of a table or view the session's server holds, upper-case name -> type category (S text, N number,
   // D date, T interval, M several, O another); nullptr when it holds no relation of the name or cannot tell.
   const std::map<std::string, char>* ServerTableColumns(const std::string& Table) const;
+  // Whether a column of a table holds text: as the session's server holds the table, else as TextColumn tells.
+  bool TableColumnHoldsText(const std::string& Table, const std::string& Column) const;
   std::set<std::string> FMarkedViews;  // upper-case names of the views of the text not created, being marked
   // Whether Expr, in a view, names a column whose kind nothing tells: no declaration, no harvest, no server. The
   // server checks a view's operators when it creates it: one whose meaning depends on that kind (a comparison with a

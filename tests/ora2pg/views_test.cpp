@@ -68,6 +68,12 @@ TEST_F(ViewsTest, TextColumnsComparedWithNumbersAreReadAsNumbers) {
        "DECLARE\n  n NUMBER;\nBEGIN\n  SELECT count(*) INTO n FROM codes WHERE code > 2;\n"
        "  INSERT INTO res (s) VALUES (TO_CHAR(n));\nEND;",
        kS, "2"},
+      {"a field of a record of the table's row type",
+       "DECLARE\n  r codes%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM codes WHERE id = 2;\n  IF r.code = 3 THEN\n"
+       "    INSERT INTO res (s) VALUES ('three');\n  END IF;\nEND;",
+       kS, "three"},
+      {"a number inserted into the text column: Oracle's text of it",
+       "INSERT INTO codes (id, code) VALUES (4, 12.50)", "SELECT code FROM codes WHERE id = 4", "12.5"},
   });
 }
 
