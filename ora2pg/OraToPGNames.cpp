@@ -152,34 +152,6 @@ bool FormatLiteral(const XmlNode& Arg, std::string& Format) {
   return true;
 }
 
-// The type category the session's server gives a column of a table (S text, N number, D date, ...); empty when it
-// holds no such column or cannot tell.
-std::string ServerColumnCategory(const std::string& Table, const std::string& Column) {
-  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG")
-    return {};
-  const auto Plain = [](const std::string& S) {
-    return !S.empty() && S.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#") == std::string::npos;
-  };
-  const std::string T = Upper(Trim(Table)), C = Upper(Trim(Column));
-  const auto Dot = T.find('.');
-  const std::string Schema = Dot == std::string::npos ? "" : T.substr(0, Dot);
-  const std::string Name = Dot == std::string::npos ? T : T.substr(Dot + 1);
-  if (!Plain(Name) || !Plain(C) || (!Schema.empty() && !Plain(Schema))) return {};
-  const std::string Where = Schema.empty() ? "pg_table_is_visible(c.oid)"
-                                           : "c.relnamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = '" +
-                                                 Schema + "')";
-  try {
-    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
-        "SELECT string_agg(DISTINCT t.typcategory::text, '') FROM pg_attribute a JOIN pg_class c ON c.oid = "
-        "a.attrelid JOIN pg_type t ON t.oid = a.atttypid WHERE a.attnum > 0 AND NOT a.attisdropped AND "
-        "upper(c.relname) = '" + Name + "' AND upper(a.attname) = '" + C + "' AND " + Where,
-        pf::db::Params());
-    return !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] ? *R.rows[0][0] : std::string();
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
 }  // namespace
 
 bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult& R) {
@@ -413,15 +385,9 @@ char TOracleToPostGre::IndexKeyKind(const std::string& KeyType, int Depth) const
   if (Pct == std::string::npos || Pct + 5 != K.size()) return 0;
   const std::string Anchor = K.substr(0, Pct);
   if (const auto It = FDeclaredTypes.find(Anchor); It != FDeclaredTypes.end()) return IndexKeyKind(It->second, Depth + 1);
-  const auto Dot = Anchor.rfind('.');
-  if (Dot == std::string::npos) return 0;
   // A column: what the session's server holds it as, else what the harvest found.
-  const std::string Category = ServerColumnCategory(Anchor.substr(0, Dot), Anchor.substr(Dot + 1));
-  if (Category == "S") return 'T';
-  if (Category == "N") return 'N';
-  if (!Category.empty()) return 0;
-  const auto Harvested = FColumnKinds.find(Anchor.substr(Dot + 1));
-  return Harvested != FColumnKinds.end() && Harvested->second == ValueKind::Number ? 'N' : 0;
+  const std::string Column = Anchor.find('.') == std::string::npos ? std::string() : Upper(NoBlanks(AnchoredType(K)));
+  return Column == "VARCHAR2" ? 'T' : Column == "NUMBER" ? 'N' : 0;
 }
 
 void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::string& Name) {
@@ -682,12 +648,10 @@ std::string TOracleToPostGre::AnchoredType(const std::string& OraType, int Depth
   const auto Dot = Anchor.rfind('.');
   if (Dot == std::string::npos) return OraType;
   const std::string Column = Anchor.substr(Dot + 1);
-  if (const std::map<std::string, char>* Columns = ServerTableColumns(Anchor.substr(0, Dot))) {
-    const auto C = Columns->find(Column);
-    const char Category = C == Columns->end() ? 0 : C->second;
-    return Category == 'S' ? "VARCHAR2" : Category == 'N' ? "NUMBER" : Category == 'D' ? "DATE"
-           : Category == 'T' ? "INTERVAL" : OraType;
-  }
+  if (const std::map<std::string, char>* Columns = ServerTableColumns(Anchor.substr(0, Dot)))
+    if (const auto C = Columns->find(Column); C != Columns->end())
+      return C->second == 'S' ? "VARCHAR2" : C->second == 'N' ? "NUMBER" : C->second == 'D' ? "DATE"
+             : C->second == 'T' ? "INTERVAL" : OraType;
   const auto Harvested = FColumnKinds.find(Column);
   if (Harvested == FColumnKinds.end()) return OraType;
   return Harvested->second == ValueKind::Number ? "NUMBER" : Harvested->second == ValueKind::Date ? "DATE" : OraType;
