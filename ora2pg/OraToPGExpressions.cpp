@@ -657,6 +657,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // With a format Oracle reads a text as the number it holds (INVALID_NUMBER where it holds none).
       if (UName == "TO_CHAR" && Args.size() == 2 && !Known && TextOperand(ArgNodes[0]))
         R.PG = "TO_CHAR((" + Args[0] + ")::numeric, " + Args[1] + ")";
+      else if (UName == "TO_CHAR" && Args.size() == 2 && !Known && ViewColumnOfUnknownKind(ArgNodes[0]))
+        MarkNotTranslated("TO_CHAR with a format of a value of unknown type: " + Trim(Args[0]), FCurrentLine);
       if (UName == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
       // x = ANY (a, b): PostgreSQL compares with the elements of an array.
       if ((UName == "ANY" || UName == "SOME" || UName == "ALL") && !Known && !Args.empty()) {

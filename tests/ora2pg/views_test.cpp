@@ -133,8 +133,8 @@ TEST_F(ViewsTest, AMarkedViewIsNotCreatedAndWhatReadsItIsMarked) {
 
 // What decides an operator's meaning is the kind of its operand: a variable anchored to a column (%TYPE, also through
 // another variable) takes the kind the session's server holds the column as. A view's column whose kind nothing
-// tells (no declaration, no harvest, no server) is marked where a comparison with a number or a number added to it
-// depends on the kind: the server would refuse the view for a text or a date, or read it otherwise.
+// tells (no declaration, no harvest, no server) is marked where a comparison with a number, a number added to it or
+// TO_CHAR's format depends on the kind: the server would refuse the view for a text or a date, or read it otherwise.
 TEST_F(ViewsTest, OperandsOfUnknownKindInViewsAreMarked) {
   c_.executeDirect("CREATE TABLE orders (id numeric, order_date timestamp(0), ship_by timestamp(0), sku varchar(10))");
   c_.executeDirect("INSERT INTO orders VALUES (1, '2024-02-27 10:30:00', NULL, '01042')");
@@ -145,11 +145,15 @@ TEST_F(ViewsTest, OperandsOfUnknownKindInViewsAreMarked) {
       {"days added", Due, {"date arithmetic with a value of unknown type: order_date + 3 at line 1"}},
       {"a DECODE", "CREATE OR REPLACE VIEW v AS SELECT DECODE(sku, 1042, 'a', 'b') AS k FROM orders",
        {"comparison with a number of a value of unknown type: sku at line 1"}},
+      {"TO_CHAR with a format", "CREATE OR REPLACE VIEW v AS SELECT TO_CHAR(sku, '99999') AS k FROM orders",
+       {"TO_CHAR with a format of a value of unknown type: sku at line 1"}},
   });
   const SessionConnection Session(&c_);
   ExpectOraclesResults({
       {"a comparison with a number, the server connected", Sku, Rows("id::text"), "1"},
       {"days added, the server connected", Due, Rows("to_char(due, 'DD.MM.YYYY HH24:MI')"), "01.03.2024 10:30"},
+      {"TO_CHAR with a format, the server connected",
+       "CREATE OR REPLACE VIEW v AS SELECT TO_CHAR(sku, '99999') AS k FROM orders", Rows("k"), "  1042"},
       {"variables anchored to columns",
        "DECLARE\n  d orders.order_date%TYPE;\n  e d%TYPE;\n  s orders.sku%TYPE;\nBEGIN\n"
        "  SELECT order_date, sku INTO d, s FROM orders WHERE id = 1;\n  e := d + 1;\n"
