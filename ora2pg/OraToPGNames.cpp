@@ -607,8 +607,8 @@ TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode
   for (XmlNode P = Expr.parent(); P && P.name() != "statement"; P = P.parent()) {
     std::vector<TReadTable> Tables;
     if (P.name() == "query_specification") CollectReadTables(P.firstChild("from_clause"), Tables);
-    else if (P.name() == "update_statement" || P.name() == "delete_statement")
-      CollectReadTables(P.firstChild("target_table"), Tables);
+    else if (P.name() == "update_statement" || P.name() == "delete_statement" || P.name() == "merge_statement")
+      CollectReadTables(P.firstChild("target_table"), Tables), CollectReadTables(P.firstChild("source_table"), Tables);
     else
       continue;
     if (!Q.empty()) {

@@ -64,6 +64,10 @@ TEST_F(ViewsTest, TextColumnsComparedWithNumbersAreReadAsNumbers) {
       {"a SELECT standing alone", "SELECT id FROM codes WHERE code = 10", "", "3"},
       {"an UPDATE standing alone", "UPDATE codes SET amount = amount + 1 WHERE code = 1",
        "SELECT string_agg(amount::text, ',' ORDER BY id) FROM codes", "11,20,30"},
+      {"a MERGE standing alone",
+       "MERGE INTO codes c USING (SELECT 2 AS k FROM dual) x ON (c.id = x.k)\n"
+       "WHEN MATCHED THEN UPDATE SET c.amount = 7 WHERE c.code = 3",
+       "SELECT string_agg(amount::text, ',' ORDER BY id) FROM codes", "10,7,30"},
       {"a routine's query",
        "DECLARE\n  n NUMBER;\nBEGIN\n  SELECT count(*) INTO n FROM codes WHERE code > 2;\n"
        "  INSERT INTO res (s) VALUES (TO_CHAR(n));\nEND;",
