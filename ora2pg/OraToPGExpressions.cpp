@@ -696,7 +696,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
                          PGType(Declared->second).size() > 2 &&
                          PGType(Declared->second).compare(PGType(Declared->second).size() - 2, 2, "[]") == 0;
-    if (Element) R.PG = Name + "[" + Args[0] + "]";
+    if (Element) R.PG = Name + "[" + CollectionIndex(Name, Args[0]) + "]";
     // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
     // and gaps: an array does neither.
     for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
@@ -1640,6 +1640,10 @@ std::string TOracleToPostGre::OracleErrorText() {
           "constraint " + Constraint + " - parent key not found'";
   Case += " WHEN SQLSTATE = '23503' AND SQLERRM LIKE 'update or delete on table %' THEN 'ORA-02292: integrity "
           "constraint " + Constraint + " - child record found'";
+  // A sub-query giving one value or one row found several; the state's other errors (a row changed twice by one
+  // statement) are none of Oracle's ORA-01427.
+  Case += " WHEN SQLSTATE = '21000' AND SQLERRM LIKE 'more than one row returned by a subquery %' THEN 'ORA-01427: "
+          "single-row subquery returns more than one row'";
   Case += " WHEN SQLSTATE LIKE 'UE%' THEN 'User-Defined Exception'";
   Case += " WHEN SQLSTATE = 'P0001' AND kvz_err_detail LIKE 'ORA-%' THEN kvz_err_detail || ': ' || SQLERRM";
   return Case + " ELSE SQLERRM END)";
@@ -1905,6 +1909,38 @@ std::string TOracleToPostGre::CheckedCursorRead(const std::string& Cursor, const
   return "kvz_open_cursor_value(" + Cursor + ", " + Value + ")";
 }
 
+namespace {
+
+// Oracle's errors of collections, each of a SQLSTATE of its own that a handler naming the exception takes.
+const char* const kCollectionHelpers[] = {
+    "CREATE OR REPLACE FUNCTION kvz_coll(c anyarray) RETURNS anyarray LANGUAGE plpgsql AS $kvz$ BEGIN IF c IS NULL "
+    "THEN RAISE EXCEPTION USING ERRCODE = 'KV531', MESSAGE = 'ORA-06531: Reference to uninitialized collection'; "
+    "END IF; RETURN c; END $kvz$;",
+    "CREATE OR REPLACE FUNCTION kvz_coll_index(c anyarray, i numeric, lim integer, gone integer[]) "
+    "RETURNS integer LANGUAGE plpgsql AS $kvz$ DECLARE k integer; BEGIN PERFORM kvz_coll(c); IF i IS NULL THEN RAISE "
+    "EXCEPTION USING ERRCODE = '22004', MESSAGE = 'ORA-06502: PL/SQL: numeric or value error: NULL index table key "
+    "value'; END IF; k := round(i); IF k < 1 OR k > coalesce(lim, 2147483647) THEN RAISE EXCEPTION USING ERRCODE = "
+    "'KV532', MESSAGE = 'ORA-06532: Subscript outside of limit'; END IF; IF k > coalesce(array_upper(c, 1), 0) THEN "
+    "RAISE EXCEPTION USING ERRCODE = 'KV533', MESSAGE = 'ORA-06533: Subscript beyond count'; END IF; IF k = ANY "
+    "(gone) THEN RAISE EXCEPTION USING ERRCODE = 'P0002', MESSAGE = 'ORA-01403: no data found'; END IF; RETURN k; "
+    "END $kvz$;",
+    "CREATE OR REPLACE FUNCTION kvz_coll_gone(c anyarray, gone integer[], m numeric, n numeric) RETURNS integer[] "
+    "LANGUAGE plpgsql AS $kvz$ BEGIN PERFORM kvz_coll(c); RETURN ARRAY(SELECT k FROM unnest(gone) k UNION SELECT k "
+    "FROM generate_series(greatest(ceil(m), 1)::integer, least(floor(n), coalesce(array_upper(c, 1), 0))::integer) k "
+    "ORDER BY 1); END $kvz$;",
+    "CREATE OR REPLACE FUNCTION kvz_coll_extend(c anyarray, n numeric, i numeric, lim integer) RETURNS anyarray "
+    "LANGUAGE plpgsql AS $kvz$ DECLARE k integer; f integer; BEGIN PERFORM kvz_coll(c); k := round(n); IF k < 0 OR "
+    "coalesce(array_upper(c, 1), 0) + k > coalesce(lim, 2147483647) THEN RAISE EXCEPTION USING ERRCODE = "
+    "'KV532', MESSAGE = 'ORA-06532: Subscript outside of limit'; END IF; IF i IS NOT NULL THEN f := "
+    "kvz_coll_index(c, i, lim, NULL); END IF; FOR j IN 1 .. k LOOP c := array_append(c, CASE WHEN f IS NOT NULL THEN "
+    "c[f] END); END LOOP; RETURN c; END $kvz$;",
+    "CREATE OR REPLACE FUNCTION kvz_coll_trim(c anyarray, n numeric) RETURNS anyarray LANGUAGE plpgsql AS $kvz$ "
+    "DECLARE k integer; BEGIN PERFORM kvz_coll(c); k := round(n); IF k < 0 OR k > coalesce(array_upper(c, 1), 0) "
+    "THEN RAISE EXCEPTION USING ERRCODE = 'KV533', MESSAGE = 'ORA-06533: Subscript beyond count'; END IF; RETURN "
+    "c[1:coalesce(array_upper(c, 1), 0) - k]; END $kvz$;"};
+
+}  // namespace
+
 bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::string& Method,
                                         const std::vector<std::string>& Args, TStringResult& R) {
   static const std::set<std::string> Methods{"FIRST", "LAST", "COUNT", "NEXT", "PRIOR", "EXISTS", "LIMIT", "DELETE",
@@ -1939,27 +1975,108 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
   const std::string Type = PGType(Declared->second);
   if (Type.size() < 2 || Type.compare(Type.size() - 2, 2, "[]") != 0) return false;
   if (!Methods.count(M)) return false;
-  // An array has every index from its first to its last; an index-by table may have gaps (and text keys) that no
-  // array keeps, as has a collection once DELETE or TRIM took elements out.
   const std::string Base = Declared->second.substr(Declared->second.rfind('.') + 1);
-  if (FIndexByTypes.count(Base) || M == "DELETE" || M == "EXTEND" || M == "TRIM" || M == "LIMIT") {
-    MarkNotTranslated(Var + "." + M + " of " + (FIndexByTypes.count(Base) ? "an index-by table" : "a collection"),
-                      FCurrentLine);
+  if (FIndexByTypes.count(Base)) {
+    MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
     return true;
   }
-  const std::string First = "array_lower(" + Var + ", 1)", Last = "array_upper(" + Var + ", 1)";
+  // Every method but EXISTS raises COLLECTION_IS_NULL on a collection never given a value.
+  for (const char* Helper : kCollectionHelpers) CreateBeforeUnit(Helper);
+  const std::string Checked = "kvz_coll(" + Var + ")", Limit = CollectionLimit(Var);
+  if (const std::string Gone = GapsOf(Var); !Gone.empty()) {
+    // The indexes of the elements left: those up to the last one extended, but the deleted ones.
+    const std::string Left = " FROM generate_subscripts(" + Checked + ", 1) k WHERE k <> ALL (" + Gone + ")";
+    const std::string I = Args.empty() ? "" : "(" + Args[0] + ")";
+    if (M == "FIRST" && Args.empty()) R.PG = "(SELECT min(k)" + Left + ")";
+    else if (M == "LAST" && Args.empty()) R.PG = "(SELECT max(k)" + Left + ")";
+    else if (M == "COUNT" && Args.empty()) R.PG = "(cardinality(" + Checked + ") - cardinality(" + Gone + "))";
+    else if (M == "NEXT" && Args.size() == 1) R.PG = "(SELECT min(k)" + Left + " AND k > " + I + ")";
+    else if (M == "PRIOR" && Args.size() == 1) R.PG = "(SELECT max(k)" + Left + " AND k < " + I + ")";
+    else if (M == "EXISTS" && Args.size() == 1)
+      R.PG = "coalesce(" + I + " BETWEEN 1 AND array_upper(" + Var + ", 1) AND " + I + " = trunc" + I + " AND NOT " +
+             I + " = ANY (" + Gone + "), false)";
+    else if (M == "EXTEND" && Args.size() <= 2)
+      R.PG = Var + " := kvz_coll_extend(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) +
+             ")::numeric, (" + (Args.size() == 2 ? CollectionIndex(Var, Args[1]) : std::string("NULL")) +
+             ")::numeric, " + Limit + ")";
+    // TRIM takes the deleted elements at the end with the others.
+    else if (M == "TRIM" && Args.size() <= 1)
+      R.PG = Var + " := kvz_coll_trim(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) +
+             ")::numeric); " + Gone + " := ARRAY(SELECT k FROM unnest(" + Gone +
+             ") k WHERE k <= coalesce(array_upper(" + Var + ", 1), 0))";
+    else if (M == "DELETE" && Args.empty()) R.PG = Var + " := (" + Checked + ")[1:0]; " + Gone + " := '{}'";
+    else if (M == "DELETE" && Args.size() <= 2)
+      R.PG = Gone + " := kvz_coll_gone(" + Var + ", " + Gone + ", (" + Args[0] + ")::numeric, (" + Args.back() +
+             ")::numeric)";
+    else if (M == "LIMIT" && Args.empty())
+      R.PG = "(CASE WHEN cardinality(" + Checked + ") >= 0 THEN " + Limit + " END)";
+    else MarkNotTranslated(Var + "." + M + " of a collection", FCurrentLine);
+    return true;
+  }
+  const std::string First = "array_lower(" + Checked + ", 1)", Last = "array_upper(" + Checked + ", 1)";
   const std::string I = Args.empty() ? "" : "(" + Args[0] + ")";
   if (M == "FIRST" && Args.empty()) R.PG = First;
   else if (M == "LAST" && Args.empty()) R.PG = Last;
-  else if (M == "COUNT" && Args.empty()) R.PG = "cardinality(" + Var + ")";
+  else if (M == "COUNT" && Args.empty()) R.PG = "cardinality(" + Checked + ")";
+  else if (M == "LIMIT" && Args.empty()) R.PG = "(CASE WHEN cardinality(" + Checked + ") >= 0 THEN " + Limit + " END)";
   else if (M == "NEXT" && Args.size() == 1)
     R.PG = "(CASE WHEN " + I + " < " + Last + " THEN greatest(floor" + I + " + 1, " + First + ") END)";
   else if (M == "PRIOR" && Args.size() == 1)
     R.PG = "(CASE WHEN " + I + " > " + First + " THEN least(ceil" + I + " - 1, " + Last + ") END)";
   else if (M == "EXISTS" && Args.size() == 1)
-    R.PG = "coalesce(" + I + " BETWEEN " + First + " AND " + Last + " AND " + I + " = trunc" + I + ", false)";
-  else MarkNotTranslated(Var + "." + M, FCurrentLine);
+    R.PG = "coalesce(" + I + " BETWEEN array_lower(" + Var + ", 1) AND array_upper(" + Var + ", 1) AND " + I +
+           " = trunc" + I + ", false)";
+  // The procedures change the variable: they stand as statements.
+  else if (M == "EXTEND" && Args.size() <= 2)
+    R.PG = Var + " := kvz_coll_extend(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) +
+           ")::numeric, (" + (Args.size() == 2 ? Args[1] : std::string("NULL")) + ")::numeric, " + Limit + ")";
+  else if (M == "TRIM" && Args.size() <= 1)
+    R.PG = Var + " := kvz_coll_trim(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) + ")::numeric)";
+  else if (M == "DELETE" && Args.empty()) R.PG = Var + " := (" + Checked + ")[1:0]";
+  // DELETE(i) leaves a gap that EXISTS, COUNT, NEXT and a read of the element tell; an array keeps none.
+  else MarkNotTranslated(Var + "." + M + " of a collection", FCurrentLine);
   return true;
+}
+
+std::string TOracleToPostGre::CollectionLimit(const std::string& Var) const {
+  const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
+  if (Declared == FDeclaredTypes.end()) return "NULL::integer";
+  auto It = FCollectionLimits.find(Declared->second);
+  if (It == FCollectionLimits.end())
+    It = FCollectionLimits.find(Declared->second.substr(Declared->second.rfind('.') + 1));
+  return It == FCollectionLimits.end() ? "NULL::integer" : It->second;
+}
+
+std::string TOracleToPostGre::CollectionIndex(const std::string& Var, const std::string& Index, bool Assigned) {
+  for (const char* Helper : kCollectionHelpers) CreateBeforeUnit(Helper);
+  const std::string Gone = Assigned ? std::string() : GapsOf(Var);
+  return "kvz_coll_index(" + Var + ", (" + Index + ")::numeric, " + CollectionLimit(Var) +
+         ", " + (Gone.empty() ? std::string("NULL::integer[]") : Gone) + ")";
+}
+
+std::string TOracleToPostGre::GapsOf(const std::string& Var) const {
+  return FGapped.count(Upper(Trim(Var))) ? "kvz_gone_" + Lower(Trim(Var)) : std::string();
+}
+
+std::string TOracleToPostGre::TargetSubscript(const std::string& Text) {
+  // name[.method] [+|- whole number], or a whole number
+  static const std::regex Form(R"(^\s*(?:(\d+)|([A-Za-z][\w$#]*)(?:\.([A-Za-z]+))?)\s*(?:([-+])\s*(\d+))?\s*$)");
+  std::smatch M;
+  std::string PG;
+  if (std::regex_match(Text, M, Form)) {
+    const std::string Name = M[2].str(), UName = Upper(Name);
+    TStringResult Method;
+    if (M[1].matched) PG = M[1].str();
+    else if (M[3].matched && CollectionMethod(Name, M[3].str(), {}, Method) && !Method.PG.empty() &&
+             Upper(M[3].str()) != "EXTEND" && Upper(M[3].str()) != "TRIM" && Upper(M[3].str()) != "DELETE")
+      PG = Method.PG;
+    else if (!M[3].matched && (FLoopIndexes.count(UName) ||
+                               (FDeclaredTypes.count(UName) && !FTypes.count(FDeclaredTypes.at(UName)))))
+      PG = Name;
+    if (!PG.empty() && M[4].matched) PG = "(" + PG + " " + M[4].str() + " " + M[5].str() + ")";
+  }
+  if (PG.empty()) MarkNotTranslated("subscript " + Trim(Text) + " of a collection element assigned", FCurrentLine);
+  return PG;
 }
 
 void TOracleToPostGre::RecordDeclaredType(const std::string& Name, const std::string& OraType) {

@@ -163,7 +163,8 @@ bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult&
     RowidWithinStatement(aNode, Written, R);
     return true;
   }
-  if (IsUnruledPseudoColumn(Last) && !FDeclaredTypes.count(U) && !FDeclaredTypes.count(Last)) {
+  if (IsUnruledPseudoColumn(Last) && !FDeclaredTypes.count(U) && !FDeclaredTypes.count(Last) &&
+      !(Last == "COLUMN_VALUE" && ReadsCollectionTable(aNode))) {
     MarkNotTranslated("pseudo-column " + Last + " without a proven rule", FCurrentLine);
     return true;
   }

@@ -205,7 +205,8 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
         {"name qualified by its routine", "NamesTest.QualifiedNamesReadWhatOracleReads"},
         {"field of a record field", "NamesTest.QualifiedNamesReadWhatOracleReads"},
         {"ROWID within one statement", "NamesTest.QualifiedNamesReadWhatOracleReads"},
-        {"interval of months moving a date", "NamesTest.QualifiedNamesReadWhatOracleReads"}};
+        {"interval of months moving a date", "NamesTest.QualifiedNamesReadWhatOracleReads"},
+        {"column list set by a sub-query", "ColumnListUpdateTest.AListOfColumnsTakesTheRowOfItsSubQuery"}};
     for (const auto& [Clause, Case] : Own) R.push_back({Clause, Clause, Case});
     return R;
   }();

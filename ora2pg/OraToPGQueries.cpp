@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <regex>
 #include <set>
 
 using namespace ora2pg;
@@ -270,8 +271,53 @@ TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
 }
 
 // TABLE(collection), XMLTABLE, JSON_TABLE: no rule writes them; the text says so instead of losing the table.
+void TOracleToPostGre::ConsultIntoTargets(const XmlNode& List) {
+  for (XmlNode E = List ? List.firstChild("expression") : kNoNode; E; E = E.nextSibling())
+    if (E.name() == "expression" && NodeAttribute(E, "expr_type") != "simple_object_name_t")
+      MarkNotTranslated(
+          "INTO " + (CallName(E).empty() ? std::string("an expression") : "an element of " + CallName(E)) +
+              ", no variable",
+          FCurrentLine);
+}
+
+std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::string& Alias) const {
+  static const std::regex Table(R"(^\s*TABLE\s*\(\s*([A-Za-z][\w$#]*)\s*\)\s*(?:(?:AS\s+)?([A-Za-z][\w$#]*))?\s*$)",
+                                std::regex::icase);
+  // Elements of Oracle's scalar types: a row of each has the one column COLUMN_VALUE.
+  static const std::regex Scalar(
+      R"(^(numeric|varchar|text|timestamp|timestamptz|date|char|kvz_varchar_\d+_byte)\b.*\[\]$)", std::regex::icase);
+  std::smatch M;
+  if (!std::regex_match(Text, M, Table)) return {};
+  const auto Declared = FDeclaredTypes.find(Upper(M[1].str()));
+  if (Declared == FDeclaredTypes.end() || FIndexByTypes.count(Declared->second)) return {};
+  auto Type = FTypes.find(Declared->second);
+  if (Type == FTypes.end()) Type = FTypes.find(Declared->second.substr(Declared->second.rfind('.') + 1));
+  if (Type == FTypes.end() || !std::regex_match(Type->second, Scalar)) return {};
+  Alias = M[2].matched ? M[2].str() : "kvz_table";
+  return M[1].str();
+}
+
+bool TOracleToPostGre::ReadsCollectionTable(const XmlNode& aNode) const {
+  XmlNode Spec;
+  for (XmlNode P = aNode.parent(); P && !Spec; P = P.parent())
+    if (P.name() == "query_specification") Spec = P;
+  const XmlNode From = Spec ? Spec.firstChild("from_clause") : kNoNode;
+  std::string Alias;
+  for (XmlNode T = From ? From.firstChild("table_reference") : kNoNode; T; T = T.nextSibling())
+    if (T.name() == "table_reference" && NodeAttribute(T, "type") == "collection" &&
+        !CollectionTable(ChildText(T, "source_text"), Alias).empty())
+      return true;
+  return false;
+}
+
 TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
   const std::string Text = ChildText(Ref, "source_text");
+  // TABLE(v) of a collection variable: its elements, in their order, as rows of COLUMN_VALUE; none for a collection
+  // never given a value.
+  if (std::string Alias; NodeAttribute(Ref, "type") == "collection") {
+    if (const std::string Var = CollectionTable(Text, Alias); !Var.empty())
+      return {Text, "unnest(" + Var + ") AS " + Alias + "(column_value)"};
+  }
   MarkNotTranslated("FROM " + Upper(Trim(Text.substr(0, Text.find('(')))), FCurrentLine);
   return {Text, Text};
 }
@@ -463,6 +509,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       TStringResult IntoList, IntoClause;
       std::string BulkTarget;
       if (const XmlNode IL = Spec.firstChild("into_list")) {
+        ConsultIntoTargets(IL);
         if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") BulkTarget = BulkCollectTarget(Spec, IL);
         int N = 0;
         for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
@@ -489,6 +536,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       }
       if (const XmlNode IC = Spec.firstChild("into_clause")) {
         if (const XmlNode EL = IC.firstChild("expression_list")) {
+          ConsultIntoTargets(EL);
           const int Seps = CountChildNodes(EL, "expression") - 1;
           int I = 0;
           for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {
@@ -748,7 +796,9 @@ TStringResult TOracleToPostGre::GetUpdateExpression(const XmlNode& aNode) {
   int I = 0;
   for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
     if (C.name() != "set_clause") continue;
-    Add(Set, GetExpression(C, true));
+    Add(Set, NodeAttribute(C.firstChild("assignment_expr").firstChild("first_expr"), "expr_type") == "list_t"
+                 ? ColumnListSet(C)
+                 : GetExpression(C, true));
     if (++I < Count) Add(Set, {",\r\n", ",\r\n"});
   }
   // A query as the target has no rows of a table of its own to name.
@@ -762,6 +812,54 @@ TStringResult TOracleToPostGre::GetUpdateExpression(const XmlNode& aNode) {
     R.PG += "WHERE\r\n" + Where.PG + "\r\n";
   }
   return R;
+}
+
+// SET (c1, c2) = (SELECT ...): PostgreSQL sets the columns from a row sub-select as Oracle does, to NULL where it
+// finds no row and failing where it finds more than one. The columns are written as a single SET's target is, the
+// sub-query's values as an INSERT's query gives them to its columns.
+TStringResult TOracleToPostGre::ColumnListSet(const XmlNode& Clause) {
+  const XmlNode A = Clause.firstChild("assignment_expr");
+  const XmlNode Columns = A.firstChild("first_expr").firstChild("list_expr").firstChild("expression_list");
+  ConsultClause("column list set by a sub-query");
+  TStringResult Names;
+  std::vector<bool> TextColumns;
+  for (XmlNode E = Columns ? Columns.firstChild() : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    inAnalizaElementLeft = true;
+    TStringResult X;
+    try {
+      X = GetExpression(E, true);
+    } catch (...) {
+      inAnalizaElementLeft = false;
+      throw;
+    }
+    inAnalizaElementLeft = false;
+    const std::string Sep = Names.Ora.empty() ? "" : ", ";
+    Names.Ora += Sep + X.Ora;
+    Names.PG += Sep + X.PG;
+    TextColumns.push_back(TextColumn(ExprName(E)));
+  }
+  const XmlNode Value = A.firstChild("second_expr");
+  struct Scope {
+    TOracleToPostGre& T;
+    std::vector<bool> Columns;
+    std::vector<XmlNode> Branches;
+    std::size_t Branch;
+    ~Scope() {
+      T.FInsertTextColumns = std::move(Columns);
+      T.FInsertBranches = std::move(Branches);
+      T.FInsertBranch = Branch;
+    }
+  } Scoped{*this, std::move(FInsertTextColumns), std::move(FInsertBranches), FInsertBranch};
+  FInsertTextColumns.clear();
+  FInsertBranches.clear();
+  if (std::find(TextColumns.begin(), TextColumns.end(), true) != TextColumns.end()) {
+    FInsertTextColumns = TextColumns;
+    FInsertBranches = QueryBranches(Value.firstChild("subquery_expr").firstChild("query_expression"));
+    FInsertBranch = 0;
+  }
+  const TStringResult V = GetExpression(Value, false);
+  return {"(" + Names.Ora + ") = " + V.Ora, "(" + Names.PG + ") = " + V.PG};
 }
 
 TStringResult TOracleToPostGre::GetDeleteExpression(const XmlNode& aNode) {

@@ -482,7 +482,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     std::string FunctionName, Prefix, Line;
     pf::rtl::StringList CursoareLoop, IntoVarGlobale, IntoSetters, Before, Output;
     std::map<std::string, std::string> DeclaredTypes;
-    std::set<std::string> ParentNames, CharParameters;
+    std::set<std::string> ParentNames, CharParameters, Gapped;
     int LastAlias;
     bool InBlockDeclare;
   } S;
@@ -495,6 +495,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   S.Before.addStrings(FBeforeRoutine);
   S.Output.addStrings(FPGOutput);
   S.DeclaredTypes = FDeclaredTypes;
+  S.Gapped = std::exchange(FGapped, {});
   S.CharParameters = FCharParameters;
   S.ParentNames = FParentNames;
   S.LastAlias = FLastAlias;
@@ -544,6 +545,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FIntoSetters.clear();
   FIntoSetters.addStrings(S.IntoSetters);
   FDeclaredTypes = S.DeclaredTypes;
+  FGapped = S.Gapped;
   FCharParameters = S.CharParameters;
   FParentNames = S.ParentNames;
   FLastAlias = S.LastAlias;
@@ -555,16 +557,11 @@ std::string TOracleToPostGre::RoutinePGName(const std::string& Name) const {
   return (FBlockLocal ? "pg_temp." : "") + (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
 }
 
-namespace {
-
-// The comment line standing for a marker ("What at line N") in a text.
-std::string MarkerComment(const std::string& Marker) {
+std::string ora2pg::MarkerComment(const std::string& Marker) {
   const auto At = Marker.rfind(" at line ");
   if (At == std::string::npos) return "--<" + Marker + ">";
   return "--<" + Marker.substr(0, At) + "> line " + Marker.substr(At + 9);
 }
-
-}  // namespace
 
 void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested) {
   const std::string Name = std::exchange(FWrittenRoutine, std::string());
@@ -606,6 +603,7 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
 
 void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  FGapped.clear();
   FCharParameters.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
@@ -680,6 +678,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
 
 void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  FGapped.clear();
   FCharParameters.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
@@ -825,6 +824,7 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       MarkNotTranslated("package initialisation section", NodeAttribute(First ? First : aNode, "line"));
     } else {
       FDeclaredTypes.clear();
+      FGapped.clear();
       FCursoareLoop.clear();
       FIntoVarGlobale.clear();
       FIntoSetters.clear();

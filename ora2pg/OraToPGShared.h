@@ -138,6 +138,9 @@ inline std::vector<XmlNode> CallArgs(const XmlNode& Expr) {
   return Args;
 }
 
+// The comment line standing for a marker ("What at line N") in a text.
+std::string MarkerComment(const std::string& Marker);
+
 // A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
 std::string OracleNumberText(const std::string& PG);
 

@@ -42,6 +42,7 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
   if (const XmlNode Ret = N ? N.firstChild("returning_clause") : kNoNode) {
     ConsultClause("RETURNING INTO");
     const TStringResult Values = ExpressionList(Ret.firstChild("returning_list"));
+    ConsultIntoTargets(Ret.firstChild("into_list"));
     const TStringResult Into = ExpressionList(Ret.firstChild("into_list"));
     R.Ora += "\r\nRETURNING " + Values.Ora + " INTO " + Into.Ora;
     R.PG += "\r\nRETURNING " + Values.PG + " INTO " + Into.PG;
@@ -321,6 +322,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   std::string Keep, Restore, Row;
   if (const XmlNode IL = F.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
+    ConsultIntoTargets(IL);
     Targets = ExpressionList(IL);
     for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
       if (E.name() != "expression" || NodeAttribute(E, "expr_type") != "simple_object_name_t") continue;
@@ -741,6 +743,7 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   if (const XmlNode IL = X.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     if (const XmlNode EL = IL.firstChild("expression_list")) {
+      ConsultIntoTargets(EL);
       const int Seps = CountChildNodes(EL, "expression") - 1;
       int I = 0;
       for (XmlNode V = EL.firstChild(); V; V = V.nextSibling()) {
@@ -853,7 +856,8 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   bool Own = std::exchange(FOwnRegions, false) && !FTry.empty();
   // A block outside any routine declares the records of its query loops itself.
   const bool Outermost = FCurrentFunctionName.empty() && !FInBlockDeclare && FBlockDepth == 0;
-  const int Start = FPGOutput.count();
+  const int Start = FPGOutput.count(), MarkersBefore = FMarkers.count();
+  const std::size_t OutcomesBefore = FRoutineOutcomes.size();
   ++FBlockDepth;
   struct Leave {
     int& Depth;
@@ -993,6 +997,21 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FBeforeRoutine.clear();
     if (!FBlockRoutines.empty()) FPGOutput.add(TemporaryRoutinesDropped(FBlockRoutines));
     FBlockRoutines.clear();
+  }
+  // A block with a construct left untranslated would run in part, if the server took its text at all: it runs as a
+  // marked routine does, raising its first marker, its markers listed in it.
+  if (Outermost && FMarkers.count() > MarkersBefore) {
+    while (FPGOutput.count() > Start) FPGOutput.remove(FPGOutput.count() - 1);
+    FRoutineOutcomes.resize(OutcomesBefore);  // the routines it declares are not written either
+    pf::rtl::StringList Refused;
+    for (int I = MarkersBefore; I < FMarkers.count(); ++I) Refused.add(MarkerComment(FMarkers[I]));
+    std::string Tag = "$$";
+    for (int N = 1; Contains(Refused.text(), Tag); ++N) Tag = "$kvz" + std::to_string(N) + "$";
+    FPGOutput.add("DO " + Tag);
+    FPGOutput.add("BEGIN");
+    FPGOutput.addStrings(Refused);
+    FPGOutput.add("RAISE EXCEPTION '%', " + SqlLiteral("not translated: " + FMarkers[MarkersBefore]) + ";");
+    FPGOutput.add("END " + Tag + ";");
   }
   FWroteOwnRegions = Own;
 }
@@ -1429,6 +1448,79 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
   return false;
 }
 
+namespace {
+
+bool NamesWord(const std::string& Text, const std::string& UName) {
+  const std::string U = Upper(Text);
+  for (auto At = U.find(UName); At != std::string::npos; At = U.find(UName, At + 1)) {
+    const auto Word = [](char C) {
+      return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#';
+    };
+    if ((At == 0 || !Word(U[At - 1])) && (At + UName.size() == U.size() || !Word(U[At + UName.size()]))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TOracleToPostGre::GapsKept(const XmlNode& Declaration, const std::string& UName) const {
+  const XmlNode Unit = Declaration.parent().parent();
+  const XmlNode Own = Declaration.firstChild("variable_declaration_statement").firstChild("variable_name");
+  // A nested table: an array type the text declares, of no limit.
+  const auto Declared = FDeclaredTypes.find(UName);
+  if (!Unit || !Own || Declared == FDeclaredTypes.end()) return false;
+  const std::string Base = Declared->second.substr(Declared->second.rfind('.') + 1);
+  auto Type = FTypes.find(Declared->second);
+  if (Type == FTypes.end()) Type = FTypes.find(Base);
+  if (Type == FTypes.end() || FIndexByTypes.count(Base) || FCollectionLimits.count(Base) ||
+      FCollectionLimits.count(Declared->second) || Type->second.size() < 3 ||
+      Type->second.compare(Type->second.size() - 2, 2, "[]") != 0)
+    return false;
+  static const std::set<std::string> Methods{"FIRST", "LAST", "COUNT", "NEXT", "PRIOR", "EXISTS", "LIMIT", "DELETE",
+                                             "EXTEND", "TRIM"};
+  bool Deletes = false;
+  std::vector<XmlNode> ToRead{Unit};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    const std::string Name = N.name();
+    // A routine nested in the unit takes the unit's variables as copies, without what is kept beside them.
+    if (!(N == Unit) && (Name == "function_specification_statement" || Name == "procedure_specification_statement" ||
+                      Name == "create_function_statement" || Name == "create_procedure_statement")) {
+      if (NamesWord(N.text(), UName)) return false;
+      continue;
+    }
+    if (Name == "full_name") {
+      const std::string T = Upper(Trim(N.text()));
+      const XmlNode P = N.parent();
+      const XmlNode E = P.parent().parent();  // the expression an objectName stands for
+      if (T == UName) {
+        if (P.name() == "variable_name" && !(P == Own)) return false;
+        const bool Whole = P.name() == "objectName" && (E.name() == "left" || E.parent().name() == "null_expr");
+        if (P.name() != "variable_name" && P.name() != "functionName" && !Whole) return false;
+      } else if (StartsWith(T, UName + ".")) {
+        const std::string M = T.substr(UName.size() + 1);
+        if (!Methods.count(M)) return false;
+        Deletes = Deletes || (M == "DELETE" && P.name() == "functionName");
+      } else if (StartsWith(T, UName + "(")) {
+        if (!(P.name() == "objectName" && E.name() == "left")) return false;
+      } else if (NamesWord(T, UName)) {
+        return false;
+      }
+      continue;
+    }
+    bool Leaf = true;
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) {
+        Leaf = false;
+        ToRead.push_back(C);
+      }
+    // Text the parser passed on as written (a TABLE(v) of a query, a dynamic text) may hold any use of it.
+    if (Leaf && Name != "part_name" && Name != "value" && NamesWord(N.text(), UName)) return false;
+  }
+  return Deletes;
+}
+
 void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   XmlNode D = aNode.firstChild("variable_declaration_statement");
   const bool Constant = !D;
@@ -1473,6 +1565,12 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const bool IndexBy = FIndexBy.count(Base) > 0;
   const std::string Start = !PGDef.empty() ? PGDef : IndexBy ? " := '{}'" : "";
   if (Local) FPGOutput.add(Name + " " + PGType(Type) + NotNull + Start + ";");
+  if (Local && !IndexBy && GapsKept(aNode, Upper(Trim(Name)))) {
+    FGapped.insert(Upper(Trim(Name)));
+    FPGOutput.add(GapsOf(Name) + " integer[] := '{}';");
+  } else {
+    FGapped.erase(Upper(Trim(Name)));
+  }
 }
 
 namespace {
@@ -1697,6 +1795,7 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   }
   FIndexByTypes.erase(Upper(Name));
   FIndexBy.erase(Upper(Name));
+  FCollectionLimits.erase(Upper(Name));
   const auto Row = UE.find("%ROWTYPE");
   FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))
                                                   : PGType(Element)) +
@@ -1722,6 +1821,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   const std::string UB = Upper(Body);
   std::string& Target = FTypes[Upper(Name)];
   FRecordInits.erase(Upper(Name));
+  FCollectionLimits.erase(Upper(Name));
   if (Subtype) {
     Target = PGType(BareType(Body));
   } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
@@ -1730,6 +1830,12 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     const auto Of = UB.find(" OF ");
     if (Of == std::string::npos) return MarkNotTranslated("type declaration", Line);
     Target = PGType(BareType(Body.substr(Of + 4))) + "[]";
+    // VARRAY(n) OF ...: the count its variables hold at most.
+    const auto Open = UB.find('('), Close = UB.find(')');
+    const std::string Limit =
+        Open < Of && Close < Of && Close > Open ? Trim(Body.substr(Open + 1, Close - Open - 1)) : "";
+    if (!IsInteger(Limit)) return MarkNotTranslated("VARRAY of a limit " + Limit + " that is no number", Line);
+    FCollectionLimits[Upper(Name)] = Limit;
   } else if (StartsWith(UB, "RECORD")) {
     const auto Open = Body.find('('), Close = Body.rfind(')');
     if (Open == std::string::npos || Close == std::string::npos || Close < Open)
@@ -1848,21 +1954,30 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     return;
   }
   std::string Target = Left.PG;
+  // A collection keeping its deleted indexes has none once given a whole value; an element assigned is one again.
+  std::string Refilled = GapsOf(Target).empty() ? "" : GapsOf(Target) + " := '{}';";
   if (const auto Open = Target.find('('); Open != std::string::npos) {
     // v(i) := x and v(i).f := x: an element of a collection variable of the routine is an array element.
-    const auto Close = Target.find(')', Open);
+    const auto Close = Target.rfind(')');
     const auto Declared = FDeclaredTypes.find(Upper(Trim(Target.substr(0, Open))));
     const std::string Type = Declared == FDeclaredTypes.end() ? "" : PGType(Declared->second);
     const std::string Base =
         Declared == FDeclaredTypes.end() ? "" : Declared->second.substr(Declared->second.rfind('.') + 1);
     if (Close != std::string::npos && FIndexByTypes.count(Base))
       MarkNotTranslated("element " + Target.substr(0, Close + 1) + " of an index-by table", FCurrentLine);
-    if (Close != std::string::npos && Type.size() > 2 && Type.compare(Type.size() - 2, 2, "[]") == 0)
-      Target = Target.substr(0, Open) + "[" + Target.substr(Open + 1, Close - Open - 1) + "]" + Target.substr(Close + 1);
-    else
+    if (Close != std::string::npos && Type.size() > 2 && Type.compare(Type.size() - 2, 2, "[]") == 0) {
+      // An element beyond the count raises SUBSCRIPT_BEYOND_COUNT, where an array would grow.
+      const std::string Var = Trim(Target.substr(0, Open));
+      if (const std::string Index = TargetSubscript(Target.substr(Open + 1, Close - Open - 1)); !Index.empty()) {
+        Target = Var + "[" + CollectionIndex(Var, Index, true) + "]" + Target.substr(Close + 1);
+        if (const std::string Gone = GapsOf(Var); !Gone.empty())
+          Refilled = Gone + " := array_remove(" + Gone + ", round((" + Index + ")::numeric)::integer);";
+      }
+    } else
       MarkNotTranslated("assignment to " + Left.Ora, FCurrentLine);
   }
   FPGOutput.add(Target + " := " + Right.PG + ";");
+  if (!Refilled.empty()) FPGOutput.add(Refilled);
   if (StartsWith(Upper(Right.PG), "(SELECT PKG_CATEGCONST_GETVALCONSTANTA.KVZ_RESULT"))
     RetypeDeclaredVariable(Left.PG, "character varying");
 }

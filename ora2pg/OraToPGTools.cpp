@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <atomic>
 #include <filesystem>
@@ -136,6 +137,14 @@ std::string MapOraName(const std::string& Name) {
 TOracleToPostGre::TOracleToPostGre(pf::rtl::Component*) {
   CreazaTabelaFunctii();
   CreazaTabelaVarGlobale();
+  // The list types Oracle supplies in SYS (with public synonyms), which code declares without declaring them.
+  for (const auto& [Name, Element, Limit] :
+       {std::tuple{"ODCINUMBERLIST", "NUMBER", "32767"}, std::tuple{"ODCIVARCHAR2LIST", "VARCHAR2(4000)", "32767"},
+        std::tuple{"ODCIDATELIST", "DATE", "32767"}})
+    for (const std::string Prefix : {"", "SYS."}) {
+      FTypes[Prefix + Name] = OraTypeToPG(Element) + "[]";
+      FCollectionLimits[Prefix + Name] = Limit;
+    }
 }
 
 TOracleToPostGre::~TOracleToPostGre() { FreeTabeleAnaliza(); }
@@ -629,7 +638,10 @@ std::string TOracleToPostGre::PGCondition(const std::string& Name) const {
   static const std::pair<const char*, const char*> Predefined[] = {
       {"DUP_VAL_ON_INDEX", "unique_violation"},  {"ZERO_DIVIDE", "division_by_zero"},
       {"VALUE_ERROR", "data_exception"},         {"INVALID_NUMBER", "invalid_text_representation"},
-      {"INVALID_CURSOR", "invalid_cursor_state"}, {"CURSOR_ALREADY_OPEN", "duplicate_cursor"}};
+      {"INVALID_CURSOR", "invalid_cursor_state"}, {"CURSOR_ALREADY_OPEN", "duplicate_cursor"},
+      // Raised by the functions that stand for a collection's methods and elements.
+      {"COLLECTION_IS_NULL", "SQLSTATE 'KV531'"}, {"SUBSCRIPT_OUTSIDE_LIMIT", "SQLSTATE 'KV532'"},
+      {"SUBSCRIPT_BEYOND_COUNT", "SQLSTATE 'KV533'"}};
   for (const auto& [Ora, PG] : Predefined)
     if (U == Ora) return PG;
   return Name;

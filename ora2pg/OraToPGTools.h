@@ -123,13 +123,17 @@ public:
   TStringResult GetInsertExpression(const pf::xml::XmlNode& aNode);
   // By position, whether each target of a query's INTO is a text variable.
   std::vector<bool> TextIntoTargets(const pf::xml::XmlNode& Spec);
-  std::vector<bool> FInsertTextColumns;  // those of the INSERT whose query is being written
+  // By position, whether each column of the INSERT (or of the SET of a column list) whose query is being written
+  // holds text.
+  std::vector<bool> FInsertTextColumns;
   // The query specifications of a query's set operations, in their order; those of the INSERT's query, and the
   // next of them to be written.
   static std::vector<pf::xml::XmlNode> QueryBranches(const pf::xml::XmlNode& Query);
   std::vector<pf::xml::XmlNode> FInsertBranches;
   std::size_t FInsertBranch = 0;
   TStringResult GetUpdateExpression(const pf::xml::XmlNode& aNode);
+  // One item SET (c1, c2) = (SELECT ...) of an UPDATE.
+  TStringResult ColumnListSet(const pf::xml::XmlNode& Clause);
   TStringResult GetDeleteExpression(const pf::xml::XmlNode& aNode);
   TStringResult ChangedRowsCondition(const pf::xml::XmlNode& Where, const TStringResult& Target,
                                      const std::string& Alias);
@@ -390,6 +394,29 @@ private:
   // array; False when Var names no such variable.
   bool CollectionMethod(const std::string& Var, const std::string& Method, const std::vector<std::string>& Args,
                         TStringResult& R);
+  // A nested table or VARRAY is an array from index 1, NULL while the collection is atomically null; the reads and
+  // changes of its elements and its methods go through functions that raise Oracle's errors (COLLECTION_IS_NULL,
+  // SUBSCRIPT_OUTSIDE_LIMIT, SUBSCRIPT_BEYOND_COUNT) where an array would give NULL or grow. Its elements cannot be
+  // deleted one by one: an array keeps no gap.
+  // A nested table whose elements DELETE takes one by one keeps the indexes deleted beside it (GapsOf), where every
+  // use the text makes of it is one written here (methods, elements, whole assignments, NULL tests): upper-case
+  // names of those variables of the routine or block being written.
+  std::set<std::string> FGapped;
+  // Whether the variable (upper-case name) Declaration declares is such a nested table.
+  bool GapsKept(const pf::xml::XmlNode& Declaration, const std::string& UName) const;
+  // The variable holding the deleted indexes of Var; empty when Var keeps none.
+  std::string GapsOf(const std::string& Var) const;
+  // The element count a VARRAY type holds at most, by upper-case type name (also Oracle's own list types).
+  std::map<std::string, std::string> FCollectionLimits;
+  // The limit of the type of collection variable Var as an SQL integer, NULL for a nested table's.
+  std::string CollectionLimit(const std::string& Var) const;
+  // The checked index of element Index (its PostgreSQL text) of collection variable Var; one Assigned may be a
+  // deleted one, which the assignment makes an element again.
+  std::string CollectionIndex(const std::string& Var, const std::string& Index, bool Assigned = false);
+  // The PostgreSQL text of a subscript written in an assignment's target (the parser gives its text only): a
+  // literal, a variable or loop index, a collection method of one, each with a whole number added or taken; empty,
+  // and marked, for any other.
+  std::string TargetSubscript(const std::string& Text);
   // The name of a nested table or VARRAY variable of the routine or of the package an expression names (an array
   // here); empty for any other expression.
   std::string CollectionVariable(const pf::xml::XmlNode& Expr);
@@ -578,6 +605,14 @@ private:
   TStringResult ExpressionList(const pf::xml::XmlNode& Parent);
   TStringResult GetJoin(const pf::xml::XmlNode& aNode);
   TStringResult UnruledTable(const pf::xml::XmlNode& Ref);
+  // Targets of an INTO (the expressions of List) that are no variable or field: an element of a collection, which
+  // PL/pgSQL takes no value into (it would refuse it, or drop it and store the next value in its place): marked.
+  void ConsultIntoTargets(const pf::xml::XmlNode& List);
+  // The collection variable Text (a FROM's TABLE(v) [alias]) reads, when its elements are of a scalar type, and the
+  // alias of its rows; empty for any other.
+  std::string CollectionTable(const std::string& Text, std::string& Alias) const;
+  // Whether the query around aNode reads such a collection: COLUMN_VALUE is the column of its rows.
+  bool ReadsCollectionTable(const pf::xml::XmlNode& aNode) const;
   // Statement handlers.
   void PerformSqlStmt(const pf::xml::XmlNode& aNode, const std::string& Type);
   void PerformCursorDeclaration(const pf::xml::XmlNode& aNode);

@@ -18,18 +18,6 @@ protected:
     c_.executeDirect("INSERT INTO bonus VALUES (1, 100)");
     c_.executeDirect("CREATE TABLE res (s varchar(200), n numeric)");
   }
-  // The error the server gives for the translated text, empty when it runs; what it did is undone.
-  std::string ServersError(const std::string& PG) {
-    c_.executeDirect("SAVEPOINT failing");
-    std::string Error;
-    try {
-      c_.executeDirect(PG);
-    } catch (const std::exception& E) {
-      Error = E.what();
-    }
-    c_.executeDirect("ROLLBACK TO SAVEPOINT failing");
-    return Error;
-  }
   // A block whose Failing statement raises an error the handler of Names takes, storing what Reads gives.
   static std::string Handled(const std::string& Failing, const std::string& Names = "OTHERS",
                              const std::string& Reads = "SQLCODE", const std::string& Declarations = "") {

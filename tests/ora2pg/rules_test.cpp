@@ -153,6 +153,18 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
       {"UPDATE t x SET x.a = 1, b = SYSDATE WHERE id = 2",
        "UPDATE t x\r\nSET\r\nx.a = 1,\r\nb = SYSDATE\r\nWHERE\r\n id = 2\r\n;",
        "UPDATE t x\r\nSET\r\na = 1,\r\nb = date_trunc('second', statement_timestamp()::timestamp)\r\nWHERE\r\n id = 2\r\n;"},
+      // A list of columns set from a row of a sub-query: the columns written as a single column is.
+      {"UPDATE t x SET (x.a, b) = (SELECT u.a, u.b FROM u WHERE u.k = x.k), c = 3 WHERE id = 2",
+       "UPDATE t x\r\nSET\r\n(x.a, b) = (\r\nSELECT u.a, u.b\r\nFROM u\r\nWHERE \r\n   u.k = x.k\r\n),\r\nc = 3\r\n"
+       "WHERE\r\n id = 2\r\n;",
+       "UPDATE t x\r\nSET\r\n(a, b) = (\r\nSELECT u.a, u.b\r\nFROM u\r\nWHERE \r\n   u.k = x.k\r\n),\r\nc = 3\r\n"
+       "WHERE\r\n id = 2\r\n;"},
+      {"UPDATE t SET (a) = (SELECT a FROM u UNION SELECT b FROM v)",
+       "UPDATE t\r\nSET\r\n(a) = (\r\nSELECT a\r\nFROM u\r\nUNION\r\nSELECT b\r\nFROM v\r\n)\r\n;",
+       "UPDATE t\r\nSET\r\n(a) = (\r\nSELECT a\r\nFROM u\r\nUNION\r\nSELECT b\r\nFROM v\r\n)\r\n;"},
+      {"UPDATE t SET (a, b) = (SELECT 1, NVL(c, 0) FROM dual WHERE ROWNUM = 1)",
+       "UPDATE t\r\nSET\r\n(a, b) = (\r\nSELECT 1, NVL(c, 0)\r\nFROM dual\r\nWHERE \r\n   ROWNUM = 1\r\n)\r\n;",
+       "UPDATE t\r\nSET\r\n(a, b) = (\r\nSELECT 1, COALESCE(c, '0')\r\n  limit 1\r\n)\r\n;"},
       {"DELETE FROM t WHERE a IN (SELECT a FROM u)", "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);",
        "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);"},
   };
@@ -223,22 +235,16 @@ std::string HandlersChosen(int N = 1) {
 TEST(OraToPGRulesTest, PlsqlStatements) {
   const Texts t = translate(
       "BEGIN\n"
-      "  IF a = 1 THEN x := 1; ELSIF a = 2 THEN p(2); ELSE RETURN 3; END IF;\n"
+      "  IF a = 1 THEN x := 1; ELSIF a = 2 THEN DELETE FROM t WHERE id = 2; ELSE RETURN 3; END IF;\n"
       "  FOR r IN (SELECT id FROM t) LOOP EXIT WHEN r.id > 3; END LOOP;\n"
       "  LOOP FETCH c INTO a, b; EXIT; END LOOP;\n"
-      "  OPEN c; CLOSE c; OPEN rc FOR v_sql;\n"
-      "  EXECUTE IMMEDIATE 'select 1 from dual' INTO n;\n"
-      "  CASE k WHEN 1 THEN p(1); ELSE p(0); END CASE;\n"
+      "  OPEN c; CLOSE c; OPEN rc FOR SELECT id FROM t;\n"
+      "  CASE k WHEN 1 THEN DELETE FROM t WHERE id = 1; ELSE DELETE FROM t WHERE id = 0; END CASE;\n"
       "  RAISE e_fail;\n"
       "EXCEPTION WHEN no_data_found OR too_many_rows THEN p(9); WHEN OTHERS THEN RAISE;\n"
-      "END;\n",
-      false);
-  // The block declares the record of its query loop. The dynamic texts are translated by the agent, which the
-  // parse in process has not, or built at run time: marked here. A call under the handler is marked: its work before an error would be
-  // undone with it. An error of a statement holding a call is kept as it came: the routine's own.
-  const auto CallMarked = [](const std::string& Line) {
-    return "--<call of p under an exception handler (an error it raises would undo its work)> line " + Line + "\r\n";
-  };
+      "END;\n");
+  // The block declares the record of its query loop.
+  const auto Deleted = [](const std::string& Id) { return "DELETE FROM t\r\nWHERE\r\n id = " + Id + ";\r\n"; };
   // A statement that changes no data rides in the region of the next one that may (or of the run it ends): the
   // query loop, the loop of FETCHes and the OPEN share one. Conditions of branches whose statements have regions
   // of their own are read in a region before the IF or CASE.
@@ -247,7 +253,7 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
                 "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" + ProtectedPlsql("kvz_if1 := ( a = 1) IS TRUE;\r\n") +
                 "IF kvz_if1\r\nTHEN  \r\n" + ProtectedPlsql("x := 1;\r\n") + "ELSE\r\n" +
                 ProtectedPlsql("kvz_if1 := ( a = 2) IS TRUE;\r\n") + "IF kvz_if1\r\nTHEN \r\n" +
-                Protected(CallMarked("2") + "PERFORM p(2);\r\n") + "ELSE  \r\n" +
+                Protected(Deleted("2")) + "ELSE  \r\n" +
                 ProtectedPlsql("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\nEND IF;\r\n" +
                 // The rows of the query loop are computed a hundred at a time.
                 ProtectedMixed(Plsql(false) + "DECLARE kvz_rows1 refcursor; kvz_left1 integer := 0; kvz_at1 integer := 0;"
@@ -262,18 +268,35 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
                                Plsql(false) + "LOOP\r\n" + Plsql(false) + "FETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n" +
                                Plsql(false) + "OPEN c;\r\n") +
                 // A cursor opened in a region that is undone is closed with it: OPEN ends its region.
-                Protected("CLOSE c;\r\n--<OPEN FOR of a text built at run time or with bind values> line 5\r\nOPEN rc FOR \r\nv_sql;\r\n") +
-                Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
-                          "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
+                Protected("CLOSE c;\r\nOPEN rc FOR \r\nSELECT id\r\nFROM t;\r\n") +
                 // The branch a CASE takes is found first, by the number of its WHEN.
                 ProtectedPlsql("kvz_case1 := CASE k WHEN 1 THEN 1 END;\r\n") + "CASE kvz_case1\r\nWHEN 1\r\nTHEN \r\n" +
-                Protected(CallMarked("7") + "PERFORM p(1);\r\n") + "ELSE \r\n" +
-                Protected(CallMarked("7") + "PERFORM p(0);\r\n") + "END CASE;\r\n" +
+                Protected(Deleted("1")) + "ELSE \r\n" +
+                Protected(Deleted("0")) + "END CASE;\r\n" +
                 Protected("RAISE e_fail;\r\n") + HandlersChosen() +
                 "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
                 "END;\r\nEND IF;\r\nEND $$;\r\n");
   EXPECT_NE(t.ora.find("RETURN 3;\r\n"), std::string::npos);
-  EXPECT_NE(t.ora.find("EXECUTE IMMEDIATE 'select 1 from dual' INTO n;"), std::string::npos);
+  // The dynamic texts are translated by the agent, which the parse in process has not, or built at run time: marked
+  // here. A call under the handler is marked: its work before an error would be undone with it. A block with a
+  // marker would run in part: it raises its first marker instead, its markers listed.
+  const Texts marked = translate(
+      "BEGIN\n"
+      "  IF a = 1 THEN x := 1; ELSIF a = 2 THEN p(2); ELSE RETURN 3; END IF;\n"
+      "  OPEN c; CLOSE c; OPEN rc FOR v_sql;\n"
+      "  EXECUTE IMMEDIATE 'select 1 from dual' INTO n;\n"
+      "  CASE k WHEN 1 THEN p(1); ELSE p(0); END CASE;\n"
+      "EXCEPTION WHEN no_data_found OR too_many_rows THEN p(9); WHEN OTHERS THEN RAISE;\n"
+      "END;\n",
+      false);
+  const std::string Call = "call of p under an exception handler (an error it raises would undo its work)";
+  EXPECT_EQ(marked.pg, "DO $$\r\nBEGIN\r\n--<" + Call + "> line 2\r\n"
+                       "--<OPEN FOR of a text built at run time or with bind values> line 3\r\n"
+                       "--<EXECUTE IMMEDIATE of a text without a translation> line 4\r\n--<" + Call +
+                       "> line 5\r\n--<" + Call + "> line 5\r\nRAISE EXCEPTION '%', 'not translated: " + Call +
+                       " at line 2';\r\n"
+                       "END $$;\r\n");
+  EXPECT_NE(marked.ora.find("EXECUTE IMMEDIATE 'select 1 from dual' INTO n;"), std::string::npos);
 }
 
 TEST(OraToPGRulesTest, MergeBecomesOneStatementOverTheSource) {

@@ -367,9 +367,10 @@ TEST_F(RunOnServerTest, WhatHasNoFaithfulFormIsMarked) {
        "DECLARE\n  TYPE t_m IS TABLE OF NUMBER INDEX BY VARCHAR2(5);\n  m t_m;\n  k VARCHAR2(5);\nBEGIN\n"
        "  k := m.LAST;\nEND;",
        "m.LAST of an index-by table at line 6"},
-      {"DELETE of a collection",
-       "DECLARE\n  TYPE t_l IS TABLE OF NUMBER;\n  l t_l := t_l(1, 2);\nBEGIN\n  l.DELETE(1);\nEND;",
-       "l.DELETE of a collection at line 5"},
+      {"DELETE of an element of a collection copied whole, which keeps no gap",
+       "DECLARE\n  TYPE t_l IS TABLE OF NUMBER;\n  l t_l := t_l(1, 2);\n  r t_l;\nBEGIN\n  l.DELETE(1);\n"
+       "  r := l;\nEND;",
+       "l.DELETE of a collection at line 6"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -81,6 +81,19 @@ protected:
     c_.executeDirect("ROLLBACK TO SAVEPOINT not_translated");
   }
 
+  // The error the server gives for the text, empty when it runs; what it did is undone.
+  std::string ServersError(const std::string& PG) {
+    c_.executeDirect("SAVEPOINT failing");
+    std::string Error;
+    try {
+      c_.executeDirect(PG);
+    } catch (const std::exception& E) {
+      Error = E.what();
+    }
+    c_.executeDirect("ROLLBACK TO SAVEPOINT failing");
+    return Error;
+  }
+
   void Execute(const std::string& PG) {
     try {
       c_.executeDirect(PG);

@@ -179,6 +179,38 @@ TEST(OraParserTest, TreeShapesOfTheConstructsTheTranslatorReads) {
          "a"},
         {"statement/update_statement/set_clause#2/assignment_expr/second_expr@expr_type", "arithmetic_plus_t"},
         {"statement/update_statement/where_clause/condition@expr_type", "simple_comparison_t"}}},
+      // A list of columns set from the row of a sub-query: the columns a list of names, the sub-query the value.
+      {"UPDATE t x SET (x.a, b) = (SELECT u.a, 2 FROM u WHERE u.k = x.k UNION SELECT 1, 2 FROM dual), c = 3",
+       {{"statement/update_statement/set_clause@expr_type", "assignment_t"},
+        {"statement/update_statement/set_clause/assignment_expr@operator", "="},
+        {"statement/update_statement/set_clause/assignment_expr/first_expr@expr_type", "list_t"},
+        {"statement/update_statement/set_clause/assignment_expr/first_expr/list_expr/expression_list/expression#1/"
+         "column_referenced_expr/objectName@object_type",
+         "column"},
+        {"statement/update_statement/set_clause/assignment_expr/first_expr/list_expr/expression_list/expression#1/"
+         "column_referenced_expr/objectName/part_name",
+         "a"},
+        {"statement/update_statement/set_clause/assignment_expr/first_expr/list_expr/expression_list/expression#2/"
+         "column_referenced_expr/objectName/full_name",
+         "b"},
+        {"statement/update_statement/set_clause/assignment_expr/second_expr@expr_type", "subquery_t"},
+        {"statement/update_statement/set_clause/assignment_expr/second_expr/subquery_expr/query_expression/"
+         "binary_query_expression@set_operator",
+         "UNION"},
+        {"statement/update_statement/set_clause/assignment_expr/second_expr/subquery_expr/query_expression/"
+         "binary_query_expression/first_query_expression/query_specification/where_clause/condition/comparison_expr/"
+         "second_expr/column_referenced_expr/objectName/full_name",
+         "x.k"},
+        {"statement/update_statement/set_clause#2/assignment_expr/first_expr/column_referenced_expr/objectName/"
+         "full_name",
+         "c"}}},
+      {"UPDATE t SET (a) = (SELECT MAX(b) FROM u)",
+       {{"statement/update_statement/set_clause/assignment_expr/first_expr/list_expr/expression_list/expression/"
+         "column_referenced_expr/objectName/full_name",
+         "a"},
+        {"statement/update_statement/set_clause/assignment_expr/second_expr/subquery_expr/query_expression@"
+         "is_parenthesis",
+         "TRUE"}}},
       {"DELETE FROM t WHERE a = 1", {{"statement@type", "sstdelete"}}},
       {"DELETE FROM t WHERE CURRENT OF c_rows",
        {{"statement/delete_statement/where_clause/condition@expr_type", "current_of_t"},
@@ -275,6 +307,7 @@ TEST(OraParserTest, PlsqlStatements) {
       "  SELECT COUNT(*) INTO n FROM t; n := SQL%ROWCOUNT;\n"
       "  <<lbl>> BEGIN NULL; EXCEPTION WHEN OTHERS THEN NULL; END;\n"
       "  RAISE e_fail;\n"
+      "  FORALL i IN 1..n UPDATE t SET (a, b) = (SELECT x, y FROM u WHERE u.id = ids(i)) WHERE id = ids(i);\n"
       "END;\n";
   const std::string b = "statement/plsql_block_statement/body_statement_list/";
   const std::vector<std::pair<std::string, std::string>> checks = {
@@ -318,6 +351,11 @@ TEST(OraParserTest, PlsqlStatements) {
       {b + "statement#16/assignment_statement/right/column_referenced_expr/objectName/full_name", "SQL%ROWCOUNT"},
       {b + "statement#17@type", "sst_block_with_label"},
       {b + "statement#18@type", "sstl_raisestmt"},
+      {b + "statement#19/forall_statement/statement@type", "sstupdate"},
+      {b + "statement#19/forall_statement/statement/update_statement/set_clause/assignment_expr/first_expr@expr_type",
+       "list_t"},
+      {b + "statement#19/forall_statement/statement/update_statement/where_clause/condition@expr_type",
+       "simple_comparison_t"},
   };
   for (const auto& [path, expected] : checks) EXPECT_EQ(value(src, path), expected) << path;
 }
@@ -394,6 +432,11 @@ TEST(OraParserTest, ErrorsCarryLineAndColumn) {
       {"select 1 fro dual x y", 1, 14},
       {"BEGIN\n  IF a = 1 x := 2; END IF;\nEND;", 2, 12},
       {"BEGIN\n  x := 1;\n  LOOP NULL; END;\nEND;", 3, 17},
+      // A fault in a list of columns set from a sub-query is reported where it stands.
+      {"BEGIN\n  UPDATE t SET (a, ) = (SELECT 1, 2 FROM dual);\nEND;", 2, 20},
+      {"UPDATE t\nSET (a b) = (SELECT 1, 2 FROM dual)", 2, 8},
+      {"UPDATE t SET (a, b) = 5", 1, 23},
+      {"UPDATE t SET (a, b) (SELECT 1, 2 FROM dual)", 1, 21},
   };
   for (const auto& c : cases) {
     try {

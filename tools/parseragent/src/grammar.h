@@ -487,8 +487,13 @@ struct multi_kind : sor<k_all, k_first> {};
 struct insert_multi
     : seq<k_insert, multi_kind, sor<seq<plus<multi_when>, opt<multi_else>>, plus<multi_into>>, insert_source> {};
 struct set_item : seq<name, _, one<'='>, _, expr> {};
+// SET (c1, c2) = (SELECT ...): after its opening parenthesis nothing else can follow SET, so a fault in it is
+// reported where it stands.
+struct set_columns : seq<lpar, must<name>, _, star<comma, must<name>, _>, must<rpar>> {};
+struct multi_set_item : seq<at<one<'('>>, set_columns, must<one<'='>>, _, must<subquery>> {};
+struct update_set_item : sor<multi_set_item, set_item> {};
 struct update_stmt
-    : seq<k_update, target_table, k_set, list<set_item, comma>, opt<where_clause>, opt<returning_clause>> {};
+    : seq<k_update, target_table, k_set, list<update_set_item, comma>, opt<where_clause>, opt<returning_clause>> {};
 struct delete_stmt : seq<k_delete, opt<k_from>, target_table, opt<where_clause>, opt<returning_clause>> {};
 struct merge_on : seq<lpar, expr, rpar> {};
 struct merge_update : seq<k_when, k_matched, k_then, k_update, k_set, list<set_item, comma>, opt<where_clause>> {};

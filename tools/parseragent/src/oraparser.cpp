@@ -229,7 +229,7 @@ using Selected = NodeKinds<
         g::cte_name, g::cte, g::with_clause, g::query_expr,
         // DML
         g::target_table, g::column_list, g::values_row, g::insert_source, g::insert_stmt, g::set_item,
-        g::update_stmt, g::delete_stmt, g::merge_on, g::merge_update, g::merge_insert, g::merge_stmt,
+        g::multi_set_item, g::update_stmt, g::delete_stmt, g::merge_on, g::merge_update, g::merge_insert, g::merge_stmt,
         g::select_stmt, g::multi_into, g::multi_condition, g::multi_when, g::multi_else, g::multi_kind,
         g::insert_multi,
         // PL/SQL
@@ -1180,6 +1180,29 @@ private:
     close();
   }
 
+  // (c1, c2) = (SELECT ...): the columns a list of column names, the sub-query the value.
+  void columnListSet(const Node& item, std::string_view tag) {
+    startExpr(tag, "assignment_t");
+    open("assignment_expr");
+    attr("operator", "=");
+    startExpr("first_expr", "list_t");
+    open("list_expr");
+    open("expression_list");
+    for (const Node* c : childrenOf<g::name>(item)) {
+      startExpr("expression", "simple_object_name_t");
+      open("column_referenced_expr");
+      objectName(text(*c), "column");
+      close();
+      close();
+    }
+    close();
+    close();
+    close();
+    expr(*child<g::subquery>(item), "second_expr");
+    close();
+    close();
+  }
+
   void sqlStatement(const Node& n) {
     SqlScope scope(inSql_);
     if (n.is_type<g::select_stmt>()) {
@@ -1248,7 +1271,10 @@ private:
       statementStart("sstupdate");
       open("update_statement");
       targetTable(*child<g::target_table>(n));
-      for (const Node* s : childrenOf<g::set_item>(n)) setItem(*s, "set_clause");
+      for (const auto& s : n.children) {
+        if (s->is_type<g::set_item>()) setItem(*s, "set_clause");
+        if (s->is_type<g::multi_set_item>()) columnListSet(*s, "set_clause");
+      }
       if (const Node* w = child<g::where_clause>(n)) whereClause(*w);
       returning(n);
       close();

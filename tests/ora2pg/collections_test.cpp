@@ -1,0 +1,216 @@
+// Nested tables and VARRAYs of blocks, routines and packages, filled and read through their methods, run on the
+// test server through the start-up's hook over a real parser agent: each case gives Oracle's documented value or
+// raises Oracle's error; what has no rule is marked, and a marked block's text is one the server takes.
+
+#include "server_translation.h"
+
+namespace {
+
+class CollectionsTest : public ServerTranslationTest {
+protected:
+  CollectionsTest() : ServerTranslationTest("ora2pg-coll") {}
+  void SetUp() override {
+    StartOnSchema("kvz_collections");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE res (s varchar(200), n numeric)");
+  }
+};
+
+const char* const kRes = "SELECT s || ':' || trim_scale(n) FROM res";
+
+// A block declaring the collection type of Type (TABLE OF NUMBER, VARRAY(3) OF ...) as t, a variable v of it
+// starting as Start (none: atomically null), then Body.
+std::string Block(const std::string& Type, const std::string& Start, const std::string& Body) {
+  return "DECLARE\n  TYPE t IS " + Type + ";\n  v t" + (Start.empty() ? "" : " := " + Start) +
+         ";\n  s VARCHAR2(100);\n  n NUMBER;\nBEGIN\n" + Body + "END;";
+}
+
+// The same, its Failing statement under a handler of Names that stores SQLCODE and what Reads gives.
+std::string Handled(const std::string& Type, const std::string& Start, const std::string& Failing,
+                    const std::string& Names, const std::string& Reads = "'taken'") {
+  return Block(Type, Start,
+               "  " + Failing + ";\n  INSERT INTO res (s, n) VALUES ('ran on', 0);\nEXCEPTION\n  WHEN " + Names +
+                   " THEN\n    INSERT INTO res (s, n) VALUES (" + Reads + ", SQLCODE);\n");
+}
+
+const char* const kNested = "TABLE OF NUMBER";
+
+}  // namespace
+
+// EXTEND appends NULL elements (or copies of one), TRIM takes them from the end, DELETE empties the collection;
+// COUNT, FIRST, LAST, NEXT, PRIOR, EXISTS and LIMIT read it as Oracle does.
+TEST_F(CollectionsTest, MethodsFillAndReadACollection) {
+  ExpectOraclesResults({
+      {"EXTEND, an element assigned at LAST, EXTEND(n), a loop to COUNT",
+       Block(kNested, "t()",
+             "  v.EXTEND;\n  v(v.LAST) := 5;\n  v.EXTEND(3);\n  v(3) := 7;\n"
+             "  FOR i IN 1 .. v.COUNT LOOP\n    s := s || NVL(TO_CHAR(v(i)), 'null') || ',';\n  END LOOP;\n"
+             "  INSERT INTO res (s, n) VALUES (s, v.COUNT);\n"),
+       kRes, "5,null,7,null,:4"},
+      {"EXTEND(n, i) appends copies of element i",
+       Block(kNested, "t(4, 6)", "  v.EXTEND(2, 2);\n  INSERT INTO res (s, n) VALUES (v(3) || v(4), v.COUNT);\n"),
+       kRes, "66:4"},
+      {"an element assigned from a computed subscript",
+       Block(kNested, "t(1, 2, 3)",
+             "  n := 1;\n  v(n + 1) := 20;\n  v(v.COUNT - 0) := 30;\n  v(v.FIRST) := v(n) * 10;\n"
+             "  INSERT INTO res (s, n) VALUES (v(1) || ',' || v(2) || ',' || v(3), v.COUNT);\n"),
+       kRes, "10,20,30:3"},
+      {"TRIM, TRIM(n), DELETE, then EXTEND from 1 again",
+       Block(kNested, "t(1, 2, 3, 4)",
+             "  v.TRIM;\n  v.TRIM(2);\n  s := v.COUNT || ',' || v(1);\n  v.DELETE;\n  s := s || ',' || v.COUNT;\n"
+             "  v.EXTEND;\n  v(1) := 9;\n  INSERT INTO res (s, n) VALUES (s || ',' || v.LAST, v(1));\n"),
+       kRes, "1,1,0,1:9"},
+      {"an empty collection: COUNT 0, FIRST and LAST NULL, EXISTS FALSE",
+       Block(kNested, "t()",
+             "  IF v.FIRST IS NULL AND v.LAST IS NULL AND NOT v.EXISTS(1) THEN\n"
+             "    INSERT INTO res (s, n) VALUES ('empty', v.COUNT);\n  END IF;\n"),
+       kRes, "empty:0"},
+      {"a VARRAY: LIMIT, EXISTS beyond the count, NEXT and PRIOR",
+       Block("VARRAY(4) OF VARCHAR2(10)", "t('a', 'b')",
+             "  v.EXTEND(2);\n  v(4) := 'd';\n"
+             "  IF v.EXISTS(4) AND NOT v.EXISTS(5) AND v.NEXT(4) IS NULL AND v.PRIOR(1) IS NULL THEN\n"
+             "    INSERT INTO res (s, n) VALUES (v(1) || v(v.NEXT(3)) || v.PRIOR(3), v.LIMIT);\n  END IF;\n"),
+       kRes, "ad2:4"},
+      {"a nested table has no LIMIT",
+       Block(kNested, "t()", "  IF v.LIMIT IS NULL THEN\n    INSERT INTO res (s, n) VALUES ('none', 0);\n  END IF;\n"),
+       kRes, "none:0"},
+      {"Oracle's own list of numbers",
+       "DECLARE\n  l sys.odcinumberlist := sys.odcinumberlist(3, 4);\nBEGIN\n  l.EXTEND;\n"
+       "  l(l.COUNT) := l(1) + l(2);\n  INSERT INTO res (s, n) VALUES (l(3) || ',' || l.LIMIT, l.COUNT);\nEND;",
+       kRes, "7,32767:3"},
+      {"Oracle's own list of texts, declared without its owner",
+       "DECLARE\n  l odcivarchar2list := odcivarchar2list();\nBEGIN\n  l.EXTEND(2);\n  l(2) := 'b';\n"
+       "  INSERT INTO res (s, n) VALUES (NVL(l(1), '-') || l(2), l.COUNT);\nEND;",
+       kRes, "-b:2"},
+  });
+}
+
+// Where an array would give NULL or grow, Oracle raises: COLLECTION_IS_NULL on a collection never given a value
+// (EXISTS excepted), SUBSCRIPT_BEYOND_COUNT past the count, SUBSCRIPT_OUTSIDE_LIMIT below 1 or past a VARRAY's
+// limit; handlers naming them take them with their numbers, and OTHERS reads Oracle's text.
+TEST_F(CollectionsTest, ACollectionRaisesOraclesErrors) {
+  const std::string Null = "COLLECTION_IS_NULL", Beyond = "SUBSCRIPT_BEYOND_COUNT", Outside = "SUBSCRIPT_OUTSIDE_LIMIT";
+  ExpectOraclesResults({
+      {"EXTEND of a null collection", Handled(kNested, "", "v.EXTEND", Null), kRes, "taken:-6531"},
+      {"COUNT of a null collection", Handled(kNested, "", "n := v.COUNT", Null), kRes, "taken:-6531"},
+      {"an element of a null collection assigned", Handled(kNested, "", "v(1) := 1", Null), kRes, "taken:-6531"},
+      {"EXISTS of a null collection is FALSE",
+       Handled(kNested, "", "IF NOT v.EXISTS(1) THEN\n    v := t(1);\n  END IF", Null), kRes, "ran on:0"},
+      {"an element assigned past the count", Handled(kNested, "t(1)", "v(2) := 5", Beyond), kRes, "taken:-6533"},
+      {"an element read past the count", Handled(kNested, "t(1)", "n := v(2)", Beyond), kRes, "taken:-6533"},
+      {"an element assigned at LAST of an empty collection, whose LAST is NULL",
+       Handled(kNested, "t()", "v(v.LAST) := 5", "VALUE_ERROR"), kRes, "taken:-6502"},
+      {"TRIM of more than the count", Handled(kNested, "t(1)", "v.TRIM(2)", Beyond), kRes, "taken:-6533"},
+      {"subscript 0", Handled(kNested, "t(1)", "n := v(0)", Outside), kRes, "taken:-6532"},
+      {"EXTEND past a VARRAY's limit", Handled("VARRAY(2) OF NUMBER", "t(1, 2)", "v.EXTEND", Outside), kRes,
+       "taken:-6532"},
+      {"OTHERS reads Oracle's text", Handled(kNested, "t()", "v(1) := 1", "OTHERS", "SQLERRM"), kRes,
+       "ORA-06533: Subscript beyond count:-6533"},
+  });
+  // Unhandled, the block fails with Oracle's text.
+  for (const auto& [Body, Error] : std::vector<std::pair<std::string, std::string>>{
+           {Block(kNested, "", "  v.EXTEND;\n"), "ORA-06531: Reference to uninitialized collection"},
+           {Block(kNested, "t(1)", "  v(2) := 5;\n"), "ORA-06533: Subscript beyond count"},
+           {Block("VARRAY(1) OF NUMBER", "t(1)", "  v.EXTEND(1, 1);\n"), "ORA-06532: Subscript outside of limit"}}) {
+    SCOPED_TRACE(Body);
+    const std::string PG = g_TranslateOraSqlToPG(Body);
+    ASSERT_NE(PG, Body) << "the translator gave the text back";
+    EXPECT_NE(ServersError(PG).find(Error), std::string::npos) << PG;
+  }
+}
+
+// A routine's and a package routine's own collections follow the same rules as a block's.
+TEST_F(CollectionsTest, CollectionsOfRoutinesAndPackages) {
+  Execute(g_TranslateOraSqlToPG(
+      "CREATE OR REPLACE FUNCTION kvz_squares(p_n NUMBER) RETURN NUMBER IS\n  TYPE t_ids IS TABLE OF NUMBER;\n"
+      "  l_ids t_ids := t_ids();\n  l_sum NUMBER := 0;\nBEGIN\n  FOR i IN 1 .. p_n LOOP\n    l_ids.EXTEND;\n"
+      "    l_ids(l_ids.LAST) := i * i;\n  END LOOP;\n  FOR i IN 1 .. l_ids.COUNT LOOP\n"
+      "    l_sum := l_sum + l_ids(i);\n  END LOOP;\n  RETURN l_sum;\nEND;"));
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM kvz_squares(NULL, 3)"), "14");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM kvz_squares(NULL, 0)"), "0");
+  CreatePackage("PKG_C", "PACKAGE pkg_c AS\n  FUNCTION last_of(p_n NUMBER) RETURN NUMBER;\nEND pkg_c;",
+                "PACKAGE BODY pkg_c AS\n  FUNCTION last_of(p_n NUMBER) RETURN NUMBER IS\n"
+                "    l sys.odcinumberlist := sys.odcinumberlist();\n  BEGIN\n    l.EXTEND(p_n);\n"
+                "    l(p_n) := p_n * 10;\n    RETURN l(l.LAST);\n  EXCEPTION\n    WHEN SUBSCRIPT_OUTSIDE_LIMIT THEN\n"
+                "      RETURN -1;\n  END;\nEND pkg_c;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_C_last_of(NULL, 2)"), "20");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_C_last_of(NULL, 0)"), "-1");
+}
+
+// DELETE of one element leaves a gap that FIRST, LAST, NEXT, PRIOR, COUNT, EXISTS and a read of the element tell
+// (NO_DATA_FOUND); an element assigned there is one again, EXTEND and TRIM count the deleted ones.
+TEST_F(CollectionsTest, DeletedElementsLeaveGaps) {
+  ExpectOraclesResults({
+      {"a walk over the elements left, then one assigned again and the last deleted",
+       Block(kNested, "t(10, 20, 30, 40)",
+             "  v.DELETE(2);\n  n := v.FIRST;\n  WHILE n IS NOT NULL LOOP\n    s := s || v(n) || ',';\n"
+             "    n := v.NEXT(n);\n  END LOOP;\n  s := s || v.COUNT || ',' || v.LAST || ',' || v.PRIOR(3);\n"
+             "  IF NOT v.EXISTS(2) THEN\n    s := s || ',gone';\n  END IF;\n  v(2) := 21;\n  v.DELETE(4);\n"
+             "  v.EXTEND;\n  INSERT INTO res (s, n) VALUES (s || ',' || v.LAST || ',' || v(2), v.COUNT);\n"),
+       kRes, "10,30,40,3,4,1,gone,5,21:4"},
+      {"a range deleted, TRIM over a deleted end, DELETE of all, a whole value",
+       Block(kNested, "t(1, 2, 3, 4, 5)",
+             "  v.DELETE(2, 3);\n  v.DELETE(5);\n  v.TRIM;\n  s := v.COUNT || ',' || v.LAST;\n  v.DELETE;\n"
+             "  s := s || ',' || v.COUNT;\n  v := t(7, 8);\n"
+             "  INSERT INTO res (s, n) VALUES (s || ',' || v.NEXT(1), v.COUNT);\n"),
+       kRes, "2,4,0,2:2"},
+      {"a deleted element read raises NO_DATA_FOUND",
+       Handled(kNested, "t(1, 2)", "v.DELETE(1);\n  n := v(1)", "NO_DATA_FOUND"), kRes, "taken:100"},
+  });
+}
+
+// A DELETE of an element of a collection whose gaps would be lost (copied whole, passed to a routine) is marked.
+// The marked block's text is one the server takes; run, it raises the marker and does nothing of what stands
+// before it.
+TEST_F(CollectionsTest, AMarkedBlockRaisesItsMarker) {
+  const std::string Oracle =
+      "DECLARE\n  TYPE t_l IS TABLE OF NUMBER;\n  l t_l := t_l(1, 2, 3);\n  c t_l;\n"
+      "  FUNCTION twice(x NUMBER) RETURN NUMBER IS BEGIN RETURN x * 2; END;\nBEGIN\n"
+      "  INSERT INTO res (s, n) VALUES ('before', twice(l.COUNT));\n  l.DELETE(2);\n  c := l;\n"
+      "  l(l.COUNT + l(1)) := 5;\n  INSERT INTO res (s, n) VALUES ('after', l.COUNT);\nEND;";
+  const std::vector<std::string> Markers{"l.DELETE of a collection at line 8",
+                                         "subscript l.COUNT + l(1) of a collection element assigned at line 10"};
+  ExpectMarkedInPlace(Oracle, Markers);
+  TOracleToPostGre T;
+  ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false));
+  EXPECT_FALSE(T.XmlToPostgres());
+  EXPECT_TRUE(T.RoutineOutcomes().empty()) << "the block's own function is written without the block";
+  EXPECT_NE(ServersError(T.FPGOutput.text()).find("not translated: " + Markers[0]), std::string::npos)
+      << T.FPGOutput.text();
+  EXPECT_EQ(Scalar("SELECT count(*) FROM res"), "0");
+  EXPECT_EQ(g_TranslateOraSqlToPG(Oracle), Oracle) << "the hook gave back another text";
+  // PL/pgSQL takes no value INTO an element: it refuses the target, or drops it and stores the next value there.
+  ExpectMarked({
+      {"SELECT INTO an element", Block(kNested, "t(1, 2)", "  SELECT 5, 6 INTO v(1), n FROM dual;\n"),
+       {"INTO an element of V, no variable at line 7"}},
+      {"FETCH INTO an element",
+       "DECLARE\n  TYPE t IS TABLE OF NUMBER;\n  v t := t(1);\n  CURSOR c IS SELECT 5 FROM dual;\nBEGIN\n"
+       "  OPEN c;\n  FETCH c INTO v(1);\n  CLOSE c;\nEND;",
+       {"INTO an element of V, no variable at line 7"}},
+  });
+}
+
+// TABLE(v) in a query reads a collection's elements as rows of the one column COLUMN_VALUE; a collection of records
+// or an index-by table has no such rule and is marked.
+TEST_F(CollectionsTest, ACollectionIsReadAsATable) {
+  ExpectOraclesResults({
+      {"rows filtered, inserted and counted, of a list and of an empty one",
+       "DECLARE\n  TYPE t_names IS TABLE OF VARCHAR2(10);\n  l t_names := t_names('b', 'a', NULL);\n"
+       "  e t_names := t_names();\n  n NUMBER;\nBEGIN\n"
+       "  SELECT count(*) INTO n FROM TABLE(l) t WHERE t.column_value IS NOT NULL;\n"
+       "  INSERT INTO res (s, n) SELECT column_value, n FROM TABLE(l) WHERE column_value = 'a';\n"
+       "  SELECT count(*) INTO n FROM TABLE(e);\n  INSERT INTO res (s, n) VALUES ('none', n);\nEND;",
+       "SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res", "a:2,none:0"},
+      {"Oracle's list of numbers in a sub-query",
+       "DECLARE\n  l sys.odcinumberlist := sys.odcinumberlist(3, 1, 2);\n  n NUMBER;\nBEGIN\n"
+       "  SELECT sum(column_value) INTO n FROM TABLE(l) WHERE column_value IN (SELECT column_value FROM TABLE(l) "
+       "WHERE column_value > 1);\n  INSERT INTO res (s, n) VALUES ('sum', n);\nEND;",
+       kRes, "sum:5"},
+  });
+  ExpectMarked({
+      {"an index-by table",
+       "DECLARE\n  TYPE t_m IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  m t_m;\n  n NUMBER;\nBEGIN\n"
+       "  SELECT count(*) INTO n FROM TABLE(m);\nEND;",
+       {"FROM TABLE at line 6"}},
+  });
+}
