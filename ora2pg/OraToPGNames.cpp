@@ -544,10 +544,7 @@ const std::map<std::string, char>* TOracleToPostGre::ServerTableColumns(const st
 
 namespace {
 
-// A table a query reads: its name (empty for a sub-query) and the alias it is named by there, both upper case.
-struct TReadTable {
-  std::string Table, Alias;
-};
+using TReadTable = TOracleToPostGre::TReadTable;
 
 void CollectReadTables(const XmlNode& Ref, std::vector<TReadTable>& Out) {
   if (!Ref) return;
@@ -604,14 +601,18 @@ TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode
     const auto C = Columns ? Columns->find(Column) : std::map<std::string, char>::const_iterator();
     return Columns && C != Columns->end() ? Of(C->second) : ServerKind::None;
   }
+  if (!g_CurrentConnection || !g_CurrentConnection->connected()) return ServerKind::None;
   // The queries around the name, innermost first: a name none of a query's tables holds is an outer query's.
-  for (XmlNode P = Expr.parent(); P && P.name() != "statement"; P = P.parent()) {
-    std::vector<TReadTable> Tables;
-    if (P.name() == "query_specification") CollectReadTables(P.firstChild("from_clause"), Tables);
-    else if (P.name() == "update_statement" || P.name() == "delete_statement" || P.name() == "merge_statement")
-      CollectReadTables(P.firstChild("target_table"), Tables), CollectReadTables(P.firstChild("source_table"), Tables);
-    else
-      continue;
+  for (XmlNode P = Enclosing(Expr).Scope; P; P = Enclosing(P).Scope) {
+    auto Read = FScopeTables.find(P);
+    if (Read == FScopeTables.end()) {
+      std::vector<TReadTable> Found;
+      if (P.name() == "query_specification") CollectReadTables(P.firstChild("from_clause"), Found);
+      else
+        CollectReadTables(P.firstChild("target_table"), Found), CollectReadTables(P.firstChild("source_table"), Found);
+      Read = FScopeTables.emplace(P, std::move(Found)).first;
+    }
+    const std::vector<TReadTable>& Tables = Read->second;
     if (!Q.empty()) {
       const auto Named = std::find_if(Tables.begin(), Tables.end(), [&](const TReadTable& T) {
         return T.Alias == Q || (T.Alias.empty() && (T.Table == Q || (T.Table.size() > Q.size() &&
@@ -661,11 +662,10 @@ std::string TOracleToPostGre::AnchoredType(const std::string& OraType, int Depth
 bool TOracleToPostGre::ViewColumnOfUnknownKind(const XmlNode& Expr) {
   if (inGetInfoFunctiiKVZ || inGetInfoVarGlobale || NodeAttribute(Expr, "expr_type") != "simple_object_name_t")
     return false;
-  XmlNode View;
-  for (XmlNode P = Expr.parent(); P && !View && P.name() != "statement"; P = P.parent())
-    if (P.name() == "create_view_statement") View = P;
   const std::string Name = ExprName(Expr);
-  if (!View || Name.empty() || Name.find_first_of("%:\"@") != std::string::npos || NameParts(Name) > 2) return false;
+  if (Name.empty() || Name.find_first_of("%:\"@") != std::string::npos || NameParts(Name) > 2 ||
+      !Enclosing(Expr).InView)
+    return false;
   static const std::set<std::string> Words{"TRUE", "FALSE", "NULL", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE",
                                            "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "USER", "UID", "LEVEL", "ROWNUM",
                                            "CONNECT_BY_ISLEAF"};
@@ -684,4 +684,39 @@ bool TOracleToPostGre::TableColumnHoldsText(const std::string& Table, const std:
   if (const std::map<std::string, char>* Columns = ServerTableColumns(Table))
     if (const auto It = Columns->find(C); It != Columns->end()) return It->second == 'S';
   return TextColumn(Column);
+}
+
+const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N) const {
+  if (const auto Known = FEnclosing.find(N); Known != FEnclosing.end()) return Known->second;
+  // Up to the statement or to a node already known, then down again, each node's from its parent's.
+  std::vector<XmlNode> Path{N};
+  TEnclosing Top;
+  for (;;) {
+    const XmlNode P = Path.back().parent();
+    if (!P || P.name() == "statement") break;
+    const auto Known = FEnclosing.find(P);
+    if (Known == FEnclosing.end()) {
+      Path.push_back(P);
+      continue;
+    }
+    const std::string Name = P.name();
+    Top = {Name == "query_specification" || Name == "update_statement" || Name == "delete_statement" ||
+                   Name == "merge_statement"
+               ? P
+               : Known->second.Scope,
+           Name == "create_view_statement" || Known->second.InView};
+    break;
+  }
+  FEnclosing[Path.back()] = Top;
+  for (std::size_t I = Path.size() - 1; I > 0; --I) {
+    const XmlNode& P = Path[I];
+    const TEnclosing& Above = FEnclosing[P];
+    const std::string Name = P.name();
+    FEnclosing[Path[I - 1]] = {Name == "query_specification" || Name == "update_statement" ||
+                                       Name == "delete_statement" || Name == "merge_statement"
+                                   ? P
+                                   : Above.Scope,
+                               Name == "create_view_statement" || Above.InView};
+  }
+  return FEnclosing[N];
 }

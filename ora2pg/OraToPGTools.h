@@ -114,6 +114,11 @@ public:
     std::vector<std::string> Marked;
   };
   const std::vector<TRoutineOutcome>& RoutineOutcomes() const { return FRoutineOutcomes; }
+  // A table a query or DML statement reads: its name (empty for a sub-query) and the alias it is named by there, both
+  // upper case.
+  struct TReadTable {
+    std::string Table, Alias;
+  };
   // Queries and DML.
   TStringResult AnalizaSelect(const pf::xml::XmlNode& aNode);
   TStringResult GetQueryExpression(const pf::xml::XmlNode& QueryExpr);
@@ -509,6 +514,17 @@ private:
   const std::map<std::string, char>* ServerTableColumns(const std::string& Table) const;
   // Whether a column of a table holds text: as the session's server holds the table, else as TextColumn tells.
   bool TableColumnHoldsText(const std::string& Table, const std::string& Column) const;
+  // What stands around a node of the tree being walked, up to its statement: the innermost query or DML statement
+  // whose tables name its columns, and whether it is in a view. Kept by node: a chain of thousands of operands
+  // would otherwise be climbed again from each of them.
+  struct TEnclosing {
+    pf::xml::XmlNode Scope;
+    bool InView = false;
+  };
+  const TEnclosing& Enclosing(const pf::xml::XmlNode& N) const;
+  mutable std::map<pf::xml::XmlNode, TEnclosing> FEnclosing;
+  // The tables each query or DML statement reads, by the query or statement, read once.
+  mutable std::map<pf::xml::XmlNode, std::vector<TReadTable>> FScopeTables;
   std::set<std::string> FMarkedViews;  // upper-case names of the views of the text not created, being marked
   // Whether Expr, in a view, names a column whose kind nothing tells: no declaration, no harvest, no server. The
   // server checks a view's operators when it creates it: one whose meaning depends on that kind (a comparison with a
