@@ -688,35 +688,26 @@ bool TOracleToPostGre::TableColumnHoldsText(const std::string& Table, const std:
 
 const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N) const {
   if (const auto Known = FEnclosing.find(N); Known != FEnclosing.end()) return Known->second;
+  // What stands around a child of P, from what stands around P.
+  const auto Below = [](const XmlNode& P, const TEnclosing& Above) {
+    const std::string Name = P.name();
+    const bool Scope = Name == "query_specification" || Name == "update_statement" || Name == "delete_statement" ||
+                       Name == "merge_statement";
+    return TEnclosing{Scope ? P : Above.Scope, Name == "create_view_statement" || Above.InView};
+  };
   // Up to the statement or to a node already known, then down again, each node's from its parent's.
   std::vector<XmlNode> Path{N};
   TEnclosing Top;
   for (;;) {
     const XmlNode P = Path.back().parent();
     if (!P || P.name() == "statement") break;
-    const auto Known = FEnclosing.find(P);
-    if (Known == FEnclosing.end()) {
-      Path.push_back(P);
-      continue;
+    if (const auto Known = FEnclosing.find(P); Known != FEnclosing.end()) {
+      Top = Below(P, Known->second);
+      break;
     }
-    const std::string Name = P.name();
-    Top = {Name == "query_specification" || Name == "update_statement" || Name == "delete_statement" ||
-                   Name == "merge_statement"
-               ? P
-               : Known->second.Scope,
-           Name == "create_view_statement" || Known->second.InView};
-    break;
+    Path.push_back(P);
   }
   FEnclosing[Path.back()] = Top;
-  for (std::size_t I = Path.size() - 1; I > 0; --I) {
-    const XmlNode& P = Path[I];
-    const TEnclosing& Above = FEnclosing[P];
-    const std::string Name = P.name();
-    FEnclosing[Path[I - 1]] = {Name == "query_specification" || Name == "update_statement" ||
-                                       Name == "delete_statement" || Name == "merge_statement"
-                                   ? P
-                                   : Above.Scope,
-                               Name == "create_view_statement" || Above.InView};
-  }
+  for (std::size_t I = Path.size() - 1; I > 0; --I) FEnclosing[Path[I - 1]] = Below(Path[I], FEnclosing[Path[I]]);
   return FEnclosing[N];
 }
