@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -31,6 +32,10 @@ std::string TruncField(std::string Format) {
     if (Format == Ora) return PG;
   return {};
 }
+
+// A TIMESTAMP made an Oracle DATE, as Oracle's date functions and day arithmetic take it: its fractions of a
+// second lost.
+std::string TimestampAsDate(const std::string& PG) { return "date_trunc('second', (" + PG + ")::timestamp)"; }
 
 bool IsArithmetic(const std::string& T) {
   return T == "arithmetic_plus_t" || T == "arithmetic_minus_t" || T == "arithmetic_times_t" ||
@@ -71,8 +76,15 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
       return ValueKind::Unknown;
     };
     ValueKind Kind = KindOf(E);
-    for (auto It = Links.rbegin(); It != Links.rend(); ++It)
-      Kind = ArithmeticKind(It->second, Kind, KindOf(It->first.firstChild("binary_expr").firstChild("second_expr")));
+    for (auto It = Links.rbegin(); It != Links.rend(); ++It) {
+      const XmlNode Right = It->first.firstChild("binary_expr").firstChild("second_expr");
+      const ValueKind Left = Kind, Of = KindOf(Right);
+      Kind = ArithmeticKind(It->second, Left, Of);
+      // Oracle's difference of two datetimes one of which is a TIMESTAMP is an INTERVAL DAY TO SECOND.
+      if (It->second == "arithmetic_minus_t" && Left == ValueKind::Date && Of == ValueKind::Date &&
+          (TimestampValue(LinkLeft(It->first)) || TimestampValue(Right)))
+        Kind = ValueKind::Interval;
+    }
     return Kind;
   }
   if (T == "simple_constant_t") {
@@ -145,7 +157,8 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
       if (K != ValueKind::Unknown || Args.size() != 2) return K;
       return HoldsText(Args[1]) ? ValueKind::Date : ValueKind::Number;
     }
-    if (F == "LAST_DAY" || F == "ADD_MONTHS" || F == "TO_DATE" || F == "NEXT_DAY" || F == "TO_TIMESTAMP")
+    if (F == "LAST_DAY" || F == "ADD_MONTHS" || F == "TO_DATE" || F == "NEXT_DAY" || F == "TO_TIMESTAMP" ||
+        F == "TO_TIMESTAMP_TZ")
       return ValueKind::Date;
     if (F == "MONTHS_BETWEEN" || F == "LENGTH" || F == "TO_NUMBER" || F == "COUNT" || F == "ABS" ||
         F == "MOD" || F == "FLOOR" || F == "CEIL" || F == "INSTR")
@@ -239,9 +252,11 @@ std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Conne
     const std::lock_guard<std::mutex> Held(Cache.Lock);
     if (Cache.Kinds && Cache.Key == Key) return Cache.Kinds;
   }
-  // Type categories: D dates and times, N numbers, T intervals, S texts.
+  // Type categories: D dates and times, N numbers, T intervals, S texts. A date column with fractions of a second
+  // (P) is an Oracle TIMESTAMP, one without an Oracle DATE: a name of both kinds is of a mixed kind.
   const pf::db::ResultSet R = C.executeWithParams(
-      "SELECT upper(a.attname)::text, string_agg(DISTINCT t.typcategory::text, '') FROM pg_attribute a "
+      "SELECT upper(a.attname)::text, string_agg(DISTINCT t.typcategory::text, ''), string_agg(DISTINCT CASE WHEN "
+      "t.typname IN ('timestamp', 'timestamptz') AND a.atttypmod <> 0 THEN 'P' ELSE 'D' END, '') FROM pg_attribute a "
       "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid WHERE a.attnum > 0 AND "
       "NOT a.attisdropped AND c.relkind IN ('r', 'v', 'm', 'p', 'f') AND c.relnamespace IN (SELECT oid FROM "
       "pg_namespace WHERE nspname = ANY (current_schemas(false))) GROUP BY 1",
@@ -250,7 +265,9 @@ std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Conne
   for (const auto& Row : R.rows) {
     if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
     const std::string& Categories = *Row[1];
+    const std::string Fractions = Row.size() > 2 && Row[2] ? *Row[2] : std::string("D");
     if (Categories.size() > 1 && Categories.find_first_of("DNT") != std::string::npos) (*Kinds)[*Row[0]] = 'M';
+    else if (Categories == "D" && Fractions != "D") (*Kinds)[*Row[0]] = Fractions == "P" ? 'P' : 'M';
     else if (Categories == "D" || Categories == "N" || Categories == "T" || Categories == "S")
       (*Kinds)[*Row[0]] = Categories[0];
     else
@@ -280,8 +297,17 @@ TOracleToPostGre::ServerKind TOracleToPostGre::ServerColumnKind(const std::strin
   if (It == FServerKinds->end() || It->second == 'O') return ServerKind::None;
   if (It->second == 'M') return ServerKind::Mixed;
   if (It->second == 'S') return ServerKind::Text;
-  Kind = It->second == 'D' ? ValueKind::Date : It->second == 'N' ? ValueKind::Number : ValueKind::Interval;
+  Kind = It->second == 'D' || It->second == 'P' ? ValueKind::Date
+         : It->second == 'N'                    ? ValueKind::Number
+                                                : ValueKind::Interval;
   return ServerKind::Known;
+}
+
+bool TOracleToPostGre::ServerTimestampColumn(const std::string& Name) const {
+  ValueKind Kind = ValueKind::Unknown;
+  if (ServerColumnKind(Name, Kind) != ServerKind::Known) return false;
+  const auto It = FServerKinds->find(Name);
+  return It != FServerKinds->end() && It->second == 'P';
 }
 
 bool TOracleToPostGre::ServerLacksType(const std::string& Name) const {
@@ -312,6 +338,51 @@ bool TOracleToPostGre::ServerLacksType(const std::string& Name) const {
     // A server that cannot answer tells nothing.
     return false;
   }
+}
+
+std::string TOracleToPostGre::ServerAnchorType(const std::string& Anchor) const {
+  const std::string U = Upper(NoBlanks(Anchor));
+  if (const auto Known = FServerAnchors.find(U); Known != FServerAnchors.end()) return Known->second;
+  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG")
+    return {};
+  static const std::regex Column(R"(^([A-Z_][A-Z0-9_$#]*\.)?([A-Z_][A-Z0-9_$#]*)\.([A-Z_][A-Z0-9_$#]*)%TYPE$)");
+  static const std::regex Row(R"(^([A-Z_][A-Z0-9_$#]*\.)?([A-Z_][A-Z0-9_$#]*)%ROWTYPE$)");
+  std::smatch M;
+  std::string Query;
+  // The names are plain words (the patterns above): they are written into the query as they are.
+  if (std::regex_match(U, M, Column))
+    Query = "SELECT format_type(a.atttypid, a.atttypmod) FROM pg_attribute a WHERE a.attrelid = to_regclass('" +
+            Lower(M[1].str() + M[2].str()) + "') AND a.attname = '" + Lower(M[3].str()) +
+            "' AND a.attnum > 0 AND NOT a.attisdropped";
+  else if (std::regex_match(U, M, Row))
+    Query = "SELECT to_regclass('" + Lower(M[1].str() + M[2].str()) + "')::text WHERE to_regclass('" +
+            Lower(M[1].str() + M[2].str()) + "') IS NOT NULL";
+  else
+    return {};
+  std::string Type;
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(Query, pf::db::Params());
+    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Type = *R.rows[0][0];
+  } catch (const std::exception&) {
+    // A server that cannot answer resolves nothing.
+  }
+  FServerAnchors[U] = Type;
+  return Type;
+}
+
+bool TOracleToPostGre::AnchorTheServerLacks(const std::string& Anchor) {
+  const std::string U = Upper(NoBlanks(Anchor));
+  if (U.find('.') == std::string::npos || U.find("%TYPE") == std::string::npos) return false;
+  static const std::regex Column(R"(^([A-Z_][A-Z0-9_$#]*\.)?([A-Z_][A-Z0-9_$#]*)\.([A-Z_][A-Z0-9_$#]*)%TYPE$)");
+  std::smatch M;
+  if (!std::regex_match(U, M, Column) || !g_CurrentConnection || !g_CurrentConnection->connected() ||
+      Upper(g_CurrentConnection->driverName()) != "PG")
+    return false;
+  // A field of a record variable, the routine's or the package's, is no column.
+  const std::string First = M[1].matched ? M[1].str().substr(0, M[1].length() - 1) : M[2].str();
+  std::string Package, Type;
+  if (FDeclaredTypes.count(First) || FindPackageGlobal(First, Package, Type)) return false;
+  return ServerAnchorType(Anchor).empty();
 }
 
 namespace {
@@ -407,7 +478,8 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
       return MarkNotTranslated(Name + " of " + Trim(Args[0]) + ", a date or a number", FCurrentLine);
   }
   const bool Date = First == ValueKind::Date;
-  const std::string Stamp = "(" + Args[0] + ")::timestamp";
+  const std::string Stamp =
+      Date && TimestampValue(ArgNodes[0]) ? TimestampAsDate(Args[0]) : "(" + Args[0] + ")::timestamp";
   if (Name == "TRUNC" && Date && Args.size() <= 2) {
     const std::string Field = Args.size() == 1 ? "DAY" : TruncField(Args[1]);
     if (Field.empty()) return MarkNotTranslated("TRUNC of a date to the format " + Args[1], FCurrentLine);
@@ -448,6 +520,16 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
   } else if (Name == "TO_DATE") {
     // The format of the session (or a language argument) decides what Oracle reads.
     MarkNotTranslated(Args.size() == 1 ? "TO_DATE without a format" : "TO_DATE with a language", FCurrentLine);
+  } else if ((Name == "TO_TIMESTAMP" || Name == "TO_TIMESTAMP_TZ") &&
+             (Args.size() == 2 || (Args.size() == 3 && EnglishDateLanguage(ArgNodes[2])))) {
+    // Oracle writes a number or a date as a text of the session's formats first.
+    if (const ValueKind Of = KindOf(ArgNodes[0]); Of == ValueKind::Number || Of == ValueKind::Date)
+      return MarkNotTranslated(Name + " of a value that is not a text", FCurrentLine);
+    TimestampFromText(Name, Args[0], ArgNodes[1], R);
+  } else if (Name == "TO_TIMESTAMP" || Name == "TO_TIMESTAMP_TZ") {
+    // Without a format Oracle reads the session's timestamp format, which the product's session leaves to the
+    // territory; another language reads other names of months and days.
+    MarkNotTranslated(Name + (Args.size() == 1 ? " without a format" : " with a language"), FCurrentLine);
   } else if (Name == "MONTHS_BETWEEN" && Args.size() == 2) {
     // Whole months when the days of the month are equal or both the last ones; otherwise the rest in 31sts of a
     // month, the time of day included.
@@ -460,6 +542,70 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
            Part("EPOCH", A + " - date_trunc('day', " + A + ")") + " - " +
            Part("EPOCH", B + " - date_trunc('day', " + B + ")") + ") / 86400) / 31 END)";
   }
+}
+
+namespace {
+
+// PostgreSQL's format for one of Oracle's timestamp formats: fractions of a second (FF, FF1 to FF6) are read as
+// microseconds, the radix character X is the period the product's session sets as its decimal character, a
+// four-digit RRRR year is a YYYY one. Text in double quotes stands for itself.
+std::string PGTimestampFormat(const std::string& Format) {
+  std::string PG;
+  for (std::size_t I = 0; I < Format.size();) {
+    const char C = Format[I];
+    if (C == '"') {
+      const auto Close = Format.find('"', I + 1);
+      const std::size_t End = Close == std::string::npos ? Format.size() : Close + 1;
+      PG += Format.substr(I, End - I);
+      I = End;
+      continue;
+    }
+    const std::string Rest = Upper(Format.substr(I, 4));
+    if (StartsWith(Rest, "FF")) {
+      PG += "US";
+      I += Rest.size() > 2 && Rest[2] >= '1' && Rest[2] <= '6' ? 3 : 2;
+    } else if (Rest[0] == 'X') {
+      PG += '.';
+      ++I;
+    } else if (Rest == "RRRR") {
+      PG += "YYYY";
+      I += 4;
+    } else {
+      PG += C;
+      ++I;
+    }
+  }
+  std::string Quoted = "'";
+  for (const char C : PG) Quoted += C == '\'' ? std::string("''") : std::string(1, C);
+  return Quoted + "'";
+}
+
+bool HasTimeZoneElement(const std::string& Format) {
+  const std::string F = Upper(Format);
+  for (const char* E : {"TZH", "TZM", "TZR", "TZD"})
+    if (Contains(F, E)) return true;
+  return false;
+}
+
+}  // namespace
+
+void TOracleToPostGre::TimestampFromText(const std::string& Name, const std::string& Text, const XmlNode& FormatArg,
+                                         TStringResult& R) {
+  // A format known only at run time is marked where the call's format is consulted.
+  if (NodeAttribute(FormatArg, "expr_type") != "simple_constant_t") return;
+  const std::string Format = LiteralText(FormatArg);
+  // Oracle's empty text is NULL: no format at all.
+  if (Format.empty()) return MarkNotTranslated(Name + " of an empty format", FCurrentLine);
+  // PostgreSQL reads no two-digit RR year.
+  const std::string Years = ReplaceAllCI(Format, "RRRR", "YYYY");
+  if (ContainsNoCase(Years, "RR")) return MarkNotTranslated(Name + " with the RR year format", FCurrentLine);
+  // PostgreSQL's value with a time zone is an instant shown in the session's zone: the zone the text gave is lost,
+  // where Oracle keeps it for TO_CHAR, EXTRACT and the conversion to a TIMESTAMP.
+  if (Name == "TO_TIMESTAMP_TZ" && HasTimeZoneElement(Format))
+    return MarkNotTranslated("TO_TIMESTAMP_TZ of a time zone of its own", FCurrentLine);
+  // Oracle reads a text without a zone in the session's time zone, as PostgreSQL does.
+  const std::string Read = "to_timestamp(" + Text + ", " + PGTimestampFormat(Format) + ")";
+  R.PG = Name == "TO_TIMESTAMP" ? Read + "::timestamp" : Read;
 }
 
 std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::string& Op,
@@ -539,11 +685,19 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
     return Plain();
   }
   if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
+  // Oracle adds days to a DATE: a TIMESTAMP is made one.
+  const auto AsDate = [&](const XmlNode& Side, const std::string& PG) {
+    return TimestampValue(Side) ? TimestampAsDate(PG) : PG;
+  };
   if (L == ValueKind::Date && R == ValueKind::Number) {
     // A date holds its time of day (a timestamp): days are added as an interval.
-    return "(" + LP + " " + Op + " (" + RP + ") * interval '1 day')";
+    return "(" + AsDate(Left, LP) + " " + Op + " (" + RP + ") * interval '1 day')";
   }
-  if (Op == "+" && L == ValueKind::Number && R == ValueKind::Date) return "((" + LP + ") * interval '1 day' + " + RP + ")";
+  if (Op == "+" && L == ValueKind::Number && R == ValueKind::Date)
+    return "((" + LP + ") * interval '1 day' + " + AsDate(Right, RP) + ")";
+  // A TIMESTAMP on either side: Oracle's difference is an interval of days and time, as PostgreSQL's.
+  if (Op == "-" && L == ValueKind::Date && R == ValueKind::Date && (TimestampValue(Left) || TimestampValue(Right)))
+    return "((" + LP + ") - (" + RP + "))";
   if (Op == "-" && L == ValueKind::Date && R == ValueKind::Date)
     // Whole days are a whole number, as Oracle's NUMBER keeps no trailing zeros.
     return "trim_scale(EXTRACT(EPOCH FROM (" + LP + ")::timestamp - (" + RP + ")::timestamp) / 86400)";

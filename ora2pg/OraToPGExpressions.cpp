@@ -486,6 +486,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   std::string PGName, ObjKind;
   int PGParams = 0;
   const bool Known = FindKnownFunction(Name, PGName, PGParams, ObjKind);
+  MarkCallOfUncreated(Name, PGName);
   R.Ora = Name;
   R.PG = Known ? PGName : MapOraName(PGName);
   const std::string UName = Upper(PGName);
@@ -653,7 +654,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "DECODE" && !Known && Args.size() >= 3) DecodeComparedAs(ArgNodes, Args);
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
-      if (UName == "TO_CHAR" && Args.size() == 1) R.PG = Known ? R.PG : OraclesTextOf(ArgNodes[0], Args[0]);
+      // Oracle writes a TIMESTAMP by the session's timestamp format, which the product's session leaves to the
+      // territory.
+      if (UName == "TO_CHAR" && Args.size() == 1 && !Known && !MarkedAsSessionsText(ArgNodes[0]))
+        R.PG = OraclesTextOf(ArgNodes[0], Args[0]);
       // With a format Oracle reads a text as the number it holds (INVALID_NUMBER where it holds none).
       if (UName == "TO_CHAR" && Args.size() == 2 && !Known && TextOperand(ArgNodes[0]))
         R.PG = "TO_CHAR((" + Args[0] + ")::numeric, " + Args[1] + ")";
@@ -822,6 +826,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const TStringResult E = GetExpression(EF.firstChild("expression"), false);
       R.Ora += "( " + Time + " FROM " + E.Ora + ")";
       R.PG += "( " + Time + " FROM " + E.PG + ")";
+      // Oracle reads the fields of a value with a time zone in UTC, and its zone is the value's own, which
+      // PostgreSQL does not keep.
+      if (TimeZoneValue(EF.firstChild("expression"))) {
+        if (StartsWith(Upper(Trim(Time)), "TIMEZONE"))
+          MarkNotTranslated("EXTRACT of the time zone of " + Trim(E.Ora), FCurrentLine);
+        else R.PG = "EXTRACT( " + Time + " FROM (" + E.PG + ") AT TIME ZONE 'UTC')";
+      }
     }
   } else if (Kind == "cast_t") {
     if (const XmlNode CF = Call.firstChild("cast_function")) {
@@ -833,6 +844,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (Upper(NoBlanks(Type)) == "DATE") PGCastType = OraTypeToPG(Type);
       R.Ora += "( " + E.Ora + " AS " + Type + ")";
       R.PG += "( " + E.PG + " AS " + PGCastType + ")";
+      // Oracle reads a text by the session's timestamp format, which the product's session leaves to the territory.
+      if (StartsWith(Upper(Trim(Type)), "TIMESTAMP") && HoldsText(CF.firstChild("expression")))
+        MarkNotTranslated("CAST of a text to " + Trim(Type), FCurrentLine);
       // PostgreSQL's cast cuts a text to the length; Oracle's raises.
       if (StartsWith(OraTypeToPG(Type), "varchar(")) R.PG = KeptAs(E.PG, Type);
     }
@@ -1015,7 +1029,7 @@ std::string TOracleToPostGre::ComparedAs(const XmlNode& Side, const std::string&
 bool TOracleToPostGre::TimestampValue(const XmlNode& Expr) const {
   const std::string T = NodeAttribute(Expr, "expr_type");
   if (T == "parenthesis_t") return TimestampValue(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
-  if (T == "function_t") return CallName(Expr) == "TO_TIMESTAMP";
+  if (T == "function_t") return CallName(Expr) == "TO_TIMESTAMP" || CallName(Expr) == "TO_TIMESTAMP_TZ";
   if (T == "simple_constant_t") {
     const XmlNode Literal = Expr.firstChild("constant_expr").firstChild("literal");
     return StartsWith(Upper(Trim(ChildText(Literal, "value"))), "TIMESTAMP");
@@ -1024,17 +1038,36 @@ bool TOracleToPostGre::TimestampValue(const XmlNode& Expr) const {
   const std::string Name = ExprName(Expr);
   if (Name == "SYSTIMESTAMP" || Name == "CURRENT_TIMESTAMP" || Name == "LOCALTIMESTAMP") return true;
   const auto Declared = FDeclaredTypes.find(Name);
-  return Declared != FDeclaredTypes.end() && StartsWith(Upper(NoBlanks(Declared->second)), "TIMESTAMP");
+  if (Declared == FDeclaredTypes.end()) return ServerTimestampColumn(Name.substr(Name.rfind('.') + 1));
+  return StartsWith(Upper(NoBlanks(Declared->second)), "TIMESTAMP");
+}
+
+bool TOracleToPostGre::TimeZoneValue(const XmlNode& Expr) const {
+  const std::string T = NodeAttribute(Expr, "expr_type");
+  if (T == "parenthesis_t") return TimeZoneValue(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (T == "function_t") return CallName(Expr) == "TO_TIMESTAMP_TZ";
+  if (T != "simple_object_name_t") return false;
+  const std::string Name = ExprName(Expr);
+  if (Name == "SYSTIMESTAMP" || Name == "CURRENT_TIMESTAMP") return true;
+  const auto Declared = FDeclaredTypes.find(Name);
+  if (Declared == FDeclaredTypes.end()) return false;
+  const std::string Type = Upper(NoBlanks(Declared->second));
+  return StartsWith(Type, "TIMESTAMP") && Contains(Type, "WITHTIMEZONE");
+}
+
+bool TOracleToPostGre::MarkedAsSessionsText(const XmlNode& Value) {
+  const ValueKind Kind = KindOf(Value);
+  // Oracle writes a TIMESTAMP in another format than a DATE, with its fractions of a second, and an interval in a
+  // form of its own.
+  if (Kind == ValueKind::Date && TimestampValue(Value)) MarkNotTranslated("TIMESTAMP given to a text", FCurrentLine);
+  else if (Kind == ValueKind::Interval) MarkNotTranslated("INTERVAL given to a text", FCurrentLine);
+  else return false;
+  return true;
 }
 
 std::string TOracleToPostGre::AsTextValue(const XmlNode& Value, const std::string& PG) {
   const ValueKind Kind = KindOf(Value);
-  if (Kind != ValueKind::Number && Kind != ValueKind::Date) return PG;
-  // Oracle writes a TIMESTAMP in another format than a DATE, with its fractions of a second.
-  if (Kind == ValueKind::Date && TimestampValue(Value)) {
-    MarkNotTranslated("TIMESTAMP given to a text", FCurrentLine);
-    return PG;
-  }
+  if (MarkedAsSessionsText(Value) || (Kind != ValueKind::Number && Kind != ValueKind::Date)) return PG;
   ConsultClause(Kind == ValueKind::Number ? "number given to a text" : "date given to a text");
   if (const std::string V = Trim(PG); NodeAttribute(Value, "expr_type") == "simple_constant_t" && IsNumberText(V) &&
                                       std::count(V.begin(), V.end(), '.') <= 1)
@@ -1175,6 +1208,7 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     }
     inAnalizaElementLeft = false;
     R.Ora = std::move(L.Ora);
+    if (Op == "||") MarkedAsSessionsText(Left);
     R.PG = Op == "||" ? ConcatOperand(Left, std::move(L.PG)) : std::move(L.PG);
     if ((Op == "IN" || Op == "NOT IN") && Right) R.PG = ComparedAs(Left, R.PG, FirstKnownOfList(Right));
   }
@@ -1183,6 +1217,7 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     R.Ora += " " + Op + " " + E.Ora;
     // A number or a date set to a text column is Oracle's text of it.
     const bool ToText = aNode.name() == "assignment_expr" && TextOperand(Left);
+    if (Op == "||") MarkedAsSessionsText(Right);
     R.PG += " " + Op + " " + (Op == "||" ? ConcatOperand(Right, E.PG) : ToText ? AsTextValue(Right, E.PG) : E.PG);
   }
   return R;
@@ -1717,6 +1752,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   if (FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare && FPackageName.empty()) {
     if (R.PG == kSysdateRead) R.PG = "date_trunc('second', statement_timestamp()::timestamp)";
     else if (R.PG == kSystimestampRead) R.PG = "statement_timestamp()";
+    else if (R.PG == kLocalTimestampRead) R.PG = "statement_timestamp()::timestamp";
   }
 
   if (ObjType == "column") {
@@ -1771,6 +1807,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   int PGParams = 0;
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
   const bool Found = FindKnownFunction(R.Ora, PGName, PGParams, Kind);
+  MarkCallOfUncreated(R.Ora, PGName);
   std::set<std::string> Seen;
   if (Statement && !(Found && FFoundAccessor) && CallsProcedure(R.Ora, Found ? PGName : std::string(), Seen)) {
     const auto Declared = FRoutineParams.find(Upper(Found ? PGName : R.Ora));

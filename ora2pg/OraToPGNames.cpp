@@ -78,6 +78,18 @@ const std::vector<std::string>& DateFormatElements() {
   return E;
 }
 
+// Those of a timestamp read from a text: a date's, fractions of a second of up to six digits (PostgreSQL holds
+// microseconds) and the radix character.
+const std::vector<std::string>& TimestampFormatElements() {
+  static const std::vector<std::string> E = [] {
+    std::vector<std::string> All{"FF1", "FF2", "FF3", "FF4", "FF5", "FF6"};
+    All.insert(All.end(), DateFormatElements().begin(), DateFormatElements().end());
+    All.insert(All.end(), {"FF", "X"});
+    return All;
+  }();
+  return E;
+}
+
 // The first element of the format (upper case) at I that is not among Elements, empty when there is none.
 std::string UnprovenElement(const std::string& Format, const std::vector<std::string>& Elements) {
   for (std::size_t I = 0; I < Format.size();) {
@@ -103,7 +115,7 @@ std::string UnprovenElement(const std::string& Format, const std::vector<std::st
     if (Found) continue;
     // Punctuation that is no element of a number's format stands for itself in a date's.
     if (!Letter) {
-      if (&Elements == &DateFormatElements()) {
+      if (&Elements != &NumberFormatElements()) {
         ++I;
         continue;
       }
@@ -283,7 +295,8 @@ void TOracleToPostGre::RowidWithinStatement(const XmlNode& aNode, const std::str
 
 void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector<XmlNode>& ArgNodes) {
   if (ArgNodes.size() < 2) return;
-  if (UName != "TO_CHAR" && UName != "TO_DATE") return;
+  const bool Stamp = UName == "TO_TIMESTAMP" || UName == "TO_TIMESTAMP_TZ";
+  if (UName != "TO_CHAR" && UName != "TO_DATE" && !Stamp) return;
   std::string Format;
   if (!FormatLiteral(ArgNodes[1], Format)) {
     MarkNotTranslated(UName + " of a format known only at run time", FCurrentLine);
@@ -292,20 +305,23 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
   const std::string F = Upper(Format);
   // TO_CHAR of a text formats the number Oracle reads in it.
   const bool OfText = UName == "TO_CHAR" && TextOperand(ArgNodes[0]);
-  const ValueKind Of = UName == "TO_DATE" ? ValueKind::Date : OfText ? ValueKind::Number : KindOf(ArgNodes[0]);
+  const ValueKind Of = UName == "TO_DATE" || Stamp ? ValueKind::Date : OfText ? ValueKind::Number : KindOf(ArgNodes[0]);
   const std::string InNumber = UnprovenElement(F, NumberFormatElements());
   if (OfText && !InNumber.empty() && UnprovenElement(F, DateFormatElements()).empty()) {
     MarkNotTranslated("TO_CHAR of a text with a format of dates", FCurrentLine);
     return;
   }
   // A year of four digits read as RRRR is read as YYYY.
-  const std::string InDate = UnprovenElement(UName == "TO_DATE" ? ReplaceAllCI(F, "RRRR", "YYYY") : F,
-                                             DateFormatElements());
+  const std::string InDate = UnprovenElement(UName == "TO_CHAR" ? F : ReplaceAllCI(F, "RRRR", "YYYY"),
+                                             Stamp ? TimestampFormatElements() : DateFormatElements());
   // A value only the server knows is read by the format it fits.
   std::string Unproven = Of == ValueKind::Number ? InNumber
                          : Of == ValueKind::Date ? InDate
                          : InNumber.empty() || InDate.empty() ? std::string()
                                                                : InNumber;
+  // Oracle keeps up to nine digits of a second's fraction, PostgreSQL six.
+  for (const char* Fine : {"FF7", "FF8", "FF9"})
+    if (Stamp && Contains(F, Fine)) Unproven = Fine;
   // Oracle's FM holds for every element after it in a date's format, PostgreSQL's for the next one only.
   if (Unproven.empty() && !InNumber.empty() && DateElementsAfterFillMode(F) > 1) Unproven = "FM";
   if (!Unproven.empty())

@@ -16,7 +16,8 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns() {
           "CONCAT",  "COUNT",      "DECODE", "EXTRACT",    "FLOOR",      "GREATEST", "HEXTORAW", "INITCAP", "INSTR", "LAST_DAY", "LEAST",
           "LENGTH",  "LISTAGG",    "LOWER",  "LPAD",       "LTRIM",      "MAX",    "MIN",     "MOD",     "MONTHS_BETWEEN",
           "NEXT_DAY", "NULLIF",    "NVL",    "NVL2",       "POWER",      "REGEXP_LIKE", "REGEXP_REPLACE", "REPLACE", "RPAD",    "RTRIM",
-          "SIGN",    "SUBSTR",     "SUM",    "SYSDATE",    "SYSTIMESTAMP", "TO_DATE", "TO_NUMBER", "TRIM",
+          "SIGN",    "SUBSTR",     "SUM",    "SYSDATE",    "SYSTIMESTAMP", "TO_DATE", "TO_NUMBER", "TO_TIMESTAMP",
+          "TO_TIMESTAMP_TZ", "TRIM",
           "UPPER"})
       R.push_back({Name, std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name, ""});
     // Their text depends on the kinds of their arguments: a row per kind pattern proven.

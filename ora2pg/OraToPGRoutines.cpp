@@ -33,7 +33,7 @@ std::string SetterValue(const std::string& Param, const std::string& OraType, bo
 
 void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
                                      const std::string& Initial, bool Setter, bool Record) {
-  const std::string Bytes = ByteLimitedType(OraType);
+  const std::string Bytes = LimitedType(OraType);
   const std::string Type = Bytes.empty() ? OraTypeToPG(OraType) : Bytes;
   bool Scale = false;
   const bool Numeric = IsNumericType(OraType, Scale);
@@ -66,7 +66,7 @@ void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string&
 // read of a variable never set evaluates it here and stores it, later reads find it stored.
 void TOracleToPostGre::WriteInitialiser(const std::string& Var, const std::string& OraType, const std::string& Initial) {
   const std::string Setting = FPackageName + "." + Var;
-  const std::string Bytes = ByteLimitedType(OraType);
+  const std::string Bytes = LimitedType(OraType);
   const std::string Type = Bytes.empty() ? OraTypeToPG(OraType) : Bytes;
   bool Scale = false;
   const bool Numeric = IsNumericType(OraType, Scale);
@@ -127,6 +127,19 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   for (FVarGlobale->first(); !FVarGlobale->eof(); FVarGlobale->next())
     Vars.push_back({FVarGlobale->fieldByName("Nume").asString(), FVarGlobale->fieldByName("NumeOriginal").asString(),
                     FVarGlobale->fieldByName("TipData").asString(), FVarGlobale->fieldByName("ValIni").asString()});
+  // The domains the accessors' types need are created before them.
+  struct Accessors {
+    bool& Flag;
+    ~Accessors() { Flag = false; }
+  } Writing{FWritingAccessors};
+  FWritingAccessors = true;
+  // A variable of a type that is not written has no accessors: the routines using it are marked.
+  std::vector<Var> Kept;
+  for (const Var& V : Vars) {
+    if (const std::string Why = WhyUnwritable(V.Type); Why.empty()) Kept.push_back(V);
+    else FUntranslatedInitials.push_back("package variable " + V.Original + " of the type " + Trim(V.Type) + " " + Why);
+  }
+  Vars = std::move(Kept);
   for (const Var& V : Vars) {
     bool Exists = false;
     const bool Found = Lookup("SET" + V.Nume, Exists);
@@ -141,6 +154,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   }
   for (const Var& V : Vars)
     if (!V.Initial.empty()) WriteInitialiser(V.Original, V.Type, V.Initial);
+  FWritingAccessors = false;
   FOraOutput.clear();
   FPGOutput.clear();
   FPGOutput.addStrings(FPGOutput_Analiza);
@@ -157,12 +171,13 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
 std::string TOracleToPostGre::WithAgentError(const std::string& Message) const {
   if (!FLastAgentError.empty()) return Message + "\r" + FLastAgentError;
   if (FMarkers.count() == 0) return Message;
-  // The routines created to raise their marker are named with it; the constructs outside them follow.
+  // The routines created to raise their marker, and those not created, are named with it; the constructs outside
+  // them follow.
   std::string Text = Message + "\rnot translated:";
   std::set<std::string> InRoutines;
   for (const TRoutineOutcome& R : FRoutineOutcomes) {
     if (R.Marked.empty()) continue;
-    Text += "\r" + R.Name + ": ";
+    Text += "\r" + R.Name + (R.Created ? "" : " (not created)") + ": ";
     for (std::size_t I = 0; I < R.Marked.size(); ++I) Text += (I ? ", " : "") + R.Marked[I];
     InRoutines.insert(R.Marked.begin(), R.Marked.end());
   }
@@ -230,6 +245,11 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in.
       for (const TParamDecl& P : Params)
         if (P.OutOnly) FPGOutput.add(P.Name + " := NULL;");
+      // A parameter of a subtype that refuses NULL refuses it when the routine is called.
+      for (const TParamDecl& P : Params)
+        if (!P.OutOnly && NotNullSubtype(P.OraType))
+          FPGOutput.add("IF " + P.Name + " IS NULL THEN RAISE EXCEPTION USING ERRCODE = '22004', MESSAGE = "
+                        "'ORA-06502: PL/SQL: numeric or value error'; END IF;");
       ParcurgeStatements(B);
       FOraOutput.add("END;");
       FOraOutput.add("");
@@ -315,6 +335,9 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     Lists.Ora += Name + " " + Mode + " " + Type + (DV ? " default " + Def.Ora : "");
     const std::string UMode = Upper(Trim(Mode));
     bool Scale = false;
+    // An OUT parameter starts NULL here, which such a subtype refuses.
+    if (Contains(UMode, "OUT") && NotNullSubtype(Type))
+      MarkNotTranslated("OUT parameter " + Name + " of the type " + Trim(Type) + " that refuses NULL", FCurrentLine);
     Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG,
                     TextType(Type), IsNumericType(Type, Scale), Type});
     // A procedure's parameters keep their modes: CALL gives OUT and IN OUT values back to the variables passed.
@@ -471,6 +494,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     const int SavedScope = std::exchange(FScope, ++FScopeCount);
     FOpenedIn.clear();
     const int Start = FPGOutput.count(), MarkersBefore = FMarkers.count();
+    FHeadUncreated = false;
     IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
     RoutineWritten(Start, MarkersBefore, false);
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
@@ -520,8 +544,10 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   const int SavedDepth = FHandlerDepth;
   FHandlerDepth = 0;
   const int MarkersBefore = FMarkers.count();
+  const bool SavedUncreated = std::exchange(FHeadUncreated, false);
   IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
   RoutineWritten(0, MarkersBefore, true);
+  FHeadUncreated = SavedUncreated;
   FTry.swap(SavedTry);
   FHandlerDepth = SavedDepth;
   FWritingNested = SavedNested;
@@ -574,7 +600,8 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
     else FNestedMarkers.erase(I);
   }
   if (Name.empty()) return;  // a declaration: the definition writes the routine
-  FRoutineOutcomes.push_back({Name, Own});
+  const bool Uncreated = std::exchange(FHeadUncreated, false);
+  FRoutineOutcomes.push_back({Name, Own, !Uncreated});
   if (Own.empty()) return;
   int Body = -1, End = -1;
   for (int I = Start; I < FPGOutput.count(); ++I)
@@ -585,7 +612,7 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
   const bool Replaces = std::any_of(Own.begin(), Own.end(), [](const std::string& M) {
     return StartsWith(M, "routines named ") && Contains(M, " whose parameters PostgreSQL cannot tell apart");
   });
-  if (Body < 0 || End < 0 || Replaces) {
+  if (Body < 0 || End < 0 || Replaces || Uncreated) {
     while (FPGOutput.count() > Start) FPGOutput.remove(FPGOutput.count() - 1);
     FPGOutput.addStrings(Refused);
     return;
@@ -599,6 +626,53 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
   FPGOutput.add("RAISE EXCEPTION '%', " + SqlLiteral("not translated: " + Own.front()) + ";");
   FPGOutput.add("end;");
   FPGOutput.addStrings(Tail);
+}
+
+bool TOracleToPostGre::UncreatedHead(const XmlNode& Routine, const std::string& Name, const std::string& PGName,
+                                     const std::string& RetType) {
+  std::string Why;
+  const std::string Type = UnwritableHeadType(Routine, RetType, Why);
+  // A text converted earlier by the same translator may have had one of the name that was not.
+  if (Type.empty()) {
+    FUncreatedRoutines.erase(Upper(PGName));
+    return false;
+  }
+  // The server refuses the CREATE: the routine is not written at all, and what calls it is marked.
+  FUncreatedRoutines.insert(Upper(PGName));
+  FHeadUncreated = true;
+  MarkNotTranslated("routine " + Name + " not created: its head names the type " + Type + " " + Why, FCurrentLine);
+  return true;
+}
+
+void TOracleToPostGre::FindUncreatedRoutinesAhead(const XmlNode& Root) {
+  for (XmlNode S = Root.firstChild("statement"); S; S = S.nextSibling()) {
+    if (!S.isElement()) continue;
+    const std::string Type = NodeAttribute(S, "type");
+    XmlNode R;
+    std::string Name, RetType;
+    if (Type == "sstplsql_createfunction") {
+      const XmlNode Holder = S.firstChild("create_function_statement") ? S.firstChild("create_function_statement") : S;
+      R = Holder.firstChild("function_specification_statement");
+      Name = NoQuotes(ChildText(R.firstChild("function_name"), "full_name"));
+      RetType = ChildText(R.firstChild("return_datatype"), "value");
+    } else if (Type == "sstplsql_createprocedure") {
+      R = S.firstChild("procedure_specification_statement");
+      if (!R) R = S.firstChild("create_procedure_statement").firstChild("procedure_specification_statement");
+      Name = NoQuotes(ChildText(R.firstChild("procedure_name"), "full_name"));
+    }
+    if (!R || Name.empty()) continue;
+    std::string Why;
+    if (!UnwritableHeadType(R, RetType, Why, true).empty()) FUncreatedRoutines.insert(Upper(RoutinePGName(Name)));
+    else FUncreatedRoutines.erase(Upper(RoutinePGName(Name)));
+  }
+}
+
+void TOracleToPostGre::MarkCallOfUncreated(const std::string& Called, const std::string& PGName) {
+  const std::string U = Upper(Trim(PGName));
+  const bool Own = !FPackageName.empty() && Called.find('.') == std::string::npos &&
+                   FUncreatedRoutines.count(Upper(FPackageName + "_" + Trim(Called)));
+  if (FUncreatedRoutines.count(U) || Own)
+    MarkNotTranslated("call of " + Trim(Called) + ", a routine that is not created", FCurrentLine);
 }
 
 void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
@@ -622,14 +696,15 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const std::string Name = NoQuotes(ChildText(F.firstChild("function_name"), "full_name"));
   const std::string RetType = ChildText(F.firstChild("return_datatype"), "value");
   const std::string PGName = RoutinePGName(Name);
+  const bool Uncreated = UncreatedHead(F, Name, PGName, RetType);
   if (!HasBody) {
     // A declaration (package header, forward declaration): the definition writes the function.
     if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
     FOraOutput.add("FUNCTION " + Name + " RETURN " + RetType + ";");
     const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
-    if (!FWritingNested) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
+    if (!FWritingNested && !Uncreated) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
     RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-    RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false);
+    if (!Uncreated) RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false);
     return;
   }
   FCurrentFunctionName = Name;
@@ -640,6 +715,9 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   std::set<std::string> Seen{Upper(Name)};
   const bool AsProcedure = HasBody && EndsTransaction(F, Seen);
   const bool WasProcedure = std::exchange(FWritingProcedure, AsProcedure);
+  // Calls give the result parameter NULL, which such a subtype refuses; Oracle refuses a NULL result of it.
+  if (HasBody && NotNullSubtype(RetType))
+    MarkNotTranslated("result of the type " + Trim(RetType) + " that refuses NULL", FCurrentLine);
   TStringResult Lists{"", "(KVZ_Result INOUT " + PGType(RetType)};
   int Count = 0;
   const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
@@ -657,13 +735,13 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (HasBody ? " IS" : ";"));
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName + "\r" +
                 Lists.PG + " AS");
-  if (!FPackageName.empty()) ListaFunctii.add(PGName);
-  if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "FUNCTION");
-  else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
+  if (!FPackageName.empty() && !Uncreated) ListaFunctii.add(PGName);
+  if (FWritingNested) FLocalRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
+  else if (!Uncreated) RecordRoutine(Name, Count, PGParams, "FUNCTION");
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-  RecordDeclaration(Name, PGName, Decls, PGParams, true, true);
+  if (!Uncreated) RecordDeclaration(Name, PGName, Decls, PGParams, true, true);
   RecordSharedVariables(Name, PGName, Declared);
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
@@ -700,6 +778,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   }
   const std::string Name = NoQuotes(ChildText(P.firstChild("procedure_name"), "full_name"));
   const std::string PGName = RoutinePGName(Name);
+  const bool Uncreated = UncreatedHead(P, Name, PGName, "");
   if (!HasBody && !Standalone) {
     // A declaration (package header, forward declaration): the definition writes the function.
     if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
@@ -708,9 +787,11 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     int Params = 0, Outs = 0;
     for (XmlNode X = DL ? DL.firstChild("parameter_declaration") : kNoNode; X; X = X.nextSibling())
       if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
-    if (!FWritingNested) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
+    if (!FWritingNested && !Uncreated)
+      RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
     RecordOutParameters(PGName, DL);
-    RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false);
+    if (!Uncreated)
+      RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false);
     return;
   }
   FCurrentFunctionName = Name;
@@ -743,10 +824,10 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
                  (HasBody || Standalone ? " IS" : ";"));
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName);
   FPGOutput.add(Lists.PG + (OutCount > 0 || AsProcedure ? " AS" : " RETURNS void AS"));
-  if (!FPackageName.empty()) ListaFunctii.add(PGName);
+  if (!FPackageName.empty() && !Uncreated) ListaFunctii.add(PGName);
   const int PGParams = (Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count;
-  if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
-  else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
+  if (FWritingNested) FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
+  else if (!Uncreated) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
   // Its declaration in the package's specification was recorded as a function's, which takes one more parameter
   // for a single OUT value.
   if (AsProcedure && !FWritingNested && inGetInfoFunctiiKVZ &&
@@ -760,7 +841,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, PL);
-  RecordDeclaration(Name, PGName, Decls, PGParams, false, true);
+  if (!Uncreated) RecordDeclaration(Name, PGName, Decls, PGParams, false, true);
   RecordSharedVariables(Name, PGName, Declared);
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
   WriteBodyOf(PGName, P, Decls);

@@ -148,7 +148,8 @@ std::string OracleNumberText(const std::string& PG);
 inline bool TextType(const std::string& OraType) {
   const std::string U = Upper(NoBlanks(OraType));
   return StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR") || StartsWith(U, "NCHAR") ||
-         StartsWith(U, "CLOB");
+         StartsWith(U, "CLOB") || StartsWith(U, "NCLOB") || StartsWith(U, "NATIONALCHAR") || U == "STRING" ||
+         StartsWith(U, "STRING(") || U == "LONG";
 }
 
 inline bool IsNumberText(const std::string& T) {

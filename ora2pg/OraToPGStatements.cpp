@@ -1429,6 +1429,14 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
     Type = FVarGlobale->fieldByName("TipData").asString();
     if (Initial) *Initial = FVarGlobale->fieldByName("ValIni").asString();
     Package = FPackageName;
+    // Its accessors are not written: what reads or sets it is marked, once per statement.
+    if (!inGetInfoVarGlobale && !FMarkedUnwrittenReads.count(Var + "@" + FCurrentLine))
+      if (const std::string Why = WhyUnwritable(Type); !Why.empty()) {
+        FMarkedUnwrittenReads.insert(Var + "@" + FCurrentLine);
+        MarkNotTranslated("package variable " + FVarGlobale->fieldByName("NumeOriginal").asString() +
+                              " of the type " + Trim(Type) + " " + Why,
+                          FCurrentLine);
+      }
     return true;
   };
   // A name without a dot is the package's own variable or none (no list of parts is made for it).
@@ -1533,7 +1541,8 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   if (!NameF || !TypeV) return;
   const std::string Name = NameF.text(), Type = TypeV.text();
   // A NOT NULL variable refuses NULL as Oracle's does (VALUE_ERROR there, a data exception here).
-  const std::string NotNull = Upper(NodeAttribute(D, "not_null")) == "TRUE" ? " NOT NULL" : "";
+  const std::string NotNull =
+      Upper(NodeAttribute(D, "not_null")) == "TRUE" || NotNullSubtype(Type) ? " NOT NULL" : "";
   TStringResult Def;
   const int MarkersBefore = FMarkers.count();
   if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
@@ -1701,18 +1710,84 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   // CHAR(n CHAR) and CHAR(n BYTE) hold n characters, as PostgreSQL's char(n) does.
   static const std::regex Char(R"(^(N?CHAR(ACTER)?)\s*\(\s*(\d+)\s*(CHAR|BYTE)\s*\)$)");
   if (std::smatch M; std::regex_match(U, M, Char)) return M[1].str() + "(" + M[3].str() + ")";
-  if (const std::string Bytes = ByteLimitedType(U); !Bytes.empty()) return Bytes;
+  if (const std::string Bytes = LimitedType(U); !Bytes.empty()) return Bytes;
+  // FLOAT(n) keeps about n * 0.30103 significant digits, REAL 18: a numeric keeps all the digits it is given.
+  if (const std::string Head = OraTypeHead(U); Head == "REAL" || Head == "FLOAT") {
+    const std::string N = Head == "FLOAT" && U.find('(') != std::string::npos
+                              ? NoBlanks(U.substr(U.find('(') + 1, U.find(')') - U.find('(') - 1))
+                              : std::string();
+    if (Head == "REAL" || (!N.empty() && (!IsInteger(N) || N.size() > 3 || std::stoi(N) < 126)))
+      MarkNotTranslated("type " + Trim(OraType) + " of fewer significant digits than NUMBER", FCurrentLine);
+  }
   if (StartsWith(NoBlanks(U), "BFILE")) {
     MarkNotTranslated("BFILE type", FCurrentLine);
     return "bytea";
   }
+  if (UnwrittenType(OraType)) MarkNotTranslated("type " + Trim(OraType) + " that is not written", FCurrentLine);
+  if (AnchorTheServerLacks(OraType))
+    MarkNotTranslated("type " + Trim(OraType) + " anchored to a column the server does not hold", FCurrentLine);
   // A name no rule maps and the text does not declare is a type of the schema's own (a package specification's
   // subtype the text was given without): the server refuses a CREATE naming one it does not hold.
   const std::string PG = OraTypeToPG(OraType);
-  static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
-  if (PG == OraType && std::regex_match(Trim(OraType), Plain) && ServerLacksType(Trim(OraType)))
+  if (UndeclaredType(OraType))
     MarkNotTranslated("type " + Trim(OraType) + " that neither the text nor the server declares", FCurrentLine);
   return PG;
+}
+
+std::string TOracleToPostGre::ResolvedAnchor(const std::string& Anchor) {
+  const std::string U = Upper(NoBlanks(Anchor));
+  // A variable's type, the routine's or the package's, when that is no anchor itself.
+  if (U.size() > 5 && U.rfind("%TYPE") == U.size() - 5) {
+    const std::string Var = U.substr(0, U.size() - 5);
+    if (const auto D = FDeclaredTypes.find(Var); D != FDeclaredTypes.end() && D->second.find('%') == std::string::npos)
+      return PGType(D->second);
+    if (std::string Package, Type; Var.find('.') == std::string::npos && FindPackageGlobal(Var, Package, Type) &&
+                                   Type.find('%') == std::string::npos && !UnwrittenType(Type))
+      return PGType(Type);
+  }
+  return ServerAnchorType(Anchor);
+}
+
+std::string TOracleToPostGre::WhyUnwritable(const std::string& OraType) {
+  if (UnwrittenType(OraType)) return "that is not written";
+  if (UndeclaredType(OraType)) return "that neither the text nor the server declares";
+  if (AnchorTheServerLacks(OraType)) return "anchored to a column the server does not hold";
+  return {};
+}
+
+bool TOracleToPostGre::UnwrittenType(const std::string& OraType) const {
+  const std::string U = Upper(Trim(OraType));
+  return FUnwrittenTypes.count(U) || FUnwrittenTypes.count(U.substr(U.rfind('.') + 1));
+}
+
+bool TOracleToPostGre::UndeclaredType(const std::string& OraType) {
+  const std::string U = Upper(Trim(OraType));
+  // A package's collection variable is kept as a domain the conversion creates before its accessors.
+  if (FTypes.count(U) || FPackageCollections.count(U) || OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
+    return false;
+  static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
+  return std::regex_match(Trim(OraType), Plain) && ServerLacksType(Trim(OraType));
+}
+
+std::string TOracleToPostGre::UnwritableHeadType(const XmlNode& Routine, const std::string& RetType,
+                                                 std::string& Why, bool Ahead) {
+  std::vector<std::string> Types;
+  if (!RetType.empty()) Types.push_back(RetType);
+  const XmlNode PL = Routine.firstChild("parameter_declaration_list");
+  for (XmlNode P = PL ? PL.firstChild("parameter_declaration") : kNoNode; P; P = P.nextSibling())
+    if (P.isElement()) Types.push_back(ChildText(P.firstChild("datatype"), "value"));
+  for (const std::string& T : Types) {
+    // A package variable's type or a declared type anchors to what the text wrote.
+    std::string Type = BareType(T);
+    if (const std::string U = Upper(Trim(Type)); U.size() > 5 && U.rfind("%TYPE") == U.size() - 5)
+      if (std::string Package, Anchored; FindPackageGlobal(U.substr(0, U.size() - 5), Package, Anchored))
+        Type = Anchored;
+    const auto Declared = FTypes.find(Upper(Trim(Type)));
+    if (Declared != FTypes.end() || (Ahead && TextDeclares(Upper(Trim(Type))))) continue;
+    Why = WhyUnwritable(Type);
+    if (!Why.empty()) return Trim(Type);
+  }
+  return {};
 }
 
 std::string TOracleToPostGre::ByteLimitedType(const std::string& OraType) {
@@ -1720,6 +1795,21 @@ std::string TOracleToPostGre::ByteLimitedType(const std::string& OraType) {
   std::smatch M;
   const std::string U = Upper(Trim(OraType));
   return std::regex_match(U, M, Bytes) && std::stoi(M[1].str()) > 0 ? ByteLimitedVarchar(M[1].str()) : std::string();
+}
+
+std::string TOracleToPostGre::RawLimitedType(const std::string& OraType) {
+  static const std::regex Raw(R"(^RAW\s*\(\s*(\d{1,5})\s*\)$)");
+  std::smatch M;
+  const std::string U = Upper(Trim(OraType));
+  if (!std::regex_match(U, M, Raw) || std::stoi(M[1].str()) <= 0) return {};
+  CreateBeforeUnit(
+      "CREATE OR REPLACE FUNCTION kvz_raw_fits(v bytea, n integer) RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS "
+      "$kvz$ BEGIN IF octet_length(v) > n THEN RAISE EXCEPTION USING ERRCODE = '22001', MESSAGE = "
+      "'ORA-06502: PL/SQL: numeric or value error: raw variable length too long'; END IF; RETURN true; END $kvz$;");
+  const std::string Domain = "kvz_raw_" + M[1].str();
+  CreateBeforeUnit("DO $kvz$ BEGIN CREATE DOMAIN " + Domain + " AS bytea CHECK (kvz_raw_fits(VALUE, " + M[1].str() +
+                   ")); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $kvz$;");
+  return Domain;
 }
 
 std::string TOracleToPostGre::ByteLimitedVarchar(const std::string& Bytes) {
@@ -1739,7 +1829,7 @@ std::string TOracleToPostGre::ByteLimitedVarchar(const std::string& Bytes) {
 
 void TOracleToPostGre::CreateBeforeUnit(const std::string& Text) {
   pf::rtl::StringList& Target = !FCurrentFunctionName.empty() || FBlockDepth > 0 ? FBeforeRoutine
-                                : inGetInfoVarGlobale                          ? FPGOutput_Analiza
+                                : inGetInfoVarGlobale || FWritingAccessors     ? FPGOutput_Analiza
                                                                                : FPGOutput;
   if (Target.indexOf(Text) < 0) Target.add(Text);
 }
@@ -1777,6 +1867,15 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const std::string Element = ChildText(D.firstChild("element_type"), "value");
   FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
   FRecordInits.erase(Upper(Name));
+  FUnwrittenTypes.erase(Upper(Name));
+  if (const std::string Why = WhyUnwritable(Element); !Why.empty()) {
+    FTypes.erase(Upper(Name));
+    FIndexByTypes.erase(Upper(Name));
+    FIndexBy.erase(Upper(Name));
+    FUnwrittenTypes.insert(Upper(Name));
+    return MarkNotTranslated("collection " + Name + " of the type " + Element + " " + Why,
+                             NodeAttribute(aNode, "line"));
+  }
   const std::string UE = Upper(NoBlanks(Element));
   if (const std::string Key = Upper(NoBlanks(NodeAttribute(D, "index_by"))); !Key.empty()) {
     FIndexByTypes.insert(Upper(Name));
@@ -1797,7 +1896,10 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   FIndexBy.erase(Upper(Name));
   FCollectionLimits.erase(Upper(Name));
   const auto Row = UE.find("%ROWTYPE");
+  // PostgreSQL declares no array of a column's type (t.c%TYPE[]): the type the anchor resolves to takes its place.
+  const std::string Anchored = Row == std::string::npos && Contains(UE, "%TYPE") ? ResolvedAnchor(Element) : "";
   FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))
+                         : !Anchored.empty()      ? Anchored
                                                   : PGType(Element)) +
                         "[]";
 }
@@ -1822,36 +1924,51 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   std::string& Target = FTypes[Upper(Name)];
   FRecordInits.erase(Upper(Name));
   FCollectionLimits.erase(Upper(Name));
-  if (Subtype) {
+  FUnwrittenTypes.erase(Upper(Name));
+  // A type that is not written makes every type declared of it one that is not written either.
+  const auto NotWritten = [&](const std::string& What) {
+    FTypes.erase(Upper(Name));
+    FUnwrittenTypes.insert(Upper(Name));
+    MarkNotTranslated(What, Line);
+  };
+  if (const std::string Why = Subtype ? WhyUnwritable(BareType(Body)) : std::string(); !Why.empty()) {
+    NotWritten("subtype " + Name + " of the type " + BareType(Body) + " " + Why);
+  } else if (Subtype) {
     Target = PGType(BareType(Body));
   } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
     Target = "refcursor";
   } else if (StartsWith(UB, "VARRAY") || StartsWith(UB, "VARYING")) {
     const auto Of = UB.find(" OF ");
-    if (Of == std::string::npos) return MarkNotTranslated("type declaration", Line);
+    if (Of == std::string::npos) return NotWritten("type declaration");
+    if (const std::string Why = WhyUnwritable(BareType(Body.substr(Of + 4))); !Why.empty())
+      return NotWritten("collection " + Name + " of the type " + BareType(Body.substr(Of + 4)) + " " + Why);
     Target = PGType(BareType(Body.substr(Of + 4))) + "[]";
     // VARRAY(n) OF ...: the count its variables hold at most.
     const auto Open = UB.find('('), Close = UB.find(')');
     const std::string Limit =
         Open < Of && Close < Of && Close > Open ? Trim(Body.substr(Open + 1, Close - Open - 1)) : "";
-    if (!IsInteger(Limit)) return MarkNotTranslated("VARRAY of a limit " + Limit + " that is no number", Line);
+    if (!IsInteger(Limit)) return NotWritten("VARRAY of a limit " + Limit + " that is no number");
     FCollectionLimits[Upper(Name)] = Limit;
   } else if (StartsWith(UB, "RECORD")) {
     const auto Open = Body.find('('), Close = Body.rfind(')');
-    if (Open == std::string::npos || Close == std::string::npos || Close < Open)
-      return MarkNotTranslated("type declaration", Line);
+    if (Open == std::string::npos || Close == std::string::npos || Close < Open) return NotWritten("type declaration");
     std::string Fields, Defaults;
     bool AnyDefault = false;
     for (const std::string& F : SplitTopLevel(Body.substr(Open + 1, Close - Open - 1))) {
       const std::string Field = Trim(F);
       const auto Blank = Field.find_first_of(" \t\r\n");
-      if (Blank == std::string::npos) return MarkNotTranslated("type declaration", Line);
+      if (Blank == std::string::npos) return NotWritten("type declaration");
       const std::string Type = BareType(Field.substr(Blank + 1));
-      // A composite type cannot take its field's type from a column.
-      if (Type.find('%') != std::string::npos) return MarkNotTranslated("record field of an anchored type", Line);
-      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + PGType(Type);
+      // A composite type cannot take its field's type from a column: the type the anchor resolves to is written.
+      const std::string Anchored = Type.find('%') != std::string::npos ? ResolvedAnchor(Type) : std::string();
+      if (Type.find('%') != std::string::npos && Anchored.empty())
+        return NotWritten("record field of an anchored type");
+      if (const std::string Why = Anchored.empty() ? WhyUnwritable(Type) : std::string(); !Why.empty())
+        return NotWritten("record field " + Field.substr(0, Blank) + " of the type " + Type + " " + Why);
+      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " +
+                (Anchored.empty() ? PGType(Type) : Anchored);
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
-      if (!Default.empty() && !IsLiteral(Default)) return MarkNotTranslated("record field default " + Default, Line);
+      if (!Default.empty() && !IsLiteral(Default)) return NotWritten("record field default " + Default);
       Defaults += (Defaults.empty() ? "" : ", ") + (Default.empty() ? "NULL" : Default);
       AnyDefault = AnyDefault || !Default.empty();
     }
@@ -1880,8 +1997,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       FPGOutput.add(Create);
     }
   } else {
-    FTypes.erase(Upper(Name));
-    MarkNotTranslated("type declaration", Line);
+    NotWritten("type declaration");
   }
 }
 
@@ -1932,7 +2048,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   if (Global) {
     const std::string Setting = Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "");
     // A byte length is checked by a cast to its domain, as a variable of the routine is checked by its type.
-    const std::string Bytes = ByteLimitedType(Type);
+    const std::string Bytes = LimitedType(Type);
     const std::string Kept = Bytes.empty() ? KeptAs(Right.PG, Type) : "(" + Right.PG + ")::" + Bytes;
     FPGOutput.add("perform set_config('" + Setting + "'," + "(" + Kept + ")::varchar" + ",false);");
     FPGOutput.add(PackageVariableStored(Setting));

@@ -69,27 +69,99 @@ std::string VarcharLength(const std::string& U) {
 
 }  // namespace
 
+std::string OraTypeHead(const std::string& OraType) {
+  // The type's words without blanks and without what stands in parentheses: TIMESTAMP(6) WITH TIME ZONE gives
+  // TIMESTAMPWITHTIMEZONE, VARCHAR2(10 CHAR) gives VARCHAR2.
+  std::string Head;
+  int Depth = 0;
+  for (const char C : Upper(NoBlanks(OraType))) {
+    if (C == '(') ++Depth;
+    else if (C == ')') Depth = std::max(Depth - 1, 0);
+    else if (Depth == 0) Head += C;
+  }
+  return Head;
+}
+
+namespace {
+
+// The predefined subtypes of PL/SQL's integers whose values Oracle limits to a range (and, for the N forms and
+// SIMPLE_INTEGER, refuses NULL): lower and upper bound, by the subtype's name.
+struct TIntegerSubtype {
+  const char* Name;
+  const char* Low;
+  const char* High;
+  bool NotNull;
+  const char* Domain;  // the domain of the range, one for a subtype and its N form
+};
+constexpr TIntegerSubtype kIntegerSubtypes[] = {
+    {"NATURAL", "0", "2147483647", false, "kvz_natural"},   {"NATURALN", "0", "2147483647", true, "kvz_natural"},
+    {"POSITIVE", "1", "2147483647", false, "kvz_positive"}, {"POSITIVEN", "1", "2147483647", true, "kvz_positive"},
+    {"SIGNTYPE", "-1", "1", false, "kvz_signtype"},
+    {"SIMPLE_INTEGER", "-2147483648", "2147483647", true, "kvz_simple_integer"}};
+
+const TIntegerSubtype* IntegerSubtype(const std::string& Head) {
+  for (const TIntegerSubtype& T : kIntegerSubtypes)
+    if (Head == T.Name) return &T;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string TOracleToPostGre::RangeLimitedType(const std::string& OraType) {
+  const TIntegerSubtype* T = IntegerSubtype(OraTypeHead(OraType));
+  if (!T) return {};
+  // A value out of the range raises VALUE_ERROR with Oracle's text wherever PL/pgSQL stores it: a domain's check
+  // runs on assignment, default, INTO and a parameter given alike. Every unit names the same domain.
+  CreateBeforeUnit(
+      "CREATE OR REPLACE FUNCTION kvz_in_range(v numeric, lo numeric, hi numeric) RETURNS boolean LANGUAGE plpgsql "
+      "IMMUTABLE AS $kvz$ BEGIN IF v < lo OR v > hi THEN RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = "
+      "'ORA-06502: PL/SQL: numeric or value error'; END IF; RETURN true; END $kvz$;");
+  const std::string Domain = T->Domain;
+  CreateBeforeUnit("DO $kvz$ BEGIN CREATE DOMAIN " + Domain + " AS numeric(38) CHECK (kvz_in_range(VALUE, " + T->Low +
+                   ", " + T->High + ")); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $kvz$;");
+  return Domain;
+}
+
+bool NotNullSubtype(const std::string& OraType) {
+  const std::string Head = OraTypeHead(OraType);
+  if (const TIntegerSubtype* T = IntegerSubtype(Head)) return T->NotNull;
+  return Head == "SIMPLE_FLOAT" || Head == "SIMPLE_DOUBLE";
+}
+
 std::string OraTypeToPG(const std::string& OraType) {
   const std::string U = Upper(NoBlanks(OraType));
+  const std::string Head = OraTypeHead(OraType);
+  const bool Sized = U.find('(') != std::string::npos;
+  // PL/SQL's other names of VARCHAR2 (STRING, VARCHAR, CHAR VARYING, NATIONAL CHAR VARYING, ...) are VARCHAR2.
+  static const std::set<std::string> Varying{"STRING", "VARCHAR", "VARCHAR2", "NVARCHAR2", "CHARVARYING",
+                                             "CHARACTERVARYING", "NCHARVARYING", "NATIONALCHARVARYING",
+                                             "NATIONALCHARACTERVARYING"};
   // A length is kept: a longer value raises, as Oracle's VALUE_ERROR does (its BYTE or CHAR unit is dropped).
-  if (StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR")) return "varchar" + VarcharLength(U);
+  if (Varying.count(Head) || StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR")) return "varchar" + VarcharLength(U);
+  if (Head == "NATIONALCHAR" || Head == "NATIONALCHARACTER") return "char" + VarcharLength(U);
   if (StartsWith(U, "CLOB") || StartsWith(U, "NCLOB")) return "varchar";
   if (StartsWith(U, "RAW") || StartsWith(U, "LONGRAW") || StartsWith(U, "BLOB")) return "bytea";
   if (StartsWith(U, "LONG")) return "text";
-  // Oracle's integer types round what they are given to a whole number.
+  // Oracle's integer types round what they are given to a whole number; so do DEC, DECIMAL and NUMERIC written
+  // without a precision (NUMBER(38,0)), and INT.
   if (StartsWith(U, "BINARY_INTEGER") || StartsWith(U, "SIMPLE_INTEGER") || StartsWith(U, "NATURAL") ||
-      StartsWith(U, "POSITIVE") || StartsWith(U, "SIGNTYPE") || StartsWith(U, "SMALLINT"))
+      StartsWith(U, "POSITIVE") || StartsWith(U, "SIGNTYPE") || StartsWith(U, "SMALLINT") || Head == "INT")
     return "numeric(38)";
-  if (StartsWith(U, "BINARY_DOUBLE")) return "double precision";
-  if (StartsWith(U, "BINARY_FLOAT")) return "real";
+  if (Head == "DEC" || Head == "DECIMAL" || Head == "NUMERIC")
+    return Sized ? "numeric" + NumberTypmod(U) : std::string("numeric(38)");
+  // FLOAT and DOUBLE PRECISION are decimal numbers of Oracle's 38 digits, as NUMBER is: a binary float would
+  // compute other values (0.1 + 0.2).
+  if (Head == "FLOAT" || Head == "DOUBLEPRECISION" || Head == "REAL") return "numeric";
+  if (StartsWith(U, "BINARY_DOUBLE") || Head == "SIMPLE_DOUBLE") return "double precision";
+  if (StartsWith(U, "BINARY_FLOAT") || Head == "SIMPLE_FLOAT") return "real";
   if (Contains(U, "XMLTYPE")) return "xml";
   if (StartsWith(U, "TIMESTAMP") && Contains(U, "LOCALTIMEZONE")) return "timestamptz";
-  if (StartsWith(U, "INTERVAL")) return "interval";
+  if (Head == "INTERVAL" || StartsWith(Head, "INTERVALYEAR") || StartsWith(Head, "INTERVALDAY")) return "interval";
   if (StartsWith(U, "NCHAR")) return OraType.substr(OraType.find_first_of("Nn") + 1);
   if (StartsWith(U, "INTEGER") || StartsWith(U, "PLS_INTEGER")) return "numeric(38)";
   // Oracle's DATE holds a time of day to the second.
   if (StartsWith(U, "DATE")) return "timestamp(0)";
-  if (StartsWith(U, "NUMBER") || StartsWith(U, "NUMERIC")) return "numeric" + NumberTypmod(U);
+  if (StartsWith(U, "NUMBER")) return "numeric" + NumberTypmod(U);
   if (Contains(U, "%ROWTYPE")) return "RECORD";
   if (Contains(U, "CURSOR")) return "REFCURSOR";
   if (Contains(U, "ROWID")) return "NUMERIC";
@@ -104,13 +176,17 @@ bool IsNumericType(const std::string& OraType, bool& HasScale) {
     if (Open != std::string::npos && Close != std::string::npos && Close > Open)
       HasScale = Contains(U.substr(Open + 1, Close - Open - 1), ",");
   }
+  static const std::set<std::string> Numbers{"DEC", "DECIMAL", "INT", "SMALLINT", "FLOAT", "DOUBLEPRECISION", "REAL",
+                                             "BINARY_INTEGER", "NATURAL", "NATURALN", "POSITIVE", "POSITIVEN",
+                                             "SIGNTYPE", "SIMPLE_INTEGER"};
   return StartsWith(U, "INTEGER") || StartsWith(U, "NUMBER") || StartsWith(U, "PLS_INTEGER") ||
-         StartsWith(U, "NUMERIC");
+         StartsWith(U, "NUMERIC") || Numbers.count(OraTypeHead(OraType)) > 0;
 }
 
 std::string WithoutSubselectClock(std::string Text) {
   for (const auto& [Once, Now] : {std::pair<std::string, std::string>{kSysdateRead, kSysdateNow},
-                                  std::pair<std::string, std::string>{kSystimestampRead, kSystimestampNow}})
+                                  std::pair<std::string, std::string>{kSystimestampRead, kSystimestampNow},
+                                  std::pair<std::string, std::string>{kLocalTimestampRead, kLocalTimestampNow}})
     for (auto P = Text.find(Once); P != std::string::npos; P = Text.find(Once, P + Now.size()))
       Text.replace(P, Once.size(), Now);
   return Text;
@@ -125,6 +201,7 @@ std::string MapOraName(const std::string& Name) {
   if (U == "USER") return kSessionUserName;
   // CURRENT_TIMESTAMP is Oracle's clock read as SYSTIMESTAMP is, not the start of the transaction.
   if (U == "SYSTIMESTAMP" || U == "CURRENT_TIMESTAMP") return kSystimestampRead;
+  if (U == "LOCALTIMESTAMP") return kLocalTimestampRead;
   if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
   if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");
   if (Contains(Name, "DATA_SCALE")) return ReplaceFirstCI(Name, "DATA_SCALE", "NUMERIC_SCALE");
@@ -370,6 +447,7 @@ bool TOracleToPostGre::XmlToPostgres() {
   FBodyRoutineEnds.clear();
   FTextNamesRead = false;
   if (Root) CollectBodyRoutines(Root);
+  if (Root) FindUncreatedRoutinesAhead(Root);
   FRoutineOutcomes.clear();
   FNestedMarkers.clear();
   const int Before = FMarkers.count();

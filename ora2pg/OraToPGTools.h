@@ -112,6 +112,9 @@ public:
   struct TRoutineOutcome {
     std::string Name;
     std::vector<std::string> Marked;
+    // False for one whose head cannot be written (it names a type nothing declares or the translator did not
+    // write): it is not created at all, and a call of it is marked.
+    bool Created = true;
   };
   const std::vector<TRoutineOutcome>& RoutineOutcomes() const { return FRoutineOutcomes; }
   // A table a query or DML statement reads: its name (empty for a sub-query) and the alias it is named by there, both
@@ -477,6 +480,11 @@ private:
   std::string AsTextValue(const pf::xml::XmlNode& Value, const std::string& PG);
   // Whether a value of a date's kind is a TIMESTAMP as the text tells (a declared variable, a literal, a clock).
   bool TimestampValue(const pf::xml::XmlNode& Expr) const;
+  // Whether it is a TIMESTAMP WITH TIME ZONE as the text tells (a declared variable, TO_TIMESTAMP_TZ, a clock).
+  bool TimeZoneValue(const pf::xml::XmlNode& Expr) const;
+  // Marks a TIMESTAMP or an interval given to a text, which Oracle writes in a format of the session's or a form of
+  // its own; false for any other value.
+  bool MarkedAsSessionsText(const pf::xml::XmlNode& Value);
   // DECODE's value and searches (Args, their PostgreSQL texts) converted, as Oracle converts them, to the type of
   // its first search: a text to a number, a number or a date to Oracle's text of it.
   void DecodeComparedAs(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& Args);
@@ -537,10 +545,26 @@ private:
   // given.
   std::string AnchoredType(const std::string& OraType, int Depth = 0) const;
   mutable std::map<std::string, std::shared_ptr<const std::map<std::string, char>>> FTableColumns;
+  // Whether the session's server holds a column of the name as an Oracle TIMESTAMP in every table (a timestamp
+  // with fractions of a second).
+  bool ServerTimestampColumn(const std::string& Name) const;
   // Whether the session's server answered that it holds no type of this name (plain or schema.name) in its search
   // path or that schema; False when it cannot tell.
   bool ServerLacksType(const std::string& Name) const;
   mutable std::map<std::string, bool> FServerTypes;  // upper-case name -> the server holds it
+  // The PostgreSQL type of an anchor the session's server resolves: tab.col%TYPE gives the column's type, tab%ROWTYPE
+  // the table's row type; empty when there is no server or it holds no such column or table.
+  std::string ServerAnchorType(const std::string& Anchor) const;
+  // Whether the anchor is tab.col%TYPE of a table (no record variable's field) the session's server does not hold:
+  // PostgreSQL resolves the anchor when it creates the routine, and refuses it.
+  bool AnchorTheServerLacks(const std::string& Anchor);
+  mutable std::map<std::string, std::string> FServerAnchors;  // upper-case anchor -> its type, empty for none
+  // The type a record field or a collection's element anchored to a column, a table's row or a variable takes
+  // (Anchor as written); empty when nothing resolves it.
+  std::string ResolvedAnchor(const std::string& Anchor);
+  // Before the walk: the routines of the text whose heads name a type neither the text nor the server declares,
+  // so that a call written before the routine is marked as well.
+  void FindUncreatedRoutinesAhead(const pf::xml::XmlNode& Root);
   mutable bool FServerKindsRead = false;
   // Column name -> type category: D dates, N numbers, T intervals, S texts, M a name its tables give different ones.
   mutable std::shared_ptr<const std::map<std::string, char>> FServerKinds;
@@ -576,6 +600,10 @@ private:
                          TStringResult& R);
   void DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                     const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
+  // TO_TIMESTAMP or TO_TIMESTAMP_TZ of Text by the format FormatArg in PostgreSQL's terms; a format without a rule
+  // marked.
+  void TimestampFromText(const std::string& Name, const std::string& Text, const pf::xml::XmlNode& FormatArg,
+                         TStringResult& R);
   // The FROM text of a hierarchical query (CONNECT BY on one table, its links PRIOR equalities, LEVEL bounds) as a
   // recursive query under the table's name; False for any other shape.
   // INSERT ALL / INSERT FIRST as one statement: the query read once, an INSERT per target.
@@ -778,12 +806,46 @@ private:
   // The PostgreSQL type of an Oracle type: the collection and record types the text declared, then OraTypeToPG;
   // BFILE, which has no PostgreSQL counterpart, is marked.
   std::string PGType(const std::string& OraType);
+  // A type the server would refuse: one neither the text nor the server declares (a plain name no rule maps), or
+  // one the text declares that the translator did not write (UnwrittenType).
+  bool UndeclaredType(const std::string& OraType);
+  bool UnwrittenType(const std::string& OraType) const;
+  // Why a type cannot be written where it is named ("that is not written", "that neither the text nor the server
+  // declares"); empty when it can.
+  std::string WhyUnwritable(const std::string& OraType);
+  std::set<std::string> FUnwrittenTypes;  // upper-case names of the types the text declares and were not written
+  std::set<std::string> FMarkedUnwrittenReads;  // package variables of such a type marked, by name and line
+  // The first type of a routine's head (its result type, then its parameters') the server would refuse, with why;
+  // empty when every one is writable.
+  // Ahead: before the walk, when only a type neither the text nor the server declares tells.
+  std::string UnwritableHeadType(const pf::xml::XmlNode& Routine, const std::string& RetType, std::string& Why,
+                                 bool Ahead = false);
+  // Whether the routine's head cannot be written: then it is marked, not created, and calls of it are marked.
+  bool UncreatedHead(const pf::xml::XmlNode& Routine, const std::string& Name, const std::string& PGName,
+                     const std::string& RetType);
+  std::set<std::string> FUncreatedRoutines;  // upper-case PostgreSQL names of those
+  bool FHeadUncreated = false;               // the routine being written is one
+  // A call of a routine that is not created: marked.
+  void MarkCallOfUncreated(const std::string& Called, const std::string& PGName);
   // A VARCHAR2(n BYTE) holds n bytes of UTF-8: a domain of that limit, created before the unit that uses it.
   std::string ByteLimitedVarchar(const std::string& Bytes);
   // That domain for a VARCHAR2(n BYTE); empty for any other type.
   std::string ByteLimitedType(const std::string& OraType);
+  // A predefined integer subtype whose values Oracle keeps in a range (NATURAL, POSITIVE, SIGNTYPE, ...): a domain
+  // of that range, created before the unit that uses it; empty for any other type. Its NULLs are refused where the
+  // subtype is declared (NotNullSubtype).
+  std::string RangeLimitedType(const std::string& OraType);
+  // A RAW(n) holds n bytes: a domain of that limit, created before the unit that uses it; empty for another type.
+  std::string RawLimitedType(const std::string& OraType);
+  // The domain of any of these limits for the type, or empty.
+  std::string LimitedType(const std::string& OraType) {
+    std::string Domain = ByteLimitedType(OraType);
+    if (Domain.empty()) Domain = RangeLimitedType(OraType);
+    return Domain.empty() ? RawLimitedType(OraType) : Domain;
+  }
   // Text a unit needs created before it (a helper function, a domain), written once where its types are written.
   void CreateBeforeUnit(const std::string& Text);
+  bool FWritingAccessors = false;  // a package's accessors are being written, before its body
   // " := " and the defaults of the fields of a record type the text declared with some; empty for any other type.
   std::string RecordInitialValue(const std::string& OraType) const;
   void PerformTypeDecl(const pf::xml::XmlNode& aNode);
@@ -904,18 +966,26 @@ std::string StatementKindWords(const std::string& Kind);
 
 // Type and name rules.
 std::string OraTypeToPG(const std::string& OraType);
+// An Oracle type's words in upper case without blanks and without what stands in parentheses.
+std::string OraTypeHead(const std::string& OraType);
+// Whether the type is one of PL/SQL's predefined subtypes that refuse NULL (NATURALN, POSITIVEN, SIMPLE_INTEGER,
+// SIMPLE_FLOAT, SIMPLE_DOUBLE).
+bool NotNullSubtype(const std::string& OraType);
 bool IsNumericType(const std::string& OraType, bool& HasScale);
 std::string MapOraName(const std::string& Name);
 // Oracle reads the clock for SYSDATE (cut to the second) and SYSTIMESTAMP at every evaluation in PL/SQL, once for
 // all the rows of one SQL statement: a sub-select without outer references, which PostgreSQL evaluates once per
 // run of the statement (and again at every run), reads it so in both places. CURRENT_TIMESTAMP and LOCALTIMESTAMP
-// would read the transaction's start instead. A SQL statement standing alone reads statement_timestamp(), one value
-// for all its reads.
+// would read the transaction's start instead (PostgreSQL's LOCALTIMESTAMP too). A SQL statement standing alone reads
+// statement_timestamp(), one value for all its reads.
 inline constexpr const char* kSysdateRead = "(SELECT date_trunc('second', clock_timestamp()::timestamp))";
 inline constexpr const char* kSystimestampRead = "(SELECT clock_timestamp())";
+// LOCALTIMESTAMP is the same clock in the session's time zone, without the zone.
+inline constexpr const char* kLocalTimestampRead = "(SELECT clock_timestamp()::timestamp)";
 // The same reads where PostgreSQL takes no sub-select (a parameter's default, evaluated once per call anyway).
 inline constexpr const char* kSysdateNow = "date_trunc('second', clock_timestamp()::timestamp)";
 inline constexpr const char* kSystimestampNow = "clock_timestamp()";
+inline constexpr const char* kLocalTimestampNow = "clock_timestamp()::timestamp";
 std::string WithoutSubselectClock(std::string Text);
 // Oracle's name of the user who logged on: PostgreSQL folds an unquoted name to lower case where Oracle folds it to
 // upper case (app_owner is Oracle's APP_OWNER); a name with capitals was quoted in both and is kept.

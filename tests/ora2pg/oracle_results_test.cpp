@@ -566,6 +566,15 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"TO_DATE",
        {"SELECT TO_CHAR(TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS'), 'HH24:MI:SS') FROM dual", "07:08:09"}},
       {"TO_NUMBER", {"SELECT TO_NUMBER('1' || '2.5') * 2 FROM dual", "25"}},
+      {"TO_TIMESTAMP",
+       {"SELECT TO_CHAR(TO_TIMESTAMP('05.03.2024 07:08:09.75 PM', 'DD.MM.YYYY HH:MI:SSXFF AM'), "
+        "'DD.MM.YYYY HH24:MI:SS') || ' ' || EXTRACT(SECOND FROM TO_TIMESTAMP('05.03.2024 07:08:09.75 PM', "
+        "'DD.MM.YYYY HH:MI:SSXFF AM')) FROM dual",
+        "05.03.2024 19:08:09 9.75"}},
+      {"TO_TIMESTAMP_TZ",
+       {"SELECT CASE WHEN TO_TIMESTAMP_TZ('05.03.2024 07:08:09.5', 'DD.MM.YYYY HH24:MI:SS.FF') < "
+        "TO_TIMESTAMP('05.03.2024 07:08:09.6', 'DD.MM.YYYY HH24:MI:SS.FF') THEN 'before' ELSE 'after' END FROM dual",
+        "before"}},
       {"TRIM", {"SELECT TRIM('  ab  ') FROM dual", "ab"}},
       {"TRUNC of (number)", {"SELECT TRUNC(sal / 3) + TRUNC(-2.7) FROM emp WHERE id = 2", "414"}},
       {"TRUNC of (number, number)", {"SELECT TRUNC(sal / 3, 1) FROM emp WHERE id = 2", "416.8"}},

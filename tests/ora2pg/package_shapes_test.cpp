@@ -283,15 +283,22 @@ TEST_F(PackageShapesTest, MemberOfACollection) {
        "  SELECT last_name BULK COLLECT INTO names FROM employees;\n"
        "  IF 'Jones' MEMBER OF names THEN\n    INSERT INTO res (s) VALUES ('member');\n  END IF;\nEND;",
        kS, "member"},
+      // The server holds the column: the collection is an array of its type.
+      {"of a column's type",
+       "DECLARE\n  TYPE t_names IS TABLE OF employees.last_name%TYPE;\n  names t_names;\nBEGIN\n"
+       "  SELECT last_name BULK COLLECT INTO names FROM employees;\n"
+       "  IF 'Jones' MEMBER OF names THEN\n    INSERT INTO res (s) VALUES ('member');\n  END IF;\nEND;",
+       kS, "member"},
   });
   ExpectMarked({
       {"of a collection the routine does not declare",
        "DECLARE\n  b BOOLEAN;\nBEGIN\n  b := 'USD' MEMBER OF pkg.codes;\nEND;",
        {"MEMBER OF pkg.codes, no collection variable of the routine at line 4"}},
-      {"a collection of a column's type, which PostgreSQL declares no array of",
-       "DECLARE\n  TYPE t_names IS TABLE OF employees.last_name%TYPE;\n  names t_names;\nBEGIN\n"
+      {"a collection of a column's type the server does not resolve, which PostgreSQL declares no array of",
+       "DECLARE\n  TYPE t_names IS TABLE OF employees.no_such%TYPE;\n  names t_names;\nBEGIN\n"
        "  SELECT last_name BULK COLLECT INTO names FROM employees;\nEND;",
-       {"collection of an anchored type t_names at line 3"}},
+       {"collection t_names of the type employees.no_such%TYPE anchored to a column the server does not hold at line 2",
+        "type t_names that is not written at line 3", "BULK COLLECT at line 5"}},
   });
 }
 
@@ -386,14 +393,17 @@ TEST_F(PackageShapesTest, ABlocksRoutineLeavesTheSchemasRoutineOfItsNameAlone) {
 }
 
 // A type the text names without declaring it (a subtype of a package specification not given) is the schema's own:
-// marked while the server holds none of that name, written as named once it does.
+// while the server holds none of that name, a routine whose head names it is not created (the server would refuse
+// it) and the declarations naming it are marked; once the server holds it, it is written as named.
 TEST_F(PackageShapesTest, ATypeOfTheSchemasOwn) {
   const std::string Function = "CREATE OR REPLACE FUNCTION full_name(p_id NUMBER) RETURN fullname_t IS\n"
                                "  v fullname_t;\nBEGIN\n"
                                "  SELECT last_name || ',' || first_name INTO v FROM employees WHERE employee_id = p_id;\n"
                                "  RETURN v;\nEND;";
   ExpectMarked({{"not on the server", Function,
-                 {"type fullname_t that neither the text nor the server declares at line 1",
+                 {"routine full_name not created: its head names the type fullname_t that neither the text nor "
+                  "the server declares at line 1",
+                  "type fullname_t that neither the text nor the server declares at line 1",
                   "type fullname_t that neither the text nor the server declares at line 2"}}});
   c_.executeDirect("CREATE DOMAIN fullname_t AS varchar(100)");
   Execute(g_TranslateOraSqlToPG(Function));

@@ -114,8 +114,9 @@ TEST_F(RecordsCursorsTest, ARecordStartsWithItsFieldsDefaults) {
        "  INSERT INTO res (s) VALUES (TO_CHAR(a.qty + b.qty));\nEND;",
        Check, "6"},
   });
+  // The type is not written: the record declared of it is marked too.
   ExpectMarked("DECLARE\n  TYPE t_line IS RECORD (d DATE := SYSDATE);\n  r t_line;\nBEGIN\n  NULL;\nEND;",
-               {"record field default SYSDATE at line 2"});
+               {"record field default SYSDATE at line 2", "type t_line that is not written at line 3"});
 }
 
 // A CHAR(n) variable holds n characters, blank-padded, and LENGTH counts them.

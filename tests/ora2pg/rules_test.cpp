@@ -643,7 +643,15 @@ TEST(OraToPGRulesTest, OracleTypesAndTheirPostgreSQLNames) {
       {"NCLOB", "varchar"},          {"BINARY_DOUBLE", "double precision"}, {"BINARY_FLOAT", "real"},
       {"XMLTYPE", "xml"},            {"SYS.XMLTYPE", "xml"},      {"LONG", "text"},
       {"TIMESTAMP WITH LOCAL TIME ZONE", "timestamptz"}, {"INTERVAL DAY TO SECOND", "interval"},
-      {"NCHAR(2)", "CHAR(2)"}};
+      {"NCHAR(2)", "CHAR(2)"},
+      // PL/SQL's other names of its types, as its STANDARD package declares them.
+      {"STRING(10)", "varchar(10)"}, {"STRING", "varchar"}, {"VARCHAR(5 CHAR)", "varchar(5)"},
+      {"CHARACTER VARYING(7)", "varchar(7)"}, {"NATIONAL CHAR VARYING(3)", "varchar(3)"},
+      {"NATIONAL CHARACTER(2)", "char(2)"}, {"DECIMAL", "numeric(38)"}, {"DEC(5,2)", "numeric(5,2)"},
+      {"NUMERIC", "numeric(38)"}, {"NUMERIC(4)", "numeric(4)"}, {"INT", "numeric(38)"}, {"FLOAT", "numeric"},
+      {"DOUBLE PRECISION", "numeric"}, {"SIMPLE_DOUBLE", "double precision"}, {"SIMPLE_FLOAT", "real"},
+      {"NATURALN", "numeric(38)"}, {"SIGNTYPE", "numeric(38)"}, {"STRING_LIST_T", "STRING_LIST_T"},
+      {"INTERVAL_T", "INTERVAL_T"}};
   for (const auto& [in, out] : types) EXPECT_EQ(OraTypeToPG(in), out) << in;
   // BFILE has no PostgreSQL counterpart: marked.
   const Texts t = translate("FUNCTION f(b BFILE) RETURN NUMBER IS BEGIN RETURN 1; END;", false);
@@ -891,6 +899,13 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
        "END) + (1) * interval '1 day')"},
       {"RETURN TO_DATE('31.01.2024 13:45', 'DD.MM.YYYY HH24:MI');",
        "to_timestamp('31.01.2024 13:45', 'DD.MM.YYYY HH24:MI')::timestamp(0)"},
+      {"RETURN TO_TIMESTAMP('31.01.2024 01:45:09,5 PM', 'DD.MM.RRRR HH:MI:SSXFF3 AM');",
+       "to_timestamp('31.01.2024 01:45:09,5 PM', 'DD.MM.YYYY HH:MI:SS.US AM')::timestamp"},
+      {"RETURN TO_TIMESTAMP_TZ('31.01.2024 13:45:09.25', 'DD.MM.YYYY HH24:MI:SS.FF');",
+       "to_timestamp('31.01.2024 13:45:09.25', 'DD.MM.YYYY HH24:MI:SS.US')"},
+      {"RETURN LOCALTIMESTAMP;", "(SELECT clock_timestamp()::timestamp)"},
+      {"RETURN LOCALTIMESTAMP + n;",
+       "(date_trunc('second', ((SELECT clock_timestamp()::timestamp))::timestamp) + (n) * interval '1 day')"},
   };
   for (const auto& c : cases) {
     const std::string pg = translate(Declare + c.oracle + " END;").pg;

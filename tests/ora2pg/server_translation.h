@@ -81,7 +81,7 @@ protected:
     c_.executeDirect("ROLLBACK TO SAVEPOINT not_translated");
   }
 
-  // The error the server gives for the text, empty when it runs; what it did is undone.
+  // The error the server gives for the translated text, empty when it runs; what it did is undone.
   std::string ServersError(const std::string& PG) {
     c_.executeDirect("SAVEPOINT failing");
     std::string Error;

@@ -36,6 +36,13 @@ inline pf::ui::Point ServerPlace(const pf::ui::Form& F) {
   return w.viewable ? pf::ui::Point{w.rect.left, w.rect.top} : pf::ui::Point{-100000, -100000};
 }
 
+// True when the form is maximized for the program and the X server shows it so: on the work area's corner, as wide.
+inline bool Maximized(const pf::ui::Form& F) {
+  const pf::rtl::Rect wa = pf::ui::screen().workAreaRect();
+  return F.windowState() == pf::ui::wsMaximized && F.left() == wa.left && F.top() == wa.top &&
+         F.width() == wa.width() && ServerPlace(F) == pf::ui::Point{wa.left, wa.top};
+}
+
 // The left button pressed at a point of the form's window, the pointer moved by (Dx, Dy) with the button held, in
 // steps of at most Step pixels each way (0: in one jump), and released there; the program runs its loop between
 // the steps, as it does between a user's, and hears of the press and of each step before the next, until the

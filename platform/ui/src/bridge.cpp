@@ -241,6 +241,7 @@ void Bridge::placeWidget(WinControl* c) {
     }
     Rect nc = c->parent_->ncMargins();
     w->setGeometry(nc.left + c->left_, nc.top + c->top_, std::max(0, c->width_), std::max(0, c->height_));
+    applyWindowRgn(c);
     updateWidgetVisibility(c);
   } else if (f) {
     if (w->parentWidget()) {
@@ -255,6 +256,32 @@ void Bridge::placeWidget(WinControl* c) {
     w->setGeometry(c->left_, c->top_, std::max(0, c->width_), std::max(0, c->height_));
   }
   d.settingGeometry = false;
+}
+
+// A window region is the window's shape only inside the window. The toolkit, though, takes a child's mask for the
+// part of its siblings below that the child covers, wherever the mask reaches: a child cut to its parent's rounded
+// corner, given the parent's whole shape, hid the siblings beside it from every repaint, and the window kept what its
+// buffer last held there (black after a resize). A child's mask is therefore its region's part inside it, cut again
+// whenever its size changes; a top-level window has no siblings to hide and keeps the region whole.
+void Bridge::applyWindowRgn(WinControl* c) {
+  auto& d = c->data();
+  QWidget* w = d.widget.data();
+  if (!w || !d.windowRgn) return;
+  const QRegion shape =
+      w->isWindow() ? *d.windowRgn : *d.windowRgn & QRect(0, 0, std::max(0, c->width_), std::max(0, c->height_));
+  if (w->mask() != shape) w->setMask(shape);
+}
+
+// The toolkit keeps, per widget, the area its opaque children cover (it paints the widget around them and leaves
+// them be), cut to the widget's size when counted. A window the manager sizes (maximized, restored, sized by its
+// drag) has its children placed at the new size before the toolkit hears of it: a child placed past the old edge (the
+// selector anchored right, once maximized) was left out of that area, which nothing counted again, so the window
+// painted its background over the child, never repainting it. A window's new size counts them again; changing the
+// attribute is the toolkit's one public way to make it so.
+void Bridge::forgetOpaqueChildren(QWidget* w) {
+  if (!w->testAttribute(Qt::WA_OpaquePaintEvent)) return;
+  w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+  w->setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 void Bridge::updateWidgetVisibility(WinControl* c) {
@@ -1648,7 +1675,9 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
     }
     case QEvent::Move:
     case QEvent::Resize:
-      if (w->isWindow()) syncGeometryFromWidget(c);
+      if (!w->isWindow()) return false;
+      syncGeometryFromWidget(c);
+      if (e->type() == QEvent::Resize) forgetOpaqueChildren(w);
       return false;
     case QEvent::Close:
       if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow()) {

@@ -1043,8 +1043,10 @@ void WinControl::removePaintHook(int id) {
 
 void WinControl::setWindowRgn(const Region* rgn) {
   data_->hasRgn = rgn != nullptr;
+  if (rgn) data_->windowRgn = rgn->impl().rgn;
+  else data_->windowRgn.reset();
   if (!data_->widget) return;
-  if (rgn) data_->widget->setMask(rgn->impl().rgn);
+  if (rgn) Bridge::applyWindowRgn(this);
   else data_->widget->clearMask();
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <optional>
 #include <vector>
 
 class QMouseEvent;
@@ -41,6 +42,9 @@ struct WinControl::Data {
   std::vector<std::pair<int, PaintHook>> paintHooks;
   int nextPaintHook = 1;
   bool hasRgn = false;
+  // The window region as the control set it, in its own coordinates; it may reach past the window (a child cut to
+  // its parent's rounded corner gets the parent's shape). Only its part inside the window is the window's shape.
+  std::optional<QRegion> windowRgn;
   bool settingGeometry = false;
   Control* mouseOver = nullptr;
   bool paintFromCache = false;   // native widgets: the next paint shows the hooked frame
@@ -68,6 +72,10 @@ struct Bridge {
   static void attachWidget(WinControl* c, QWidget* w);
   static void placeWidget(WinControl* c);
   static void updateWidgetVisibility(WinControl* c);
+  // Gives the widget the part of the control's window region inside its rectangle, after either changed.
+  static void applyWindowRgn(WinControl* c);
+  // Makes the toolkit count again the area a window's opaque children cover, after the window system sized it.
+  static void forgetOpaqueChildren(QWidget* w);
   static void createHandle(WinControl* c);
   static void applyWindowFlags(Form* f);
   // A visible top-level window that stays on top (other than except): a modal window shown while one exists is

@@ -53,11 +53,6 @@ protected:
   }
 };
 
-bool Maximized(const ui::Form& f) {
-  const Rect wa = ui::screen().workAreaRect();
-  return f.windowState() == ui::wsMaximized && f.left() == wa.left && f.top() == wa.top && f.width() == wa.width() &&
-         ServerPlace(f) == Point(wa.left, wa.top);
-}
 bool PlacedAt(const ui::Form& f, const Rect& r) {
   return f.windowState() == ui::wsNormal && f.boundsRect() == r && ServerPlace(f) == r.topLeft();
 }

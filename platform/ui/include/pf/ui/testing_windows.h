@@ -2,9 +2,11 @@
 // Test harness: what tests that ask the window system itself need (linked only into tests).
 
 #include <pf/ui/form.h>
+#include <pf/ui/imaging.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,10 @@ std::uint64_t nativeWindowId(const Form& form);
 // Asks the window manager to close the form's window, as a taskbar's Close does: the manager sends the window its
 // close request. False when there is no window or no X server to ask.
 bool askManagerToClose(const Form& form);
+// The pixels the window system holds for the form's window, as a capture of that window shows them (an X GetImage,
+// what xwd reads): what the program's painting left there, not a fresh render. Null when the form has no window or
+// there is no X server to ask.
+std::unique_ptr<Bitmap> windowSystemPixels(const Form& form);
 
 // The texts the toolkit itself shows in a control made of its widgets (a calendar) or in one of its dialogs: window
 // titles, labels, buttons and their tips, group and tab titles, the items of drop-down lists, the items of lists, tables and

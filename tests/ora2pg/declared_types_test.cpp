@@ -1,0 +1,238 @@
+// PL/SQL's predefined types with Oracle's meaning, and the types the translator cannot write: what names one is
+// marked and nothing written names it as if it existed. Run on the test server through the start-up's hook over a
+// real parser agent, as the other server tests are.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "server_translation.h"
+
+namespace {
+
+class DeclaredTypesTest : public ServerTranslationTest {
+protected:
+  DeclaredTypesTest() : ServerTranslationTest("ora2pg-types") {}
+  void SetUp() override {
+    StartOnSchema("kvz_declared_types");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE res (s varchar(60))");
+    c_.executeDirect("CREATE TABLE orders (order_id numeric, amount numeric(10,2))");
+  }
+
+  // A block of the declaration and the statements whose VALUE_ERROR stores its name in res.
+  static std::string Block(const std::string& Declaration, const std::string& Statements) {
+    return "DECLARE\n  " + Declaration + ";\nBEGIN\n  " + Statements +
+           "\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n    INSERT INTO res (s) VALUES ('VALUE_ERROR');\nEND;";
+  }
+  // Such a block storing Value (of v) in res.
+  static std::string Stored(const std::string& Declaration, const std::string& Value = "TO_CHAR(v)") {
+    return Block(Declaration, "INSERT INTO res (s) VALUES (" + Value + ");");
+  }
+};
+
+// Each predefined type and subtype holds what Oracle's holds: its other names of VARCHAR2 are texts of their length,
+// the decimals without a precision are whole numbers, FLOAT and DOUBLE PRECISION decimals, and the integer subtypes
+// refuse a value out of their range (and the N forms NULL) with VALUE_ERROR.
+TEST_F(DeclaredTypesTest, PredefinedTypesHoldOraclesValues) {
+  const std::string Check = "SELECT string_agg(s, ',') FROM res";
+  ExpectOraclesResults({
+      {"STRING(n)", Stored("v STRING(5) := 'abc'", "v || '|'"), Check, "abc|"},
+      {"STRING(n) too short", Block("v STRING(2)", "v := 'abc';"), Check, "VALUE_ERROR"},
+      {"a number given to STRING is its text", Stored("v STRING(10) := 2.50", "v"), Check, "2.5"},
+      {"a number given to LONG is its text", Stored("v LONG := 0.50", "v"), Check, ".5"},
+      {"VARCHAR(n) too short", Block("v VARCHAR(2)", "v := 'abc';"), Check, "VALUE_ERROR"},
+      {"NVARCHAR2(n) too short", Block("v NVARCHAR2(2)", "v := 'abc';"), Check, "VALUE_ERROR"},
+      {"DECIMAL rounds to a whole number", Stored("v DECIMAL := 2.6"), Check, "3"},
+      {"NUMERIC rounds to a whole number", Stored("v NUMERIC := 2.4"), Check, "2"},
+      {"DEC(p,s) keeps its scale", Stored("v DEC(5,2) := 1.005"), Check, "1.01"},
+      {"INT rounds to a whole number", Stored("v INT := 7.5"), Check, "8"},
+      {"SMALLINT is no 16-bit integer", Stored("v SMALLINT := 100000"), Check, "100000"},
+      {"FLOAT is a decimal", Stored("v FLOAT := 0.1", "TO_CHAR(v + 0.2)"), Check, ".3"},
+      {"NATURAL in its range", Stored("v NATURAL := 5"), Check, "5"},
+      {"NATURAL below it", Block("v NATURAL", "v := -1;"), Check, "VALUE_ERROR"},
+      {"POSITIVE below it", Block("v POSITIVE", "v := 0;"), Check, "VALUE_ERROR"},
+      {"SIGNTYPE in its range", Stored("v SIGNTYPE := -1"), Check, "-1"},
+      {"SIGNTYPE above it", Block("v SIGNTYPE := 1", "v := v + 1;"), Check, "VALUE_ERROR"},
+      {"NATURALN given NULL", Block("v NATURALN := 1", "v := NULL;"), Check, "VALUE_ERROR"},
+      {"POSITIVEN in its range", Stored("v POSITIVEN := 3"), Check, "3"},
+      {"SIMPLE_INTEGER at its top", Stored("v SIMPLE_INTEGER := 2147483647"), Check, "2147483647"},
+      {"SIMPLE_INTEGER given NULL", Block("v SIMPLE_INTEGER := 0", "v := NULL;"), Check, "VALUE_ERROR"},
+      {"SIMPLE_DOUBLE given NULL", Block("v SIMPLE_DOUBLE := 0", "v := NULL;"), Check, "VALUE_ERROR"},
+  });
+  // A parameter of such a subtype refuses what the subtype refuses when the routine is called.
+  for (const auto& [Type, Given] : {std::pair<std::string, std::string>{"NATURAL", "-1"}, {"POSITIVEN", "NULL"}}) {
+    SCOPED_TRACE(Type);
+    Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE put_" + Type + "(p " + Type +
+                                  ") IS\nBEGIN\n  INSERT INTO res (s) VALUES (TO_CHAR(p));\nEND;"));
+    Execute("SELECT put_" + Type + "(1)");
+    const std::string Error = ServersError("SELECT put_" + Type + "(" + Given + ")");
+    EXPECT_NE(Error.find("ERROR: ORA-06502: PL/SQL: numeric or value error"), std::string::npos) << Error;
+    EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM res"), "1");
+    Execute("DELETE FROM res");
+  }
+  // Fewer significant digits than a numeric keeps, and a NULL the result parameter would take: marked.
+  ExpectMarked({
+      {"REAL", "DECLARE\n  v REAL := 1;\nBEGIN\n  NULL;\nEND;",
+       {"type REAL of fewer significant digits than NUMBER at line 2"}},
+      {"FLOAT(n)", "DECLARE\n  v FLOAT(10) := 1;\nBEGIN\n  NULL;\nEND;",
+       {"type FLOAT(10) of fewer significant digits than NUMBER at line 2"}},
+      {"a NATURALN result",
+       "CREATE OR REPLACE FUNCTION f_n RETURN NATURALN IS\nBEGIN\n  RETURN 1;\nEND;",
+       {"result of the type NATURALN that refuses NULL at line 1"}},
+  });
+}
+
+// A routine whose head names a type neither the text nor the server declares cannot be created: it is not written,
+// its outcome says so, and a routine calling it is marked; the others are created and run.
+TEST_F(DeclaredTypesTest, ARoutineWhoseHeadNamesAnUndeclaredTypeIsNotCreated) {
+  SessionConnection Session(&c_);
+  TOracleToPostGre T;
+  T.SkemaOraZederi = "ZEDERI";
+  ASSERT_TRUE(T.OracleToXmlByClipBoard(
+      pf::rtl::StringList("CREATE OR REPLACE PROCEDURE put_row(p t_nosuch) IS\nBEGIN\n  NULL;\nEND;\n"
+                          "CREATE OR REPLACE PROCEDURE call_put IS\nBEGIN\n  put_row(NULL);\nEND;\n"
+                          "CREATE OR REPLACE FUNCTION three RETURN STRING IS\nBEGIN\n  RETURN '3';\nEND;\n"),
+      false))
+      << T.LastAgentError();
+  EXPECT_FALSE(T.XmlToPostgres());
+  std::map<std::string, std::pair<bool, std::vector<std::string>>> Outcomes;
+  for (const auto& R : T.RoutineOutcomes()) Outcomes[R.Name] = {R.Created, R.Marked};
+  EXPECT_EQ(Outcomes,
+            (std::map<std::string, std::pair<bool, std::vector<std::string>>>{
+                {"put_row",
+                 {false,
+                  {"routine put_row not created: its head names the type t_nosuch that neither the text nor the "
+                   "server declares at line 1",
+                   "type t_nosuch that neither the text nor the server declares at line 1"}}},
+                {"call_put", {true, {"call of put_row, a routine that is not created at line 7"}}},
+                {"three", {true, {}}}}));
+  Execute(T.FPGOutput.text());
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'put_row'"), "0");
+  ExpectNotTranslated("SELECT call_put()", "call of put_row, a routine that is not created at line 7");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM three(NULL, NULL)"), "3");
+}
+
+// A package body's record type of anchored fields is not written: the collection of it, the subtype of it, the
+// package variable of the collection and every routine using one of them is marked (created to raise its marker,
+// or not created when its head names one); the rest of the package is created and runs.
+TEST_F(DeclaredTypesTest, WhatUsesATypeThatIsNotWrittenIsMarked) {
+  CreatePartlyTranslatedPackage(
+      "PKG_ORD",
+      "PACKAGE pkg_ord AS\n  PROCEDURE load_all;\n  FUNCTION total RETURN NUMBER;\n  FUNCTION first_id RETURN NUMBER;\n"
+      "  FUNCTION other RETURN NUMBER;\nEND pkg_ord;",
+      "PACKAGE BODY pkg_ord AS\n"
+      "  TYPE r IS RECORD (id orders.order_id%TYPE, amt orders.amount%TYPE);\n"  // 2
+      "  TYPE t_orders IS TABLE OF r INDEX BY PLS_INTEGER;\n"                     // 3
+      "  SUBTYPE r_alias IS r;\n"                                                 // 4
+      "  g_orders t_orders;\n"                                                    // 5
+      "  PROCEDURE put(p r) IS\n  BEGIN\n    NULL;\n  END;\n"                     // 6-9
+      "  PROCEDURE load_all IS\n  BEGIN\n    put(NULL);\n  END;\n"                // 10-13
+      "  FUNCTION total RETURN NUMBER IS\n    l t_orders;\n  BEGIN\n    RETURN l.COUNT;\n  END;\n"  // 14-18
+      "  FUNCTION first_id RETURN NUMBER IS\n    v r_alias;\n  BEGIN\n    RETURN g_orders.COUNT;\n  END;\n"  // 19-23
+      "  FUNCTION other RETURN NUMBER IS\n  BEGIN\n    RETURN 3;\n  END;\n"
+      "END pkg_ord;",
+      {{"PKG_ORD_put",
+        {"routine put not created: its head names the type r that is not written at line 6",
+         "type r that is not written at line 6"}},
+       {"PKG_ORD_load_all", {"call of put, a routine that is not created at line 12"}},
+       {"PKG_ORD_total",
+        {"type t_orders that is not written at line 15", "type T_ORDERS that is not written at line 17"}},
+       {"PKG_ORD_first_id",
+        {"type r_alias that is not written at line 20",
+         "package variable g_orders of the type t_orders that is not written at line 22",
+         "g_orders.COUNT of a package collection at line 22"}}});
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'pkg_ord_put'"), "0");
+  ExpectNotTranslated("SELECT PKG_ORD_load_all()", "call of put, a routine that is not created at line 12");
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_ORD_total(NULL, NULL)",
+                      "type t_orders that is not written at line 15");
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_ORD_first_id(NULL, NULL)",
+                      "type r_alias that is not written at line 20");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_ORD_other(NULL, NULL)"), "3");
+}
+
+// Where the session's server holds the table, a record field or a collection element anchored to its column takes
+// the column's type: the type is written, and its values are kept as the column keeps them.
+TEST_F(DeclaredTypesTest, AnAnchorTheServerResolvesIsWritten) {
+  SessionConnection Session(&c_);
+  const std::string Check = "SELECT string_agg(s, ',') FROM res";
+  ExpectOraclesResults({
+      {"record fields of columns",
+       "DECLARE\n  TYPE r IS RECORD (id orders.order_id%TYPE, amt orders.amount%TYPE);\n  v r;\nBEGIN\n"
+       "  v.id := 7;\n  v.amt := 1.005;\n  INSERT INTO res (s) VALUES (TO_CHAR(v.id) || '/' || TO_CHAR(v.amt));\nEND;",
+       Check, "7/1.01"},
+      {"a record field of a variable's type",
+       "DECLARE\n  n NUMBER(3,1);\n  TYPE r IS RECORD (x n%TYPE);\n  v r;\nBEGIN\n  v.x := 2.25;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(v.x));\nEND;",
+       Check, "2.3"},
+  });
+  // A column the server does not hold resolves nothing: the type is not written, and what uses it is marked; the
+  // server would refuse a variable or a parameter anchored to it.
+  ExpectMarked({{"a record field of a column the server lacks",
+                 "DECLARE\n  TYPE r IS RECORD (id orders.no_such%TYPE);\n  v r;\nBEGIN\n  NULL;\nEND;",
+                 {"record field of an anchored type at line 2", "type r that is not written at line 3"}},
+                {"a variable of a column the server lacks",
+                 "DECLARE\n  v no_table.id%TYPE;\nBEGIN\n  NULL;\nEND;",
+                 {"type no_table.id%TYPE anchored to a column the server does not hold at line 2"}}});
+  CreatePartlyTranslatedText(
+      "CREATE OR REPLACE PROCEDURE put_id(p orders.no_such%TYPE) IS\nBEGIN\n  NULL;\nEND;\n"
+      "CREATE OR REPLACE FUNCTION amount_of(p orders.order_id%TYPE) RETURN orders.amount%TYPE IS\n"
+      "  v orders.amount%TYPE;\nBEGIN\n  SELECT amount INTO v FROM orders WHERE order_id = p;\n  RETURN v;\nEND;\n",
+      {{"put_id",
+        {"routine put_id not created: its head names the type orders.no_such%TYPE anchored to a column the server "
+         "does not hold at line 1",
+         "type orders.no_such%TYPE anchored to a column the server does not hold at line 1"}}});
+  Execute("INSERT INTO orders VALUES (1, 12.5)");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM amount_of(NULL, 1)"), "12.50");
+}
+
+// A type the session's server does not hold, named by a package variable, a record field, a collection, a subtype or
+// a routine's head: none of them is written, and the routines using them are marked; the rest of the package runs,
+// a routine of the same name with a head that can be written too.
+TEST_F(DeclaredTypesTest, WhatNamesATypeTheServerLacksIsMarked) {
+  SessionConnection Session(&c_);
+  CreatePartlyTranslatedPackage(
+      "PKG_LACK",
+      "PACKAGE pkg_lack AS\n  FUNCTION uses_x RETURN NUMBER;\n  FUNCTION other RETURN NUMBER;\nEND pkg_lack;",
+      "PACKAGE BODY pkg_lack AS\n"
+      "  g_x t_nosuch;\n"                                    // 2
+      "  TYPE r IS RECORD (a t_nosuch);\n"                  // 3
+      "  TYPE t IS TABLE OF t_nosuch;\n"                    // 4
+      "  SUBTYPE s IS t_nosuch;\n"                          // 5
+      "  FUNCTION uses_x RETURN NUMBER IS\n  BEGIN\n"      // 6-7
+      "    IF g_x IS NULL THEN\n      RETURN 1;\n    END IF;\n    RETURN 0;\n  END;\n"  // 8-12
+      "  FUNCTION other RETURN NUMBER IS\n    v s;\n  BEGIN\n    RETURN 3;\n  END;\n"  // 13-17
+      "  PROCEDURE put(p NUMBER) IS\n  BEGIN\n    NULL;\n  END;\n"                     // 18-21
+      "  PROCEDURE put(p t_nosuch) IS\n  BEGIN\n    NULL;\n  END;\n"                   // 22-25
+      "END pkg_lack;",
+      {{"PKG_LACK_put",
+        {"routine put not created: its head names the type t_nosuch that neither the text nor the server declares "
+         "at line 22",
+         "type t_nosuch that neither the text nor the server declares at line 22"}},
+       {"PKG_LACK_uses_x",
+        {"package variable g_x of the type t_nosuch that neither the text nor the server declares at line 8"}},
+       {"PKG_LACK_other", {"type s that is not written at line 14"}}});
+  ExpectNotTranslated(
+      "SELECT kvz_result FROM PKG_LACK_uses_x(NULL, NULL)",
+      "package variable g_x of the type t_nosuch that neither the text nor the server declares at line 8");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname LIKE 'pkg_lack%x'"), "1");
+  // The routine of the same name whose head is written is created.
+  EXPECT_EQ(
+      Scalar("SELECT string_agg(pg_get_function_arguments(oid), ';') FROM pg_proc WHERE proname = 'pkg_lack_put'"),
+      "p numeric");
+}
+
+// A RAW(n) refuses a value of more bytes with VALUE_ERROR, as Oracle's does.
+TEST_F(DeclaredTypesTest, ARawKeepsItsLength) {
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE keep_raw(p RAW) IS\n  v RAW(2);\nBEGIN\n  v := p;\n"
+                                "  INSERT INTO res (s) VALUES ('kept');\nEND;"));
+  Execute("SELECT keep_raw('\\xaabb'::bytea)");
+  EXPECT_NE(ServersError("SELECT keep_raw('\\xaabbcc'::bytea)")
+                .find("ERROR: ORA-06502: PL/SQL: numeric or value error: raw variable length too long"),
+            std::string::npos);
+  EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM res"), "kept");
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// Timestamps read from texts by their formats, their clocks, fields, cuts and differences, translated through the
+// start-up's hook over a real parser agent and run on the test server: each gives Oracle's value or error there, or
+// is reported with its marker and line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pf/db/servererrors.h"
+#include "server_translation.h"
+
+namespace {
+
+class TimestampsTest : public ServerTranslationTest {
+protected:
+  TimestampsTest() : ServerTranslationTest("ora2pg-timestamps") {}
+  void SetUp() override {
+    StartOnSchema("kvz_timestamps");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE res (s varchar(60), t timestamp(6), i interval)");
+  }
+
+  // The SQLSTATE of the error the translated query raises; empty when it ran.
+  std::string StateOfError(const std::string& Oracle) {
+    const std::string PG = g_TranslateOraSqlToPG(Oracle);
+    EXPECT_NE(PG, Oracle) << "the translator gave the text back";
+    c_.executeDirect("SAVEPOINT one_error");
+    std::string State;
+    try {
+      c_.execScalar(PG);
+    } catch (const pf::db::EServerError& E) {
+      State = E.sqlState().empty() ? "?" : E.sqlState();
+    } catch (const std::exception& E) {
+      State = std::string("not a server error: ") + E.what();
+    }
+    c_.executeDirect("ROLLBACK TO SAVEPOINT one_error");
+    return State;
+  }
+};
+
+std::string Quoted(const std::string& Text) {
+  std::string Q = "'";
+  for (const char C : Text) Q += C == '\'' ? std::string("''") : std::string(1, C);
+  return Q + "'";
+}
+
+// A text read by its format gives Oracle's value, in a query and kept in a PL/SQL TIMESTAMP: fractions of one to six
+// digits, the radix character, the twelve-hour clock, a text shorter than its format, English names, NULL.
+TEST_F(TimestampsTest, TextsReadByTheirFormatGiveOraclesValue) {
+  struct Row {
+    const char* Text;
+    const char* Format;
+    const char* Oracle;  // Oracle's value, written as ISO writes it; empty for NULL
+  };
+  const std::vector<Row> Rows{
+      {"2024-03-05 07:08:09.1", "YYYY-MM-DD HH24:MI:SS.FF", "2024-03-05 07:08:09.1"},
+      {"2024-03-05 07:08:09.12", "YYYY-MM-DD HH24:MI:SS.FF", "2024-03-05 07:08:09.12"},
+      {"2024-03-05 07:08:09.123", "YYYY-MM-DD HH24:MI:SS.FF3", "2024-03-05 07:08:09.123"},
+      {"2024-03-05 07:08:09.1234", "YYYY-MM-DD HH24:MI:SS.FF", "2024-03-05 07:08:09.1234"},
+      {"2024-03-05 07:08:09.12345", "YYYY-MM-DD HH24:MI:SS.FF5", "2024-03-05 07:08:09.12345"},
+      {"2024-03-05 07:08:09.123456", "YYYY-MM-DD HH24:MI:SS.FF6", "2024-03-05 07:08:09.123456"},
+      {"2024-03-05 07:08:09.000250", "YYYY-MM-DD HH24:MI:SS.FF", "2024-03-05 07:08:09.00025"},
+      {"05.03.2024 07:08:09.5", "DD.MM.YYYY HH24:MI:SSXFF", "2024-03-05 07:08:09.5"},
+      {"05.03.2024 07:08:09 PM", "DD.MM.YYYY HH:MI:SS AM", "2024-03-05 19:08:09"},
+      {"05.03.2024 12:30 AM", "DD.MM.YYYY HH12:MI PM", "2024-03-05 00:30:00"},
+      {"05.03.2024 12:30 p.m.", "DD.MM.YYYY HH12:MI A.M.", "2024-03-05 12:30:00"},
+      {"5.3.2024", "DD.MM.YYYY", "2024-03-05 00:00:00"},
+      {"05.03.2024 10:00:00", "DD.MM.YYYY HH24:MI:SS.FF", "2024-03-05 10:00:00"},
+      {"05.03.2024", "DD.MM.YYYY HH24:MI:SSXFF", "2024-03-05 00:00:00"},
+      {"2024-03-05T07:08", "YYYY-MM-DD\"T\"HH24:MI", "2024-03-05 07:08:00"},
+      {"05.03.2024 07:08:09.25", "DD.MM.RRRR HH24:MI:SS.FF", "2024-03-05 07:08:09.25"},
+  };
+  std::vector<Case> Cases;
+  std::vector<std::string> Names;
+  Names.reserve(Rows.size() * 2);
+  for (const Row& R : Rows) {
+    const std::string Call = "TO_TIMESTAMP(" + Quoted(R.Text) + ", " + Quoted(R.Format) + ")";
+    Names.push_back(std::string(R.Text) + " read by " + R.Format);
+    Cases.push_back({Names.back().c_str(), "SELECT " + Call + " FROM dual", "", R.Oracle});
+    Names.push_back(Names.back() + ", kept in a TIMESTAMP variable");
+    Cases.push_back({Names.back().c_str(),
+                     "DECLARE\n  t TIMESTAMP := " + Call + ";\nBEGIN\n  INSERT INTO res (t) VALUES (t);\nEND;",
+                     "SELECT t::text FROM res", R.Oracle});
+  }
+  Cases.push_back({"English names of months read by the language argument",
+                   "SELECT TO_TIMESTAMP('05-MAR-2024 10:00:00.25', 'DD-MON-YYYY HH24:MI:SS.FF', "
+                   "'NLS_DATE_LANGUAGE = AMERICAN') FROM dual",
+                   "", "2024-03-05 10:00:00.25"});
+  Cases.push_back({"NULL read is NULL",
+                   "DECLARE\n  s VARCHAR2(30);\nBEGIN\n  INSERT INTO res (s, t) VALUES ('n', TO_TIMESTAMP(s, "
+                   "'YYYY-MM-DD HH24:MI:SS.FF'));\n  INSERT INTO res (s, t) VALUES ('l', TO_TIMESTAMP(NULL, "
+                   "'YYYY'));\nEND;",
+                   "SELECT string_agg(s || ':' || coalesce(t::text, 'null'), ',' ORDER BY s) FROM res",
+                   "l:null,n:null"});
+  // Oracle reads a text without a zone in the session's time zone: the same instant as the TIMESTAMP read alike.
+  Cases.push_back({"TO_TIMESTAMP_TZ of a text without a zone",
+                   "SELECT CASE WHEN TO_TIMESTAMP_TZ('2024-03-05 07:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF') = "
+                   "TO_TIMESTAMP('2024-03-05 07:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF') THEN 'same' ELSE 'other' END "
+                   "FROM dual",
+                   "", "same"});
+  ExpectOraclesResults(Cases);
+}
+
+// A text the format does not fit raises the error TO_DATE's rule raises for it, in the data exception class.
+TEST_F(TimestampsTest, ATextNotFittingItsFormatRaisesTheErrorOfToDate) {
+  struct Row {
+    const char* Why;
+    const char* Text;
+    const char* Format;
+  };
+  for (const Row& R : std::vector<Row>{{"a month of thirteen", "2024-13-05", "YYYY-MM-DD"},
+                                       {"a letter in a number", "2024-1x-05", "YYYY-MM-DD"},
+                                       {"an hour of the twelve-hour clock past twelve", "05.03.2024 13:00 PM",
+                                        "DD.MM.YYYY HH12:MI AM"},
+                                       {"a day the month lacks", "30.02.2024", "DD.MM.YYYY"},
+                                       {"a minute of sixty", "05.03.2024 10:60", "DD.MM.YYYY HH24:MI"}}) {
+    SCOPED_TRACE(R.Why);
+    const std::string Args = Quoted(R.Text) + ", " + Quoted(R.Format);
+    const std::string Stamp = StateOfError("SELECT TO_TIMESTAMP(" + Args + ") FROM dual");
+    EXPECT_EQ(Stamp.substr(0, 2), "22") << Stamp;
+    EXPECT_EQ(Stamp, StateOfError("SELECT TO_DATE(" + Args + ") FROM dual"));
+    EXPECT_EQ(StateOfError("SELECT TO_TIMESTAMP_TZ(" + Args + ") FROM dual"), Stamp);
+  }
+}
+
+// The clocks read the time of the statement, not the start of the transaction; EXTRACT reads a value with a time
+// zone in UTC; TRUNC and ROUND give a DATE; a difference with a TIMESTAMP is an interval of days and time.
+TEST_F(TimestampsTest, ClocksFieldsCutsAndDifferences) {
+  c_.executeDirect("SELECT pg_sleep(0.05)");
+  c_.executeDirect("SET LOCAL TimeZone TO 'Europe/Bucharest'");
+  const std::string Since = "SELECT count(*) FROM res WHERE t > now()::timestamp";
+  ExpectOraclesResults({
+      {"LOCALTIMESTAMP of a statement", "INSERT INTO res (t) SELECT LOCALTIMESTAMP FROM dual", Since, "1"},
+      {"LOCALTIMESTAMP in PL/SQL", "BEGIN\n  INSERT INTO res (t) VALUES (LOCALTIMESTAMP);\nEND;", Since, "1"},
+      {"CURRENT_TIMESTAMP and SYSTIMESTAMP",
+       "BEGIN\n  INSERT INTO res (t) VALUES (CURRENT_TIMESTAMP);\n  INSERT INTO res (t) SELECT SYSTIMESTAMP FROM "
+       "dual;\nEND;",
+       Since, "2"},
+      {"LOCALTIMESTAMP is the session's time of day",
+       "SELECT CASE WHEN ABS(EXTRACT(HOUR FROM LOCALTIMESTAMP) - EXTRACT(HOUR FROM SYSTIMESTAMP) - 2) IN (0, 24) "
+       "OR ABS(EXTRACT(HOUR FROM LOCALTIMESTAMP) - EXTRACT(HOUR FROM SYSTIMESTAMP) - 3) IN (0, 24) THEN 'local' "
+       "ELSE 'other' END FROM dual",
+       "", "local"},
+      {"fields of a value with a time zone, in UTC",
+       "SELECT EXTRACT(HOUR FROM TO_TIMESTAMP_TZ('2024-03-05 01:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF')) || ' ' || "
+       "EXTRACT(DAY FROM TO_TIMESTAMP_TZ('2024-03-05 01:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF')) || ' ' || "
+       "EXTRACT(SECOND FROM TO_TIMESTAMP_TZ('2024-03-05 01:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF')) FROM dual",
+       "", "23 4 9.5"},
+      {"fields of a TIMESTAMP",
+       "SELECT EXTRACT(HOUR FROM TO_TIMESTAMP('2024-03-05 01:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF')) || ' ' || "
+       "EXTRACT(SECOND FROM TO_TIMESTAMP('2024-03-05 01:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF')) FROM dual",
+       "", "1 9.5"},
+      {"TRUNC and ROUND of a TIMESTAMP",
+       "SELECT TO_CHAR(TRUNC(TO_TIMESTAMP('05.03.2024 23:59:59.9', 'DD.MM.YYYY HH24:MI:SS.FF')), "
+       "'DD.MM.YYYY HH24:MI:SS') || ' ' || TO_CHAR(ROUND(TO_TIMESTAMP('05.03.2024 12:00:00.5', "
+       "'DD.MM.YYYY HH24:MI:SS.FF')), 'DD.MM.YYYY HH24:MI:SS') || ' ' || TO_CHAR(TRUNC(TO_TIMESTAMP("
+       "'05.03.2024 23:59:59.9', 'DD.MM.YYYY HH24:MI:SS.FF'), 'HH24'), 'DD.MM.YYYY HH24:MI:SS') FROM dual",
+       "", "05.03.2024 00:00:00 06.03.2024 00:00:00 05.03.2024 23:00:00"},
+      {"a TIMESTAMP less a TIMESTAMP",
+       "DECLARE\n  a TIMESTAMP := TO_TIMESTAMP('06.03.2024 10:00:00.5', 'DD.MM.YYYY HH24:MI:SS.FF');\n"
+       "  b TIMESTAMP := TO_TIMESTAMP('05.03.2024 08:30:00', 'DD.MM.YYYY HH24:MI:SS');\n"
+       "  d INTERVAL DAY TO SECOND;\nBEGIN\n  d := a - b;\n  INSERT INTO res (i, s) VALUES (d, EXTRACT(DAY FROM d) || "
+       "' ' || EXTRACT(HOUR FROM (a - b)));\nEND;",
+       "SELECT i::text || ' / ' || s FROM res", "1 day 01:30:00.5 / 1 1"},
+      {"days added to a TIMESTAMP make a DATE",
+       "DECLARE\n  t TIMESTAMP := TO_TIMESTAMP('05.03.2024 10:00:00.75', 'DD.MM.YYYY HH24:MI:SS.FF');\nBEGIN\n"
+       "  INSERT INTO res (t) VALUES (t + 1);\n  INSERT INTO res (t) VALUES (ADD_MONTHS(t, 1));\n"
+       "  INSERT INTO res (t) VALUES (0.5 + t);\nEND;",
+       "SELECT string_agg(t::text, ',' ORDER BY t) FROM res",
+       "2024-03-05 22:00:00,2024-03-06 10:00:00,2024-04-05 10:00:00"},
+      {"a DATE less a TIMESTAMP",
+       "SELECT EXTRACT(MINUTE FROM (TO_DATE('05.03.2024 10:00', 'DD.MM.YYYY HH24:MI') - "
+       "TO_TIMESTAMP('05.03.2024 09:15:30', 'DD.MM.YYYY HH24:MI:SS'))) FROM dual",
+       "", "44"},
+  });
+}
+
+// A column the server holds with fractions of a second is an Oracle TIMESTAMP, one without them a DATE: their
+// difference is an interval, days added to it make a DATE; a name of both kinds in two tables is marked.
+TEST_F(TimestampsTest, ColumnsTheServerHoldsAsTimestamps) {
+  c_.executeDirect("CREATE TABLE runs (id numeric, started timestamp(6), ended timestamp, due timestamp(0), "
+                   "at_time timestamp(3))");
+  c_.executeDirect("INSERT INTO runs VALUES (1, '2024-03-05 08:30:00', '2024-03-06 10:00:00.5', "
+                   "'2024-03-07 00:00:00', '2024-03-05 10:00:00.75')");
+  c_.executeDirect("CREATE TABLE stops (id numeric, at_time timestamp(0))");
+  // The session's connection, as the login makes it.
+  const SessionConnection Session(&c_);
+  ExpectOraclesResults({
+      {"a TIMESTAMP column less another", "INSERT INTO res (i) SELECT ended - started FROM runs",
+       "SELECT i::text FROM res", "1 day 01:30:00.5"},
+      {"a DATE column less a TIMESTAMP column", "INSERT INTO res (i) SELECT r.due - r.ended FROM runs r",
+       "SELECT i::text FROM res", "13:59:59.5"},
+      {"days added to a TIMESTAMP column", "INSERT INTO res (t) SELECT ended + 1 FROM runs",
+       "SELECT t::text FROM res", "2024-03-07 10:00:00"},
+      {"DATE columns stay days apart", "SELECT due - TRUNC(started) FROM runs", "", "2"},
+  });
+  ExpectMarked({
+      {"a TIMESTAMP column joined to a text", "SELECT 'ended ' || ended FROM runs",
+       {"TIMESTAMP given to a text at line 1"}},
+      {"a name of a DATE and of a TIMESTAMP", "SELECT at_time + 1 FROM runs",
+       {"date arithmetic with a value of unknown type: at_time + 1 at line 1"}},
+  });
+}
+
+// What the translator cannot prove stays marked: a format of the session, a language or an element without a rule,
+// a zone of the text's own, a TIMESTAMP written by the session's format or read from a text by it.
+TEST_F(TimestampsTest, WhatNoRuleProvesIsMarked) {
+  ExpectMarked({
+      {"without a format", "SELECT TO_TIMESTAMP('05.03.2024 07:08:09') FROM dual",
+       {"TO_TIMESTAMP without a format at line 1"}},
+      {"TO_TIMESTAMP_TZ without a format", "SELECT TO_TIMESTAMP_TZ('05.03.2024 07:08:09 +02:00') FROM dual",
+       {"TO_TIMESTAMP_TZ without a format at line 1"}},
+      {"another language", "SELECT TO_TIMESTAMP('05 MAI 2024', 'DD MON YYYY', 'NLS_DATE_LANGUAGE = GERMAN') FROM dual",
+       {"TO_TIMESTAMP with a language at line 1"}},
+      {"a two-digit RR year", "SELECT TO_TIMESTAMP('05.03.24 07:08', 'DD.MM.RR HH24:MI') FROM dual",
+       {"TO_TIMESTAMP with the RR year format at line 1"}},
+      {"nine digits of a fraction",
+       "SELECT TO_TIMESTAMP('2024-03-05 07:08:09.123456789', 'YYYY-MM-DD HH24:MI:SS.FF9') FROM dual",
+       {"format element FF9 of TO_TIMESTAMP without a proven rule at line 1"}},
+      {"exact matching", "SELECT TO_TIMESTAMP('2024-03-05', 'FXYYYY-MM-DD') FROM dual",
+       {"format element FXYYYY of TO_TIMESTAMP without a proven rule at line 1"}},
+      {"a zone in a TIMESTAMP's format",
+       "SELECT TO_TIMESTAMP('2024-03-05 07:08 +02', 'YYYY-MM-DD HH24:MI TZH') FROM dual",
+       {"format element TZH of TO_TIMESTAMP without a proven rule at line 1"}},
+      {"a zone by offset",
+       "SELECT TO_TIMESTAMP_TZ('2024-03-05 07:08:09 +02:30', 'YYYY-MM-DD HH24:MI:SS TZH:TZM') FROM dual",
+       {"TO_TIMESTAMP_TZ of a time zone of its own at line 1"}},
+      {"a zone by region",
+       "SELECT TO_TIMESTAMP_TZ('2024-03-05 07:08:09 Europe/Bucharest', 'YYYY-MM-DD HH24:MI:SS TZR') FROM dual",
+       {"TO_TIMESTAMP_TZ of a time zone of its own at line 1"}},
+      {"a format known at run time", "SELECT TO_TIMESTAMP('2024', code) FROM res",
+       {"TO_TIMESTAMP of a format known only at run time at line 1"}},
+      {"a date read as a text", "SELECT TO_TIMESTAMP(SYSDATE, 'DD.MM.YYYY') FROM dual",
+       {"TO_TIMESTAMP of a value that is not a text at line 1"}},
+      {"an empty format", "SELECT TO_TIMESTAMP('2024', '') FROM dual", {"TO_TIMESTAMP of an empty format at line 1"}},
+      {"a TIMESTAMP written by the session's format",
+       "SELECT TO_CHAR(TO_TIMESTAMP('2024-03-05 07:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF')) FROM dual",
+       {"TIMESTAMP given to a text at line 1"}},
+      {"a TIMESTAMP joined to a text", "SELECT 'at ' || LOCALTIMESTAMP FROM dual",
+       {"TIMESTAMP given to a text at line 1"}},
+      {"an interval kept in a text",
+       "DECLARE\n  a TIMESTAMP := LOCALTIMESTAMP;\n  s VARCHAR2(40);\nBEGIN\n  s := a - a;\nEND;",
+       {"INTERVAL given to a text at line 5"}},
+      {"fractions written", "SELECT TO_CHAR(LOCALTIMESTAMP, 'HH24:MI:SS.FF3') FROM dual",
+       {"format element FF of TO_CHAR without a proven rule at line 1"}},
+      {"a zone written", "SELECT TO_CHAR(SYSTIMESTAMP, 'HH24:MI TZH:TZM') FROM dual",
+       {"format element TZH of TO_CHAR without a proven rule at line 1"}},
+      {"a text cast to a TIMESTAMP", "SELECT CAST('2024-03-05 07:08:09' AS TIMESTAMP) FROM dual",
+       {"CAST of a text to TIMESTAMP at line 1"}},
+  });
+}
+
+}  // namespace
