@@ -111,17 +111,22 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     }
     const auto It = FDeclaredTypes.find(Name);
     if (It == FDeclaredTypes.end()) {
+      // A column of a table the statement reads, as the session's server holds it.
+      ValueKind Read = ValueKind::Unknown;
+      if (const ServerKind Held = StatementColumnKind(Expr, Read); Held != ServerKind::None)
+        return Held == ServerKind::Known ? Read : ValueKind::Unknown;
       // A column of the harvested schema, also as alias.column or record.field: the kind its tables give it.
       const std::string Column = Name.substr(Name.rfind('.') + 1);
       if (const auto Harvested = FColumnKinds.find(Column); Harvested != FColumnKinds.end()) return Harvested->second;
       ValueKind Kind = ValueKind::Unknown;
       return ServerColumnKind(Column, Kind) == ServerKind::Known ? Kind : ValueKind::Unknown;
     }
-    const std::string PG = OraTypeToPG(It->second);
-    if (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP")) return ValueKind::Date;
-    if (StartsWith(It->second, "INTERVAL")) return ValueKind::Interval;
+    const std::string Type = AnchoredType(It->second);
+    const std::string PG = OraTypeToPG(Type);
+    if (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP")) return ValueKind::Date;
+    if (StartsWith(Type, "INTERVAL")) return ValueKind::Interval;
     bool Scale = false;
-    if (IsNumericType(It->second, Scale) || StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" ||
+    if (IsNumericType(Type, Scale) || StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" ||
         PG == "real")
       return ValueKind::Number;
     return ValueKind::Unknown;
@@ -629,6 +634,16 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
     R = Expected == ValueKind::Number && Op == "-" ? ValueKind::Date
         : Expected == ValueKind::Date              ? ValueKind::Number
                                                    : ValueKind::Unknown;
+  // A number added to a view's column whose kind nothing tells, or one taken from it: days moving a date, a number
+  // read from a text or a sum, as the kind is.
+  if (Expected == ValueKind::Unknown &&
+      ((L == ValueKind::Unknown && R == ValueKind::Number && ViewColumnOfUnknownKind(Left)) ||
+       (R == ValueKind::Unknown && L == ValueKind::Number && ViewColumnOfUnknownKind(Right)))) {
+    MarkNotTranslated("date arithmetic with a value of unknown type: " +
+                          ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
+                      FCurrentLine);
+    return std::move(LeftText.PG) + " " + Op + " " + RightText.PG;
+  }
   // A column the server holds as a date in one table and as a number in another: only the query's tables tell
   // which, and the result differs with it.
   const auto Mixed = [&](const XmlNode& E, ValueKind K) {

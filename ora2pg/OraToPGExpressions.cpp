@@ -666,6 +666,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // territory.
       if (UName == "TO_CHAR" && Args.size() == 1 && !Known && !MarkedAsSessionsText(ArgNodes[0]))
         R.PG = OraclesTextOf(ArgNodes[0], Args[0]);
+      // With a format Oracle reads a text as the number it holds (INVALID_NUMBER where it holds none).
+      if (UName == "TO_CHAR" && Args.size() == 2 && !Known && TextOperand(ArgNodes[0]))
+        R.PG = "TO_CHAR((" + Args[0] + ")::numeric, " + Args[1] + ")";
+      else if (UName == "TO_CHAR" && Args.size() == 2 && !Known && ViewColumnOfUnknownKind(ArgNodes[0]))
+        MarkNotTranslated("TO_CHAR with a format of a value of unknown type: " + Trim(Args[0]), FCurrentLine);
       if (UName == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
       // x = ANY (a, b): PostgreSQL compares with the elements of an array.
       if ((UName == "ANY" || UName == "SOME" || UName == "ALL") && !Known && !Args.empty()) {
@@ -978,7 +983,7 @@ bool TOracleToPostGre::HoldsText(const XmlNode& Expr) const {
   if (T == "parenthesis_t") return HoldsText(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
   if (T != "simple_object_name_t") return false;
   const auto It = FDeclaredTypes.find(ExprName(Expr));
-  return It != FDeclaredTypes.end() && TextType(It->second);
+  return It != FDeclaredTypes.end() && TextType(AnchoredType(It->second));
 }
 
 bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
@@ -998,7 +1003,10 @@ bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
   }
   if (T != "simple_object_name_t") return false;
   const std::string Name = ExprName(Expr);
-  return !FDeclaredTypes.count(Name) && !AliasedField(Name) && TextColumn(Name);
+  if (FDeclaredTypes.count(Name) || AliasedField(Name)) return false;
+  ValueKind Read = ValueKind::Unknown;
+  const ServerKind Held = StatementColumnKind(Expr, Read);
+  return Held == ServerKind::None ? TextColumn(Name) : Held == ServerKind::Text;
 }
 
 bool TOracleToPostGre::TextColumn(const std::string& Name) const {
@@ -1009,6 +1017,7 @@ bool TOracleToPostGre::TextColumn(const std::string& Name) const {
 }
 
 std::string TOracleToPostGre::ComparedAs(const XmlNode& Side, const std::string& PG, const XmlNode& Other) {
+  ConsultComparedKind(Side, Other);
   // A literal takes the other side's type on the server as Oracle converts it.
   if (!Side || !Other || NodeAttribute(Side, "expr_type") == "simple_constant_t" || !TextOperand(Side) ||
       TextOperand(Other))
@@ -1130,7 +1139,7 @@ std::vector<std::string> TOracleToPostGre::BuiltInArgumentKinds(const std::strin
     Kinds.push_back(K == ValueKind::Number     ? "number"
                     : K == ValueKind::Date     ? "date"
                     : K == ValueKind::Interval ? "interval"
-                    : HoldsText(ArgNodes[I])   ? "text"
+                    : HoldsText(ArgNodes[I]) || (UName == "TO_CHAR" && TextOperand(ArgNodes[I])) ? "text"
                                                : "any");
   }
   return Kinds;
@@ -1161,6 +1170,7 @@ std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string 
 
 void TOracleToPostGre::DecodeComparedAs(const std::vector<XmlNode>& Nodes, std::vector<std::string>& Args) {
   const bool ToNumber = KindOf(Nodes[1]) == ValueKind::Number, ToText = TextOperand(Nodes[1]);
+  ConsultComparedKind(Nodes[0], Nodes[1]);
   // The value, then each search (every second argument from the second, a result after it).
   for (std::size_t I = 0; I + 1 < Args.size() && I < Nodes.size(); I += I == 0 ? 1 : 2) {
     if (ToNumber && NodeAttribute(Nodes[I], "expr_type") != "simple_constant_t" && TextOperand(Nodes[I])) {

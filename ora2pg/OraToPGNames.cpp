@@ -5,6 +5,8 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,34 +164,6 @@ bool FormatLiteral(const XmlNode& Arg, std::string& Format) {
   return true;
 }
 
-// The type category the session's server gives a column of a table (S text, N number, D date, ...); empty when it
-// holds no such column or cannot tell.
-std::string ServerColumnCategory(const std::string& Table, const std::string& Column) {
-  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG")
-    return {};
-  const auto Plain = [](const std::string& S) {
-    return !S.empty() && S.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#") == std::string::npos;
-  };
-  const std::string T = Upper(Trim(Table)), C = Upper(Trim(Column));
-  const auto Dot = T.find('.');
-  const std::string Schema = Dot == std::string::npos ? "" : T.substr(0, Dot);
-  const std::string Name = Dot == std::string::npos ? T : T.substr(Dot + 1);
-  if (!Plain(Name) || !Plain(C) || (!Schema.empty() && !Plain(Schema))) return {};
-  const std::string Where = Schema.empty() ? "pg_table_is_visible(c.oid)"
-                                           : "c.relnamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = '" +
-                                                 Schema + "')";
-  try {
-    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
-        "SELECT string_agg(DISTINCT t.typcategory::text, '') FROM pg_attribute a JOIN pg_class c ON c.oid = "
-        "a.attrelid JOIN pg_type t ON t.oid = a.atttypid WHERE a.attnum > 0 AND NOT a.attisdropped AND "
-        "upper(c.relname) = '" + Name + "' AND upper(a.attname) = '" + C + "' AND " + Where,
-        pf::db::Params());
-    return !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] ? *R.rows[0][0] : std::string();
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
 }  // namespace
 
 bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult& R) {
@@ -329,8 +303,14 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
     return;
   }
   const std::string F = Upper(Format);
-  const ValueKind Of = UName == "TO_DATE" || Stamp ? ValueKind::Date : KindOf(ArgNodes[0]);
+  // TO_CHAR of a text formats the number Oracle reads in it.
+  const bool OfText = UName == "TO_CHAR" && TextOperand(ArgNodes[0]);
+  const ValueKind Of = UName == "TO_DATE" || Stamp ? ValueKind::Date : OfText ? ValueKind::Number : KindOf(ArgNodes[0]);
   const std::string InNumber = UnprovenElement(F, NumberFormatElements());
+  if (OfText && !InNumber.empty() && UnprovenElement(F, DateFormatElements()).empty()) {
+    MarkNotTranslated("TO_CHAR of a text with a format of dates", FCurrentLine);
+    return;
+  }
   // A year of four digits read as RRRR is read as YYYY.
   const std::string InDate = UnprovenElement(UName == "TO_CHAR" ? F : ReplaceAllCI(F, "RRRR", "YYYY"),
                                              Stamp ? TimestampFormatElements() : DateFormatElements());
@@ -422,15 +402,9 @@ char TOracleToPostGre::IndexKeyKind(const std::string& KeyType, int Depth) const
   if (Pct == std::string::npos || Pct + 5 != K.size()) return 0;
   const std::string Anchor = K.substr(0, Pct);
   if (const auto It = FDeclaredTypes.find(Anchor); It != FDeclaredTypes.end()) return IndexKeyKind(It->second, Depth + 1);
-  const auto Dot = Anchor.rfind('.');
-  if (Dot == std::string::npos) return 0;
   // A column: what the session's server holds it as, else what the harvest found.
-  const std::string Category = ServerColumnCategory(Anchor.substr(0, Dot), Anchor.substr(Dot + 1));
-  if (Category == "S") return 'T';
-  if (Category == "N") return 'N';
-  if (!Category.empty()) return 0;
-  const auto Harvested = FColumnKinds.find(Anchor.substr(Dot + 1));
-  return Harvested != FColumnKinds.end() && Harvested->second == ValueKind::Number ? 'N' : 0;
+  const std::string Column = Anchor.find('.') == std::string::npos ? std::string() : Upper(NoBlanks(AnchoredType(K)));
+  return Column == "VARCHAR2" ? 'T' : Column == "NUMBER" ? 'N' : 0;
 }
 
 void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::string& Name) {
@@ -543,4 +517,213 @@ void TOracleToPostGre::CollectTextNames(const XmlNode& Root) {
     for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
       if (C.isElement()) ToRead.push_back(C);
   }
+}
+
+const std::map<std::string, char>* TOracleToPostGre::ServerTableColumns(const std::string& Table) const {
+  const std::string T = Upper(Trim(Table));
+  if (const auto Known = FTableColumns.find(T); Known != FTableColumns.end()) return Known->second.get();
+  FTableColumns[T] = nullptr;
+  if (inGetInfoFunctiiKVZ || !g_CurrentConnection || !g_CurrentConnection->connected() ||
+      Upper(g_CurrentConnection->driverName()) != "PG")
+    return nullptr;
+  const auto Plain = [](const std::string& S) {
+    return !S.empty() && S.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#") == std::string::npos;
+  };
+  const auto Dot = T.find('.');
+  const std::string Schema = Dot == std::string::npos ? "" : T.substr(0, Dot);
+  const std::string Name = Dot == std::string::npos ? T : T.substr(Dot + 1);
+  if (!Plain(Name) || (!Schema.empty() && !Plain(Schema)) || Name == "DUAL") return nullptr;
+  const std::string Where = Schema.empty() ? "pg_table_is_visible(c.oid)"
+                                           : "c.relnamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = '" +
+                                                 Schema + "')";
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT upper(a.attname::text), string_agg(DISTINCT t.typcategory::text, '') FROM pg_class c JOIN "
+        "pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped JOIN pg_type t ON t.oid = "
+        "a.atttypid WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') AND upper(c.relname) = '" + Name + "' AND " + Where +
+            " GROUP BY 1",
+        pf::db::Params());
+    if (R.rows.empty()) return nullptr;
+    auto Columns = std::make_shared<std::map<std::string, char>>();
+    for (const auto& Row : R.rows) {
+      if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
+      const std::string& C = *Row[1];
+      (*Columns)[*Row[0]] = C.size() > 1 ? 'M' : C == "S" || C == "N" || C == "D" || C == "T" ? C[0] : 'O';
+    }
+    FTableColumns[T] = Columns;
+    return Columns.get();
+  } catch (const std::exception&) {
+    // A server that cannot answer tells nothing.
+    return nullptr;
+  }
+}
+
+namespace {
+
+using TReadTable = TOracleToPostGre::TReadTable;
+
+void CollectReadTables(const XmlNode& Ref, std::vector<TReadTable>& Out) {
+  if (!Ref) return;
+  if (Ref.name() == "named_table_reference") {
+    Out.push_back({Upper(Trim(ChildText(Ref.firstChild("table_name"), "full_name"))),
+                   Upper(Trim(ChildText(Ref.firstChild("alias_clause").firstChild("object_name"), "full_name")))});
+    return;
+  }
+  if (Ref.name() == "query_table_reference") {
+    // A sub-query's columns are its own; the alias it is given follows it.
+    const XmlNode Alias = Ref.nextSibling();
+    Out.push_back({"", Alias && Alias.name() == "alias_clause"
+                           ? Upper(Trim(ChildText(Alias.firstChild("object_name"), "full_name")))
+                           : std::string()});
+    return;
+  }
+  for (XmlNode C = Ref.firstChild(); C; C = C.nextSibling())
+    if (C.isElement() && C.name() != "join_condition") CollectReadTables(C, Out);
+}
+
+}  // namespace
+
+TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode& Expr, ValueKind& Kind) const {
+  const std::string Name = ExprName(Expr);
+  if (Name.empty() || NameParts(Name) > 2 || Name.find_first_of("%:\"@") != std::string::npos ||
+      FDeclaredTypes.count(Name))
+    return ServerKind::None;
+  const auto Dot = Name.find('.');
+  const std::string Q = Dot == std::string::npos ? "" : Name.substr(0, Dot);
+  const std::string Column = Name.substr(Dot == std::string::npos ? 0 : Dot + 1);
+  const auto Of = [&](char Category) {
+    switch (Category) {
+      case 'S':
+        return ServerKind::Text;
+      case 'N':
+        Kind = ValueKind::Number;
+        return ServerKind::Known;
+      case 'D':
+        Kind = ValueKind::Date;
+        return ServerKind::Known;
+      case 'T':
+        Kind = ValueKind::Interval;
+        return ServerKind::Known;
+      default:
+        return ServerKind::None;
+    }
+  };
+  if (const auto Record = Q.empty() ? FDeclaredTypes.end() : FDeclaredTypes.find(Q); Record != FDeclaredTypes.end()) {
+    // A field of a record of a table's row type is the table's column.
+    const std::string& Type = Record->second;
+    const auto Row = Type.find("%ROWTYPE");
+    const std::map<std::string, char>* Columns =
+        Row != std::string::npos && Row + 8 == Type.size() ? ServerTableColumns(Type.substr(0, Row)) : nullptr;
+    const auto C = Columns ? Columns->find(Column) : std::map<std::string, char>::const_iterator();
+    return Columns && C != Columns->end() ? Of(C->second) : ServerKind::None;
+  }
+  if (!g_CurrentConnection || !g_CurrentConnection->connected()) return ServerKind::None;
+  // The queries around the name, innermost first: a name none of a query's tables holds is an outer query's.
+  for (XmlNode P = Enclosing(Expr).Scope; P; P = Enclosing(P).Scope) {
+    auto Read = FScopeTables.find(P);
+    if (Read == FScopeTables.end()) {
+      std::vector<TReadTable> Found;
+      if (P.name() == "query_specification") CollectReadTables(P.firstChild("from_clause"), Found);
+      else
+        CollectReadTables(P.firstChild("target_table"), Found), CollectReadTables(P.firstChild("source_table"), Found);
+      Read = FScopeTables.emplace(P, std::move(Found)).first;
+    }
+    const std::vector<TReadTable>& Tables = Read->second;
+    if (!Q.empty()) {
+      const auto Named = std::find_if(Tables.begin(), Tables.end(), [&](const TReadTable& T) {
+        return T.Alias == Q || (T.Alias.empty() && (T.Table == Q || (T.Table.size() > Q.size() &&
+                                                                   T.Table.compare(T.Table.size() - Q.size() - 1,
+                                                                                   std::string::npos, "." + Q) == 0)));
+      });
+      if (Named == Tables.end()) continue;
+      const std::map<std::string, char>* Columns = Named->Table.empty() ? nullptr : ServerTableColumns(Named->Table);
+      const auto C = Columns ? Columns->find(Column) : std::map<std::string, char>::const_iterator();
+      return Columns && C != Columns->end() ? Of(C->second) : ServerKind::None;
+    }
+    char Found = 0;
+    int Holding = 0;
+    bool AllKnown = true;
+    for (const TReadTable& T : Tables) {
+      const std::map<std::string, char>* Columns = T.Table.empty() ? nullptr : ServerTableColumns(T.Table);
+      if (!Columns) {
+        AllKnown = AllKnown && T.Table == "DUAL";
+        continue;
+      }
+      if (const auto C = Columns->find(Column); C != Columns->end()) Found = C->second, ++Holding;
+    }
+    if (Holding == 1) return Of(Found);
+    if (Holding > 1 || !AllKnown) return ServerKind::None;
+  }
+  return ServerKind::None;
+}
+
+std::string TOracleToPostGre::AnchoredType(const std::string& OraType, int Depth) const {
+  const std::string K = Upper(NoBlanks(OraType));
+  const auto Pct = K.find("%TYPE");
+  if (Depth > 8 || Pct == std::string::npos || Pct + 5 != K.size()) return OraType;
+  const std::string Anchor = K.substr(0, Pct);
+  if (const auto It = FDeclaredTypes.find(Anchor); It != FDeclaredTypes.end()) return AnchoredType(It->second, Depth + 1);
+  const auto Dot = Anchor.rfind('.');
+  if (Dot == std::string::npos) return OraType;
+  const std::string Column = Anchor.substr(Dot + 1);
+  if (const std::map<std::string, char>* Columns = ServerTableColumns(Anchor.substr(0, Dot)))
+    if (const auto C = Columns->find(Column); C != Columns->end())
+      return C->second == 'S' ? "VARCHAR2" : C->second == 'N' ? "NUMBER" : C->second == 'D' ? "DATE"
+             : C->second == 'T' ? "INTERVAL" : OraType;
+  const auto Harvested = FColumnKinds.find(Column);
+  if (Harvested == FColumnKinds.end()) return OraType;
+  return Harvested->second == ValueKind::Number ? "NUMBER" : Harvested->second == ValueKind::Date ? "DATE" : OraType;
+}
+
+bool TOracleToPostGre::ViewColumnOfUnknownKind(const XmlNode& Expr) {
+  if (inGetInfoFunctiiKVZ || inGetInfoVarGlobale || NodeAttribute(Expr, "expr_type") != "simple_object_name_t")
+    return false;
+  const std::string Name = ExprName(Expr);
+  if (Name.empty() || Name.find_first_of("%:\"@") != std::string::npos || NameParts(Name) > 2 ||
+      !Enclosing(Expr).InView)
+    return false;
+  static const std::set<std::string> Words{"TRUE", "FALSE", "NULL", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE",
+                                           "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "USER", "UID", "LEVEL", "ROWNUM",
+                                           "CONNECT_BY_ISLEAF"};
+  return !Words.count(Name) && KindOf(Expr) == ValueKind::Unknown && !TextOperand(Expr);
+}
+
+void TOracleToPostGre::ConsultComparedKind(const XmlNode& Side, const XmlNode& Other) {
+  if (Side && Other && KindOf(Other) == ValueKind::Number && ViewColumnOfUnknownKind(Side))
+    MarkNotTranslated("comparison with a number of a value of unknown type: " + Trim(ChildText(
+                          Side.firstChild("column_referenced_expr").firstChild("objectName"), "full_name")),
+                      FCurrentLine);
+}
+
+bool TOracleToPostGre::TableColumnHoldsText(const std::string& Table, const std::string& Column) const {
+  const std::string C = Upper(Trim(Column.substr(Column.rfind('.') + 1)));
+  if (const std::map<std::string, char>* Columns = ServerTableColumns(Table))
+    if (const auto It = Columns->find(C); It != Columns->end()) return It->second == 'S';
+  return TextColumn(Column);
+}
+
+const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N) const {
+  if (const auto Known = FEnclosing.find(N); Known != FEnclosing.end()) return Known->second;
+  // What stands around a child of P, from what stands around P.
+  const auto Below = [](const XmlNode& P, const TEnclosing& Above) {
+    const std::string Name = P.name();
+    const bool Scope = Name == "query_specification" || Name == "update_statement" || Name == "delete_statement" ||
+                       Name == "merge_statement";
+    return TEnclosing{Scope ? P : Above.Scope, Name == "create_view_statement" || Above.InView};
+  };
+  // Up to the statement or to a node already known, then down again, each node's from its parent's.
+  std::vector<XmlNode> Path{N};
+  TEnclosing Top;
+  for (;;) {
+    const XmlNode P = Path.back().parent();
+    if (!P || P.name() == "statement") break;
+    if (const auto Known = FEnclosing.find(P); Known != FEnclosing.end()) {
+      Top = Below(P, Known->second);
+      break;
+    }
+    Path.push_back(P);
+  }
+  FEnclosing[Path.back()] = Top;
+  for (std::size_t I = Path.size() - 1; I > 0; --I) FEnclosing[Path[I - 1]] = Below(Path[I], FEnclosing[Path[I]]);
+  return FEnclosing[N];
 }

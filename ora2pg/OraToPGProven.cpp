@@ -26,7 +26,7 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns() {
         {"ROUND", "date, text"},   {"TRUNC", "number"},         {"TRUNC", "number, number"}, {"TRUNC", "number, any"},
         {"TRUNC", "date"},         {"TRUNC", "date, text"},     {"TO_CHAR", "number"},       {"TO_CHAR", "date"},
         {"TO_CHAR", "text"},       {"TO_CHAR", "any"},          {"TO_CHAR", "number, text"}, {"TO_CHAR", "date, text"},
-        {"TO_CHAR", "any, text"},   {"TO_CHAR", "date, text, text"}, {"TO_CHAR", "number, text, text"},
+        {"TO_CHAR", "any, text"},   {"TO_CHAR", "text, text"},  {"TO_CHAR", "date, text, text"}, {"TO_CHAR", "number, text, text"},
         {"SYS_CONTEXT", "text, text"}};
     for (const auto& [Name, Of] : Kinds)
       R.push_back({Name,

@@ -217,6 +217,8 @@ TStringResult TOracleToPostGre::GetTableReference(const XmlNode& aNode, std::str
   if (!aNode) return R;
   if (const XmlNode T = aNode.firstChild("table_name"))
     if (const XmlNode F = T.firstChild("full_name")) R.Ora = R.PG = F.text();
+  if (FMarkedViews.count(Upper(Trim(R.Ora))))
+    MarkNotTranslated("view " + Trim(R.Ora) + " that was not translated", FCurrentLine);
   if (const XmlNode A = aNode.firstChild("alias_clause")) {
     const TStringResult X = GetAliasClause(A);
     Add(R, X);
@@ -1031,7 +1033,11 @@ TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
     for (XmlNode O = CL.firstChild("objectName"); O; O = O.nextSibling()) {
       ++N;
       const XmlNode F = O.firstChild("full_name");
-      if (O.name() == "objectName") TextColumns.push_back(F && TextColumn(F.text()));
+      if (O.name() == "objectName")
+        TextColumns.push_back(F && TableColumnHoldsText(Trim(ChildText(aNode.firstChild("target_table").firstChild(
+                                                                           "named_table_reference").firstChild("table_name"),
+                                                                       "full_name")),
+                                                        F.text()));
       if (!F) continue;
       const std::string Sep = N > 1 ? ", " : "";
       Cols.Ora += Sep + F.text();

@@ -855,11 +855,21 @@ void TOracleToPostGre::PerformCreateView(const XmlNode& aNode) {
   const XmlNode V = aNode.firstChild("create_view_statement");
   if (!V) return;
   const std::string Name = ChildText(V.firstChild("view_name"), "full_name");
+  const int Start = FPGOutput.count(), MarkersBefore = FMarkers.count();
   WriteBoth("CREATE OR REPLACE VIEW " + Name + " AS ", "CREATE OR REPLACE VIEW " + Name + " AS ");
   if (const XmlNode S = V.firstChild("select_statement")) {
     const TStringResult Q = AnalizaSelect(S);
     WriteBoth(Q.Ora + ";", Q.PG + ";");
   }
+  std::vector<std::string> Own;
+  for (int I = MarkersBefore; I < FMarkers.count(); ++I) Own.push_back(FMarkers[I]);
+  FRoutineOutcomes.push_back({Name, Own});
+  if (Own.empty()) return;
+  // A view is read, not called: nothing could raise its marker when it is read, and one created in part would
+  // give other rows. It is not created at all; its markers stand in its place, and what reads it is marked too.
+  while (FPGOutput.count() > Start) FPGOutput.remove(FPGOutput.count() - 1);
+  for (const std::string& M : Own) FPGOutput.add(MarkerComment(M));
+  FMarkedViews.insert(Upper(Trim(Name)));
 }
 
 void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {

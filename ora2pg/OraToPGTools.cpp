@@ -441,6 +441,8 @@ bool TOracleToPostGre::XmlToPostgres() {
   const XmlNode Root = FXmlDoc.documentElement();
   FCursorFields.clear();
   FLoopFields.clear();
+  FEnclosing.clear();
+  FScopeTables.clear();
   FBodyRoutines.clear();
   FBodyRoutineEnds.clear();
   FTextNamesRead = false;

@@ -105,9 +105,10 @@ public:
   // The constructs the walks wrote as markers because no rule translates them, each with its source line
   // ("sst_pragma at line 3"); XmlToPostgres is False when its walk added one.
   const pf::rtl::StringList& Markers() const { return FMarkers; }
-  // What became of one routine the last walk wrote: its PostgreSQL name and the constructs marked in it, each with
-  // its line (none when it was written whole). A routine with one is still created, so that the others calling it
-  // are, but calling it raises "not translated: " and its first construct instead of running in part.
+  // What became of one routine or view the last walk wrote: its PostgreSQL name and the constructs marked in it, each
+  // with its line (none when it was written whole). A routine with one is still created, so that the others calling
+  // it are, but calling it raises "not translated: " and its first construct instead of running in part. A view with
+  // one is not created: its markers stand in its place, and every later unit of the text reading it is marked.
   struct TRoutineOutcome {
     std::string Name;
     std::vector<std::string> Marked;
@@ -116,6 +117,11 @@ public:
     bool Created = true;
   };
   const std::vector<TRoutineOutcome>& RoutineOutcomes() const { return FRoutineOutcomes; }
+  // A table a query or DML statement reads: its name (empty for a sub-query) and the alias it is named by there, both
+  // upper case.
+  struct TReadTable {
+    std::string Table, Alias;
+  };
   // Queries and DML.
   TStringResult AnalizaSelect(const pf::xml::XmlNode& aNode);
   TStringResult GetQueryExpression(const pf::xml::XmlNode& QueryExpr);
@@ -529,6 +535,38 @@ private:
   // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
   enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
+  // A column of the SQL statement around Expr as the session's server holds it: of the table its qualifier names or,
+  // unqualified, of the one table of its query (or of a query around it) that holds a column of the name. None where
+  // the statement's tables do not tell (a table the server does not hold, a sub-query, a name two tables hold).
+  ServerKind StatementColumnKind(const pf::xml::XmlNode& Expr, ValueKind& Kind) const;
+  // The columns of a table or view the session's server holds, upper-case name -> type category (S text, N number,
+  // D date, T interval, M several, O another); nullptr when it holds no relation of the name or cannot tell.
+  const std::map<std::string, char>* ServerTableColumns(const std::string& Table) const;
+  // Whether a column of a table holds text: as the session's server holds the table, else as TextColumn tells.
+  bool TableColumnHoldsText(const std::string& Table, const std::string& Column) const;
+  // What stands around a node of the tree being walked, up to its statement: the innermost query or DML statement
+  // whose tables name its columns, and whether it is in a view. Kept by node: a chain of thousands of operands
+  // would otherwise be climbed again from each of them.
+  struct TEnclosing {
+    pf::xml::XmlNode Scope;
+    bool InView = false;
+  };
+  const TEnclosing& Enclosing(const pf::xml::XmlNode& N) const;
+  mutable std::map<pf::xml::XmlNode, TEnclosing> FEnclosing;
+  // The tables each query or DML statement reads, by the query or statement, read once.
+  mutable std::map<pf::xml::XmlNode, std::vector<TReadTable>> FScopeTables;
+  std::set<std::string> FMarkedViews;  // upper-case names of the views of the text not created, being marked
+  // Whether Expr, in a view, names a column whose kind nothing tells: no declaration, no harvest, no server. The
+  // server checks a view's operators when it creates it: one whose meaning depends on that kind (a comparison with a
+  // number, a number added or taken) is marked rather than refused there or read as another kind.
+  bool ViewColumnOfUnknownKind(const pf::xml::XmlNode& Expr);
+  // A comparison of Side with Other, a number, where Side is such a column: marked.
+  void ConsultComparedKind(const pf::xml::XmlNode& Side, const pf::xml::XmlNode& Other);
+  // The type a %TYPE declaration anchors to, as far as the text, the session's server or the harvest tell it: a
+  // variable's declared type, or a type of a column's kind (VARCHAR2, NUMBER, DATE, INTERVAL); any other type as
+  // given.
+  std::string AnchoredType(const std::string& OraType, int Depth = 0) const;
+  mutable std::map<std::string, std::shared_ptr<const std::map<std::string, char>>> FTableColumns;
   // Whether the session's server holds a column of the name as an Oracle TIMESTAMP in every table (a timestamp
   // with fractions of a second).
   bool ServerTimestampColumn(const std::string& Name) const;

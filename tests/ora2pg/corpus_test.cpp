@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvSQLConnection.h"
 #include "pf/db/memtable.h"
 #include "ora2pg/OraToPGTools.h"
 #include "pf/db/connection.h"
@@ -116,7 +117,8 @@ TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
     AgentProcess agent(exchange.folder());
     ASSERT_TRUE(agent.running());
 
-    pf::db::Connection c;
+    // The session's connection, as the login makes it: the translator reads the kinds of the case's columns there.
+    TKalvSQLConnection c;
     Connect(c, srv);
 
     std::vector<fs::path> cases;
@@ -126,21 +128,23 @@ TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
     ASSERT_FALSE(cases.empty());
     for (const fs::path& sql : cases) {
       SCOPED_TRACE(sql.stem().string());
-      const std::string translated = Translate(sql);
-      fs::path expected = sql;
-      expected.replace_extension(".pg");
-      // KVZ_ORA2PG_WRITE_EXPECTED=1 writes the texts of new cases, to be read and checked by hand.
-      if (std::getenv("KVZ_ORA2PG_WRITE_EXPECTED") && !fs::exists(expected))
-        std::ofstream(expected, std::ios::binary) << translated;
-      EXPECT_EQ(translated, readFile(expected));
-
       c.startTransaction();
+      std::string translated;
       try {
         c.executeDirect("CREATE SCHEMA kvz_ora2pg_case");
         c.executeDirect("SET LOCAL search_path TO kvz_ora2pg_case, public");
         fs::path setup = sql;
         setup.replace_extension(".setup");
         if (fs::exists(setup)) c.executeDirect(readFile(setup));
+        g_CurrentConnection = &c;
+        translated = Translate(sql);
+        g_CurrentConnection = nullptr;
+        fs::path expected = sql;
+        expected.replace_extension(".pg");
+        // KVZ_ORA2PG_WRITE_EXPECTED=1 writes the texts of new cases, to be read and checked by hand.
+        if (std::getenv("KVZ_ORA2PG_WRITE_EXPECTED") && !fs::exists(expected))
+          std::ofstream(expected, std::ios::binary) << translated;
+        EXPECT_EQ(translated, readFile(expected));
         c.executeDirect(translated);
         fs::path checks = sql;
         checks.replace_extension(".check");
@@ -152,6 +156,7 @@ TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
       } catch (const std::exception& e) {
         ADD_FAILURE() << "the server refused the translation: " << e.what() << "\n" << translated;
       }
+      g_CurrentConnection = nullptr;
       c.rollback();
     }
   }
@@ -202,7 +207,8 @@ TEST(OraToPGCorpusTest, TheUnitsOfEveryClassAndTheirShares) {
     const ExchangeFolder exchange("ora2pg-units");
     AgentProcess agent(exchange.folder());
     ASSERT_TRUE(agent.running());
-    pf::db::Connection c;
+    // The session's connection, as the login makes it: the translator reads the kinds of the case's columns there.
+    TKalvSQLConnection c;
     Connect(c, srv);
     c.startTransaction();
     c.executeDirect("CREATE SCHEMA kvz_ora2pg_units");

@@ -291,10 +291,18 @@ TEST_F(OracleResultsTest, DaysAddedToColumnsTheServerHoldsAsDates) {
   });
   EXPECT_EQ(Scalar("SELECT to_char(kvz_result, 'DD.MM.YYYY HH24:MI:SS') FROM due_of(NULL, 2)"), "30.03.2024 08:00:00")
       << "RETURN of a %ROWTYPE field plus days";
-  // A name the server holds as a date in one table and as a number in another.
+  // A name the server holds as a date in one table and as a number in another: the table the statement reads tells
+  // which; where its tables do not tell (one the server does not hold), it is marked.
   c_.executeDirect("CREATE TABLE plan_a (due timestamp(0))");
   c_.executeDirect("CREATE TABLE plan_b (due numeric)");
-  ExpectMarked({{"a column of two kinds", "SELECT due + 1 FROM plan_a",
+  c_.executeDirect("INSERT INTO plan_a VALUES ('2024-02-28 10:00:00')");
+  c_.executeDirect("INSERT INTO plan_b VALUES (41)");
+  ExpectOraclesResults({
+      {"a column of two kinds, of the table holding dates", "SELECT TO_CHAR(due + 1, 'DD.MM.YYYY HH24:MI') FROM plan_a",
+       "", "29.02.2024 10:00"},
+      {"a column of two kinds, of the table holding numbers", "SELECT p.due + 1 FROM plan_b p", "", "42"},
+  });
+  ExpectMarked({{"a column of two kinds, of a table the server does not hold", "SELECT due + 1 FROM plan_c",
                  {"date arithmetic with a value of unknown type: due + 1 at line 1"}}});
 }
 
@@ -545,6 +553,8 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"TO_CHAR of (any, text)",
        {"SELECT TO_CHAR(hiredate, 'DD.MM.YYYY HH24:MI:SS') || ' ' || TO_CHAR(sal, '00000.0') FROM emp WHERE id = 1",
         "31.01.2024 13:45:30  00800.0"}},
+      {"TO_CHAR of (text, text)",
+       {"SELECT TO_CHAR('1234.5', 'FM9990.00') || '/' || TO_CHAR(' 7', '000') FROM dual", "1234.50/ 007"}},
       {"TO_CHAR of (date, text, text)",
        {"SELECT TO_CHAR(TO_DATE('05.03.2024', 'DD.MM.YYYY'), 'DD Month YYYY Dy', 'NLS_DATE_LANGUAGE = American') || "
         "'/' || TO_CHAR(TO_DATE('05.03.2024', 'DD.MM.YYYY'), 'MON', 'nls_date_language=ENGLISH') FROM dual",

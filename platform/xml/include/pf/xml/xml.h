@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -99,6 +100,8 @@ public:
   std::vector<XmlNode> children() const;
 
   friend bool operator==(const XmlNode& a, const XmlNode& b) { return a.node_ == b.node_; }
+  // An order of the nodes of one document, so that facts about nodes can be kept by node.
+  friend bool operator<(const XmlNode& a, const XmlNode& b) { return std::less<void*>()(a.node_, b.node_); }
 
 private:
   friend class XmlDocument;
