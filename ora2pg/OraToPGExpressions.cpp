@@ -1046,7 +1046,13 @@ bool TOracleToPostGre::TimestampValue(const XmlNode& Expr) const {
   const std::string Name = ExprName(Expr);
   if (Name == "SYSTIMESTAMP" || Name == "CURRENT_TIMESTAMP" || Name == "LOCALTIMESTAMP") return true;
   const auto Declared = FDeclaredTypes.find(Name);
-  if (Declared == FDeclaredTypes.end()) return ServerTimestampColumn(Name.substr(Name.rfind('.') + 1));
+  if (Declared == FDeclaredTypes.end()) {
+    // The table the statement reads tells first; a name of the schema's tables of one kind only after it.
+    ValueKind Kind = ValueKind::Unknown;
+    char Category = 0;
+    if (StatementColumnKind(Expr, Kind, &Category) != ServerKind::None) return Category == 'P';
+    return ServerTimestampColumn(Name.substr(Name.rfind('.') + 1));
+  }
   return StartsWith(Upper(NoBlanks(Declared->second)), "TIMESTAMP");
 }
 

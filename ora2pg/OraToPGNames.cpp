@@ -538,7 +538,8 @@ const std::map<std::string, char>* TOracleToPostGre::ServerTableColumns(const st
                                                  Schema + "')";
   try {
     const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
-        "SELECT upper(a.attname::text), string_agg(DISTINCT t.typcategory::text, '') FROM pg_class c JOIN "
+        "SELECT upper(a.attname::text), string_agg(DISTINCT CASE WHEN t.typname IN ('timestamp', 'timestamptz') AND "
+        "a.atttypmod <> 0 THEN 'P' ELSE t.typcategory::text END, '') FROM pg_class c JOIN "
         "pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped JOIN pg_type t ON t.oid = "
         "a.atttypid WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') AND upper(c.relname) = '" + Name + "' AND " + Where +
             " GROUP BY 1",
@@ -548,7 +549,7 @@ const std::map<std::string, char>* TOracleToPostGre::ServerTableColumns(const st
     for (const auto& Row : R.rows) {
       if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
       const std::string& C = *Row[1];
-      (*Columns)[*Row[0]] = C.size() > 1 ? 'M' : C == "S" || C == "N" || C == "D" || C == "T" ? C[0] : 'O';
+      (*Columns)[*Row[0]] = C.size() > 1 ? 'M' : C == "S" || C == "N" || C == "D" || C == "P" || C == "T" ? C[0] : 'O';
     }
     FTableColumns[T] = Columns;
     return Columns.get();
@@ -583,7 +584,8 @@ void CollectReadTables(const XmlNode& Ref, std::vector<TReadTable>& Out) {
 
 }  // namespace
 
-TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode& Expr, ValueKind& Kind) const {
+TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode& Expr, ValueKind& Kind,
+                                                                  char* Category) const {
   const std::string Name = ExprName(Expr);
   if (Name.empty() || NameParts(Name) > 2 || Name.find_first_of("%:\"@") != std::string::npos ||
       FDeclaredTypes.count(Name))
@@ -591,14 +593,16 @@ TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode
   const auto Dot = Name.find('.');
   const std::string Q = Dot == std::string::npos ? "" : Name.substr(0, Dot);
   const std::string Column = Name.substr(Dot == std::string::npos ? 0 : Dot + 1);
-  const auto Of = [&](char Category) {
-    switch (Category) {
+  const auto Of = [&](char Held) {
+    if (Category) *Category = Held;
+    switch (Held) {
       case 'S':
         return ServerKind::Text;
       case 'N':
         Kind = ValueKind::Number;
         return ServerKind::Known;
       case 'D':
+      case 'P':
         Kind = ValueKind::Date;
         return ServerKind::Known;
       case 'T':
@@ -669,7 +673,7 @@ std::string TOracleToPostGre::AnchoredType(const std::string& OraType, int Depth
   if (const std::map<std::string, char>* Columns = ServerTableColumns(Anchor.substr(0, Dot)))
     if (const auto C = Columns->find(Column); C != Columns->end())
       return C->second == 'S' ? "VARCHAR2" : C->second == 'N' ? "NUMBER" : C->second == 'D' ? "DATE"
-             : C->second == 'T' ? "INTERVAL" : OraType;
+             : C->second == 'P' ? "TIMESTAMP" : C->second == 'T' ? "INTERVAL" : OraType;
   const auto Harvested = FColumnKinds.find(Column);
   if (Harvested == FColumnKinds.end()) return OraType;
   return Harvested->second == ValueKind::Number ? "NUMBER" : Harvested->second == ValueKind::Date ? "DATE" : OraType;

@@ -538,9 +538,11 @@ private:
   // A column of the SQL statement around Expr as the session's server holds it: of the table its qualifier names or,
   // unqualified, of the one table of its query (or of a query around it) that holds a column of the name. None where
   // the statement's tables do not tell (a table the server does not hold, a sub-query, a name two tables hold).
-  ServerKind StatementColumnKind(const pf::xml::XmlNode& Expr, ValueKind& Kind) const;
+  // Category, when given, takes the column's category (P: a date with fractions of a second, Oracle's TIMESTAMP).
+  ServerKind StatementColumnKind(const pf::xml::XmlNode& Expr, ValueKind& Kind, char* Category = nullptr) const;
   // The columns of a table or view the session's server holds, upper-case name -> type category (S text, N number,
-  // D date, T interval, M several, O another); nullptr when it holds no relation of the name or cannot tell.
+  // D date, P date with fractions of a second, T interval, M several, O another); nullptr when it holds no relation
+  // of the name or cannot tell.
   const std::map<std::string, char>* ServerTableColumns(const std::string& Table) const;
   // Whether a column of a table holds text: as the session's server holds the table, else as TextColumn tells.
   bool TableColumnHoldsText(const std::string& Table, const std::string& Column) const;

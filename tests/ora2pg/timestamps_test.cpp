@@ -184,6 +184,7 @@ TEST_F(TimestampsTest, ColumnsTheServerHoldsAsTimestamps) {
   c_.executeDirect("INSERT INTO runs VALUES (1, '2024-03-05 08:30:00', '2024-03-06 10:00:00.5', "
                    "'2024-03-07 00:00:00', '2024-03-05 10:00:00.75')");
   c_.executeDirect("CREATE TABLE stops (id numeric, at_time timestamp(0))");
+  c_.executeDirect("INSERT INTO stops VALUES (1, '2024-03-05 11:00:00')");
   // The session's connection, as the login makes it.
   const SessionConnection Session(&c_);
   ExpectOraclesResults({
@@ -194,12 +195,17 @@ TEST_F(TimestampsTest, ColumnsTheServerHoldsAsTimestamps) {
       {"days added to a TIMESTAMP column", "INSERT INTO res (t) SELECT ended + 1 FROM runs",
        "SELECT t::text FROM res", "2024-03-07 10:00:00"},
       {"DATE columns stay days apart", "SELECT due - TRUNC(started) FROM runs", "", "2"},
+      // at_time is a DATE in stops: the table the statement reads tells which.
+      {"a name of a DATE and of a TIMESTAMP read from the TIMESTAMP's table",
+       "INSERT INTO res (t) SELECT at_time + 1 FROM runs", "SELECT t::text FROM res", "2024-03-06 10:00:00"},
+      {"the same name read from the DATE's table", "INSERT INTO res (t) SELECT s.at_time + 1 FROM stops s",
+       "SELECT t::text FROM res", "2024-03-06 11:00:00"},
   });
   ExpectMarked({
       {"a TIMESTAMP column joined to a text", "SELECT 'ended ' || ended FROM runs",
        {"TIMESTAMP given to a text at line 1"}},
-      {"a name of a DATE and of a TIMESTAMP", "SELECT at_time + 1 FROM runs",
-       {"date arithmetic with a value of unknown type: at_time + 1 at line 1"}},
+      {"a name of a DATE and of a TIMESTAMP in a table the server does not hold",
+       "SELECT at_time + 1 FROM elsewhere", {"date arithmetic with a value of unknown type: at_time + 1 at line 1"}},
   });
 }
 
