@@ -574,7 +574,7 @@ std::pair<TStringResult, TStringResult> TOracleToPostGre::LoopBounds(const XmlNo
   return {First, Last};
 }
 
-void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own) {
+void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own, const std::string& Head) {
   std::vector<XmlNode> Iterands, Controls;
   for (XmlNode C = L.firstChild(); C; C = C.nextSibling()) {
     if (C.name() == "iterand") Iterands.push_back(C);
@@ -647,6 +647,8 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own) {
       FPGOutput.add(Leave + " WHEN NOT kvz_if" + Try.N + ";");
     }
     if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    // FORALL's one statement, run once for each index.
+    if (const XmlNode S = L.firstChild("statement")) WalkStatement(S);
     WriteBoth("END LOOP;", "END LOOP;");
     FWroteOwnRegions = Own;
   };
@@ -702,7 +704,7 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own) {
   if (Kind != "INDICES") Iterand(Element, ElementOra);
   std::string OraFilters;
   const std::vector<TFilter> PGFilters = Filters(OraFilters);
-  FOraOutput.add("FOR " + Var + (Kind == "PAIRS" ? ", " + Element : "") + " IN " + (Reverse ? "REVERSE " : "") + Words +
+  FOraOutput.add(Head + " " + Var + (Kind == "PAIRS" ? ", " + Element : "") + " IN " + (Reverse ? "REVERSE " : "") + Words +
                  " " + V.Ora + OraFilters + " LOOP");
   // The iterands are variables of a block around the loop: PL/pgSQL loops over a query's rows into declared ones.
   FPGOutput.add("DECLARE");
@@ -712,7 +714,7 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own) {
   // Where Oracle's loop over an atomically null collection has no proven rule, the run says so.
   if (Null != "false")
     FPGOutput.add("IF " + Null + " THEN RAISE EXCEPTION '%', " +
-                  SqlLiteral("not translated: FOR loop over " + Words + " a null collection at line " + Line) +
+                  SqlLiteral("not translated: " + Head + " loop over " + Words + " a null collection at line " + Line) +
                   "; END IF;");
   if (!FLoopLabel.empty()) FPGOutput.add(FLoopLabel);
   FLoopLabel.clear();
@@ -1497,6 +1499,19 @@ void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
   const XmlNode F = aNode.firstChild("forall_statement");
   if (!F) return;
   const std::string Index = ChildText(F.firstChild("index_name"), "full_name");
+  const std::string Line = FCurrentLine;
+  // Oracle goes on past a failing execution and gathers its errors in SQL%BULK_EXCEPTIONS: no rule here keeps them.
+  if (Upper(NodeAttribute(F, "save_exceptions")) == "TRUE")
+    return MarkNotTranslated("FORALL " + Index + " with SAVE EXCEPTIONS", Line);
+  if (const XmlNode C = F.firstChild("iteration_control")) {
+    const std::string Words = NodeAttribute(C, "kind") + " OF " + GetExpression(C.firstChild("collection"), false).Ora;
+    // Oracle reads the bounds once, before the first execution: no rule here proves a test in each turn the same.
+    if (C.firstChild("lower_bound"))
+      return MarkNotTranslated("FORALL " + Index + " IN " + Words + " BETWEEN its bounds", Line);
+    WriteIterationLoop(F, !FTry.empty(), "FORALL");
+    FForAllEnded = true;
+    return;
+  }
   TStringResult Bounds, Lo, Hi;
   std::string LoPG, HiPG;
   if (const XmlNode B = F.firstChild("bounds_clause")) {

@@ -699,7 +699,7 @@ private:
   // FOR i [, v] IN control LOOP: a range stepped by a whole number, or the indices, values or pairs of a collection
   // variable, each filtered by WHILE and WHEN; other controls, several of them, MUTABLE and typed iterands marked.
   // Own: the loop writes the regions of a block with handlers itself (its filters and body each in theirs).
-  void WriteIterationLoop(const pf::xml::XmlNode& L, bool Own);
+  void WriteIterationLoop(const pf::xml::XmlNode& L, bool Own, const std::string& Head = "FOR");
   // The bounds of a range (its bounds_clause B): their Oracle texts, and the PostgreSQL texts the loop reads, read
   // first in regions of their own where the loop writes its own regions (Own).
   std::pair<TStringResult, TStringResult> LoopBounds(const pf::xml::XmlNode& B, bool Own);

@@ -308,6 +308,10 @@ TEST(OraParserTest, PlsqlStatements) {
       "  <<lbl>> BEGIN NULL; EXCEPTION WHEN OTHERS THEN NULL; END;\n"
       "  RAISE e_fail;\n"
       "  FORALL i IN 1..n UPDATE t SET (a, b) = (SELECT x, y FROM u WHERE u.id = ids(i)) WHERE id = ids(i);\n"
+      "  FORALL i IN INDICES OF ids BETWEEN 2 AND n SAVE EXCEPTIONS DELETE FROM t WHERE id = ids(i);\n"
+      "  FORALL j IN VALUES OF picks INSERT INTO t VALUES (ids(j));\n"
+      "  OPEN rc FOR WITH w (n) AS (SELECT 1 FROM dual UNION ALL SELECT n + 1 FROM w WHERE n < 3) SELECT n FROM w;\n"
+      "  OPEN rc FOR (WITH w AS (SELECT 1 n FROM dual) SELECT n FROM w);\n"
       "END;\n";
   const std::string b = "statement/plsql_block_statement/body_statement_list/";
   const std::vector<std::pair<std::string, std::string>> checks = {
@@ -356,6 +360,25 @@ TEST(OraParserTest, PlsqlStatements) {
        "list_t"},
       {b + "statement#19/forall_statement/statement/update_statement/where_clause/condition@expr_type",
        "simple_comparison_t"},
+      {b + "statement#20/forall_statement@save_exceptions", "TRUE"},
+      {b + "statement#20/forall_statement/iterand/full_name", "i"},
+      {b + "statement#20/forall_statement/iteration_control@kind", "INDICES"},
+      {b + "statement#20/forall_statement/iteration_control/collection/column_referenced_expr/objectName/full_name",
+       "ids"},
+      {b + "statement#20/forall_statement/iteration_control/lower_bound/constant_expr/literal/value", "2"},
+      {b + "statement#20/forall_statement/iteration_control/upper_bound/column_referenced_expr/objectName/full_name",
+       "n"},
+      {b + "statement#20/forall_statement/statement@type", "sstdelete"},
+      {b + "statement#21/forall_statement@save_exceptions", ""},
+      {b + "statement#21/forall_statement/iteration_control@kind", "VALUES"},
+      {b + "statement#21/forall_statement/iteration_control/collection/column_referenced_expr/objectName/full_name",
+       "picks"},
+      {b + "statement#21/forall_statement/statement@type", "sstinsert"},
+      {b + "statement#22/open_for_statement/select_statement/cte_list/cte/expression_name/full_name", "w"},
+      {b + "statement#22/open_for_statement/select_statement/query_expression/query_specification/from_clause/"
+           "table_reference/named_table_reference/table_name/full_name",
+       "w"},
+      {b + "statement#23/open_for_statement/select_statement/cte_list/cte/expression_name/full_name", "w"},
   };
   for (const auto& [path, expected] : checks) EXPECT_EQ(value(src, path), expected) << path;
 }
@@ -444,6 +467,7 @@ TEST(OraParserTest, ErrorsCarryLineAndColumn) {
       {"BEGIN\n  FOR i, IN PAIRS OF t LOOP NULL; END LOOP;\nEND;", 2, 10},
       {"BEGIN\n  FOR i IN 1..3 WHEN LOOP NULL; END LOOP;\nEND;", 2, 22},
       {"BEGIN\n  FOR v IN VALUES OF LOOP NULL; END LOOP;\nEND;", 2, 22},
+      {"BEGIN\n  FORALL i IN INDICES t INSERT INTO t VALUES (i);\nEND;", 2, 3},
       {"BEGIN\n  FOR i IN 1..3 x := 1; END LOOP;\nEND;", 2, 17},
       {"BEGIN\n  x := t(1 => );\nEND;", 2, 15},
       {"BEGIN\n  x := t(FOR i IN 1..3 INDEX => i);\nEND;", 2, 30},

@@ -574,7 +574,14 @@ struct iteration_control : seq<sor<seq<at<opt<word<TAO_PEGTL_ISTRING("reverse")>
                                star<sor<while_filter, when_filter>>> {};
 struct iteration_controls : list<iteration_control, comma> {};
 struct for_iter_loop : seq<k_for, iterands, k_in, firm<iteration_controls>, firm<loop_body>> {};
-struct forall_stmt : seq<k_forall, loop_var, _, k_in, range_bounds, stmt> {};
+// FORALL i IN INDICES OF c [BETWEEN lo AND hi] / VALUES OF c: the indices of c's elements, or the values c holds.
+struct forall_between : seq<k_between, additive, k_and, additive> {};
+struct forall_collection : seq<collection_kind, _, k_of, firm<additive>, opt<forall_between>> {};
+struct save_exceptions : seq<word<TAO_PEGTL_ISTRING("save")>, _, word<TAO_PEGTL_ISTRING("exceptions")>, _> {};
+struct forall_stmt
+    : seq<k_forall, loop_var, _, k_in,
+          sor<seq<at<sor<k_values, word<TAO_PEGTL_ISTRING("indices")>>, _, k_of>, forall_collection>, range_bounds>,
+          opt<save_exceptions>, stmt> {};
 struct exception_name : seq<name, _> {};
 struct handler : seq<k_when, list<exception_name, k_or>, k_then, stmt_list> {};
 struct exception_part : seq<k_exception, plus<handler>> {};

@@ -257,7 +257,7 @@ using Selected = NodeKinds<
         g::multiset_op, g::submultiset_tail, g::a_set_tail, g::iterand_mode, g::iterand, g::iterands, g::step_by,
         g::stepped_control, g::collection_kind, g::collection_control, g::query_control, g::repeat_control,
         g::while_filter, g::when_filter, g::iteration_control, g::iteration_controls, g::for_iter_loop,
-        g::reverse_mark>>;
+        g::reverse_mark, g::forall_between, g::forall_collection, g::save_exceptions>>;
 
 template <class Rule>
 inline constexpr std::uint16_t kKind = Selected::of<Rule>();
@@ -906,6 +906,11 @@ private:
 
   // The children of a select statement: the WITH list and the query expression.
   void selectBody(const Node& qe, bool paren = false) {
+    // (WITH ... SELECT ...) standing alone is that query: its WITH list is the statement's, not lost inside a term.
+    if (qe.children.size() == 1 && qe.children.front()->is_type<g::paren_query>()) {
+      const Node& inner = *child<g::query_expr>(*qe.children.front());
+      if (child<g::with_clause>(inner)) return selectBody(inner, paren);
+    }
     SqlScope scope(inSql_);
     if (const Node* with = child<g::with_clause>(qe)) {
       open("cte_list");
@@ -1505,8 +1510,23 @@ private:
     } else if (n.is_type<g::forall_stmt>()) {
       statementStart("sstplsql_forallstmt");
       open("forall_statement");
+      if (child<g::save_exceptions>(n)) attr("save_exceptions", "TRUE");
       fullName("index_name", text(*child<g::loop_var>(n)));
-      boundsClause(*child<g::range_bounds>(n));
+      if (const Node* b = child<g::range_bounds>(n)) boundsClause(*b);
+      if (const Node* c = child<g::forall_collection>(n)) {
+        // Read as a FOR loop's iteration control is: one iterand, the index, over the collection.
+        open("iterand");
+        leaf("full_name", text(*child<g::loop_var>(n)));
+        close();
+        open("iteration_control");
+        attr("kind", upper(text(*child<g::collection_kind>(*c))));
+        expr(*c->children[1], "collection");
+        if (const Node* b = child<g::forall_between>(*c)) {
+          expr(*b->children[0], "lower_bound");
+          expr(*b->children[1], "upper_bound");
+        }
+        close();
+      }
       statement(*child<g::stmt>(n));
       close();
     } else if (n.is_type<g::block_stmt>()) {
