@@ -88,6 +88,37 @@ TEST_F(IterationControlsTest, ALoopOfAnIterationControlTakesOraclesTurns) {
   });
 }
 
+// FORALL over INDICES OF runs its statement once for each element's index, skipping the gaps; over VALUES OF once
+// for each value the index collection holds, in its order; an execution that fails keeps the ones before it.
+TEST_F(IterationControlsTest, ForallOverACollectionRunsOncePerElement) {
+  const std::string kPicks = "  TYPE t_picks IS TABLE OF PLS_INTEGER INDEX BY PLS_INTEGER;\n";
+  ExpectOraclesResults({
+      {"INDICES OF an index-by table with gaps",
+       Block(kTree + "  t t_tree;\n",
+             "  t(10) := 'ten';\n  t(-2) := 'minus two';\n  t(9) := 'nine';\n"
+             "  FORALL i IN INDICES OF t\n    INSERT INTO res VALUES (t(i), i);\n"),
+       kRes, "minus two|nine|ten"},
+      {"INDICES OF a nested table whose element was deleted",
+       Block(kNums + "  a t_nums := t_nums(5, 6, 7, 8);\n",
+             "  a.DELETE(2);\n  FORALL i IN INDICES OF a\n    INSERT INTO res VALUES ('e' || a(i), i);\n"),
+       kRes, "e5|e7|e8"},
+      {"VALUES OF an index collection, the index taking its values",
+       Block(kTree + kPicks + "  t t_tree := t_tree(1 => 'a', 2 => 'b', 3 => 'c');\n  p t_picks;\n",
+             "  p(5) := 3;\n  p(7) := 1;\n  FORALL j IN VALUES OF p\n    INSERT INTO res VALUES (t(j), j);\n"),
+       kRes, "a|c"},
+      {"an empty collection: no execution",
+       Block(kTree + "  t t_tree;\n",
+             "  FORALL i IN INDICES OF t\n    INSERT INTO res VALUES (t(i), i);\n"
+             "  SELECT COUNT(*) INTO n FROM res;\n  INSERT INTO res VALUES ('rows', n);\n"),
+       "SELECT s || n FROM res", "rows0"},
+      {"a failing execution under the block's handler keeps the ones before it",
+       Block(kTree + "  t t_tree := t_tree(1 => 'a', 2 => 'b', 3 => 'c');\n",
+             "  FORALL i IN INDICES OF t\n    INSERT INTO res VALUES (t(i), 1 / (i - 2));\nEXCEPTION\n"
+             "  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res VALUES ('zero', 9);\n"),
+       kRes, "a|zero"},
+  });
+}
+
 // Qualified expressions: an index-by table's keys and values (numbers, texts, several choices for one value), a
 // record's fields by position or by name.
 TEST_F(IterationControlsTest, AQualifiedExpressionGivesItsKeysAndFields) {
@@ -180,6 +211,14 @@ TEST_F(IterationControlsTest, ControlsWithoutARuleAreMarked) {
        "DECLARE\n  TYPE rec_t IS RECORD (id NUMBER, name VARCHAR2(10));\n  r rec_t;\nBEGIN\n"
        "  r := rec_t(id => 1);\nEND;",
        {"qualified expression rec_t(id => 1) without every field of the record at line 5"}},
+      {"FORALL keeping its failures",
+       "DECLARE\n" + kTree + "  t t_tree;\nBEGIN\n  FORALL i IN INDICES OF t SAVE EXCEPTIONS\n"
+       "    DELETE FROM res WHERE n = i;\nEND;",
+       {"FORALL i with SAVE EXCEPTIONS at line 5"}},
+      {"FORALL over INDICES OF between bounds",
+       "DECLARE\n" + kTree + "  t t_tree;\nBEGIN\n  FORALL i IN INDICES OF t BETWEEN 2 AND 3\n"
+       "    DELETE FROM res WHERE n = i;\nEND;",
+       {"FORALL i IN INDICES OF t BETWEEN its bounds at line 5"}},
       {"a MULTISET operand of no variable",
        "DECLARE\n" + kNums + "  a t_nums := t_nums(1);\nBEGIN\n  a := a MULTISET UNION t_nums(2);\nEND;",
        {"MULTISET UNION ALL of t_nums(2), no nested table variable of the routine at line 5"}},
