@@ -230,23 +230,56 @@ TStringResult TOracleToPostGre::GetTableReference(const XmlNode& aNode, std::str
 TStringResult TOracleToPostGre::AnalizaSelect(const XmlNode& aNode) {
   TStringResult R;
   if (!aNode) return R;
-  if (const XmlNode C = aNode.firstChild("cte_list")) Add(R, GetWithExpression(C));
-  if (const XmlNode Q = aNode.firstChild("query_expression")) Add(R, GetQueryExpression(Q));
+  const XmlNode C = aNode.firstChild("cte_list");
+  if (C) Add(R, GetWithExpression(C));
+  if (const XmlNode Q = aNode.firstChild("query_expression")) {
+    TStringResult Body = GetQueryExpression(Q);
+    // A sub-query's parentheses hold its WITH list too.
+    const auto Outer = [](std::string& Text) {
+      const std::string T = Trim(Text);
+      if (T.size() < 2 || T.front() != '(' || T.back() != ')') return false;
+      Text = T.substr(1, T.size() - 2);
+      return true;
+    };
+    if (C && Upper(NodeAttribute(Q, "is_parenthesis")) == "TRUE" && Outer(Body.Ora) && Outer(Body.PG)) {
+      Add(R, Body);
+      return {"(\r\n" + R.Ora + "\r\n)", "(\r\n" + R.PG + "\r\n)"};
+    }
+    Add(R, Body);
+  }
   return R;
 }
+
+namespace {
+// Whether a query reads a table of this name anywhere in it.
+bool NamesTable(const XmlNode& Query, const std::string& Name) {
+  for (XmlNode E = Query.firstChild(); E; E = E.nextSibling()) {
+    if (E.name() == "table_name" && Upper(ChildText(E, "full_name")) == Upper(Name)) return true;
+    if (NamesTable(E, Name)) return true;
+  }
+  return false;
+}
+}  // namespace
 
 TStringResult TOracleToPostGre::GetWithExpression(const XmlNode& aNode) {
   ConsultClause("WITH");
   TStringResult R{"WITH \r\n", "WITH \r\n"};
   const int Count = CountChildNodes(aNode, "cte");
+  bool Recursive = false;
   int I = 0;
   for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
     if (C.name() != "cte") continue;
     ++I;
     const std::string Name = ChildText(C.firstChild("expression_name"), "full_name");
     const TStringResult Body = AnalizaSelect(C.firstChild("select_statement"));
-    R.Ora += Name + " AS \r\n" + Body.Ora;
-    R.PG += Name + " AS \r\n" + Body.PG;
+    std::string Columns;
+    for (XmlNode Col = C.firstChild("column_list").firstChild(); Col; Col = Col.nextSibling())
+      Columns += (Columns.empty() ? " (" : ", ") + ChildText(Col, "full_name");
+    if (!Columns.empty()) Columns += ")";
+    // Oracle reads a query with its column names that names itself as a recursive one; PostgreSQL must be told.
+    if (!Columns.empty() && NamesTable(C.firstChild("select_statement"), Name)) Recursive = true;
+    R.Ora += Name + Columns + " AS \r\n" + Body.Ora;
+    R.PG += Name + Columns + " AS \r\n" + Body.PG;
     if (I < Count) {
       R.Ora += ", ";
       R.PG += ", ";
@@ -254,6 +287,7 @@ TStringResult TOracleToPostGre::GetWithExpression(const XmlNode& aNode) {
     R.Ora += "\r\n";
     R.PG += "\r\n";
   }
+  if (Recursive) R.PG = "WITH RECURSIVE " + R.PG.substr(5);
   return R;
 }
 

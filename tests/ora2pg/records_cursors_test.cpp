@@ -217,6 +217,41 @@ TEST_F(RecordsCursorsTest, ACursorsFoundTellsOfItsLastFetch) {
   });
 }
 
+// A query beginning WITH -- its names, a recursive one, one in parentheses -- wherever PL/SQL takes a query: OPEN
+// FOR, a cursor's declaration, a FOR loop, SELECT INTO, INSERT, EXISTS and IN.
+TEST_F(RecordsCursorsTest, AQueryBeginningWithWithStandsWhereverAQueryDoes) {
+  const std::string Check = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
+  const auto Fetched = [](const std::string& Open) {
+    return "DECLARE\n  c SYS_REFCURSOR;\n  n NUMBER;\nBEGIN\n  " + Open +
+           "\n  LOOP\n    FETCH c INTO n;\n    EXIT WHEN c%NOTFOUND;\n    INSERT INTO res (s) VALUES ('r' || n);\n"
+           "  END LOOP;\n  CLOSE c;\nEND;";
+  };
+  ExpectOraclesResults({
+      {"OPEN FOR WITH", Fetched("OPEN c FOR WITH w AS (SELECT qty FROM doc) SELECT qty FROM w WHERE qty > 5;"), Check,
+       "r7"},
+      {"OPEN FOR a recursive WITH of named columns",
+       Fetched("OPEN c FOR WITH w (k) AS (SELECT 1 FROM dual UNION ALL SELECT k + 1 FROM w WHERE k < 3)\n"
+               "    SELECT k FROM w;"),
+       Check, "r1,r2,r3"},
+      {"OPEN FOR a WITH in parentheses",
+       Fetched("OPEN c FOR (WITH w AS (SELECT id FROM doc) SELECT id FROM w);"), Check, "r1,r2"},
+      {"a cursor declared WITH, a FOR loop over a WITH",
+       "DECLARE\n  CURSOR c IS WITH w AS (SELECT qty FROM doc) SELECT qty FROM w;\nBEGIN\n  FOR r IN c LOOP\n"
+       "    INSERT INTO res (s) VALUES ('c' || r.qty);\n  END LOOP;\n"
+       "  FOR r IN (WITH w (a) AS (SELECT id FROM doc) SELECT a FROM w) LOOP\n"
+       "    INSERT INTO res (s) VALUES ('f' || r.a);\n  END LOOP;\nEND;",
+       Check, "c5,c7,f1,f2"},
+      {"SELECT INTO, INSERT, EXISTS and IN",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  WITH w AS (SELECT SUM(qty) t FROM doc) SELECT t INTO n FROM w;\n"
+       "  INSERT INTO res (s) WITH w AS (SELECT 's' || n v FROM dual) SELECT v FROM w;\n"
+       "  IF EXISTS (WITH w AS (SELECT id FROM doc) SELECT 1 FROM w WHERE id = 2) THEN\n"
+       "    INSERT INTO res (s) VALUES ('e');\n  END IF;\n"
+       "  INSERT INTO res (s) SELECT 'i' || id FROM doc WHERE id IN (WITH w AS (SELECT 1 k FROM dual) SELECT k FROM w);\n"
+       "END;",
+       Check, "e,i1,s12"},
+  });
+}
+
 // A cursor FOR loop whose query fails on a row, in a block that handles the error: Oracle fetches its rows 100 at
 // a time, and the turns before the failing hundred are kept.
 TEST_F(RecordsCursorsTest, AFailingCursorLoopKeepsTheTurnsBeforeItsFailingHundred) {

@@ -480,7 +480,8 @@ struct query_term : sor<paren_query, query_spec> {};
 struct set_all : k_all {};
 struct set_op : seq<sor<k_union, k_intersect, k_minus>, opt<set_all>> {};
 struct cte_name : seq<ident> {};
-struct cte : seq<cte_name, _, opt<lpar, list<seq<ident, _>, comma>, rpar>, k_as, lpar, query_expr, rpar> {};
+struct cte_column : seq<ident> {};
+struct cte : seq<cte_name, _, opt<lpar, list<seq<cte_column, _>, comma>, rpar>, k_as, lpar, query_expr, rpar> {};
 struct with_clause : seq<k_with, list<cte, comma>> {};
 // OFFSET n ROWS / FETCH FIRST n ROWS ONLY: written the same way in PostgreSQL.
 struct row_limiting

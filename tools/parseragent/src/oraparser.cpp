@@ -226,7 +226,7 @@ using Selected = NodeKinds<
         g::into_list, g::table_name, g::named_table, g::subquery_table, g::join_kind, g::join_cond, g::join,
         g::table_ref, g::from_clause, g::where_clause, g::start_with, g::connect_by, g::hier_clause, g::rollup,
         g::group_elem, g::group_by, g::having, g::for_update, g::query_spec, g::paren_query, g::set_op, g::set_all,
-        g::cte_name, g::cte, g::with_clause, g::query_expr,
+        g::cte_name, g::cte_column, g::cte, g::with_clause, g::query_expr,
         // DML
         g::target_table, g::column_list, g::values_row, g::insert_source, g::insert_stmt, g::set_item,
         g::multi_set_item, g::update_stmt, g::delete_stmt, g::merge_on, g::merge_update, g::merge_insert, g::merge_stmt,
@@ -905,27 +905,49 @@ private:
   }
 
   // The children of a select statement: the WITH list and the query expression.
-  void selectBody(const Node& qe, bool paren = false) {
-    // (WITH ... SELECT ...) standing alone is that query: its WITH list is the statement's, not lost inside a term.
+  // (WITH ... SELECT ...) standing alone is that query: its WITH list is the statement's, not lost inside a term.
+  static const Node& withOutside(const Node& qe) {
     if (qe.children.size() == 1 && qe.children.front()->is_type<g::paren_query>()) {
       const Node& inner = *child<g::query_expr>(*qe.children.front());
-      if (child<g::with_clause>(inner)) return selectBody(inner, paren);
+      if (child<g::with_clause>(inner)) return withOutside(inner);
     }
+    return qe;
+  }
+
+  // A query's WITH list and its content, within the element the caller opened.
+  void queryWithList(const Node& query) {
+    const Node& qe = withOutside(query);
+    withList(qe);
+    queryContent(qe);
+  }
+
+  void selectBody(const Node& query, bool paren = false) {
+    const Node& qe = withOutside(query);
     SqlScope scope(inSql_);
+    withList(qe);
+    open("query_expression");
+    if (paren) attr("is_parenthesis", "TRUE");
+    queryContent(qe);
+    close();
+  }
+
+  void withList(const Node& qe) {
     if (const Node* with = child<g::with_clause>(qe)) {
       open("cte_list");
       for (const Node* c : childrenOf<g::cte>(*with)) {
         open("cte");
         fullName("expression_name", text(*child<g::cte_name>(*c)));
+        const std::vector<const Node*> columns = childrenOf<g::cte_column>(*c);
+        if (!columns.empty()) {
+          open("column_list");
+          for (const Node* col : columns) fullName("objectName", text(*col));
+          close();
+        }
         selectStatement(*child<g::query_expr>(*c), "select_statement", true);
         close();
       }
       close();
     }
-    open("query_expression");
-    if (paren) attr("is_parenthesis", "TRUE");
-    queryContent(qe);
-    close();
   }
 
   // What a query expression element holds: one specification or a set operation, without its WITH list.
@@ -1272,7 +1294,7 @@ private:
       }
       if (const Node* q = child<g::insert_source>(n)) {
         open("insert_query");
-        queryContent(*child<g::query_expr>(*q));
+        queryWithList(*child<g::query_expr>(*q));
         close();
       }
       returning(n);
@@ -1314,7 +1336,7 @@ private:
         close();
       }
       open("insert_query");
-      queryContent(*child<g::query_expr>(*child<g::insert_source>(n)));
+      queryWithList(*child<g::query_expr>(*child<g::insert_source>(n)));
       close();
       close();
     } else if (n.is_type<g::update_stmt>()) {
@@ -1479,7 +1501,7 @@ private:
       {
         SqlScope scope(inSql_);
         open("select_statement");
-        queryContent(*child<g::query_expr>(n));
+        queryWithList(*child<g::query_expr>(n));
         close();
       }
       loop(n);
