@@ -109,8 +109,20 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
       FFieldsResolved.pop_back();
       return Kind;
     }
-    const auto It = FDeclaredTypes.find(Name);
+    const auto It = FDeclaredTypes.find(DeclaredName(Expr));
     if (It == FDeclaredTypes.end()) {
+      // The elements of a collection read as a table.
+      if (Name == "COLUMN_VALUE" || (NameParts(Name) == 2 && Name.substr(Name.find('.') + 1) == "COLUMN_VALUE"))
+        if (const char Element = CollectionColumnKind(Expr))
+          return Element == 'N' ? ValueKind::Number : Element == 'D' ? ValueKind::Date : ValueKind::Unknown;
+      // A column of a query the statement reads as a table: the kind of the expression giving it.
+      if (const XmlNode Derived = DerivedColumn(Expr);
+          Derived && std::find(FFieldsResolved.begin(), FFieldsResolved.end(), Derived) == FFieldsResolved.end()) {
+        FFieldsResolved.push_back(Derived);
+        const ValueKind Kind = KindOf(Derived);
+        FFieldsResolved.pop_back();
+        return Kind;
+      }
       // A column of a table the statement reads, as the session's server holds it.
       ValueKind Read = ValueKind::Unknown;
       if (const ServerKind Held = StatementColumnKind(Expr, Read); Held != ServerKind::None)
@@ -134,6 +146,24 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   if (T == "parenthesis_t") {
     const XmlNode P = Expr.firstChild("parenthesis_expr");
     return P ? KindOf(P.firstChild("first_expr")) : ValueKind::Unknown;
+  }
+  if (T == "case_t") {
+    // Oracle's CASE has the type of its first result; one known among the others tells it too.
+    for (XmlNode W = Expr.firstChild("case_expr").firstChild(); W; W = W.nextSibling()) {
+      const XmlNode Result = W.name() == "when_then_clause" ? W.firstChild("result_expression")
+                             : W.name() == "else_expression" ? W
+                                                              : kNoNode;
+      if (const ValueKind K = Result ? KindOf(Result) : ValueKind::Unknown; K != ValueKind::Unknown) return K;
+    }
+    return ValueKind::Unknown;
+  }
+  if (T == "simple_source_token_t") {
+    // An analytic function the parser keeps as its text: those counting or ranking rows give numbers.
+    const std::string Text = Upper(Trim(ChildText(Expr, "unknown_expr")));
+    const std::string F = Trim(Text.substr(0, Text.find('(')));
+    static const std::set<std::string> Numbers{"ROW_NUMBER", "RANK", "DENSE_RANK", "COUNT", "NTILE",
+                                               "PERCENT_RANK", "CUME_DIST"};
+    return Text.find(" OVER") != std::string::npos && Numbers.count(F) ? ValueKind::Number : ValueKind::Unknown;
   }
   if (T == "subquery_t") {
     // A sub-query giving one value: the kind of its one column.
@@ -634,11 +664,11 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
     R = Expected == ValueKind::Number && Op == "-" ? ValueKind::Date
         : Expected == ValueKind::Date              ? ValueKind::Number
                                                    : ValueKind::Unknown;
-  // A number added to a view's column whose kind nothing tells, or one taken from it: days moving a date, a number
-  // read from a text or a sum, as the kind is.
-  if (Expected == ValueKind::Unknown &&
-      ((L == ValueKind::Unknown && R == ValueKind::Number && ViewColumnOfUnknownKind(Left)) ||
-       (R == ValueKind::Unknown && L == ValueKind::Number && ViewColumnOfUnknownKind(Right)))) {
+  // A number added to a column whose kind nothing tells, or one taken from it: days moving a date, a number read
+  // from a text or a sum, as the kind is (compared with a date it is a date, above).
+  if (Expected != ValueKind::Date &&
+      ((L == ValueKind::Unknown && R == ValueKind::Number && ColumnOfUnknownKind(Left)) ||
+       (R == ValueKind::Unknown && L == ValueKind::Number && ColumnOfUnknownKind(Right)))) {
     MarkNotTranslated("date arithmetic with a value of unknown type: " +
                           ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
                       FCurrentLine);

@@ -669,7 +669,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // With a format Oracle reads a text as the number it holds (INVALID_NUMBER where it holds none).
       if (UName == "TO_CHAR" && Args.size() == 2 && !Known && TextOperand(ArgNodes[0]))
         R.PG = "TO_CHAR((" + Args[0] + ")::numeric, " + Args[1] + ")";
-      else if (UName == "TO_CHAR" && Args.size() == 2 && !Known && ViewColumnOfUnknownKind(ArgNodes[0]))
+      else if (UName == "TO_CHAR" && Args.size() == 2 && !Known && ColumnOfUnknownKind(ArgNodes[0]))
         MarkNotTranslated("TO_CHAR with a format of a value of unknown type: " + Trim(Args[0]), FCurrentLine);
       if (UName == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
       // x = ANY (a, b): PostgreSQL compares with the elements of an array.
@@ -782,7 +782,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         }
       }
       if (!HasList) R.PG += "()";
-      const bool Declared = FLocalRoutines.count(UName) || IsOracleBuiltIn(UName) || IsOracleSuppliedRoutine(UName);
+      // ANY, SOME and ALL over a list read as calls: comparisons with its elements, written above.
+      const bool Declared = FLocalRoutines.count(UName) || IsOracleBuiltIn(UName) || IsOracleSuppliedRoutine(UName) ||
+                            UName == "ANY" || UName == "SOME" || UName == "ALL";
       // A function of another text that ends transactions: a procedure taking its result first.
       if (!isStatement && !Declared && (FProcedures.count(UName) || ServerProcedure(Name))) {
         const TServerRoutine& S = ServerRoutine(Name);
@@ -982,7 +984,7 @@ bool TOracleToPostGre::HoldsText(const XmlNode& Expr) const {
   if (T == "function_t") return GivesText(CallName(Expr));
   if (T == "parenthesis_t") return HoldsText(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
   if (T != "simple_object_name_t") return false;
-  const auto It = FDeclaredTypes.find(ExprName(Expr));
+  const auto It = FDeclaredTypes.find(DeclaredName(Expr));
   return It != FDeclaredTypes.end() && TextType(AnchoredType(It->second));
 }
 
@@ -1003,7 +1005,16 @@ bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
   }
   if (T != "simple_object_name_t") return false;
   const std::string Name = ExprName(Expr);
-  if (FDeclaredTypes.count(Name) || AliasedField(Name)) return false;
+  if (FDeclaredTypes.count(DeclaredName(Expr)) || AliasedField(Name)) return false;
+  if (Name == "COLUMN_VALUE" || (NameParts(Name) == 2 && Name.substr(Name.find('.') + 1) == "COLUMN_VALUE"))
+    if (const char Element = CollectionColumnKind(Expr)) return Element == 'S';
+  if (const XmlNode Derived = DerivedColumn(Expr)) {
+    if (std::find(FFieldsResolved.begin(), FFieldsResolved.end(), Derived) != FFieldsResolved.end()) return false;
+    FFieldsResolved.push_back(Derived);
+    const bool Text = TextOperand(Derived);
+    FFieldsResolved.pop_back();
+    return Text;
+  }
   ValueKind Read = ValueKind::Unknown;
   const ServerKind Held = StatementColumnKind(Expr, Read);
   return Held == ServerKind::None ? TextColumn(Name) : Held == ServerKind::Text;

@@ -424,15 +424,38 @@ void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::st
       FLoopFields.count(U) || FCursorFields.count(U) || FCursoareLoop.indexOf(U) >= 0)
     return;
   if (TextDeclares(U) || ServerRoutine(U).Count > 0) return;
-  // A column of a table the server does not hold (one the text creates, or absent) is not known to be unresolved.
-  if (!ServerHoldsTablesOf(aNode)) return;
+  // The elements of a collection read as a table.
+  if (U == "COLUMN_VALUE" && ReadsCollectionTable(aNode)) return;
+  // A column of a table the server does not hold (one the text creates, or absent) is not known to be unresolved;
+  // one of a table the statement reads (a temporary one too) is resolved.
+  if (!ServerTablesLack(aNode, U)) return;
   MarkNotTranslated("name " + Trim(Name) + " that neither the text nor the server declares", FCurrentLine);
 }
 
-bool TOracleToPostGre::ServerHoldsTablesOf(const XmlNode& aNode) const {
+bool TOracleToPostGre::ServerTablesLack(const XmlNode& aNode, const std::string& Column) const {
+  // The statement around the node, and the answer, are kept by node: a chain of thousands of names would otherwise
+  // climb and read the statement again from each of them.
   XmlNode Statement;
-  for (XmlNode P = aNode.parent(); P && !Statement; P = P.parent())
-    if (P.name() == "statement") Statement = P;
+  std::vector<XmlNode> Path;
+  for (XmlNode P = aNode.parent(); P; P = P.parent()) {
+    if (const auto Known = FStatementOf.find(P); Known != FStatementOf.end()) {
+      Statement = Known->second;
+      break;
+    }
+    Path.push_back(P);
+    if (P.name() == "statement") {
+      Statement = P;
+      break;
+    }
+  }
+  for (const XmlNode& P : Path) FStatementOf[P] = Statement;
+  auto Known = FStatementTables.find(Statement);
+  if (Known == FStatementTables.end()) Known = FStatementTables.emplace(Statement, StatementTables(Statement)).first;
+  return Known->second.AllHeld && !Known->second.Columns.count(Column);
+}
+
+TOracleToPostGre::TStatementTables TOracleToPostGre::StatementTables(const XmlNode& Statement) const {
+  TStatementTables Read;
   std::vector<XmlNode> ToRead{Statement};
   while (!ToRead.empty()) {
     const XmlNode N = ToRead.back();
@@ -465,13 +488,15 @@ bool TOracleToPostGre::ServerHoldsTablesOf(const XmlNode& aNode) const {
           }
           It = FServerTables.emplace(Table, Held).first;
         }
-        if (!It->second) return false;
+        if (!It->second) Read.AllHeld = false;
+        else if (const std::map<std::string, char>* Columns = ServerTableColumns(Table))
+          for (const auto& C : *Columns) Read.Columns.insert(C.first);
       }
     }
     for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
       if (C.isElement() && C.name() != "statement") ToRead.push_back(C);
   }
-  return true;
+  return Read;
 }
 
 bool TOracleToPostGre::TextDeclares(const std::string& UName) {
@@ -582,6 +607,84 @@ void CollectReadTables(const XmlNode& Ref, std::vector<TReadTable>& Out) {
     if (C.isElement() && C.name() != "join_condition") CollectReadTables(C, Out);
 }
 
+using TDerivedTable = TOracleToPostGre::TDerivedTable;
+
+XmlNode AliasOf(const XmlNode& Ref) {
+  if (const XmlNode Own = Ref.firstChild("alias_clause")) return Own;
+  const XmlNode Next = Ref.nextSibling();
+  return Next && Next.name() == "alias_clause" ? Next : kNoNode;
+}
+
+// The WITH query of the name that Ref, a table reference, can see: one of a WITH list around it.
+XmlNode WithQueryNamed(const XmlNode& Ref, const std::string& Name) {
+  for (XmlNode A = Ref.parent(); A; A = A.parent())
+    for (XmlNode List = A.firstChild("cte_list"); List; List = kNoNode)
+      for (XmlNode C = List.firstChild("cte"); C; C = C.nextSibling())
+        if (C.name() == "cte" && Upper(Trim(ChildText(C.firstChild("expression_name"), "full_name"))) == Name) return C;
+  return kNoNode;
+}
+
+// The tables Ref reads: the queries it reads as tables (Derived), and the others by name (Named).
+void CollectReadSources(const XmlNode& Ref, std::vector<TDerivedTable>& Derived, std::vector<std::string>& Named) {
+  if (!Ref) return;
+  if (Ref.name() == "named_table_reference") {
+    const std::string Table = Upper(Trim(ChildText(Ref.firstChild("table_name"), "full_name")));
+    const std::string Alias = Upper(Trim(ChildText(AliasOf(Ref).firstChild("object_name"), "full_name")));
+    if (const XmlNode With = Table.find('.') == std::string::npos ? WithQueryNamed(Ref, Table) : kNoNode)
+      Derived.push_back(
+          {Alias.empty() ? Table : Alias, With.firstChild("column_list"), With.firstChild("select_statement")});
+    else
+      Named.push_back(Table);
+    return;
+  }
+  if (Ref.name() == "query_table_reference") {
+    Derived.push_back({Upper(Trim(ChildText(AliasOf(Ref).firstChild("object_name"), "full_name"))), kNoNode,
+                       Ref.firstChild("query_expression")});
+    return;
+  }
+  for (XmlNode C = Ref.firstChild(); C; C = C.nextSibling())
+    if (C.isElement() && C.name() != "join_condition") CollectReadSources(C, Derived, Named);
+}
+
+// The expression giving the column of a query read as a table: by its place in a WITH query's column list, else by
+// its alias or its name; of the first query of a set operation, whose types the others take.
+XmlNode DerivedColumnExpr(const TDerivedTable& D, const std::string& Column) {
+  XmlNode Spec = D.Query;
+  while (Spec && Spec.name() != "query_specification") {
+    XmlNode Next = kNoNode;
+    for (const char* Child : {"query_specification", "query_expression", "binary_query_expression",
+                              "first_query_expression"})
+      if ((Next = Spec.firstChild(Child))) break;
+    Spec = Next;
+  }
+  const XmlNode List = Spec ? Spec.firstChild("select_list") : kNoNode;
+  if (!List) return kNoNode;
+  std::vector<XmlNode> Results;
+  for (XmlNode C = List.firstChild("result_column"); C; C = C.nextSibling())
+    if (C.name() == "result_column") Results.push_back(C);
+  if (D.Columns) {
+    std::size_t At = 0;
+    for (XmlNode N = D.Columns.firstChild(); N; N = N.nextSibling()) {
+      if (!N.isElement()) continue;
+      if (Upper(Trim(ChildText(N, "full_name"))) == Column)
+        return At < Results.size() ? Results[At].firstChild("expression") : kNoNode;
+      ++At;
+    }
+    return kNoNode;
+  }
+  for (const XmlNode& C : Results) {
+    const XmlNode E = C.firstChild("expression");
+    const std::string Alias =
+        Upper(Trim(ChildText(C.firstChild("alias_clause").firstChild("object_name"), "full_name")));
+    if (Alias.empty() ? TOracleToPostGre::NodeAttribute(E, "expr_type") == "simple_object_name_t" &&
+                            Upper(Trim(ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"),
+                                                 "part_name"))) == Column
+                      : Alias == Column)
+      return E;
+  }
+  return kNoNode;
+}
+
 }  // namespace
 
 TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode& Expr, ValueKind& Kind,
@@ -661,6 +764,60 @@ TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode
   return ServerKind::None;
 }
 
+std::string TOracleToPostGre::DeclaredName(const XmlNode& Expr) const {
+  const std::string Name = ExprName(Expr);
+  if (FDeclaredTypes.count(Name) || NameParts(Name) != 2) return Name;
+  // A variable or parameter qualified by the label of its block or by its routine's name.
+  const auto Dot = Name.find('.');
+  const std::string Q = Name.substr(0, Dot), Own = Name.substr(Dot + 1);
+  if (!FQualifiers.count(Q) || FDeclaredTypes.count(Q) || !FDeclaredTypes.count(Own) || NamesTableInStatement(Expr, Q))
+    return Name;
+  return Own;
+}
+
+XmlNode TOracleToPostGre::DerivedColumn(const XmlNode& Expr) const {
+  const std::string Name = ExprName(Expr);
+  if (Name.empty() || NameParts(Name) > 2 || Name.find_first_of("%:\"@") != std::string::npos ||
+      FDeclaredTypes.count(Name))
+    return kNoNode;
+  const auto Dot = Name.find('.');
+  const std::string Q = Dot == std::string::npos ? "" : Name.substr(0, Dot);
+  const std::string Column = Name.substr(Dot == std::string::npos ? 0 : Dot + 1);
+  // The queries around the name, innermost first: a name none of a query's tables holds is an outer query's.
+  for (XmlNode P = Enclosing(Expr).Scope; P; P = Enclosing(P).Scope) {
+    auto Read = FScopeSources.find(P);
+    if (Read == FScopeSources.end()) {
+      TScopeSources Found;
+      if (P.name() == "query_specification")
+        CollectReadSources(P.firstChild("from_clause"), Found.Derived, Found.Named);
+      else
+        CollectReadSources(P.firstChild("target_table"), Found.Derived, Found.Named),
+            CollectReadSources(P.firstChild("source_table"), Found.Derived, Found.Named);
+      Read = FScopeSources.emplace(P, std::move(Found)).first;
+    }
+    const std::vector<TDerivedTable>& Derived = Read->second.Derived;
+    const std::vector<std::string>& Named = Read->second.Named;
+    if (!Q.empty()) {
+      const auto It = std::find_if(Derived.begin(), Derived.end(), [&](const TDerivedTable& D) { return D.Name == Q; });
+      if (It != Derived.end()) return DerivedColumnExpr(*It, Column);
+      continue;
+    }
+    XmlNode Found;
+    int Holding = 0;
+    for (const TDerivedTable& D : Derived)
+      if (const XmlNode E = DerivedColumnExpr(D, Column)) Found = E, ++Holding;
+    // A table of the server may hold a column of the name as well: only one it is known not to hold leaves it.
+    for (const std::string& T : Named) {
+      if (T == "DUAL") continue;
+      const std::map<std::string, char>* Columns = ServerTableColumns(T);
+      if (!Columns || Columns->count(Column)) Holding += 2;
+    }
+    if (Holding == 1) return Found;
+    if (Holding > 1) return kNoNode;
+  }
+  return kNoNode;
+}
+
 std::string TOracleToPostGre::AnchoredType(const std::string& OraType, int Depth) const {
   const std::string K = Upper(NoBlanks(OraType));
   const auto Pct = K.find("%TYPE");
@@ -679,23 +836,34 @@ std::string TOracleToPostGre::AnchoredType(const std::string& OraType, int Depth
   return Harvested->second == ValueKind::Number ? "NUMBER" : Harvested->second == ValueKind::Date ? "DATE" : OraType;
 }
 
-bool TOracleToPostGre::ViewColumnOfUnknownKind(const XmlNode& Expr) {
+bool TOracleToPostGre::ColumnOfUnknownKind(const XmlNode& Expr) {
   if (inGetInfoFunctiiKVZ || inGetInfoVarGlobale || NodeAttribute(Expr, "expr_type") != "simple_object_name_t")
     return false;
   const std::string Name = ExprName(Expr);
   if (Name.empty() || Name.find_first_of("%:\"@") != std::string::npos || NameParts(Name) > 2 ||
-      !Enclosing(Expr).InView)
+      !Enclosing(Expr).Scope)
     return false;
   static const std::set<std::string> Words{"TRUE", "FALSE", "NULL", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE",
                                            "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "USER", "UID", "LEVEL", "ROWNUM",
-                                           "CONNECT_BY_ISLEAF"};
-  return !Words.count(Name) && KindOf(Expr) == ValueKind::Unknown && !TextOperand(Expr);
+                                           "CONNECT_BY_ISLEAF", "ROWID"};
+  // A variable's kind is its declaration's: one the translator cannot write is marked where it is declared.
+  return !Words.count(Name) && !FDeclaredTypes.count(DeclaredName(Expr)) && KindOf(Expr) == ValueKind::Unknown &&
+         !TextOperand(Expr);
 }
 
 void TOracleToPostGre::ConsultComparedKind(const XmlNode& Side, const XmlNode& Other) {
-  if (Side && Other && KindOf(Other) == ValueKind::Number && ViewColumnOfUnknownKind(Side))
-    MarkNotTranslated("comparison with a number of a value of unknown type: " + Trim(ChildText(
-                          Side.firstChild("column_referenced_expr").firstChild("objectName"), "full_name")),
+  if (!Side || !Other) return;
+  // Oracle converts the column to the other side's kind, or the other side to the column's: which one, and whether
+  // the server compares them at all, depends on the column's kind. A text literal takes the column's type alike.
+  const ValueKind Kind = KindOf(Other);
+  const char* const With = Kind == ValueKind::Number ? "a number"
+                           : Kind == ValueKind::Date ? "a date"
+                           : NodeAttribute(Other, "expr_type") != "simple_constant_t" && TextOperand(Other) ? "a text"
+                                                                                                         : nullptr;
+  if (With && ColumnOfUnknownKind(Side))
+    MarkNotTranslated(std::string("comparison with ") + With + " of a value of unknown type: " +
+                          Trim(ChildText(Side.firstChild("column_referenced_expr").firstChild("objectName"),
+                                         "full_name")),
                       FCurrentLine);
 }
 

@@ -331,17 +331,27 @@ std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::stri
   return M[1].str();
 }
 
-bool TOracleToPostGre::ReadsCollectionTable(const XmlNode& aNode) const {
+bool TOracleToPostGre::ReadsCollectionTable(const XmlNode& aNode) const { return CollectionColumnKind(aNode) != 0; }
+
+char TOracleToPostGre::CollectionColumnKind(const XmlNode& aNode) const {
   XmlNode Spec;
   for (XmlNode P = aNode.parent(); P && !Spec; P = P.parent())
     if (P.name() == "query_specification") Spec = P;
   const XmlNode From = Spec ? Spec.firstChild("from_clause") : kNoNode;
   std::string Alias;
-  for (XmlNode T = From ? From.firstChild("table_reference") : kNoNode; T; T = T.nextSibling())
-    if (T.name() == "table_reference" && NodeAttribute(T, "type") == "collection" &&
-        !CollectionTable(ChildText(T, "source_text"), Alias).empty())
-      return true;
-  return false;
+  for (XmlNode T = From ? From.firstChild("table_reference") : kNoNode; T; T = T.nextSibling()) {
+    if (T.name() != "table_reference" || NodeAttribute(T, "type") != "collection") continue;
+    const std::string Var = CollectionTable(ChildText(T, "source_text"), Alias);
+    if (Var.empty()) continue;
+    const std::string& Declared = FDeclaredTypes.at(Upper(Var));
+    auto Type = FTypes.find(Declared);
+    if (Type == FTypes.end()) Type = FTypes.find(Declared.substr(Declared.rfind('.') + 1));
+    const std::string Element = Lower(Type->second);
+    return StartsWith(Element, "numeric")                                  ? 'N'
+           : StartsWith(Element, "timestamp") || StartsWith(Element, "date") ? 'D'
+                                                                             : 'S';
+  }
+  return 0;
 }
 
 TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {

@@ -926,7 +926,22 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   if (Literal) {
     std::string Numbered = S.Ora;
     const int Placeholders = NumberPlaceholders(Numbered);
-    const std::string Translated = DynamicTextInPG(Numbered);
+    // Each value bound is of its declaration's type, or of the kind the translator knows it by.
+    std::vector<std::string> BindTypes;
+    for (XmlNode V = X.firstChild("using_list").firstChild(); V; V = V.nextSibling()) {
+      if (!V.isElement()) continue;
+      const XmlNode Value = V.firstChild("expression") ? V.firstChild("expression") : V;
+      const auto Declared = NodeAttribute(Value, "expr_type") == "simple_object_name_t"
+                                ? FDeclaredTypes.find(DeclaredName(Value))
+                                : FDeclaredTypes.end();
+      const ValueKind Kind = KindOf(Value);
+      BindTypes.push_back(Declared != FDeclaredTypes.end() ? AnchoredType(Declared->second)
+                          : TextOperand(Value)          ? "VARCHAR2(32767)"
+                          : Kind == ValueKind::Number   ? "NUMBER"
+                          : Kind == ValueKind::Date     ? (TimestampValue(Value) ? "TIMESTAMP" : "DATE")
+                                                        : "");
+    }
+    const std::string Translated = DynamicTextInPG(Numbered, BindTypes);
     Text = Translated.empty() ? Numbered : Translated;
     if (Binds > 0 && Placeholders != Binds)
       MarkNotTranslated("EXECUTE IMMEDIATE USING with " + std::to_string(Binds) + " values for " +
@@ -938,7 +953,8 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + Using.Ora + ";", "EXECUTE " + Text + IP + Using.PG + ";");
 }
 
-std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral) {
+std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
+                                              const std::vector<std::string>& BindTypes) {
   std::string Oracle;
   for (std::size_t I = 1; I + 1 < OraLiteral.size(); ++I) {
     Oracle += OraLiteral[I];
@@ -961,6 +977,8 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral) {
   Oracle = Swap(Oracle, "$", "kvz_bind");
   TOracleToPostGre Inner;
   Inner.SkemaOraZederi = SkemaOraZederi;
+  for (std::size_t I = 0; I < BindTypes.size(); ++I)
+    if (!BindTypes[I].empty()) Inner.RecordDeclaredType("kvz_bind" + std::to_string(I + 1), BindTypes[I]);
   const bool Read = Inner.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false);
   if (!Read || !Inner.XmlToPostgres() || !Inner.LastAgentError().empty()) {
     MarkNotTranslated("EXECUTE IMMEDIATE of a text without a translation", FCurrentLine);
@@ -1531,8 +1549,17 @@ void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
     Bounds.PG = LoPG + ".." + HiPG;
   }
   FPGOutput.add("FOR " + Index + " IN " + Bounds.PG + " LOOP");
+  // The index is an integer inside the statement, as a FOR loop's is.
+  const auto Shadowed = FDeclaredTypes.find(Upper(Index));
+  const std::optional<std::string> Before =
+      Shadowed == FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(Shadowed->second);
+  RecordDeclaredType(Index, "PLS_INTEGER");
+  FLoopIndexes.insert(Upper(Index));
   if (const XmlNode S = F.firstChild("statement")) WalkStatement(S);
   else FOraOutput.add(";");
+  if (Before) FDeclaredTypes[Upper(Index)] = *Before;
+  else FDeclaredTypes.erase(Upper(Index));
+  FLoopIndexes.erase(Upper(Index));
   FPGOutput.add("END LOOP;");
   FForAllEnded = true;
   FWroteOwnRegions = !FTry.empty();

@@ -443,6 +443,9 @@ bool TOracleToPostGre::XmlToPostgres() {
   FLoopFields.clear();
   FEnclosing.clear();
   FScopeTables.clear();
+  FStatementOf.clear();
+  FStatementTables.clear();
+  FScopeSources.clear();
   FBodyRoutines.clear();
   FBodyRoutineEnds.clear();
   FTextNamesRead = false;

@@ -122,6 +122,13 @@ public:
   struct TReadTable {
     std::string Table, Alias;
   };
+  // A query a statement reads as a table: a sub-query in its FROM or USING, or a WITH query it names; by the name
+  // the statement gives it.
+  struct TDerivedTable {
+    std::string Name;
+    pf::xml::XmlNode Columns;  // a WITH query's column list, when it has one
+    pf::xml::XmlNode Query;
+  };
   // Queries and DML.
   TStringResult AnalizaSelect(const pf::xml::XmlNode& aNode);
   TStringResult GetQueryExpression(const pf::xml::XmlNode& QueryExpr);
@@ -391,8 +398,17 @@ private:
   char IndexKeyKind(const std::string& KeyType, int Depth = 0) const;
   // A name nothing resolved: marked where the session's server tells it holds no column and no routine of it.
   void ConsultUnresolvedName(const pf::xml::XmlNode& aNode, const std::string& Name);
-  // Whether every table the SQL statement around aNode reads is one the session's server holds.
-  bool ServerHoldsTablesOf(const pf::xml::XmlNode& aNode) const;
+  // Whether every table the SQL statement around aNode reads is one the session's server holds, and none of them
+  // holds the column (upper case).
+  bool ServerTablesLack(const pf::xml::XmlNode& aNode, const std::string& Column) const;
+  // The tables a statement reads: whether the server holds them all, and the columns of those it holds.
+  struct TStatementTables {
+    bool AllHeld = true;
+    std::set<std::string> Columns;
+  };
+  TStatementTables StatementTables(const pf::xml::XmlNode& Statement) const;
+  mutable std::map<pf::xml::XmlNode, pf::xml::XmlNode> FStatementOf;   // a node -> the statement around it
+  mutable std::map<pf::xml::XmlNode, TStatementTables> FStatementTables;  // read once per statement
   mutable std::map<std::string, bool> FServerTables;  // upper-case name -> the server holds it
   // The names the text being walked declares or gives aliases, labels and fields, by upper case (read once).
   std::set<std::string> FTextNames;
@@ -480,8 +496,9 @@ private:
   // The sequences whose NEXTVAL the statement being written reads: Oracle gives one value per row to them all.
   // A node written twice (a rule reading a part of the statement again) is one NEXTVAL.
   std::vector<std::pair<std::string, pf::xml::XmlNode>> FNextValues;
-  // The text of EXECUTE IMMEDIATE written as a literal, translated by the agent; empty and marked without one.
-  std::string DynamicTextInPG(const std::string& OraLiteral);
+  // The text of EXECUTE IMMEDIATE written as a literal, translated by the agent; empty and marked without one. Its
+  // placeholders, in order, take the Oracle types of the values bound to them (BindTypes, "" where none is known).
+  std::string DynamicTextInPG(const std::string& OraLiteral, const std::vector<std::string>& BindTypes = {});
   // The query a cursor is opened for when Oracle reads it from a text: a literal one translated, any other marked.
   TStringResult OpenForText(const std::string& Text);
   // The branches of NVL, NVL2, DECODE, CASE, GREATEST or LEAST (their PostgreSQL texts in PGs) converted to the type
@@ -558,11 +575,25 @@ private:
   // The tables each query or DML statement reads, by the query or statement, read once.
   mutable std::map<pf::xml::XmlNode, std::vector<TReadTable>> FScopeTables;
   std::set<std::string> FMarkedViews;  // upper-case names of the views of the text not created, being marked
-  // Whether Expr, in a view, names a column whose kind nothing tells: no declaration, no harvest, no server. The
-  // server checks a view's operators when it creates it: one whose meaning depends on that kind (a comparison with a
-  // number, a number added or taken) is marked rather than refused there or read as another kind.
-  bool ViewColumnOfUnknownKind(const pf::xml::XmlNode& Expr);
-  // A comparison of Side with Other, a number, where Side is such a column: marked.
+  // Whether Expr, in a query or DML statement, names a column whose kind nothing tells: no declaration, no harvest,
+  // no server. An operator whose meaning depends on that kind (a comparison with a number, a number added or taken)
+  // is marked rather than refused by the server or read as another kind.
+  bool ColumnOfUnknownKind(const pf::xml::XmlNode& Expr);
+  // The expression giving the column Expr names when the column is one of a query the statement reads as a table (a
+  // sub-query in FROM or USING, a WITH query): its kind is that expression's. None otherwise.
+  pf::xml::XmlNode DerivedColumn(const pf::xml::XmlNode& Expr) const;
+  // What each query or DML statement reads, by the query or statement, read once: the queries it reads as tables and
+  // the names of the other tables.
+  struct TScopeSources {
+    std::vector<TDerivedTable> Derived;
+    std::vector<std::string> Named;
+  };
+  mutable std::map<pf::xml::XmlNode, TScopeSources> FScopeSources;
+  // The name Expr's variable is declared by: a name qualified by its block's label or its routine's name is the
+  // variable's own; any other name as it stands.
+  std::string DeclaredName(const pf::xml::XmlNode& Expr) const;
+  // A comparison of Side with Other, a number, a date or a text other than a literal, where Side is such a column:
+  // marked.
   void ConsultComparedKind(const pf::xml::XmlNode& Side, const pf::xml::XmlNode& Other);
   // The type a %TYPE declaration anchors to, as far as the text, the session's server or the harvest tell it: a
   // variable's declared type, or a type of a column's kind (VARCHAR2, NUMBER, DATE, INTERVAL); any other type as
@@ -681,6 +712,9 @@ private:
   std::string CollectionTable(const std::string& Text, std::string& Alias) const;
   // Whether the query around aNode reads such a collection: COLUMN_VALUE is the column of its rows.
   bool ReadsCollectionTable(const pf::xml::XmlNode& aNode) const;
+  // The kind of COLUMN_VALUE in the query around aNode reading a collection as a table: 'N' a number, 'D' a date,
+  // 'S' a text; 0 where the query reads none.
+  char CollectionColumnKind(const pf::xml::XmlNode& aNode) const;
   // Statement handlers.
   void PerformSqlStmt(const pf::xml::XmlNode& aNode, const std::string& Type);
   void PerformCursorDeclaration(const pf::xml::XmlNode& aNode);

@@ -119,6 +119,8 @@ TEST_F(DeclaredTypesTest, ARoutineWhoseHeadNamesAnUndeclaredTypeIsNotCreated) {
 // package variable of the collection and every routine using one of them is marked (created to raise its marker,
 // or not created when its head names one); the rest of the package is created and runs.
 TEST_F(DeclaredTypesTest, WhatUsesATypeThatIsNotWrittenIsMarked) {
+  // Translated with no session, as before a log-in: nothing resolves the anchors.
+  const SessionConnection NoServer(nullptr);
   CreatePartlyTranslatedPackage(
       "PKG_ORD",
       "PACKAGE pkg_ord AS\n  PROCEDURE load_all;\n  FUNCTION total RETURN NUMBER;\n  FUNCTION first_id RETURN NUMBER;\n"

@@ -20,6 +20,7 @@
 
 #include "agent_fixture.h"
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvSQLConnection.h"
 #include "ora2pg/OraToPGTools.h"
 #include "pf/rtl/value.h"
 #include "pg_env.h"
@@ -73,8 +74,11 @@ protected:
     // A tree that is one path: 1 the root, each id the child of the one before.
     c_.executeDirect("CREATE TEMP TABLE long_h (id numeric, parent numeric, a varchar(10)) ON COMMIT DROP");
     c_.executeDirect("INSERT INTO long_h SELECT g, NULLIF(g - 1, 0), 'b' FROM generate_series(1, 10) g");
+    // The session's connection, as a logged-in program's: the translator reads the columns' kinds from its server.
+    g_CurrentConnection = &c_;
   }
   void TearDown() override {
+    if (g_CurrentConnection == &c_) g_CurrentConnection = nullptr;
     if (c_.connected()) c_.executeDirect("ROLLBACK");
   }
 
@@ -90,7 +94,7 @@ protected:
 
   ExchangeFolder exchange_{"ora2pg-long"};
   AgentProcess agent_{exchange_.folder()};
-  pf::db::Connection c_;
+  TKalvSQLConnection c_;  // the framework's own connection, as a session's is
 };
 
 struct LongCase {
@@ -107,7 +111,7 @@ void ExpectRunsWithValue(pf::db::Connection& C, const LongCase& Case, const std:
   SCOPED_TRACE(Case.Name);
   const std::string PG = g_TranslateOraSqlToPG(Case.Oracle);
   ASSERT_NE(PG, Case.Oracle + "\r\n") << "the translator gave the text back: the agent or the walk failed";
-  ASSERT_NE(PG, Case.Oracle);
+  ASSERT_NE(PG, Case.Oracle) << "the translator gave the text back: " << LastTranslationFailure();
   if (const auto At = Case.Check.find("{}"); At != std::string::npos) {
     // The statement's text without its end, as a sub-query.
     std::string Query = PG;

@@ -89,6 +89,7 @@ TEST_F(NamesTest, QualifiedNamesReadWhatOracleReads) {
 
 // What no declaration, no proven rule and no server resolves is marked where it stands, with its line.
 TEST_F(NamesTest, UnresolvedNamesAreMarked) {
+  const SessionConnection NoServer(nullptr);
   ExpectMarked({
       {"a format letter no rule proves", "SELECT TO_CHAR(4095, 'XXX') FROM dual",
        {"format element XXX of TO_CHAR without a proven rule at line 1"}},
@@ -111,7 +112,8 @@ TEST_F(NamesTest, UnresolvedNamesAreMarked) {
       {"a pseudo-column no rule writes", "SELECT ORA_ROWSCN FROM items", {"pseudo-column ORA_ROWSCN without a proven rule at line 1"}},
       {"ROWID kept beyond its statement",
        "DECLARE\n  r ROWID;\nBEGIN\n  SELECT ROWID INTO r FROM items WHERE item_id = 1;\nEND;",
-       {"ROWID outside a comparison of rows within one statement at line 4"}},
+       {"ROWID outside a comparison of rows within one statement at line 4",
+        "comparison with a number of a value of unknown type: item_id at line 4"}},
       {"ROWID compared with a value",
        "DECLARE\n  r VARCHAR2(20);\nBEGIN\n  DELETE FROM items WHERE ROWID = r;\nEND;",
        {"ROWID outside a comparison of rows within one statement at line 4"}},

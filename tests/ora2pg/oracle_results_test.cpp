@@ -603,6 +603,8 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
     }
     ExpectOraclesResults({{Name.c_str(), Case->second.first, "", Case->second.second}});
   }
+  // Translated with no session, as before a log-in: the column's kind is unknown.
+  const SessionConnection NoServer(nullptr);
   ExpectMarked({
       {"a built-in without a proven rule", "SELECT SOUNDEX(ename) FROM emp",
        {"built-in SOUNDEX without a proven rule at line 1"}},
@@ -611,8 +613,12 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"a proven built-in of arguments no row proves",
        "SELECT TO_CHAR(sal, '999.99', 'NLS_NUMERIC_CHARACTERS=,.') FROM emp",
        {"built-in TO_CHAR of (any, text, text) without a proven rule at line 1"}},
+  });
+  // With the session's server, the column's kind is known and the arguments' row is the one looked for.
+  const SessionConnection Session(&c_);
+  ExpectMarked({
       {"a format that is a number", "SELECT TO_CHAR(sal, 99) FROM emp",
-       {"built-in TO_CHAR of (any, number) without a proven rule at line 1"}},
+       {"built-in TO_CHAR of (number, number) without a proven rule at line 1"}},
   });
 }
 
@@ -751,6 +757,8 @@ TEST_F(OracleResultsTest, TheKindOfAValueDecidesItsText) {
        "  INSERT INTO res (n) VALUES (NVL(d, e) + 1 - e);\nEND;",
        "SELECT trim_scale(n)::text FROM res", "1"},
   });
+  // With no session, as before a log-in, nothing tells the kind of a column standing alone.
+  const SessionConnection NoServer(nullptr);
   ExpectMarked({
       {"TRUNC of a column alone", "SELECT TRUNC(hiredate) FROM emp",
        {"TRUNC of hiredate, a date or a number at line 1"}},

@@ -674,11 +674,15 @@ TEST_F(ProvenConstructsTest, AClauseOutsideTheTableIsMarked) {
       // Proven clauses of names and letters no rule knows.
       {"a format letter no row proves", "SELECT TO_CHAR(id, 'XXX') FROM emp",
        {"format element XXX of TO_CHAR without a proven rule at line 1"}},
-      {"an interval of months moving a column of unknown type", "SELECT hiredate + INTERVAL '1' MONTH FROM emp",
-       {"interval of months moving a value of unknown type: hiredate at line 1"}},
       {"a field qualified by a routine that does not declare it",
        "CREATE OR REPLACE FUNCTION kvz_f(p NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN kvz_f.q;\nEND;",
        {"name kvz_f.q that its routine does not declare at line 3"}},
+  });
+  // With no session, as before a log-in, nothing tells the column's kind.
+  const SessionConnection NoServer(nullptr);
+  ExpectMarked({
+      {"an interval of months moving a column of unknown type", "SELECT hiredate + INTERVAL '1' MONTH FROM emp",
+       {"interval of months moving a value of unknown type: hiredate at line 1"}},
   });
 }
 

@@ -102,6 +102,9 @@ TEST_F(RowCountsTest, SqlRowCountInAnExpressionIsTheLastStatementsCount) {
 // turns, nothing yet), SQL%ROWCOUNT is marked with its line.
 TEST_F(RowCountsTest, SqlRowCountNotRightAfterItsStatementIsMarked) {
   const std::string Marker = "SQL%ROWCOUNT not read right after the statement it counts at line ";
+  // The routines called, as the session's server holds them.
+  c_.executeDirect("CREATE FUNCTION kvz_note(p varchar) RETURNS void LANGUAGE sql AS ''");
+  c_.executeDirect("CREATE FUNCTION kvz_f(p numeric) RETURNS numeric LANGUAGE sql AS 'SELECT p'");
   ExpectMarked({
       {"after a call", "DECLARE\n  v NUMBER;\nBEGIN\n  UPDATE emp SET sal = 1;\n  kvz_note('x');\n"
                        "  v := SQL%ROWCOUNT + 1;\nEND;",

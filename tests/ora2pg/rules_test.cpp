@@ -29,6 +29,11 @@ Texts translate(const std::string& oracle, bool complete = true) {
   return {t.FOraOutput.text(), t.FPGOutput.text()};
 }
 
+// A case of a table: reported complete unless the text expected of it holds a marker.
+Texts translateCase(const std::string& oracle, const std::string& pg) {
+  return translate(oracle, pg.find("--<") == std::string::npos);
+}
+
 // complete: what XmlToPostgres should answer (False when the walk wrote a marker).
 Texts walk(const std::string& xml, bool complete = true) {
   TOracleToPostGre t;
@@ -100,7 +105,7 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
       {"p(q'[it's]', INSTR(s, 'a'));", "p(q'[it's]', INSTR(s, 'a'));", "PERFORM p('it''s', strpos(s, 'a'));"},
   };
   for (const auto& c : cases) {
-    const Texts t = translate(c.oracle);
+    const Texts t = translateCase(c.oracle, c.pg);
     EXPECT_EQ(t.ora, std::string(c.ora) + "\r\n") << c.oracle;
     EXPECT_EQ(t.pg, std::string(c.pg) + "\r\n") << c.oracle;
   }
@@ -125,15 +130,27 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
        "SELECT d AS DATA, n \"nr doc\", m AS MM\r\nFROM t;"},
       {"SELECT a FROM t WHERE ROWNUM = 1", "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM = 1;",
        "SELECT a\r\nFROM t\r\n  limit 1;"},
-      // A ROWNUM bound anywhere among the top-level ANDs becomes the row limit; the rest stays the condition.
+      // A ROWNUM bound anywhere among the top-level ANDs becomes the row limit; the rest stays the condition. With no
+      // server, a column compared with a number is of a kind nothing tells: marked where it stands.
       {"SELECT a FROM t WHERE x = 1 AND ROWNUM <= 5",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 5;"},
-      {"SELECT a FROM t WHERE x = 1 AND ROWNUM = 1", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM = 1;",
+       "--<comparison with a number of a value of unknown type: x> line 1\r\n"
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;",
+       "--<comparison with a number of a value of unknown type: x> line 1\r\n"
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 5;"},
+      {"SELECT a FROM t WHERE x = 1 AND ROWNUM = 1",
+       "--<comparison with a number of a value of unknown type: x> line 1\r\n"
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM = 1;",
+       "--<comparison with a number of a value of unknown type: x> line 1\r\n"
        "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 1;"},
       {"SELECT a FROM t WHERE ROWNUM <= 5 AND x = 1",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM <= 5 AND  x = 1;", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 5;"},
+       "--<comparison with a number of a value of unknown type: x> line 1\r\n"
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM <= 5 AND  x = 1;",
+       "--<comparison with a number of a value of unknown type: x> line 1\r\n"
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 5;"},
       {"SELECT a FROM t WHERE ROWNUM < n AND x = 1 ORDER BY a",
+       "--<comparison with a number of a value of unknown type: x> line 1\r\n"
        "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM < n AND  x = 1\r\nORDER BY \r\n  a ;",
+       "--<comparison with a number of a value of unknown type: x> line 1\r\n"
        "SELECT a\r\nFROM (SELECT * FROM t WHERE  x = 1 limit greatest(coalesce(ceil((n)) - 1, 0), 0)::bigint) t\r\n"
        "ORDER BY \r\n  a ;"},
       // NULLS FIRST and NULLS LAST are written as given; both dialects order NULL alike without them.
@@ -151,12 +168,16 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
       {"INSERT INTO t (a, b) VALUES (1, NVL(c, 0))", "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, NVL(c, 0)\r\n);",
        "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, COALESCE(c, '0')\r\n);"},
       {"UPDATE t x SET x.a = 1, b = SYSDATE WHERE id = 2",
+       "--<comparison with a number of a value of unknown type: id> line 1\r\n"
        "UPDATE t x\r\nSET\r\nx.a = 1,\r\nb = SYSDATE\r\nWHERE\r\n id = 2\r\n;",
+       "--<comparison with a number of a value of unknown type: id> line 1\r\n"
        "UPDATE t x\r\nSET\r\na = 1,\r\nb = date_trunc('second', statement_timestamp()::timestamp)\r\nWHERE\r\n id = 2\r\n;"},
       // A list of columns set from a row of a sub-query: the columns written as a single column is.
       {"UPDATE t x SET (x.a, b) = (SELECT u.a, u.b FROM u WHERE u.k = x.k), c = 3 WHERE id = 2",
+       "--<comparison with a number of a value of unknown type: id> line 1\r\n"
        "UPDATE t x\r\nSET\r\n(x.a, b) = (\r\nSELECT u.a, u.b\r\nFROM u\r\nWHERE \r\n   u.k = x.k\r\n),\r\nc = 3\r\n"
        "WHERE\r\n id = 2\r\n;",
+       "--<comparison with a number of a value of unknown type: id> line 1\r\n"
        "UPDATE t x\r\nSET\r\n(a, b) = (\r\nSELECT u.a, u.b\r\nFROM u\r\nWHERE \r\n   u.k = x.k\r\n),\r\nc = 3\r\n"
        "WHERE\r\n id = 2\r\n;"},
       {"UPDATE t SET (a) = (SELECT a FROM u UNION SELECT b FROM v)",
@@ -169,7 +190,7 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
        "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);"},
   };
   for (const auto& c : cases) {
-    const Texts t = translate(c.oracle);
+    const Texts t = translateCase(c.oracle, c.pg);
     EXPECT_EQ(t.ora, std::string(c.ora) + "\r\n") << c.oracle;
     EXPECT_EQ(t.pg, std::string(c.pg) + "\r\n") << c.oracle;
   }
@@ -235,16 +256,17 @@ std::string HandlersChosen(int N = 1) {
 TEST(OraToPGRulesTest, PlsqlStatements) {
   const Texts t = translate(
       "BEGIN\n"
-      "  IF a = 1 THEN x := 1; ELSIF a = 2 THEN DELETE FROM t WHERE id = 2; ELSE RETURN 3; END IF;\n"
+      "  IF a = 1 THEN x := 1; ELSIF a = 2 THEN DELETE FROM t WHERE id = '2'; ELSE RETURN 3; END IF;\n"
       "  FOR r IN (SELECT id FROM t) LOOP EXIT WHEN r.id > 3; END LOOP;\n"
       "  LOOP FETCH c INTO a, b; EXIT; END LOOP;\n"
       "  OPEN c; CLOSE c; OPEN rc FOR SELECT id FROM t;\n"
-      "  CASE k WHEN 1 THEN DELETE FROM t WHERE id = 1; ELSE DELETE FROM t WHERE id = 0; END CASE;\n"
+      "  CASE k WHEN 1 THEN DELETE FROM t WHERE id = '1'; ELSE DELETE FROM t WHERE id = '0'; END CASE;\n"
       "  RAISE e_fail;\n"
       "EXCEPTION WHEN no_data_found OR too_many_rows THEN p(9); WHEN OTHERS THEN RAISE;\n"
       "END;\n");
-  // The block declares the record of its query loop.
-  const auto Deleted = [](const std::string& Id) { return "DELETE FROM t\r\nWHERE\r\n id = " + Id + ";\r\n"; };
+  // The block declares the record of its query loop. Its rows are chosen by texts, which take the column's type
+  // whatever it is: the server's, as Oracle converts them.
+  const auto Deleted = [](const std::string& Id) { return "DELETE FROM t\r\nWHERE\r\n id = '" + Id + "';\r\n"; };
   // A statement that changes no data rides in the region of the next one that may (or of the run it ends): the
   // query loop, the loop of FETCHes and the OPEN share one. Conditions of branches whose statements have regions
   // of their own are read in a region before the IF or CASE.
@@ -311,17 +333,22 @@ TEST(OraToPGRulesTest, MergeBecomesOneStatementOverTheSource) {
             "MERGE INTO t a\r\nUSING ( SELECT * FROM s b) b\r\nON ( a.id = b.id)\r\n"
             "WHEN MATCHED THEN UPDATE SET x = b.x\r\nWHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x);\r\n");
   // Only new rows: the target's qualifier leaves the column list.
+  // With no server, the target's column compared with the source's number is of a kind nothing tells: marked.
   const Texts insertOnly =
       translate("MERGE INTO t a USING (SELECT 1 id FROM dual) b ON (a.id = b.id) WHEN NOT MATCHED THEN INSERT (a.id) "
-                "VALUES (b.id)");
+                "VALUES (b.id)",
+                false);
   EXPECT_EQ(insertOnly.pg,
+            "--<comparison with a number of a value of unknown type: a.id> line 1\r\n"
             "MERGE INTO t a\r\nUSING (\r\nSELECT 1 ID\r\n) b\r\nON ( a.id = b.id)\r\n"
             "WHEN NOT MATCHED THEN INSERT (id) VALUES (b.id);\r\n");
   // A source without an alias is named by its table; DUAL's one row is written out.
   const Texts dual = translate(
       "MERGE INTO t USING dual ON (t.id = 7) WHEN MATCHED THEN UPDATE SET t.x = 1 WHEN NOT MATCHED THEN INSERT (id) "
-      "VALUES (7)");
+      "VALUES (7)",
+      false);
   EXPECT_EQ(dual.pg,
+            "--<comparison with a number of a value of unknown type: t.id> line 1\r\n"
             "MERGE INTO t\r\nUSING (SELECT 'X' AS dummy) dual\r\nON ( t.id = 7)\r\n"
             "WHEN MATCHED THEN UPDATE SET x = 1\r\nWHEN NOT MATCHED THEN INSERT (id) VALUES (7);\r\n");
 }
@@ -489,8 +516,10 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
   const Case cases[] = {
       // Old-style outer joins become LEFT JOINs; the other tables are cross-joined in their order.
       {"SELECT a.x, b.y INTO v1, v2 FROM a, b WHERE a.id = b.id(+) AND a.k = 1",
+       "--<comparison with a number of a value of unknown type: a.k> line 1\r\n"
        "SELECT a.x, b.y\r\nINTO STRICT v1, v2\r\nFROM a\r\nLEFT JOIN b ON a.id = b.id\r\nWHERE \r\n   a.k = 1;"},
       {"SELECT 1 FROM a, b, c x WHERE a.id = b.id(+) AND b.z(+) = 5 AND a.c = x.id",
+       "--<comparison with a number of a value of unknown type: b.z> line 1\r\n"
        "SELECT 1\r\nFROM a CROSS JOIN c x\r\nLEFT JOIN b ON a.id = b.id AND b.z = 5\r\nWHERE \r\n   a.c = x.id;"},
       // Both FOR loops, REVERSE with its bounds in PL/pgSQL's order, cursors with arguments.
       {"BEGIN FOR i IN 1..n LOOP p(i); END LOOP; FOR j IN REVERSE 1..n - 1 LOOP NULL; END LOOP; "
@@ -509,10 +538,12 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
       {"SELECT a FROM t UNION (SELECT b FROM u) ORDER BY 1",
        "SELECT a\r\nFROM t\r\nUNION\r\n(\r\nSELECT b\r\nFROM u\r\n)\r\nORDER BY \r\n  1 ;"},
       {"(SELECT a FROM t WHERE id = 1) FOR UPDATE",
+       "--<comparison with a number of a value of unknown type: id> line 1\r\n"
        "SELECT a\r\nFROM t\r\nWHERE \r\n   id = 1\r\n FOR UPDATE NOWAIT;"},
       // OPEN with arguments, and the cursor's parameters.
-      {"DECLARE CURSOR c(p_id NUMBER, p_k VARCHAR2) IS SELECT a FROM t WHERE id = p_id; BEGIN OPEN c(1, v); END;",
-       "DO $$\r\nDECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\nSELECT a\r\nFROM t\r\nWHERE \r\n   id = p_id;\r\n"
+      {"DECLARE CURSOR c(p_id NUMBER, p_k VARCHAR2) IS SELECT a, p_k FROM t WHERE p_id > 0; BEGIN OPEN c(1, v); END;",
+       "DO $$\r\nDECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\nSELECT a, p_k\r\nFROM t\r\nWHERE \r\n"
+       "   p_id > 0;\r\n"
        "BEGIN \r\nOPEN c(1, v);\r\nEND $$;"},
       // A nested block keeps its declarations.
       {"BEGIN DECLARE v NUMBER := 1; BEGIN p(v + 1); END; END;",
@@ -528,7 +559,7 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
       // NULL; has its rule.
       {"BEGIN NULL; END;", "DO $$\r\nBEGIN \r\nNULL;\r\nEND $$;"},
   };
-  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  for (const auto& c : cases) EXPECT_EQ(translateCase(c.oracle, c.pg).pg, std::string(c.pg) + "\r\n") << c.oracle;
 
   // The Oracle text keeps the outer-join mark.
   EXPECT_NE(translate("SELECT 1 FROM a, b WHERE a.id = b.id(+)").ora.find("b.id(+)"), std::string::npos);
@@ -537,10 +568,12 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
 TEST(OraToPGRulesTest, MergeKeepsItsUpdateConditionAndItsLiterals) {
   const Texts t = translate(
       "MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = 'Mixed ' || b.x "
-      "WHERE a.locked = 0 WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, 'New')");
+      "WHERE a.locked = 0 WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, 'New')",
+      false);
   EXPECT_NE(t.ora.find("WHERE  a.locked = 0"), std::string::npos) << t.ora;
   // A matched row the update's condition leaves alone is not inserted: NOT MATCHED tests ON, not the condition.
   EXPECT_EQ(t.pg,
+            "--<comparison with a number of a value of unknown type: a.locked> line 1\r\n"
             "MERGE INTO t a\r\nUSING ( SELECT * FROM s b) b\r\nON ( a.id = b.id)\r\n"
             "WHEN MATCHED AND ( a.locked = 0) THEN UPDATE SET x = 'Mixed ' || coalesce(" + AsOracleText("b.x") +
                 ",'')\r\nWHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, 'New');\r\n");
@@ -811,9 +844,10 @@ TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
   const Case cases[] = {
       {"BEGIN FOR i IN 1..3 LOOP CONTINUE WHEN i = 2; NULL; END LOOP; END;",
        "DO $$\r\nBEGIN \r\nFOR i IN 1..3 LOOP\r\nCONTINUE WHEN  i = 2;\r\nNULL;\r\nEND LOOP;\r\nEND $$;"},
-      {"BEGIN UPDATE t SET n = n + 1 WHERE id = 1 RETURNING n INTO v; END;",
-       "DO $$\r\nBEGIN \r\nUPDATE t\r\nSET\r\nn = n + 1\r\nWHERE\r\n id = 1\r\n\r\nRETURNING n INTO v;\r\nEND $$;"},
+      {"BEGIN UPDATE t SET n = 1 WHERE id IS NULL RETURNING n INTO v; END;",
+       "DO $$\r\nBEGIN \r\nUPDATE t\r\nSET\r\nn = 1\r\nWHERE\r\nid IS NULL \r\n\r\nRETURNING n INTO v;\r\nEND $$;"},
       {"SELECT a FROM t WHERE d > SYSDATE - INTERVAL '7' DAY ORDER BY a FETCH FIRST 5 ROWS ONLY",
+       "--<comparison with a date of a value of unknown type: d> line 1\r\n"
        "SELECT a\r\nFROM t\r\nWHERE \r\n   d > date_trunc('second', statement_timestamp()::timestamp) - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
        "FETCH FIRST 5 ROWS ONLY;"},
       {"p(NVL2(a, 'y', 'n'), ADD_MONTHS(d, 2));",
@@ -822,7 +856,7 @@ TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
        "interval '1 month - 1 day' + ((d)::timestamp - date_trunc('day', (d)::timestamp)) ELSE ((d)::timestamp + "
        "trunc((2)::numeric) * interval '1 month') END));"},
   };
-  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  for (const auto& c : cases) EXPECT_EQ(translateCase(c.oracle, c.pg).pg, std::string(c.pg) + "\r\n") << c.oracle;
   // Transaction control inside a routine is recognised and marked.
   const Texts t = translate("BEGIN\n  SAVEPOINT s1;\n  ROLLBACK TO SAVEPOINT s1;\nEND;", false);
   EXPECT_NE(t.pg.find("--<SAVEPOINT inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place)> line 2"),
@@ -847,7 +881,7 @@ TEST(OraToPGRulesTest, ABlockStandingAloneBecomesADoBlock) {
       {"BEGIN NULL; END;\n/\nBEGIN p(1); END;\n/",
        "DO $$\r\nBEGIN \r\nNULL;\r\nEND $$;\r\nDO $$\r\nBEGIN \r\nPERFORM p(1);\r\nEND $$;"},
   };
-  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  for (const auto& c : cases) EXPECT_EQ(translateCase(c.oracle, c.pg).pg, std::string(c.pg) + "\r\n") << c.oracle;
   // A block inside a routine stays a block.
   EXPECT_EQ(translate("PROCEDURE p IS BEGIN BEGIN NULL; END; END;").pg.find("DO $"), std::string::npos);
 }
@@ -960,11 +994,13 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
   const Case cases[] = {
       {"SELECT LEVEL, e.ename FROM emp e WHERE e.sal > 0 START WITH mgr IS NULL "
        "CONNECT BY NOCYCLE PRIOR e.empno = mgr AND LEVEL <= 3 ORDER BY ename",
+       "--<comparison with a number of a value of unknown type: e.sal> line 1\r\n"
        "SELECT kvz_level, e.ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT e.*, 1 AS kvz_level FROM emp e WHERE mgr "
        "IS NULL  UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1 FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = "
        "kvz_c.mgr AND kvz_p.kvz_level + 1 <= 3) CYCLE empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE "
        "NOT kvz_cycle) e\r\nWHERE \r\n   e.sal > 0\r\nORDER BY \r\n  ename ;"},
       {"SELECT ename FROM emp START WITH empno = 1 CONNECT BY mgr = PRIOR empno",
+       "--<comparison with a number of a value of unknown type: empno> line 1\r\n"
        "SELECT ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT emp.*, 1 AS kvz_level FROM emp WHERE  empno = 1 UNION "
        "ALL SELECT kvz_c.*, kvz_p.kvz_level + 1 FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE "
        "empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE NOT kvz_cycle) emp;"},
@@ -995,9 +1031,10 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
       {"SELECT LEVEL n FROM dual CONNECT BY LEVEL <= 5",
        "SELECT kvz_level N\r\nFROM generate_series(1, GREATEST((5), 1)) kvz_tree(kvz_level);"},
       {"SELECT LEVEL FROM dual CONNECT BY LEVEL < n",
+       "--<comparison with a number of a value of unknown type: n> line 1\r\n"
        "SELECT kvz_level\r\nFROM generate_series(1, GREATEST(CEIL((n)::numeric) - 1, 1)) kvz_tree(kvz_level);"},
   };
-  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  for (const auto& c : cases) EXPECT_EQ(translateCase(c.oracle, c.pg).pg, std::string(c.pg) + "\r\n") << c.oracle;
   const char* const marked[] = {
       "SELECT * FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
       "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename DESC",
@@ -1026,6 +1063,7 @@ TEST(OraToPGRulesTest, MultiTableInsertsBecomeOneStatement) {
   const Case cases[] = {
       {"INSERT ALL INTO a (id, n) VALUES (empno, sal) INTO b VALUES (empno, mgr) SELECT empno, sal, mgr FROM emp "
        "WHERE sal > 0",
+       "--<comparison with a number of a value of unknown type: sal> line 1\r\n"
        "WITH kvz_source AS MATERIALIZED (\r\nSELECT empno, sal, mgr\r\nFROM emp\r\nWHERE \r\n   sal > 0\r\n),\r\n"
        "kvz_insert1 AS (INSERT INTO a (id, n) SELECT empno, sal FROM kvz_source)\r\n"
        "INSERT INTO b SELECT empno, mgr FROM kvz_source;"},
@@ -1045,7 +1083,7 @@ TEST(OraToPGRulesTest, MultiTableInsertsBecomeOneStatement) {
        "TRUE)\r\n"
        "INSERT INTO small SELECT * FROM kvz_source WHERE ( sal > 100) IS NOT TRUE AND ( sal > 10) IS NOT TRUE;"},
   };
-  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  for (const auto& c : cases) EXPECT_EQ(translateCase(c.oracle, c.pg).pg, std::string(c.pg) + "\r\n") << c.oracle;
   EXPECT_EQ(translate("INSERT ALL INTO a (id) VALUES (1) INTO b (id) VALUES (2) SELECT * FROM dual").pg,
             "WITH kvz_source AS MATERIALIZED (\r\nSELECT 'X' AS dummy\r\n),\r\nkvz_insert1 AS (INSERT INTO a (id) "
             "SELECT 1 FROM kvz_source)\r\nINSERT INTO b (id) SELECT 2 FROM kvz_source;\r\n");

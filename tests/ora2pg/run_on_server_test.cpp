@@ -513,13 +513,14 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
   // A text of several routines, the same: the nested routine holding the construct raises it, the routine around
   // it runs up to its call, the next routine is written whole.
   const std::string Round = "ROUND of data_doc, a date or a number at line 4";
+  const std::string Undeclared = "name data_doc that neither the text nor the server declares at line 4";
   CreatePartlyTranslatedText(
       "CREATE OR REPLACE PROCEDURE log_round(x NUMBER) IS\n  v NUMBER;\n  FUNCTION r RETURN NUMBER IS BEGIN\n"
       "    RETURN ROUND(data_doc); END;\nBEGIN\n  INSERT INTO res (n) VALUES (x);\n  v := r;\nEND;\n/\n"
       "CREATE OR REPLACE FUNCTION thrice(x NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN x * 3;\nEND;\n/",
-      {{"log_round_r", {Round}}});
+      {{"log_round_r", {Undeclared, Round}}});
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM thrice(NULL, 5)"), "15");
-  ExpectNotTranslated("SELECT log_round(7)", Round);
+  ExpectNotTranslated("SELECT log_round(7)", Undeclared);
 }
 
 }  // namespace

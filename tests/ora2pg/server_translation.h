@@ -20,14 +20,18 @@ class ServerTranslationTest : public ::testing::Test {
 protected:
   explicit ServerTranslationTest(const std::string& Exchange) : exchange_(Exchange), agent_(exchange_.folder()) {}
 
-  // The translator started and the connection's search path on a schema of the test's own, made for it.
+  // The translator started and the connection's search path on a schema of the test's own, made for it. The
+  // connection is the session's, as a logged-in program's is: the translator reads the kinds of the columns the
+  // texts name from its server.
   void StartOnSchema(const std::string& Schema) {
     StartTranslatingOnTheServer(agent_, c_);
     if (HasFatalFailure()) return;
     c_.executeDirect("CREATE SCHEMA " + Schema);
     c_.executeDirect("SET LOCAL search_path TO " + Schema + ", public");
+    g_CurrentConnection = &c_;
   }
   void TearDown() override {
+    if (g_CurrentConnection == &c_) g_CurrentConnection = nullptr;
     if (c_.connected()) c_.executeDirect("ROLLBACK");
   }
 
@@ -123,8 +127,8 @@ protected:
     for (const Case& C : Cases) {
       SCOPED_TRACE(C.Name);
       const std::string PG = g_TranslateOraSqlToPG(C.Oracle);
-      ASSERT_NE(PG, C.Oracle + "\r\n") << "the translator gave the text back";
-      ASSERT_NE(PG, C.Oracle) << "the translator gave the text back";
+      ASSERT_NE(PG, C.Oracle + "\r\n") << "the translator gave the text back: " << LastTranslationFailure();
+      ASSERT_NE(PG, C.Oracle) << "the translator gave the text back: " << LastTranslationFailure();
       c_.executeDirect("SAVEPOINT one_case");
       if (C.Check.empty()) {
         const std::string Query = "(" + PG.substr(0, PG.find_last_not_of(" ;\r\n") + 1) + ") q(x)";
@@ -179,13 +183,17 @@ protected:
   std::vector<std::string> ListaFunctii_;  // the functions the last package conversion wrote
 };
 
-// The session whose server the translator reads (routines, column kinds) while it lives, as a logged-in program's.
+// The session whose server the translator reads (routines, column kinds) while it lives, as a logged-in program's;
+// with none, the translator knows only what the text tells, as before a log-in.
 class SessionConnection {
 public:
-  explicit SessionConnection(TKalvSQLConnection* C) { g_CurrentConnection = C; }
-  ~SessionConnection() { g_CurrentConnection = nullptr; }
+  explicit SessionConnection(TKalvSQLConnection* C) : before_(g_CurrentConnection) { g_CurrentConnection = C; }
+  ~SessionConnection() { g_CurrentConnection = before_; }
   SessionConnection(const SessionConnection&) = delete;
   SessionConnection& operator=(const SessionConnection&) = delete;
+
+private:
+  TKalvSQLConnection* before_;
 };
 
 // Whether this test program holds a test of the name (Suite.Test): a proven row may name one that proves it.

@@ -235,7 +235,7 @@ TEST_F(TimestampsTest, WhatNoRuleProvesIsMarked) {
       {"a zone by region",
        "SELECT TO_TIMESTAMP_TZ('2024-03-05 07:08:09 Europe/Bucharest', 'YYYY-MM-DD HH24:MI:SS TZR') FROM dual",
        {"TO_TIMESTAMP_TZ of a time zone of its own at line 1"}},
-      {"a format known at run time", "SELECT TO_TIMESTAMP('2024', code) FROM res",
+      {"a format known at run time", "SELECT TO_TIMESTAMP('2024', s) FROM res",
        {"TO_TIMESTAMP of a format known only at run time at line 1"}},
       {"a date read as a text", "SELECT TO_TIMESTAMP(SYSDATE, 'DD.MM.YYYY') FROM dual",
        {"TO_TIMESTAMP of a value that is not a text at line 1"}},

@@ -136,26 +136,45 @@ TEST_F(ViewsTest, AMarkedViewIsNotCreatedAndWhatReadsItIsMarked) {
 }
 
 // What decides an operator's meaning is the kind of its operand: a variable anchored to a column (%TYPE, also through
-// another variable) takes the kind the session's server holds the column as. A view's column whose kind nothing
-// tells (no declaration, no harvest, no server) is marked where a comparison with a number, a number added to it or
-// TO_CHAR's format depends on the kind: the server would refuse the view for a text or a date, or read it otherwise.
-TEST_F(ViewsTest, OperandsOfUnknownKindInViewsAreMarked) {
+// another variable) takes the kind the session's server holds the column as. A column whose kind nothing tells (no
+// declaration, no harvest, no server), in a view, a statement standing alone or a block, is marked where a
+// comparison with a number, a number added to it or TO_CHAR's format depends on the kind: the server would refuse
+// the text for a text or a date, or read it otherwise.
+TEST_F(ViewsTest, OperandsOfUnknownKindAreMarked) {
   c_.executeDirect("CREATE TABLE orders (id numeric, order_date timestamp(0), ship_by timestamp(0), sku varchar(10))");
   c_.executeDirect("INSERT INTO orders VALUES (1, '2024-02-27 10:30:00', NULL, '01042')");
   const std::string Sku = "CREATE OR REPLACE VIEW v AS SELECT id FROM orders WHERE sku = 1042";
   const std::string Due = "CREATE OR REPLACE VIEW v AS SELECT order_date + 3 AS due FROM orders";
-  ExpectMarked({
+  const std::string Ship = "UPDATE orders SET ship_by = order_date + 3";
+  const std::string Query = "SELECT id FROM orders WHERE sku = 1042";
+  const std::string Block =
+      "DECLARE\n  p_sku NUMBER := 1042;\nBEGIN\n  UPDATE orders SET ship_by = order_date + 3 WHERE sku = p_sku;\nEND;";
+  const std::string Shipped = "SELECT to_char(ship_by, 'DD.MM.YYYY HH24:MI') FROM orders";
+  {
+    // Translated with no session, as before a log-in.
+    const SessionConnection NoServer(nullptr);
+    ExpectMarked({
       {"a comparison with a number", Sku, {"comparison with a number of a value of unknown type: sku at line 1"}},
       {"days added", Due, {"date arithmetic with a value of unknown type: order_date + 3 at line 1"}},
       {"a DECODE", "CREATE OR REPLACE VIEW v AS SELECT DECODE(sku, 1042, 'a', 'b') AS k FROM orders",
        {"comparison with a number of a value of unknown type: sku at line 1"}},
       {"TO_CHAR with a format", "CREATE OR REPLACE VIEW v AS SELECT TO_CHAR(sku, '99999') AS k FROM orders",
        {"TO_CHAR with a format of a value of unknown type: sku at line 1"}},
-  });
-  const SessionConnection Session(&c_);
+      {"days added in an UPDATE standing alone", Ship,
+       {"date arithmetic with a value of unknown type: order_date + 3 at line 1"}},
+      {"a comparison with a number in a query standing alone", Query,
+       {"comparison with a number of a value of unknown type: sku at line 1"}},
+      {"both in a block's statement, the number a variable's", Block,
+       {"date arithmetic with a value of unknown type: order_date + 3 at line 4",
+        "comparison with a number of a value of unknown type: sku at line 4"}},
+    });
+  }
   ExpectOraclesResults({
       {"a comparison with a number, the server connected", Sku, Rows("id::text"), "1"},
       {"days added, the server connected", Due, Rows("to_char(due, 'DD.MM.YYYY HH24:MI')"), "01.03.2024 10:30"},
+      {"days added in an UPDATE standing alone, the server connected", Ship, Shipped, "01.03.2024 10:30"},
+      {"a comparison with a number in a query standing alone, the server connected", Query, "", "1"},
+      {"both in a block's statement, the server connected", Block, Shipped, "01.03.2024 10:30"},
       {"TO_CHAR with a format, the server connected",
        "CREATE OR REPLACE VIEW v AS SELECT TO_CHAR(sku, '99999') AS k FROM orders", Rows("k"), "  1042"},
       {"variables anchored to columns",
