@@ -101,28 +101,26 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     if (Name == "SYSDATE" || Name == "SYSTIMESTAMP" || Name == "CURRENT_DATE" || Name == "CURRENT_TIMESTAMP" ||
         Name == "LOCALTIMESTAMP")
       return ValueKind::Date;
-    if (const XmlNode Field = AliasedField(Name);
-        Field && std::find(FFieldsResolved.begin(), FFieldsResolved.end(), Field) == FFieldsResolved.end()) {
-      // A query may name a column of its own table as its loop's record names the field (x.due AS due).
-      FFieldsResolved.push_back(Field);
-      const ValueKind Kind = KindOf(Field);
+    // The kind of the expression giving a field or a column, unless it is being read already: a query may name a
+    // column of its own table as its loop's record names the field (x.due AS due), a recursive WITH query its own.
+    ValueKind Given = ValueKind::Unknown;
+    const auto KindGivenBy = [&](const XmlNode& Giving) {
+      if (!Giving || std::find(FFieldsResolved.begin(), FFieldsResolved.end(), Giving) != FFieldsResolved.end())
+        return false;
+      FFieldsResolved.push_back(Giving);
+      Given = KindOf(Giving);
       FFieldsResolved.pop_back();
-      return Kind;
-    }
+      return true;
+    };
+    if (KindGivenBy(AliasedField(Name))) return Given;
     const auto It = FDeclaredTypes.find(DeclaredName(Expr));
     if (It == FDeclaredTypes.end()) {
       // The elements of a collection read as a table.
       if (Name == "COLUMN_VALUE" || (NameParts(Name) == 2 && Name.substr(Name.find('.') + 1) == "COLUMN_VALUE"))
         if (const char Element = CollectionColumnKind(Expr))
           return Element == 'N' ? ValueKind::Number : Element == 'D' ? ValueKind::Date : ValueKind::Unknown;
-      // A column of a query the statement reads as a table: the kind of the expression giving it.
-      if (const XmlNode Derived = DerivedColumn(Expr);
-          Derived && std::find(FFieldsResolved.begin(), FFieldsResolved.end(), Derived) == FFieldsResolved.end()) {
-        FFieldsResolved.push_back(Derived);
-        const ValueKind Kind = KindOf(Derived);
-        FFieldsResolved.pop_back();
-        return Kind;
-      }
+      // A column of a query the statement reads as a table.
+      if (KindGivenBy(DerivedColumn(Expr))) return Given;
       // A column of a table the statement reads, as the session's server holds it.
       ValueKind Read = ValueKind::Unknown;
       if (const ServerKind Held = StatementColumnKind(Expr, Read); Held != ServerKind::None)
