@@ -138,8 +138,8 @@ TEST_F(ViewsTest, AMarkedViewIsNotCreatedAndWhatReadsItIsMarked) {
 // What decides an operator's meaning is the kind of its operand: a variable anchored to a column (%TYPE, also through
 // another variable) takes the kind the session's server holds the column as. A column whose kind nothing tells (no
 // declaration, no harvest, no server), in a view, a statement standing alone or a block, is marked where a
-// comparison with a number, a number added to it or TO_CHAR's format depends on the kind: the server would refuse
-// the text for a text or a date, or read it otherwise.
+// comparison with a number, a date or a text variable, a number added to it or TO_CHAR's format depends on the kind:
+// the server would refuse the text for another kind, or read it otherwise.
 TEST_F(ViewsTest, OperandsOfUnknownKindAreMarked) {
   c_.executeDirect("CREATE TABLE orders (id numeric, order_date timestamp(0), ship_by timestamp(0), sku varchar(10))");
   c_.executeDirect("INSERT INTO orders VALUES (1, '2024-02-27 10:30:00', NULL, '01042')");
@@ -150,6 +150,9 @@ TEST_F(ViewsTest, OperandsOfUnknownKindAreMarked) {
   const std::string Block =
       "DECLARE\n  p_sku NUMBER := 1042;\nBEGIN\n  UPDATE orders SET ship_by = order_date + 3 WHERE sku = p_sku;\nEND;";
   const std::string Shipped = "SELECT to_char(ship_by, 'DD.MM.YYYY HH24:MI') FROM orders";
+  const std::string Dated = "SELECT COUNT(*) FROM orders WHERE order_date < SYSDATE";
+  const std::string ByText =
+      "DECLARE\n  v VARCHAR2(10) := '01042';\nBEGIN\n  UPDATE orders SET ship_by = order_date WHERE sku = v;\nEND;";
   {
     // Translated with no session, as before a log-in.
     const SessionConnection NoServer(nullptr);
@@ -167,6 +170,9 @@ TEST_F(ViewsTest, OperandsOfUnknownKindAreMarked) {
       {"both in a block's statement, the number a variable's", Block,
        {"date arithmetic with a value of unknown type: order_date + 3 at line 4",
         "comparison with a number of a value of unknown type: sku at line 4"}},
+      {"a comparison with a date", Dated, {"comparison with a date of a value of unknown type: order_date at line 1"}},
+      {"a comparison with a text variable", ByText,
+       {"comparison with a text of a value of unknown type: sku at line 4"}},
     });
   }
   ExpectOraclesResults({
@@ -175,6 +181,8 @@ TEST_F(ViewsTest, OperandsOfUnknownKindAreMarked) {
       {"days added in an UPDATE standing alone, the server connected", Ship, Shipped, "01.03.2024 10:30"},
       {"a comparison with a number in a query standing alone, the server connected", Query, "", "1"},
       {"both in a block's statement, the server connected", Block, Shipped, "01.03.2024 10:30"},
+      {"a comparison with a date, the server connected", Dated, "", "1"},
+      {"a comparison with a text variable, the server connected", ByText, Shipped, "27.02.2024 10:30"},
       {"TO_CHAR with a format, the server connected",
        "CREATE OR REPLACE VIEW v AS SELECT TO_CHAR(sku, '99999') AS k FROM orders", Rows("k"), "  1042"},
       {"variables anchored to columns",
