@@ -1223,15 +1223,9 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
   const XmlNode Left = aNode.firstChild("first_expr");
   const XmlNode Right = aNode.firstChild("second_expr");
   if (Left) {
-    inAnalizaElementLeft = NodeAttribute(Left, "expr_type") == "simple_object_name_t" && Op == "=";
-    TStringResult L;
-    try {
-      L = GetExpression(Left, isUpdateSet);
-    } catch (...) {
-      inAnalizaElementLeft = false;
-      throw;
-    }
-    inAnalizaElementLeft = false;
+    TStringResult L =
+        WithFlag(inAnalizaElementLeft, NodeAttribute(Left, "expr_type") == "simple_object_name_t" && Op == "=", false,
+                 [&] { return GetExpression(Left, isUpdateSet); });
     R.Ora = std::move(L.Ora);
     if (Op == "||") MarkedAsSessionsText(Left);
     R.PG = Op == "||" ? ConcatOperand(Left, std::move(L.PG)) : std::move(L.PG);

@@ -869,15 +869,7 @@ TStringResult TOracleToPostGre::ColumnListSet(const XmlNode& Clause) {
   std::vector<bool> TextColumns;
   for (XmlNode E = Columns ? Columns.firstChild() : kNoNode; E; E = E.nextSibling()) {
     if (!E.isElement()) continue;
-    inAnalizaElementLeft = true;
-    TStringResult X;
-    try {
-      X = GetExpression(E, true);
-    } catch (...) {
-      inAnalizaElementLeft = false;
-      throw;
-    }
-    inAnalizaElementLeft = false;
+    const TStringResult X = WithFlag(inAnalizaElementLeft, true, false, [&] { return GetExpression(E, true); });
     const std::string Sep = Names.Ora.empty() ? "" : ", ";
     Names.Ora += Sep + X.Ora;
     Names.PG += Sep + X.PG;

@@ -320,15 +320,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     if (DV) {
       // Calls carry the default: it is written as the routine's text will read it, a package variable too, also
       // while the package's analysis pass records the declaration.
-      const bool Analysing = inGetInfoVarGlobale;
-      inGetInfoVarGlobale = false;
-      try {
-        Def = GetExpression(DV, false);
-      } catch (...) {
-        inGetInfoVarGlobale = Analysing;
-        throw;
-      }
-      inGetInfoVarGlobale = Analysing;
+      Def = WithFlag(inGetInfoVarGlobale, false, inGetInfoVarGlobale, [&] { return GetExpression(DV, false); });
       if (TextType(Type)) Def.PG = AsTextValue(DV, Def.PG);
     }
     if (Count > 1) Lists.Ora += ",";

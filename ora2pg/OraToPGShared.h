@@ -18,6 +18,17 @@ namespace ora2pg {
 
 using pf::xml::XmlNode;
 
+// Do's result, a flag set to During while it runs and to After when it ends, whether it returns or throws.
+template <class F>
+auto WithFlag(bool& Flag, bool During, bool After, F&& Do) {
+  struct TReset {
+    bool& Flag;
+    bool After;
+    ~TReset() { Flag = After; }
+  } Reset{Flag, After};
+  Flag = During;
+  return Do();
+}
 
 // The texts are UTF-8: only ASCII letters change case (as the C library does in any UTF-8 locale), without a
 // look-up of the locale for every byte.

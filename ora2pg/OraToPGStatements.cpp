@@ -2219,15 +2219,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   const XmlNode L = A ? A.firstChild("left") : kNoNode;
   const XmlNode Rt = A ? A.firstChild("right") : kNoNode;
   if (!L || !Rt) return;
-  TStringResult Left;
-  inAnalizaElementLeft = true;
-  try {
-    Left = GetExpression(L, false);
-  } catch (...) {
-    inAnalizaElementLeft = false;
-    throw;
-  }
-  inAnalizaElementLeft = false;
+  TStringResult Left = WithFlag(inAnalizaElementLeft, true, false, [&] { return GetExpression(L, false); });
   std::string Package, Type;
   const bool Global = FindPackageGlobal(Left.Ora, Package, Type);
   if (Global) ++FWrites;
