@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/KalvUserSqlCause.h"
 #include "pf/db/connection.h"
 #include "pf/db/params.h"
 #include "pf/rtl/exceptions.h"
@@ -282,13 +283,6 @@ public:
 // Seconds a statement on that road may run: DBParams.ini [DB] UserSqlTimeout (default 30; 0 = no limit), read once
 // per settings file (g_ConnIniName).
 int UserSqlTimeoutSeconds();
-
-// The cause of a failed statement Text on that road, as it may be shown and traced: the server's primary message
-// without the driver's prefix, each double-quoted run and each number outside quotes that Text does not hold (as
-// written or lower-cased) shown as "…", and the runs it holds with their secrets masked; of a data exception's
-// (class 22) only the words stay, every quoted run and every number is "…", since it names the value met. Never
-// empty.
-std::string UserSqlServerCause(const std::exception& E, const std::string& Text);
 
 // Runs Call, the server calls made for Text on Connection, in a transaction (inside one: a savepoint) begun with
 // Settings in the same round trip and rolled back afterwards, waiting as every call on that road does: the window

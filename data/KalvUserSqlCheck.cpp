@@ -11,8 +11,10 @@
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/db/servererrors.h"
+#include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvSqlText.h"
+#include "services/Texte.h"
 
 namespace {
 
@@ -333,11 +335,54 @@ struct TForeignTable {
   std::string Name, Server;
 };
 
-// What the server read of a text: the routines it calls and the foreign tables it reads.
+// What the server read of a text: the routines it calls, the foreign tables it reads, and the settings its calls of
+// set_config name (nullopt: a name the text computes).
 struct TPgReading {
   std::vector<TCalledRoutine> Called;
   std::vector<TForeignTable> ForeignTables;
+  std::vector<std::optional<std::string>> SettingsSet;
 };
+
+bool CallsSetConfig(const std::vector<TCalledRoutine>& Called) {
+  for (const TCalledRoutine& R : Called)
+    if (R.Name == "set_config" && R.Schema == "pg_catalog") return true;
+  return false;
+}
+
+// The settings each call of set_config in Definition (the check view's text as the server writes it back: each
+// constant a literal with its type after it) names by its first argument, in lower case as the server compares
+// setting names; nullopt when that argument is anything but one plain literal.
+std::vector<std::optional<std::string>> SettingsSetIn(const std::string& Definition) {
+  std::vector<TSqlToken> Tokens;
+  for (std::size_t i = 0; i < Definition.size();) {
+    const TSqlToken T = SqlTokenAt(Definition, i, TSqlDialect::PostgreSql);
+    if (T.Kind != TSqlTokenKind::Blank && T.Kind != TSqlTokenKind::Comment) Tokens.push_back(T);
+    i = T.End > i ? T.End : i + 1;
+  }
+  const auto Is = [&](std::size_t k, char C) {
+    return k < Tokens.size() && Tokens[k].Kind == TSqlTokenKind::Symbol && Definition[Tokens[k].Begin] == C;
+  };
+  const auto IsWord = [&](std::size_t k) { return k < Tokens.size() && Tokens[k].Kind == TSqlTokenKind::Word; };
+  const auto NameAt = [&](std::size_t k) -> std::optional<std::string> {
+    if (k >= Tokens.size()) return std::nullopt;
+    const TSqlToken& T = Tokens[k];
+    if (T.Kind != TSqlTokenKind::Literal || T.Quoting != TSqlQuoting::Doubled || !T.Closed || T.Unsure ||
+        Definition[T.Begin] != '\'')
+      return std::nullopt;
+    // the literal alone, or with its type, up to the comma that ends the argument
+    const std::size_t End = Is(k + 1, ':') && Is(k + 2, ':') && IsWord(k + 3) ? k + 4 : k + 1;
+    if (!Is(End, ',')) return std::nullopt;
+    return pf::rtl::lowerCase(pf::rtl::stringReplace(Definition.substr(T.BodyBegin, T.BodyEnd - T.BodyBegin), "''",
+                                                     "'", pf::rtl::rfReplaceAll));
+  };
+  std::vector<std::optional<std::string>> Names;
+  for (std::size_t k = 0; k + 1 < Tokens.size(); ++k)
+    if (IsWord(k) && pf::rtl::sameText(Definition.substr(Tokens[k].Begin, Tokens[k].End - Tokens[k].Begin),
+                                       "set_config") &&
+        Is(k + 1, '('))
+      Names.push_back(NameAt(k + 2));
+  return Names;
+}
 
 TPgReading ReadOnPostgreSql(pf::db::Connection& C, const std::string& Text,
                             const std::vector<pf::db::BindValue>& Binds) {
@@ -369,6 +414,17 @@ TPgReading ReadOnPostgreSql(pf::db::Connection& C, const std::string& Text,
       const auto At = [&](std::size_t i) { return i < Row.size() && Row[i] ? *Row[i] : std::string("?"); };
       Read.ForeignTables.push_back({At(0) + "." + At(1), At(2)});
     }
+    // Which settings the text changes shows in its own call only: the server's views call set_config on names of
+    // their rows.
+    if (!CallsSetConfig(Called)) return;
+    const pf::db::ResultSet Definition = C.guarded([&](pf::db::Driver& D) {
+      return D.executeSingle(std::string("SELECT pg_catalog.pg_get_viewdef('pg_temp.") + kViewName + "'::regclass)",
+                             {});
+    });
+    if (Definition.rows.empty() || Definition.rows[0].empty() || !Definition.rows[0][0])
+      Read.SettingsSet.push_back(std::nullopt);
+    else
+      Read.SettingsSet = SettingsSetIn(*Definition.rows[0][0]);
   });
   return Read;
 }
@@ -392,6 +448,23 @@ void RefuseIfNamedActingOutside(const TCalledRoutine& R) {
   }
   if (R.Schema != "pg_catalog") return;
   if (const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(PgForbiddenRoutines(), R.Name)) Refuse(R.Name, F->Reason);
+}
+
+// The settings that decide the language and the encoding of the server's messages: a text changing them would have
+// its refusal worded in a way the masking of the cause cannot read.
+bool WordsServerMessages(const std::string& Setting) { return Setting == "lc_messages" || Setting == "client_encoding"; }
+
+// Refuses a call of set_config on such a setting, or on a setting whose name the text computes.
+void RefuseSettingOfMessages(const std::optional<std::string>& Setting) {
+  if (!Setting)
+    RefuseFor(MLCtrl32 ? MLCtrl32->mlTextulCalculeazaNumeleSetarii.Text()
+                       : std::string("Textul da lui set_config un nume de setare calculat: ar putea schimba limba sau "
+                                     "codificarea mesajelor serverului"));
+  if (!WordsServerMessages(*Setting)) return;
+  const std::string Text = MLCtrl32 ? MLCtrl32->mlTextulSchimbaSetareaS.Text()
+                                    : std::string("Textul schimba setarea %s, care da limba sau codificarea "
+                                                  "mesajelor serverului");
+  RefuseFor(pf::rtl::format(Text, *Setting));
 }
 
 // Refuses a built-in no list names by what the server records of it.
@@ -824,6 +897,7 @@ void RefuseRoutinesActingOutside(pf::db::Connection& Connection, const std::stri
     const TPgReading Read = ReadOnPostgreSql(Connection, Text, Binds);
     for (const TCalledRoutine& R : Read.Called) RefuseIfNamedActingOutside(R);
     for (const TForeignTable& T : Read.ForeignTables) RefuseForeignTable(T);
+    for (const std::optional<std::string>& Setting : Read.SettingsSet) RefuseSettingOfMessages(Setting);
     for (const TCalledRoutine& R : Read.Called) RefuseIfMarkedActingOutside(R);
   } else {
     CheckOnOracle(Connection, Text);

@@ -62,8 +62,8 @@ private:
   pf::ui::Timer FTimer{nullptr};
 };
 
-// Empties the filter row by its button, types each cell into the filter cell of its field (reached by a click) and
-// applies the row by Enter.
+// Empties the filter row by its button, types each cell into the filter cell of its field (reached by a click), a key
+// at a time with the window's messages served between them, and applies the row by Enter.
 void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std::string>> Cells) {
   pf::ui::test::click(*F.BFilter, pf::ui::test::centre(*F.BFilter));
   for (const auto& [Field, Text] : Cells) {
@@ -75,7 +75,10 @@ void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std
     }
     const pf::rtl::Rect R = F.GFilter->cellRect(Col, 0);
     pf::ui::test::click(*F.GFilter, {(R.left + R.right) / 2, (R.top + R.bottom) / 2});
-    for (char Ch : Text) pf::ui::test::typeText(Focused(), std::string(1, Ch));
+    for (char Ch : Text) {
+      pf::ui::test::typeText(Focused(), std::string(1, Ch));
+      pf::ui::test::pump();
+    }
   }
   pf::ui::test::key(Focused(), pf::ui::VK_RETURN);
 }
@@ -717,68 +720,136 @@ TEST_F(UserTextPg, TheDesignerRefusesAtOKWhatTheListRefusesAtLoad) {
   g_CurrentConnection = OldCurrent;
 }
 
-// A refused condition shows the kind of error, never a value of a table it reached nor a password, and never
-// nothing; one the server gives up on while reading keeps the list as it was. The trace holds neither either. A
-// value the server prints without quotes (a number computed from a row or from the secret, here from its first
-// letter "S", 83) is no more shown than a quoted one, in a filter cell or in a design's column.
+// A refused condition shows what the user typed and the server's own words for the error, never a value of a table
+// it reached nor a password, and never nothing; one the server gives up on while reading keeps the list as it was.
+// The secrets: a plain value, one with a double quote inside, one starting with one, one of letters of several bytes;
+// the server cites them quoted, bare, with its words around them or as the whole message of the database's own
+// routine, in English or in the session's other language. A text may not switch the language or the encoding of the
+// server's messages. The same holds for a design's column, refused in the SafeMODE message, and for the trace.
 TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
+  for (const char* Sql : {
+           "CREATE TABLE kvzut.secrets (cod integer, x text)",
+           "INSERT INTO kvzut.secrets VALUES (1, 'Parola7zq'), (2, 'Monitor 27\" Ultra'), (3, '\"Ascuns9 Rx'), "
+           "(4, 'Ţară€ Secretă')",
+           "CREATE TYPE kvzut.mood AS ENUM ('sad', 'ok')",
+           "CREATE FUNCTION kvzut.raise_with(p text, state text) RETURNS boolean LANGUAGE plpgsql AS "
+           "$$ BEGIN RAISE EXCEPTION USING MESSAGE = p, ERRCODE = state; END $$",
+       })
+    Conn->executeDirect(Sql);
+  // what must never show, in the lower case the server may fold a value to
+  const std::vector<std::string> Secrets = {"sesame7zq", "s3cretpw9", "parola7zq", "monitor", "ultra",
+                                            "ascuns9",   "ară€",      "secretă",   "\"art "};
   std::vector<std::string> Traced;
   g_TraceListener = std::make_unique<TKalvTraceListener>();
   g_TraceListener->OnTraceMessage = [&](const std::string& L) { Traced.push_back(L); };
+  // what the texts of the test hold, as the server received them: a number shown must come from one of them
+  std::string Sent;
+  const auto Secret = [](int Cod) { return "(select x from kvzut.secrets where cod=" + std::to_string(Cod) + ")"; };
   const std::string Letter = "ascii(substr((select x from kvzut.secret),1,1))";
   const std::string MakeDate = "make_date(" + Letter + ",13,1)";
   const std::string Operator = "(select x from kvzut.secret)::regoper";
+  const std::string ByItsMessages = ", care da limba sau codificarea mesajelor serverului";
+  const std::string Computed =
+      "Textul da lui set_config un nume de setare calculat: ar putea schimba limba sau codificarea mesajelor "
+      "serverului";
+  struct TRow {
+    std::string Cell;
+    std::string Shown;
+    const char* Cod = nullptr;  // the code cell beside it
+  };
+  const TRow Rows[] = {
+      // quoted values, a quote inside them or in front
+      {"@timezone(" + Secret(4) + ", now()) is not null", "time zone \"…\" not recognized"},
+      {"@date_trunc(" + Secret(2) + ", now()) is not null",
+       "unit \"…\" not recognized for type timestamp with time zone"},
+      {"@convert_to(den, " + Secret(2) + ") is not null", "invalid destination encoding name \"…\""},
+      {"@pg_has_role(" + Secret(2) + ", 'member')", "role \"…\" does not exist"},
+      {"@has_schema_privilege(" + Secret(3) + ", 'usage')", "schema \"…\" does not exist"},
+      {"@pg_database_size(" + Secret(2) + ")>0", "database \"…\" does not exist"},
+      {"@has_table_privilege(quote_ident(" + Secret(2) + "), 'select')", "relation \"…\" does not exist"},
+      {"@quote_ident(" + Secret(4) + ")::regtype is not null", "type \"…\" does not exist"},
+      {"@cast((select string_agg(x,',') from kvzut.secret) as integer)>0",
+       "invalid input syntax for type integer: \"…\""},
+      {"@(select min(x) from kvzut.secret)::date is not null", "invalid input syntax for type date: \"…\""},
+      {"@date_trunc(den, now()) is not null", "unit \"…\" not recognized for type timestamp with time zone"},
+      {"@(cod::text || '9999999999')::int > 0", "value \"…\" is out of range for type integer"},
+      {"@cast((select x from kvzut.secret) as bit(2)) is not null", "\"…\" is not a valid binary digit"},
+      {"@current_setting((select x from kvzut.secret)) is not null", "unrecognized configuration parameter \"…\""},
+      {"@cod = 1 'password=S3cretPw9'", "syntax error at or near \"'PASSWORD=*****'\""},
+      // values printed bare, before the server's words, after its ": " or as all it says
+      {"@length(to_ascii(den, " + Secret(1) + "::name))>0", "… is not a valid encoding name"},
+      {"@pg_get_object_address(lower('function'), array[" + Secret(2) + "], array[]::text[]) is not null",
+       "function …() does not exist"},
+      {"@kvzut.raise_with(" + Secret(1) + ", 'P0001')", "the server refused the text (P0001)"},
+      {"@kvzut.raise_with('Client ' || " + Secret(4) + " || ' blocat', '23514')",
+       "the server refused the text (23514)"},
+      {"@kvzut.raise_with(" + Secret(2) + ", '42501')", "the server refused the text (42501)"},
+      {"@kvzut.raise_with(" + Secret(3) + ", 'XX000')", "the server refused the text (XX000)"},
+      {"@" + MakeDate + " is not null", "date field value out of range: …", "=4"},
+      {"@make_date(2025, val, 1) is not null", "date field value out of range: …", "=4"},
+      {"@get_byte('A'::bytea, " + Letter + ")>0", "index … out of valid range, …", "=4"},
+      {"@regexp_count(den, 'A', 1-" + Letter + ")>=0", "invalid value for parameter …", "=4"},
+      {"@make_time(" + Letter + ",0,0) is not null", "time field value out of range: …", "=4"},
+      {"@chr(1114111+" + Letter + ")<>''", "requested character too large for encoding: …", "=4"},
+      {"@" + Operator + " is not null", "operator does not exist: …"},
+      {"@((select x from kvzut.secret) || '(int4,int4)')::regoperator is not null",
+       "operator does not exist: …)"},
+      // the language and the encoding of the server's messages stay the session's
+      {"@case when set_config('lc_messages','es_ES.UTF-8',true)<>'' then cod>0 end",
+       "Textul schimba setarea lc_messages" + ByItsMessages},
+      {"@set_config(lower('LC_MESSAGES'),'es_ES.UTF-8',true)<>''", Computed},
+      {"@set_config('lc_'||'messages','es_ES.UTF-8',true)<>''", Computed},
+      {"@set_config('client_encoding','LATIN1',true)<>''", "Textul schimba setarea client_encoding" + ByItsMessages},
+      // what the user typed, in every kind of error
+      {"@cod = 'doi'", "invalid input syntax for type integer: \"DOI\""},
+      {"@'2024-02-31'::date is not null", "date/time field value out of range: \"2024-02-31\""},
+      {"@'3 dayz'::interval is not null", "invalid input syntax for type interval: \"3 DAYZ\""},
+      {"@'sadd'::kvzut.mood is not null", "invalid input value for enum mood: \"SADD\""},
+      {"@regexp_count(den,'[a-')>0", "invalid regular expression: brackets [] not balanced"},
+      {"@cod <=> 4", "operator does not exist: integer <=> integer"},
+      {"@date_trunc('dayz', now()) is not null", "unit \"dayz\" not recognized for type timestamp with time zone"},
+      {"@100/(cod-30)>0", "division by zero"},
+  };
+  // The session reads the server's messages in another language, as on a server set up so.
+  const TRow InSpanish[] = {
+      {"@timezone(" + Secret(4) + ", now()) is not null", "the server refused the text (22023)"},
+      {"@has_table_privilege(quote_ident(" + Secret(2) + "), 'select')", "the server refused the text (42P01)"},
+      {"@cod = 'doi'", "… integer: «DOI»"},
+      {"@set_config('lc_messages','ro_RO.UTF-8',true)<>''", "Textul schimba setarea lc_messages" + ByItsMessages},
+  };
+  const std::string SessionLanguage = Scalar(*Conn, "SELECT current_setting('lc_messages')");
   Show(P, [&](TKalvSForm& F) {
     ApplyFilter(F, {{"COD", "<3"}});
     const ListState Two = ListOf(F, *P);
     ASSERT_EQ(Two.Rows, 2);
-    const struct {
-      std::string Cell;
-      const char* Shown;
-      const char* Cod = nullptr;  // the code cell beside it
-    } Cases[] = {
-        {"@cast((select string_agg(x,',') from kvzut.secret) as integer)>0",
-         "invalid input syntax for type integer: \"…\""},
-        {"@(select min(x) from kvzut.secret)::date is not null", "invalid input syntax for type date: \"…\""},
-        // a data error quoting the value in the middle of its words
-        {"@date_trunc(den, now()) is not null", "unit \"…\" not recognized for type timestamp with time zone"},
-        {"@(cod::text || '9999999999')::int > 0", "value \"…\" is out of range for type integer"},
-        {"@100/(cod-30)>0", "division by zero"},
-        {"@cast((select x from kvzut.secret) as bit(2)) is not null", "\"…\" is not a valid binary digit"},
-        {"@(select x from kvzut.secret)::regclass is not null", "relation \"…\" does not exist"},
-        {"@current_setting((select x from kvzut.secret)) is not null", "unrecognized configuration parameter \"…\""},
-        {"@pg_database_size((select x from kvzut.secret))>0", "database \"…\" does not exist"},
-        {"@cod = 1 'password=S3cretPw9'", "syntax error at or near \"'PASSWORD=*****'\""},
-        // data errors printing the value met without quotes
-        {"@" + MakeDate + " is not null", "date field value out of range: …", "=4"},
-        {"@make_date(2025, val, 1) is not null", "date field value out of range: …", "=4"},
-        {"@get_byte('A'::bytea, " + Letter + ")>0", "index … out of valid range, …", "=4"},
-        {"@regexp_count(den, 'A', 1-" + Letter + ")>=0", "invalid value for parameter \"…\": …", "=4"},
-        {"@make_time(" + Letter + ",0,0) is not null", "time field value out of range: …", "=4"},
-        // not a data error: a number the text does not hold is computed all the same
-        {"@chr(1114111+" + Letter + ")<>''", "requested character too large for encoding: …", "=4"},
-        // nor a value echoed bare after the message's words, whatever the kind of error
-        {"@" + Operator + " is not null", "operator does not exist: …"},
-        {"@((select x from kvzut.secret) || '(int4,int4)')::regoperator is not null", "operator does not exist: …"},
-    };
-    for (const auto& C : Cases) {
-      SCOPED_TRACE(C.Cell);
+    const auto Check = [&](const TRow& R) {
+      SCOPED_TRACE(R.Cell);
+      Sent += pf::rtl::upperCase(R.Cell) + "\n";
       const std::size_t Messages = Host.shown.size();
-      if (C.Cod) ApplyFilter(F, {{"COD", C.Cod}, {"DEN", C.Cell}});
-      else ApplyFilter(F, {{"DEN", C.Cell}});
+      if (R.Cod) ApplyFilter(F, {{"COD", R.Cod}, {"DEN", R.Cell}});
+      else ApplyFilter(F, {{"DEN", R.Cell}});
       EXPECT_EQ(ListOf(F, *P), Two);
       ASSERT_EQ(Host.shown.size(), Messages + 1);
-      EXPECT_EQ(LastMessage(), std::string("Eroare in conditie!\n") + C.Shown);
-    }
+      EXPECT_EQ(LastMessage(), "Eroare in conditie!\n" + R.Shown);
+    };
+    for (const TRow& R : Rows) Check(R);
+    Conn->executeDirect("SET lc_messages = 'es_ES.UTF-8'");
+    for (const TRow& R : InSpanish) Check(R);
+    Conn->executeDirect("SET lc_messages = '" + SessionLanguage + "'");
   });
-  // the same error from a design's column: the list opens without the design, in SafeMODE, saying why
+  // the same from a design's column: the list opens without the design, in SafeMODE, saying why
   TKalvSQLConnection* const OldCurrent = g_CurrentConnection;
   g_CurrentConnection = Conn.get();
   Conn->VS.g_DenFirmaPresc = "FIRMAUT";
   UseDesign();
-  for (const auto& [Column, Cause] : {std::pair<std::string, const char*>{MakeDate, "date field value out of range: …"},
-                                      {Operator + "::text", "operator does not exist: …"}}) {
+  for (const auto& [Column, Cause] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"timezone(" + Secret(4) + ", now())::text", "time zone \"…\" not recognized"},
+           {"kvzut.raise_with(" + Secret(3) + ", 'XX000')::text", "the server refused the text (XX000)"},
+           {"set_config('lc_messages','es_ES.UTF-8',true)", "Textul schimba setarea lc_messages" + ByItsMessages},
+           {MakeDate + "::text", "date field value out of range: …"},
+           {Operator + "::text", "operator does not exist: …"}}) {
     SCOPED_TRACE(Column);
+    Sent += Column + "\n";
     const std::string File = SaveJoinedDesign("left join kvzut.secret s on s.x = a.den", Column, "MD", "Md");
     Info->ConfigLoaded = false;
     P->ViewDataset()->close();
@@ -794,24 +865,35 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
   }
   g_CurrentConnection = OldCurrent;
   g_TraceListener.reset();
+  for (const std::string& M : Host.shown)
+    for (const std::string& S : Secrets) EXPECT_EQ(pf::rtl::lowerCase(M).find(S), std::string::npos) << M;
+  // Every number of a refusal's cause is one the texts hold; the SQLSTATE of a cause left without words aside.
+  const auto NumbersSent = [&](const std::string& Cause) {
+    for (std::size_t i = Cause.find_first_of("0123456789"); i != std::string::npos;
+         i = Cause.find_first_of("0123456789", i)) {
+      const std::size_t End = std::min(Cause.find_first_not_of("0123456789", i), Cause.size());
+      if (Sent.find(Cause.substr(i, End - i)) == std::string::npos) return false;
+      i = End;
+    }
+    return true;
+  };
   bool RefusalTraced = false, DesignTraced = false;
   for (const std::string& L : Traced) {
     const std::string Lower = pf::rtl::lowerCase(L);
-    EXPECT_EQ(Lower.find("sesame7zq"), std::string::npos) << L;
-    EXPECT_EQ(Lower.find("s3cretpw9"), std::string::npos) << L;
-    EXPECT_EQ(Lower.find("\"art "), std::string::npos) << L;
+    for (const std::string& S : Secrets) EXPECT_EQ(Lower.find(S), std::string::npos) << L;
     EXPECT_EQ(Lower.find("19999999999"), std::string::npos) << L;
     // what the server printed of the values met: the secret's letters, a row's val, the numbers made of them
     for (const char* Value : {"83-13-01", "83:00:00", "2025-", "index 83", "-82", "1114194"})
       EXPECT_EQ(L.find(Value), std::string::npos) << L;
-    // a refusal's cause holds no digit at all
     if (L.rfind("Refused user text: ", 0) == 0) {
       RefusalTraced = true;
-      EXPECT_EQ(L.find_first_of("0123456789"), std::string::npos) << L;
+      const std::string Cause = L.substr(19);
+      if (Cause.rfind("the server refused the text (", 0) != 0) EXPECT_TRUE(NumbersSent(Cause)) << L;
     }
     if (L.rfind("Extra columns refused by the server (", 0) == 0) {
       DesignTraced = true;
-      EXPECT_EQ(L.substr(0, L.find("): ")).find_first_of("0123456789"), std::string::npos) << L;
+      const std::string Cause = L.substr(0, L.find("): "));
+      if (Cause.find("the server refused the text (") == std::string::npos) EXPECT_TRUE(NumbersSent(Cause)) << L;
     }
   }
   EXPECT_TRUE(RefusalTraced) << ::testing::PrintToString(Traced);
