@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -147,13 +151,15 @@ const TServerWords kServerWords[] = {
      "sub-select returns columns expected row value misused"},
 };
 
-// The words a message of Key may show, each once.
-std::vector<std::string_view> WordsFor(const std::string& Key) {
-  std::vector<std::string_view> Out;
+// The words a message of Key may show, by their first byte.
+using TServerWordIndex = std::array<std::vector<std::string_view>, 256>;
+
+TServerWordIndex IndexOfWords(const std::string& Key) {
+  TServerWordIndex Index;
   const auto AddAll = [&](std::string_view Words) {
     for (std::size_t i = 0; i < Words.size();) {
       const std::size_t End = std::min(Words.find(' ', i), Words.size());
-      if (End > i) Out.push_back(Words.substr(i, End - i));
+      if (End > i) Index[static_cast<unsigned char>(Words[i])].push_back(Words.substr(i, End - i));
       i = End + 1;
     }
   };
@@ -163,13 +169,23 @@ std::vector<std::string_view> WordsFor(const std::string& Key) {
     AddAll(W.Words);
     if (W.WithTypeNames) AddAll(kTypeNames);
   }
-  return Out;
+  return Index;
+}
+
+// The index of Key's words, made once per key.
+const TServerWordIndex& WordsFor(const std::string& Key) {
+  static std::mutex Lock;
+  static std::map<std::string, TServerWordIndex> Made;
+  std::lock_guard<std::mutex> Hold(Lock);
+  auto At = Made.find(Key);
+  if (At == Made.end()) At = Made.emplace(Key, IndexOfWords(Key)).first;
+  return At->second;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Characters as the masking tells them apart, read from UTF-8.
 
-enum class TCharKind { Word, Blank, Quote, Punct };
+enum class TCharKind : unsigned char { Word, Blank, Quote, Punct };
 
 // The code point at S[i] and its length in bytes; a byte that starts no sequence counts as a character of its own.
 char32_t CodePointAt(std::string_view S, std::size_t i, std::size_t& Length) {
@@ -234,26 +250,21 @@ TCharKind KindOf(char32_t c) {
 
 // One character of a line: where it starts and ends, what it is.
 struct TChar {
-  std::size_t Begin, End;
+  std::uint32_t Begin, End;
   char32_t Cp;
   TCharKind Kind;
 };
 
 std::vector<TChar> CharsOf(std::string_view Line) {
   std::vector<TChar> Out;
+  Out.reserve(Line.size());
   for (std::size_t i = 0; i < Line.size();) {
     std::size_t Length = 1;
     const char32_t Cp = CodePointAt(Line, i, Length);
-    Out.push_back({i, i + Length, Cp, KindOf(Cp)});
+    Out.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + Length), Cp, KindOf(Cp)});
     i += Length;
   }
   return Out;
-}
-
-bool HasWordChar(const std::vector<TChar>& Chars, std::size_t From, std::size_t To) {
-  for (std::size_t k = From; k < To; ++k)
-    if (Chars[k].Kind == TCharKind::Word) return true;
-  return false;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -264,47 +275,79 @@ bool IsAsciiWordByte(char c) {
   return u >= 0x80 || std::isalnum(u) || c == '_' || c == '$';
 }
 
-// Whether Text holds Run as written, not as a piece of a longer word.
-bool HoldsRun(std::string_view Text, std::string_view Run) {
-  if (Run.empty()) return true;
-  for (std::size_t At = Text.find(Run); At != std::string_view::npos; At = Text.find(Run, At + 1)) {
+// Where Text holds Run as written, not as a piece of a longer word, searching [From, To) of Text; npos when nowhere.
+std::size_t RunAt(std::string_view Text, std::string_view Run, std::size_t From, std::size_t To) {
+  if (Run.empty()) return From;
+  To = std::min(To, Text.size());
+  for (std::size_t At = Text.find(Run, From); At != std::string_view::npos && At + Run.size() <= To;
+       At = Text.find(Run, At + 1)) {
     const std::size_t End = At + Run.size();
     const bool FreeBefore = !IsAsciiWordByte(Run.front()) || At == 0 || !IsAsciiWordByte(Text[At - 1]);
     const bool FreeAfter = !IsAsciiWordByte(Run.back()) || End == Text.size() || !IsAsciiWordByte(Text[End]);
-    if (FreeBefore && FreeAfter) return true;
+    if (FreeBefore && FreeAfter) return At;
   }
-  return false;
+  return std::string_view::npos;
 }
 
-// The statement as written, folded to lower case as the server folds names, and the values of its literals and
-// quoted names (a quote written twice inside them read once), one per line.
-class TStatementTexts {
+// One form of the statement, searched from where the last run was found: a report that quotes the statement cites
+// its pieces in their order, so each is found right after the one before.
+class TSearchedText {
 public:
-  explicit TStatementTexts(const std::string& Statement)
-      : FWritten(Statement), FFolded(pf::rtl::lowerCase(Statement)) {
-    const TSqlDialect Dialect = CurrentSqlDialect();
-    for (std::size_t i = 0; i < Statement.size();) {
-      const TSqlToken T = SqlTokenAt(Statement, i, Dialect);
-      if ((T.Kind == TSqlTokenKind::Literal || T.Kind == TSqlTokenKind::QuotedName) &&
-          T.Quoting == TSqlQuoting::Doubled && T.BodyEnd > T.BodyBegin) {
-        const std::string Body = Statement.substr(T.BodyBegin, T.BodyEnd - T.BodyBegin);
-        const char Quote = T.BodyBegin > 0 ? Statement[T.BodyBegin - 1] : '\'';
-        const std::string Twice(2, Quote);
-        FValues += pf::rtl::stringReplace(Body, Twice, std::string(1, Quote), pf::rtl::rfReplaceAll) + "\n";
-      }
-      i = T.End > i ? T.End : i + 1;
-    }
-  }
+  explicit TSearchedText(std::string Text) : FText(std::move(Text)) {}
 
-  bool Hold(std::string_view Run) const {
-    return HoldsRun(FWritten, Run) || HoldsRun(FFolded, Run) || HoldsRun(FValues, Run);
+  bool Holds(std::string_view Run) const {
+    std::size_t At = RunAt(FText, Run, FHint, FText.size());
+    if (At == std::string_view::npos) At = RunAt(FText, Run, 0, FHint + Run.size());
+    if (At == std::string_view::npos) return false;
+    FHint = At + Run.size();
+    return true;
   }
-  bool HoldChar(char32_t c, std::string_view Written) const {
-    return c < 0x80 ? FWritten.find(static_cast<char>(c)) != std::string::npos : Hold(Written);
+  // Whether the text holds the ASCII character c anywhere.
+  bool HoldsChar(char c) const {
+    if (!FChars) {
+      FChars.emplace();
+      for (const char t : FText)
+        if (static_cast<unsigned char>(t) < 0x80) (*FChars)[static_cast<unsigned char>(t)] = true;
+    }
+    return (*FChars)[static_cast<unsigned char>(c) & 0x7F];
   }
 
 private:
-  std::string FWritten, FFolded, FValues;
+  std::string FText;
+  mutable std::size_t FHint = 0;
+  mutable std::optional<std::array<bool, 128>> FChars;
+};
+
+// The statement as written and folded to lower case as the server folds names (made when first asked for). The
+// value of a literal or quoted name differs from its text only where a quote is written twice: a run holding a quote
+// is also looked for with its quotes doubled.
+class TStatementTexts {
+public:
+  explicit TStatementTexts(const std::string& Statement) : FWritten(Statement), FStatement(Statement) {}
+
+  bool Hold(std::string_view Run) const {
+    if (HoldAsWritten(Run)) return true;
+    for (const char Quote : {'\'', '"'})
+      if (Run.find(Quote) != std::string_view::npos &&
+          HoldAsWritten(pf::rtl::stringReplace(Run, std::string(1, Quote), std::string(2, Quote),
+                                               pf::rtl::rfReplaceAll)))
+        return true;
+    return false;
+  }
+  bool HoldChar(char32_t c, std::string_view Written) const {
+    return c < 0x80 ? FWritten.HoldsChar(static_cast<char>(c)) : Hold(Written);
+  }
+
+private:
+  bool HoldAsWritten(std::string_view Run) const {
+    if (FWritten.Holds(Run)) return true;
+    if (!FFolded) FFolded.emplace(pf::rtl::lowerCase(FStatement));
+    return FFolded->Holds(Run);
+  }
+
+  TSearchedText FWritten;
+  const std::string& FStatement;
+  mutable std::optional<TSearchedText> FFolded;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -317,15 +360,13 @@ bool IsFramePunct(char32_t c) {
 
 // Where each word of the list stands in the line as a whole word: Mark[k] for each character of it.
 std::vector<bool> ServerWordsIn(std::string_view Line, const std::vector<TChar>& Chars,
-                                const std::vector<std::string_view>& Words) {
+                                const TServerWordIndex& Words) {
   std::vector<bool> Mark(Chars.size(), false);
-  std::array<std::vector<std::string_view>, 256> ByFirstByte;
-  for (std::string_view W : Words) ByFirstByte[static_cast<unsigned char>(W.front())].push_back(W);
   const auto WordAt = [&](std::size_t k) { return k < Chars.size() && Chars[k].Kind == TCharKind::Word; };
   for (std::size_t k = 0; k < Chars.size();) {
     std::size_t Best = 0;  // characters of the longest word of the list standing at k
     if (k == 0 || !(WordAt(k) && WordAt(k - 1))) {
-      for (std::string_view W : ByFirstByte[static_cast<unsigned char>(Line[Chars[k].Begin])]) {
+      for (std::string_view W : Words[static_cast<unsigned char>(Line[Chars[k].Begin])]) {
         if (Line.compare(Chars[k].Begin, W.size(), W) != 0) continue;
         std::size_t e = k;
         while (e < Chars.size() && Chars[e].End <= Chars[k].Begin + W.size()) ++e;
@@ -408,7 +449,7 @@ std::vector<TRun> RunsOf(const std::vector<TChar>& Chars, std::size_t From, std:
 // The masking of one line of the message.
 class TLineMask {
 public:
-  TLineMask(std::string_view Line, const TStatementTexts& Statement, const std::vector<std::string_view>& Words)
+  TLineMask(std::string_view Line, const TStatementTexts& Statement, const TServerWordIndex& Words)
       : FLine(Line), FStatement(Statement), FChars(CharsOf(Line)) {
     const std::vector<bool> Server = ServerWordsIn(Line, FChars, Words);
     std::size_t Gap = 0;
@@ -464,23 +505,23 @@ private:
   // The characters [From, To) between two words of the server.
   void MaskGap(std::size_t From, std::size_t To) {
     const std::vector<TRun> Runs = RunsOf(FChars, From, To);
+    std::vector<bool> Shown(Runs.size());
+    for (std::size_t i = 0; i < Runs.size(); ++i) Shown[i] = Held(Runs[i]);
     std::size_t At = From;
     for (std::size_t i = 0; i < Runs.size(); ++i) {
       FOut += Text(At, Runs[i].Begin);
-      if (Held(Runs[i])) {
+      if (Shown[i]) {
         FOut += ShownRun(Runs[i]);
         At = Runs[i].End;
         continue;
       }
-      // this run and the masked ones right after it, with only separators between them, become one "…"
+      // this run and the masked ones right after it (only separators stand between runs) become one "…"
       std::size_t Last = i;
-      while (Last + 1 < Runs.size() && !HasWordChar(FChars, Runs[Last].End, Runs[Last + 1].Begin) &&
-             !Held(Runs[Last + 1]))
-        ++Last;
+      while (Last + 1 < Runs.size() && !Shown[Last + 1]) ++Last;
       const TFrame First = FrameOf(Runs[i]), End = FrameOf(Runs[Last]);
-      const bool Quoted = Runs[i].Quoted && Runs[Last].Quoted;
-      FOut += Text(Runs[i].Begin, Quoted || i == Last ? First.CoreBegin : Runs[i].Begin) + "…" +
-              Text(Quoted || i == Last ? End.CoreEnd : Runs[Last].End, Runs[Last].End);
+      const bool Framed = i == Last || (Runs[i].Quoted && Runs[Last].Quoted);
+      FOut += Text(Runs[i].Begin, Framed ? First.CoreBegin : Runs[i].Begin) + "…" +
+              Text(Framed ? End.CoreEnd : Runs[Last].End, Runs[Last].End);
       At = Runs[Last].End;
       i = Last;
     }
@@ -541,7 +582,7 @@ std::string TrimmedCause(std::string Cause) {
 }  // namespace
 
 std::string MaskedServerMessage(const std::string& Message, const std::string& Key, const std::string& Statement) {
-  const std::vector<std::string_view> Words = WordsFor(Key);
+  const TServerWordIndex& Words = WordsFor(Key);
   const TStatementTexts Held(Statement);
   std::string Out;
   for (std::size_t At = 0; At <= Message.size();) {
