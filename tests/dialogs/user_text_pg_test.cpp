@@ -833,6 +833,15 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       EXPECT_EQ(LastMessage(), "Eroare in conditie!\n" + R.Shown);
     };
     for (const TRow& R : Rows) Check(R);
+    // a masked cause as the user reads it, in the program's own message window
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+    pf::ui::test::onNextModal([](pf::ui::Form& M) {
+      Render(M, "user_text_refusal_masked");
+      M.setModalResult(pf::ui::mrOk);
+    });
+    ApplyFilter(F, {{"DEN", Rows[1].Cell}});
+    SetKalvMessageHost(&Host);
+    EXPECT_EQ(ListOf(F, *P), Two);
     Conn->executeDirect("SET lc_messages = 'es_ES.UTF-8'");
     for (const TRow& R : InSpanish) Check(R);
     Conn->executeDirect("SET lc_messages = '" + SessionLanguage + "'");
