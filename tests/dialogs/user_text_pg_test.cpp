@@ -742,6 +742,11 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
   std::vector<std::string> Traced;
   g_TraceListener = std::make_unique<TKalvTraceListener>();
   g_TraceListener->OnTraceMessage = [&](const std::string& L) { Traced.push_back(L); };
+  const auto LastTraced = [&](const std::string& Start) {
+    for (auto L = Traced.rbegin(); L != Traced.rend(); ++L)
+      if (L->rfind(Start, 0) == 0) return *L;
+    return std::string();
+  };
   // what the texts of the test hold, as the server received them: a number shown must come from one of them
   std::string Sent;
   const auto Secret = [](int Cod) { return "(select x from kvzut.secrets where cod=" + std::to_string(Cod) + ")"; };
@@ -831,6 +836,7 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       EXPECT_EQ(ListOf(F, *P), Two);
       ASSERT_EQ(Host.shown.size(), Messages + 1);
       EXPECT_EQ(LastMessage(), "Eroare in conditie!\n" + R.Shown);
+      EXPECT_EQ(LastTraced("Refused user text: "), "Refused user text: " + R.Shown);
     };
     for (const TRow& R : Rows) Check(R);
     // a masked cause as the user reads it, in the program's own message window
@@ -870,6 +876,8 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
         "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.\n" + File + "\n" + Cause;
     EXPECT_NE(std::find(Host.shown.begin(), Host.shown.end(), SafeMode), Host.shown.end())
         << ::testing::PrintToString(Host.shown);
+    EXPECT_EQ(LastTraced("Extra columns refused by the server ("),
+              "Extra columns refused by the server (" + Cause + "): " + File);
     std::remove(File.c_str());
   }
   g_CurrentConnection = OldCurrent;
