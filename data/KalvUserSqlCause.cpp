@@ -327,11 +327,12 @@ public:
 
   bool Hold(std::string_view Run) const {
     if (HoldAsWritten(Run)) return true;
-    for (const char Quote : {'\'', '"'})
-      if (Run.find(Quote) != std::string_view::npos &&
-          HoldAsWritten(pf::rtl::stringReplace(Run, std::string(1, Quote), std::string(2, Quote),
-                                               pf::rtl::rfReplaceAll)))
+    for (const char Quote : {'\'', '"'}) {
+      const std::string Twice(2, Quote);
+      if (Run.find(Quote) != std::string_view::npos && FStatement.find(Twice) != std::string::npos &&
+          HoldAsWritten(pf::rtl::stringReplace(Run, std::string(1, Quote), Twice, pf::rtl::rfReplaceAll)))
         return true;
+    }
     return false;
   }
   bool HoldChar(char32_t c, std::string_view Written) const {
@@ -491,8 +492,8 @@ private:
     return F;
   }
 
+  // Whether the statement holds what the run cites (a run held whole holds its core too).
   bool Held(const TRun& R) const {
-    if (FStatement.Hold(Text(R.Begin, R.End))) return true;
     const TFrame F = FrameOf(R);
     return F.CoreBegin >= F.CoreEnd || FStatement.Hold(Text(F.CoreBegin, F.CoreEnd));
   }
