@@ -414,8 +414,8 @@ TPgReading ReadOnPostgreSql(pf::db::Connection& C, const std::string& Text,
       const auto At = [&](std::size_t i) { return i < Row.size() && Row[i] ? *Row[i] : std::string("?"); };
       Read.ForeignTables.push_back({At(0) + "." + At(1), At(2)});
     }
-    // Which settings the text changes shows in its own call only: the server's views call set_config on names of
-    // their rows.
+    // The settings the text sets are read from its own text as the server writes it back: a system view it reads
+    // (pg_settings) calls set_config in a rule of its own, on names it takes from its rows.
     if (!CallsSetConfig(Called)) return;
     const pf::db::ResultSet Definition = C.guarded([&](pf::db::Driver& D) {
       return D.executeSingle(std::string("SELECT pg_catalog.pg_get_viewdef('pg_temp.") + kViewName + "'::regclass)",
@@ -450,8 +450,8 @@ void RefuseIfNamedActingOutside(const TCalledRoutine& R) {
   if (const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(PgForbiddenRoutines(), R.Name)) Refuse(R.Name, F->Reason);
 }
 
-// The settings that decide the language and the encoding of the server's messages: a text changing them would have
-// its refusal worded in a way the masking of the cause cannot read.
+// Whether Setting decides the language or the encoding of the server's messages: a text changing it would have its
+// refusal worded in a way the masking of the cause cannot read.
 bool WordsServerMessages(const std::string& Setting) { return Setting == "lc_messages" || Setting == "client_encoding"; }
 
 // Refuses a call of set_config on such a setting, or on a setting whose name the text computes.

@@ -82,7 +82,9 @@ std::string PassedTextKey(const std::string& Text, bool OnPostgreSql);
 // view's stored tree and dependencies, through the system and extension views it reads (so neither quoting, schema
 // prefixes nor a view hide one): a routine an extension owns passes only on PgAllowedExtensionRoutines, a built-in as
 // PgBuiltinRefusal judges it (a routine the lists name is refused before one refused for its marks), and the database's
-// own routines pass. A foreign table the text reads (directly, through a view, or as a partition or child of a table it
+// own routines pass. A call of set_config on lc_messages or client_encoding, or on a setting whose name is anything but
+// one literal, is refused (text items mlTextulSchimbaSetareaS, mlTextulCalculeazaNumeleSetarii): the refusal of a text
+// must be worded as the masking of its cause reads it. A foreign table the text reads (directly, through a view, or as a partition or child of a table it
 // reads) is refused as dblink is: it is read through another connection. The parse waits for the locks of the tables it
 // names as the read does (RunUserSqlRolledBack): an end by Esc or the limit raises EKalvUserSqlCancelled. A text passed
 // is remembered for its server, database and schema path. On Oracle the text's names are read (the text cannot build a
