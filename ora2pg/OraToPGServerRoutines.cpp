@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -336,4 +337,29 @@ std::vector<std::pair<int, std::string>> TOracleToPostGre::ServerOutArguments(
       Outs.emplace_back(static_cast<int>(I) + 1, Held.Names[At]);
   }
   return Outs;
+}
+
+std::optional<std::string> TOracleToPostGre::AnotherPackagesSetter(const XmlNode& Target, const std::string& Name) {
+  // pkg.v whose first part names nothing of the text (no record, label, loop or variable of its own package) is a
+  // variable of another package.
+  const std::string U = Upper(Trim(Name));
+  if (NodeAttribute(Target, "expr_type") != "simple_object_name_t" || !NamesAnotherPackage(U)) return std::nullopt;
+  const std::string Package = U.substr(0, U.find('.')), Var = U.substr(U.find('.') + 1);
+  const TServerRoutine& S = ServerRoutine(Package + ".SET" + Var);
+  if (S.Single && !S.Routines.front().Function && S.Routines.front().Names.size() == 1 &&
+      S.Routines.front().Types.size() == 1)
+    return S.PGName;
+  MarkNotTranslated("variable " + Trim(Name) + " of another package that neither the text nor the server declares",
+                    FCurrentLine);
+  return std::string();
+}
+
+bool TOracleToPostGre::NamesAnotherPackage(const std::string& U) {
+  static const std::regex Member(R"(^[A-Z_][A-Z0-9_$#]*\.[A-Z_][A-Z0-9_$#]*$)");
+  if (!std::regex_match(U, Member)) return false;
+  const std::string First = U.substr(0, U.find('.'));
+  std::string Of, Type;
+  return !TextDeclares(First) && !FDeclaredTypes.count(First) && !FLoopIndexes.count(First) &&
+         FCursoareLoop.indexOf(First) < 0 && First != Upper(FPackageName) && !FindPackageGlobal(First, Of, Type) &&
+         !IsOracleSuppliedRoutine(U);
 }

@@ -2303,6 +2303,15 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     FPGOutput.add(PackageVariableStored(Setting));
     return;
   }
+  // Another package's variable is set through the setter its translation created.
+  if (const std::optional<std::string> Setter = AnotherPackagesSetter(L, Left.Ora)) {
+    if (Setter->empty()) return;
+    const std::string& Type = ServerRoutine(*Setter).Routines.front().Types.front();
+    const bool Text = StartsWith(Type, "character") || Type == "text";
+    ++FWrites;
+    FPGOutput.add("PERFORM " + *Setter + "(" + (Text ? AsTextValue(Rt, Right.PG) : Right.PG) + ");");
+    return;
+  }
   // v(k) := x of an index-by table: the key set to the value kept as the element's type keeps it.
   if (const auto Open = Left.PG.find('('); Open != std::string::npos && IndexByOf(Trim(Left.PG.substr(0, Open)))) {
     const TIndexBy& T = *IndexByOf(Trim(Left.PG.substr(0, Open)));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -996,6 +997,12 @@ private:
   // has no default.
   const TServerRoutine::TSignature* ServerRoutineCalled(const std::string& Called, const std::string& PGName,
                                                         const std::vector<std::string>& Names, std::size_t Count);
+  // The setter another package's translation created for its variable Name (pkg.v) that Target names; empty, and
+  // marked, where the session's server holds none; nullopt where Name is no other package's variable.
+  std::optional<std::string> AnotherPackagesSetter(const pf::xml::XmlNode& Target, const std::string& Name);
+  // Whether a name of two parts (upper case) names a member of another package: its first part names nothing of the
+  // text (no record, label, loop, variable or the package being written).
+  bool NamesAnotherPackage(const std::string& U);
   // A call of a routine neither the text, nor the known-functions table, nor the session's server declares: marked.
   void MarkIfResolvedNowhere(const std::string& Name);
   const TServerRoutine::TSignature* FHeldCall = nullptr;  // the one the last call bound (BoundCall)

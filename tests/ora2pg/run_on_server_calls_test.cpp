@@ -205,13 +205,15 @@ TEST_F(CallsOnServerTest, ARoutineOrTypeOfAnotherTextIsUsedAsTheServerHoldsIt) {
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE log_total(p_what VARCHAR2, p_n NUMBER DEFAULT 0) IS\n"
                                 "BEGIN\n  INSERT INTO res (s, n) VALUES (p_what, p_n);\nEND;"));
   CreatePackage("PKG_TAX",
-                "PACKAGE pkg_tax AS\n  TYPE t_band IS RECORD (lo NUMBER, hi NUMBER := 5);\n"
+                "PACKAGE pkg_tax AS\n  TYPE t_band IS RECORD (lo NUMBER, hi NUMBER := 5);\n  g_digits NUMBER := 2;\n"
                 "  FUNCTION rate_for(p_zone VARCHAR2) RETURN NUMBER;\n  PROCEDURE book(p_zone VARCHAR2, p_net NUMBER);\n"
-                "END pkg_tax;",
+                "  FUNCTION home_zone RETURN VARCHAR2;\n  PROCEDURE reset;\nEND pkg_tax;",
                 "PACKAGE BODY pkg_tax AS\n  FUNCTION rate_for(p_zone VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
                 "    RETURN CASE p_zone WHEN 'A' THEN 0.2 ELSE 0.1 END;\n  END;\n"
                 "  PROCEDURE book(p_zone VARCHAR2, p_net NUMBER) IS\n  BEGIN\n"
-                "    INSERT INTO res (s, n) VALUES (p_zone, p_net * rate_for(p_zone));\n  END;\nEND pkg_tax;");
+                "    INSERT INTO res (s, n) VALUES (p_zone, p_net * rate_for(p_zone));\n  END;\n"
+                "  FUNCTION home_zone RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'RO';\n  END;\n"
+                "  PROCEDURE reset IS\n  BEGIN\n    g_digits := 0;\n  END;\nEND pkg_tax;");
   CreatePackage("PKG_INVOICE",
                 "PACKAGE pkg_invoice AS\n  FUNCTION gross(p_net NUMBER, p_zone VARCHAR2) RETURN NUMBER;\nEND pkg_invoice;",
                 "PACKAGE BODY pkg_invoice AS\n  FUNCTION gross(p_net NUMBER, p_zone VARCHAR2) RETURN NUMBER IS\n"
@@ -231,6 +233,10 @@ TEST_F(CallsOnServerTest, ARoutineOrTypeOfAnotherTextIsUsedAsTheServerHoldsIt) {
        "SELECT string_agg(s || n, ',' ORDER BY s) FROM res", "x0,y3"},
       {"another package's function, procedure and type", "SELECT pkg_invoice.gross(100, 'A') FROM dual", "", "25"},
       {"another package's function from a query", "SELECT pkg_tax.rate_for('B') * 10 FROM dual", "", "1"},
+      {"another package's variable set and read, its routines without arguments",
+       "BEGIN\n  pkg_tax.g_digits := 3;\n  INSERT INTO res (n) VALUES (pkg_tax.g_digits * 10 + LENGTH(pkg_tax.home_zone));\n"
+       "  pkg_tax.reset;\n  INSERT INTO res (n) VALUES (pkg_tax.g_digits);\nEND;",
+       kRowsShown, "0,32"},
   };
   ExpectOraclesResults(Cases);
   EXPECT_EQ(Scalar(kRowsShown), "");
@@ -244,6 +250,9 @@ TEST_F(CallsOnServerTest, ARoutineOrTypeOfAnotherTextIsUsedAsTheServerHoldsIt) {
         "routine log_total that neither the text nor the server declares at line 3"}},
       {"another package's function", Cases[8].Oracle,
        {"routine pkg_tax.rate_for that neither the text nor the server declares at line 1"}},
+      {"another package's variable set, its procedure", Cases[9].Oracle,
+       {"variable pkg_tax.g_digits of another package that neither the text nor the server declares at line 2",
+        "routine pkg_tax.reset that neither the text nor the server declares at line 4"}},
   });
   TOracleToPostGre T;
   EXPECT_FALSE(T.OraPackageToPGFunctions(
