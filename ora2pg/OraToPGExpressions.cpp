@@ -1984,6 +1984,15 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                                          CollectionMethod(R.Ora.substr(0, Dot), R.Ora.substr(Dot + 1), {}, R))
     return R;
   std::string Package, VarType, Initial;
+  // A field of a record variable of the package (no variable of the routine of its name): the variable read whole.
+  if (const auto Dot = R.Ora.find('.'); Dot != std::string::npos && !inGetInfoVarGlobale &&
+                                        !FDeclaredTypes.count(Upper(Trim(R.Ora.substr(0, Dot)))) &&
+                                        FindPackageGlobal(R.Ora.substr(0, Dot), Package, VarType, &Initial) &&
+                                        FRecordTypesWritten.count(Upper(VarType))) {
+    R.PG = "(" + PackageVariableRead(Package + "." + Trim(R.Ora.substr(0, Dot)), VarType, Initial) + ")." +
+           Trim(R.Ora.substr(Dot + 1));
+    return R;
+  }
   if (FindPackageGlobal(R.Ora, Package, VarType, &Initial) && !inGetInfoVarGlobale) {
     // The package's variable whose initial value has no translation: the routine reading it raises its marker.
     const std::string Var = Upper(Trim(ReplaceFirstCI(R.Ora, Package + ".", "")));

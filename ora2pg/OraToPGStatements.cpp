@@ -1921,7 +1921,9 @@ std::string TOracleToPostGre::OwnTypeName(const std::string& U) const {
 
 std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
-  const auto It = FTypes.find(U);
+  const auto It = FTypes.find(OwnTypeName(U));
+  // A record type of the package is the composite type written for it.
+  if (It != FTypes.end() && FRecordTypesWritten.count(Upper(It->second))) return It->second;
   if (FPackageName.empty() || It == FTypes.end() || FIndexByTypes.count(U) || It->second.size() < 3 ||
       It->second.compare(It->second.size() - 2, 2, "[]") != 0 || Contains(Upper(It->second), "%"))
     return OraType;
@@ -2005,8 +2007,8 @@ bool TOracleToPostGre::UnwrittenType(const std::string& OraType) const {
 bool TOracleToPostGre::UndeclaredType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
   // A package's collection variable is kept as a domain the conversion creates before its accessors.
-  if (FTypes.count(OwnTypeName(U)) || FPackageCollections.count(U) || OraTypeToPG(OraType) != OraType ||
-      UnwrittenType(OraType))
+  if (FTypes.count(OwnTypeName(U)) || FPackageCollections.count(U) || FRecordTypesWritten.count(U) ||
+      OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
     return false;
   static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
   if (!std::regex_match(Trim(OraType), Plain)) return false;
@@ -2235,6 +2237,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     std::string TypeName = (OfBlock ? "pg_temp." : "") + (FPackageName.empty() ? "" : FPackageName + "_") +
                            FRoutinePrefix + (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
     Target = TypeName;
+    FRecordTypesWritten.insert(Upper(TypeName));
     // A variable of the type starts with the fields' defaults, NULL where a field has none.
     if (AnyDefault) FRecordInits[Upper(Name)] = "ROW(" + Defaults + ")::" + TypeName;
     else FRecordInits.erase(Upper(Name));
@@ -2302,6 +2305,13 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     FPGOutput.add("perform set_config('" + Setting + "'," + "(" + Kept + ")::varchar" + ",false);");
     FPGOutput.add(PackageVariableStored(Setting));
     return;
+  }
+  // A field of a record variable of the package: its setting holds the whole record.
+  if (const auto Dot = Left.Ora.find('.'); Dot != std::string::npos && !Global &&
+                                           !FDeclaredTypes.count(Upper(Trim(Left.Ora.substr(0, Dot))))) {
+    std::string Of, Kind;
+    if (FindPackageGlobal(Left.Ora.substr(0, Dot), Of, Kind) && FRecordTypesWritten.count(Upper(Kind)))
+      return MarkNotTranslated("field " + Left.Ora + " of a package's record variable assigned", FCurrentLine);
   }
   // Another package's variable is set through the setter its translation created.
   if (const std::optional<std::string> Setter = AnotherPackagesSetter(L, Left.Ora)) {

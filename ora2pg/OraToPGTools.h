@@ -340,6 +340,7 @@ private:
   std::map<std::string, std::string> FUserExceptions;  // upper-case exception name -> its SQLSTATE  // the routine being written is nested in a routine or a block
   std::set<std::string> FTypesWritten;  // composite types already created
   std::set<std::string> FTypesOfAccessors;  // those of them written with a package's accessors, before its body
+  std::set<std::string> FRecordTypesWritten;  // upper-case PostgreSQL names of the record types written
   std::map<std::string, std::string> FRecordInits;  // upper-case record type name -> its fields' defaults as a row
   // Upper-case record type name -> its fields' upper-case names in their order, for its qualified expressions.
   std::map<std::string, std::vector<std::string>> FRecordFields;

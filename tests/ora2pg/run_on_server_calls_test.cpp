@@ -206,14 +206,25 @@ TEST_F(CallsOnServerTest, ARoutineOrTypeOfAnotherTextIsUsedAsTheServerHoldsIt) {
                                 "BEGIN\n  INSERT INTO res (s, n) VALUES (p_what, p_n);\nEND;"));
   CreatePackage("PKG_TAX",
                 "PACKAGE pkg_tax AS\n  TYPE t_band IS RECORD (lo NUMBER, hi NUMBER := 5);\n  g_digits NUMBER := 2;\n"
+                "  g_band t_band;\n"
                 "  FUNCTION rate_for(p_zone VARCHAR2) RETURN NUMBER;\n  PROCEDURE book(p_zone VARCHAR2, p_net NUMBER);\n"
-                "  FUNCTION home_zone RETURN VARCHAR2;\n  PROCEDURE reset;\nEND pkg_tax;",
+                "  FUNCTION home_zone RETURN VARCHAR2;\n  PROCEDURE reset;\n  FUNCTION band_hi RETURN NUMBER;\n"
+                "END pkg_tax;",
                 "PACKAGE BODY pkg_tax AS\n  FUNCTION rate_for(p_zone VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
                 "    RETURN CASE p_zone WHEN 'A' THEN 0.2 ELSE 0.1 END;\n  END;\n"
                 "  PROCEDURE book(p_zone VARCHAR2, p_net NUMBER) IS\n  BEGIN\n"
                 "    INSERT INTO res (s, n) VALUES (p_zone, p_net * rate_for(p_zone));\n  END;\n"
                 "  FUNCTION home_zone RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'RO';\n  END;\n"
-                "  PROCEDURE reset IS\n  BEGIN\n    g_digits := 0;\n  END;\nEND pkg_tax;");
+                "  PROCEDURE reset IS\n  BEGIN\n    g_digits := 0;\n  END;\n"
+                "  FUNCTION band_hi RETURN NUMBER IS\n    v t_band;\n  BEGIN\n    v.hi := 9;\n    g_band := v;\n"
+                "    RETURN g_band.hi;\n  END;\nEND pkg_tax;");
+  // A package variable of the package's own record type is kept as the type written for it; its setting holds the
+  // whole record, so one of its fields assigned alone is marked.
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_TAX_band_hi(NULL, NULL)"), "9");
+  CreatePartlyTranslatedPackage(
+      "PKG_FIELD", "PACKAGE pkg_field AS\n  TYPE t IS RECORD (a NUMBER);\n  g t;\n  PROCEDURE set_a;\nEND pkg_field;",
+      "PACKAGE BODY pkg_field AS\n  PROCEDURE set_a IS\n  BEGIN\n    g.a := 1;\n  END;\nEND pkg_field;",
+      {{"PKG_FIELD_set_a", {"field g.a of a package's record variable assigned at line 4"}}});
   CreatePackage("PKG_INVOICE",
                 "PACKAGE pkg_invoice AS\n  FUNCTION gross(p_net NUMBER, p_zone VARCHAR2) RETURN NUMBER;\nEND pkg_invoice;",
                 "PACKAGE BODY pkg_invoice AS\n  FUNCTION gross(p_net NUMBER, p_zone VARCHAR2) RETURN NUMBER IS\n"
