@@ -345,27 +345,53 @@ bool TOracleToPostGre::ServerLacksType(const std::string& Name) const {
                                              "BYTEA", "JSON", "JSONB", "XML", "UUID", "RECORD", "REFCURSOR",
                                              "VARCHAR", "CHAR", "CHARACTER", "BPCHAR", "MONEY"};
   if (Spelled.count(U)) return false;
-  if (const auto Known = FServerTypes.find(U); Known != FServerTypes.end()) return !Known->second;
-  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG")
-    return false;
-  const auto Dot = U.find('.');
-  std::string Lower = Name;
-  for (char& C : Lower) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-  const std::string Where =
-      Dot == std::string::npos
-          ? "t.typname = '" + Lower + "' AND n.nspname = ANY (current_schemas(true))"
-          : "t.typname = '" + Lower.substr(Dot + 1) + "' AND n.nspname = '" + Lower.substr(0, Dot) + "'";
+  bool Asked = false;
+  return ServerTypeName(Name, Asked).empty() && Asked;
+}
+
+std::string TOracleToPostGre::ServerTypeName(const std::string& Name, bool& Asked) const {
+  const std::string U = Upper(Trim(Name));
+  Asked = false;
+  if (const auto Known = FServerTypes.find(U); Known != FServerTypes.end()) {
+    Asked = true;
+    return Known->second;
+  }
+  static const std::regex Plain(R"(^[A-Z_][A-Z0-9_$#]*(\.[A-Z_][A-Z0-9_$#]*)?$)");
+  if (!PostgresSession() || !std::regex_match(U, Plain)) return {};
+  // As a call names a routine: another package's type pkg.t is the type pkg_t its translation created, then
+  // schema.t a type of that schema.
+  const std::string L = Lower(U);
+  const auto Dot = L.find('.');
+  const auto InPath = [](const std::string& T) {
+    return "t.typname = " + SqlLiteral(T) + " AND n.nspname = ANY (current_schemas(true))";
+  };
+  std::vector<std::pair<std::string, std::string>> Forms;
+  if (Dot == std::string::npos) {
+    Forms.emplace_back(InPath(L), L);
+  } else {
+    Forms.emplace_back(InPath(L.substr(0, Dot) + "_" + L.substr(Dot + 1)), L.substr(0, Dot) + "_" + L.substr(Dot + 1));
+    Forms.emplace_back("t.typname = " + SqlLiteral(L.substr(Dot + 1)) + " AND n.nspname = " +
+                           SqlLiteral(L.substr(0, Dot)),
+                       L);
+  }
+  std::string Held;
   try {
-    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
-        "SELECT count(*)::text FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE " + Where,
-        pf::db::Params());
-    const bool Held = !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && *R.rows[0][0] != "0";
-    FServerTypes[U] = Held;
-    return !Held;
+    for (const auto& [Where, Written] : Forms) {
+      const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+          "SELECT count(*)::text FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE " + Where,
+          pf::db::Params());
+      if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && *R.rows[0][0] != "0") {
+        Held = Written;
+        break;
+      }
+    }
   } catch (const std::exception&) {
     // A server that cannot answer tells nothing.
-    return false;
+    return {};
   }
+  Asked = true;
+  FServerTypes[U] = Held;
+  return Held;
 }
 
 std::string TOracleToPostGre::ServerAnchorType(const std::string& Anchor) const {

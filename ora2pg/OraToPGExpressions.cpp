@@ -4,9 +4,11 @@
 #include "ora2pg/OraToPGShared.h"
 
 #include <cstring>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
@@ -178,6 +180,18 @@ std::string AnyAsOracleText(const std::string& V) {
          " ELSE (" + V + ")::text END";
 }
 
+// Whether Oracle's built-in takes a text at that place (1 for the first argument): a number or a date given there is
+// converted to Oracle's text of it.
+bool TextParameter(const std::string& UName, int Pos) {
+  static const std::map<std::string, std::vector<int>> Texts{
+      {"LENGTH", {1}},   {"LENGTHB", {1}}, {"LPAD", {1, 3}},  {"RPAD", {1, 3}},    {"SUBSTR", {1}},
+      {"INSTR", {1, 2}}, {"REPLACE", {1, 2, 3}}, {"TRANSLATE", {1, 2, 3}}, {"UPPER", {1}}, {"LOWER", {1}},
+      {"INITCAP", {1}},  {"LTRIM", {1, 2}}, {"RTRIM", {1, 2}}, {"ASCII", {1}},     {"CONCAT", {1, 2}},
+      {"REGEXP_LIKE", {1, 2}}, {"REGEXP_REPLACE", {1, 2, 3}}};
+  const auto It = Texts.find(UName);
+  return It != Texts.end() && std::find(It->second.begin(), It->second.end(), Pos) != It->second.end();
+}
+
 // Whether a PostgreSQL text is a name alone, cheap and safe to read more than once.
 bool IsPlainName(const std::string& PG) {
   return !PG.empty() && std::all_of(PG.begin(), PG.end(), [](unsigned char C) {
@@ -316,6 +330,105 @@ bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& P
   return true;
 }
 
+bool TOracleToPostGre::FindCalledRoutine(const std::string& Name, std::string& PGName, int& PGParams,
+                                         std::string& Kind, const XmlNode& Column) {
+  FFoundOnServer = false;
+  if (FindKnownFunction(Name, PGName, PGParams, Kind)) return true;
+  const std::string U = Upper(Trim(Name));
+  // A name standing alone is a variable, a field or a column before it is a call: a routine is looked for only
+  // under one the text declares nowhere and no table of its statement holds (a record's or a table's field for a
+  // qualified one).
+  const std::string First = U.substr(0, U.find('.'));
+  if (Column && (NameParts(U) > 2 || TextDeclares(U) || TextDeclares(First) || FDeclaredTypes.count(First) ||
+                 FLoopIndexes.count(First) || FTypes.count(First) || FLocalRoutines.count(First)))
+    return false;
+  // A unit of this text, written or ahead of the one being written.
+  if (const auto Unit = FPackageName.empty() ? FTextRoutines.find(U) : FTextRoutines.end();
+      Unit != FTextRoutines.end()) {
+    PGName = Unit->second.PGName;
+    PGParams = Unit->second.PGParams;
+    Kind = Unit->second.Kind;
+    return true;
+  }
+  if (IsOracleBuiltIn(U) || IsOracleSuppliedRoutine(U) || U == "RAISE_APPLICATION_ERROR" || FTypes.count(U) ||
+      FBodyRoutines.count(U) || FRoutineParams.count(U))
+    return false;
+  if (Column) {
+    if (U.find('.') != std::string::npos) {
+      if (NamesTableInStatement(Column, First)) return false;
+    } else {
+      ValueKind ColumnKind = ValueKind::Unknown;
+      ServerColumnKind(U, ColumnKind);
+      if (!FServerKinds || FServerKinds->count(U)) return false;
+    }
+  }
+  const TServerRoutine& S = ServerRoutine(U);
+  if (S.Count == 0) return false;
+  // One the server holds: a function the translator wrote gives its result in KVZ_Result; another routine is
+  // called as it is.
+  const bool Function = std::all_of(S.Routines.begin(), S.Routines.end(),
+                                    [](const TServerRoutine::TSignature& R) { return R.Function; });
+  const bool Translated = std::all_of(S.Routines.begin(), S.Routines.end(),
+                                      [](const TServerRoutine::TSignature& R) { return R.Translated; });
+  if (!Translated) return false;
+  PGName = S.PGName;
+  PGParams = 0;
+  Kind = Function ? "FUNCTION" : "PROCEDURE";
+  FFoundOraParams = -1;
+  FFoundAccessor = false;
+  FFoundOnServer = true;
+  return true;
+}
+
+void TOracleToPostGre::MarkIfResolvedNowhere(const std::string& Name) {
+  // The analysis passes of a package and a harvest write nothing that stays.
+  const std::string U = Upper(Trim(Name));
+  if (inGetInfoFunctiiKVZ || inGetInfoVarGlobale || FTypes.count(U) || FBodyRoutines.count(U) ||
+      FRoutineParams.count(U) || TextDeclares(U))
+    return;
+  // A routine of another text is one the session's server holds (a type's constructor beside it); without a session
+  // nothing tells that one exists, nor how it takes its arguments and gives its result.
+  if (!PostgresSession() || (ServerLacksType(Name) && ServerRoutine(Name).Count == 0))
+    MarkNotTranslated("routine " + Trim(Name) + " that neither the text nor the server declares", FCurrentLine);
+}
+
+const TOracleToPostGre::TServerRoutine::TSignature* TOracleToPostGre::ServerRoutineCalled(
+    const std::string& Called, const std::string& PGName, const std::vector<std::string>& Names, std::size_t Count) {
+  const TServerRoutine& S = ServerRoutine(PGName);
+  std::vector<const TServerRoutine::TSignature*> Fit;
+  std::string Missing;
+  for (const TServerRoutine::TSignature& R : S.Routines) {
+    // The arguments the call gives: a function's result first, then by position until the first named one.
+    const std::size_t Lead = R.Function ? 1 : 0;
+    std::vector<bool> Given(R.Names.size(), false);
+    bool Takes = Lead + Count <= R.Names.size();
+    for (std::size_t I = 0; I < Lead && I < Given.size(); ++I) Given[I] = true;
+    for (std::size_t I = 0; Takes && I < Count; ++I) {
+      std::size_t At = Lead + I;
+      if (I < Names.size() && !Names[I].empty())
+        At = std::find(R.Names.begin(), R.Names.end(), Lower(Trim(Names[I]))) - R.Names.begin();
+      Takes = At < Given.size() && !Given[At];
+      if (Takes) Given[At] = true;
+    }
+    // A routine without parameters, or of one OUT parameter, takes a stand-in one, which the call gives NULL.
+    if (Takes && !Given.empty() && R.Names.back() == "fakeparam") Given.back() = true;
+    const std::size_t Required = R.Names.size() - static_cast<std::size_t>(std::max(0, R.Defaults));
+    for (std::size_t I = 0; Takes && I < Required; ++I)
+      if (!Given[I]) {
+        Takes = false;
+        Missing = R.Names[I];
+      }
+    if (Takes) Fit.push_back(&R);
+  }
+  if (Fit.size() == 1) return Fit.front();
+  MarkNotTranslated(Fit.size() > 1 ? "call of " + Called + " that several routines of its name the server holds take"
+                    : S.Count == 1 && !Missing.empty()
+                        ? "call of " + Called + " without an argument for " + Missing
+                        : "call of " + Called + " matching no routine of its name the server holds",
+                    FCurrentLine);
+  return nullptr;
+}
+
 bool TOracleToPostGre::BindArguments(const std::string& Called, const std::vector<TParamDecl>& Decls,
                                      const std::vector<std::string>& Names, std::vector<std::string>& Args,
                                      std::vector<XmlNode>& Nodes) {
@@ -360,10 +473,37 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   // Of routines of one name, the one Oracle would call: its parameters bind the arguments.
   const std::vector<TParamDecl>* Decls = Declared != FRoutineParams.end() ? &Declared->second : nullptr;
   std::vector<std::string> Casts;
+  bool ByName = false;
+  // One of the routines of another text the server holds: PostgreSQL fills the trailing parameters that have
+  // defaults, and the stand-in one is given NULL.
+  const TServerRoutine::TSignature* Held = nullptr;
+  std::string PadKind = Kind;
+  FHeldCall = nullptr;
+  if (FFoundOnServer && Declared == FRoutineParams.end()) {
+    FHeldCall = Held = ServerRoutineCalled(Called, PGName, Names, Args.size());
+    PGParams = Held && !Held->Names.empty() && Held->Names.back() == "fakeparam"
+                   ? static_cast<int>(Held->Names.size())
+                   : 0;
+    if (Held) PadKind = Held->Function ? "FUNCTION" : "PROCEDURE";
+    // Oracle converts an argument to its parameter's type: a number or a date given to a text is Oracle's text of
+    // it, a text given to a number is read as one.
+    for (std::size_t I = 0; Held && I < Args.size() && I < Nodes.size(); ++I) {
+      std::size_t At = (Held->Function ? 1 : 0) + I;
+      if (I < Names.size() && !Names[I].empty())
+        At = std::find(Held->Names.begin(), Held->Names.end(), Lower(Trim(Names[I]))) - Held->Names.begin();
+      if (!Nodes[I] || At >= Held->Types.size()) continue;
+      const std::string& Type = Held->Types[At];
+      if (StartsWith(Type, "character") || Type == "text")
+        Args[I] = AsTextValue(Nodes[I], Args[I]);
+      else if (Type == "numeric" && NodeAttribute(Nodes[I], "expr_type") != "simple_constant_t" &&
+               TextOperand(Nodes[I]))
+        Args[I] = "(" + Args[I] + ")::numeric";
+    }
+  }
   if (const auto Overloads = FOverloads.find(Upper(PGName)); Overloads != FOverloads.end() &&
                                                              Overloads->second.size() > 1) {
     ConsultClause("routines of one name");
-    const TOverload* Chosen = ResolveOverload(Called, Overloads->second, Names, Nodes, Casts);
+    const TOverload* Chosen = ResolveOverload(Called, Overloads->second, Names, Nodes, Casts, ByName);
     Decls = Chosen ? &Chosen->Decls : nullptr;
     if (Chosen) PGParams = Chosen->PGParams;
   }
@@ -382,7 +522,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
         }
         if (P < Casts.size() && !Casts[P].empty()) Args[P] = "(" + Args[P] + ")::" + Casts[P];
       }
-  } else if (Declared != FRoutineParams.end()) {
+  } else if (Declared != FRoutineParams.end() || FFoundOnServer) {
     // A call no declaration of its name takes is marked already.
   } else if (!FFoundAccessor && FFoundOraParams > static_cast<int>(Args.size())) {
     // The table tells how many parameters the routine has, not which of them have defaults or what they are.
@@ -391,12 +531,20 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
                       FCurrentLine);
   }
   PassSharedVariables(Called, PGName, Args, Nodes);
+  // The parameters by name, in the order the arguments were bound: the declared ones, then the shared variables.
+  std::vector<std::string> Bound;
+  if (ByName && Decls) {
+    for (const TParamDecl& D : *Decls) Bound.push_back(D.Name);
+    if (const auto Shared = FSharedOf.find(Upper(PGName)); Shared != FSharedOf.end())
+      for (const auto& Var : Shared->second.Vars) Bound.push_back(Var.first);
+  }
   std::string List;
   for (std::size_t I = 0; I < Args.size(); ++I) {
     const bool Named = Declared == FRoutineParams.end() && I < Names.size() && !Names[I].empty();
-    List += (I > 0 ? ", " : "") + (Named ? Names[I] + " => " : std::string()) + Args[I];
+    List += (I > 0 ? ", " : "") +
+            (I < Bound.size() ? Bound[I] + " => " : Named ? Names[I] + " => " : std::string()) + Args[I];
   }
-  return PadCallArguments(PGName + "(" + List + ")", PGParams, Kind);
+  return PadCallArguments(PGName + "(" + List + ")", PGParams, PadKind);
 }
 
 void TOracleToPostGre::MarkNameOfTheRoutineAround(const std::string& Name) {
@@ -485,7 +633,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const std::string Name = ChildText(FName, "full_name");
   std::string PGName, ObjKind;
   int PGParams = 0;
-  const bool Known = FindKnownFunction(Name, PGName, PGParams, ObjKind);
+  const bool Known = FindCalledRoutine(Name, PGName, PGParams, ObjKind);
+  // What was found beside the name, kept over the calls the arguments hold.
+  const auto Found = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
   MarkCallOfUncreated(Name, PGName);
   R.Ora = Name;
   R.PG = Known ? PGName : MapOraName(PGName);
@@ -519,7 +669,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
             Arrow ? ChildText(Arrow.firstChild("first_expr").firstChild("column_referenced_expr").firstChild("objectName"),
                               "full_name")
                   : std::string();
-        const TStringResult E = GetExpression(Value, false);
+        TStringResult E = GetExpression(Value, false);
+        // Oracle's built-in takes Oracle's text of a number or a date where it wants a text.
+        if (!Known && !Arrow && !FLocalRoutines.count(UName) && TextParameter(UName, Pos))
+          E.PG = AsTextValue(Value, E.PG);
         R.Ora += (Arrow ? ArgName + " => " : "") + E.Ora;
         Args.push_back(E.PG);
         ArgNames.push_back(ArgName);
@@ -567,9 +720,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         for (const std::string& A : Args) AnyNull += (AnyNull.empty() ? "(" : " OR (") + A + ") IS NULL";
         R.PG = "CASE WHEN " + AnyNull + " THEN NULL ELSE " + R.PG + " END";
       }
-      // The length of a number or a date is that of Oracle's text of it.
+      // The length of a value whose type only the server knows is that of Oracle's text of it.
       if (UName == "LENGTH" && !Known && Args.size() == 1 && ArgNodes[0].attribute("expr_type") != "simple_constant_t" &&
-          (KindOf(ArgNodes[0]) != ValueKind::Unknown || !FDeclaredTypes.count(ExprName(ArgNodes[0])))) {
+          KindOf(ArgNodes[0]) == ValueKind::Unknown && !FDeclaredTypes.count(ExprName(ArgNodes[0]))) {
         if (const std::string Text = AsOracleText(ArgNodes[0], Args[0]); !Text.empty()) R.PG = "length(" + Text + ")";
       }
       // A CHAR variable holds its blanks up to its length, and Oracle counts them; PostgreSQL's length does not.
@@ -579,9 +732,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         else if (const std::string Blanks = CharParameterWithBlanks(ArgNodes[0], Args[0]); !Blanks.empty())
           R.PG = "length(" + Blanks + ")";
       }
-      // LPAD and RPAD pad Oracle's text of a number or a date, to a length cut to a whole number.
+      // LPAD and RPAD pad Oracle's text of a value whose type only the server knows (of a number or a date, given
+      // above), to a length cut to a whole number.
       if ((UName == "LPAD" || UName == "RPAD") && !Known && (Args.size() == 2 || Args.size() == 3)) {
-        const std::string Text = HoldsText(ArgNodes[0]) ? Args[0] : OraclesTextOf(ArgNodes[0], Args[0]);
+        const bool Given = HoldsText(ArgNodes[0]) || KindOf(ArgNodes[0]) == ValueKind::Number ||
+                           KindOf(ArgNodes[0]) == ValueKind::Date;
+        const std::string Text = Given ? Args[0] : OraclesTextOf(ArgNodes[0], Args[0]);
         const std::string Length = IsInteger(Trim(Args[1])) ? Args[1] : "trunc(" + Args[1] + ")::int";
         R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Text + ", " + Length + (Args.size() == 3 ? ", " + Args[2] : "") +
                ")";
@@ -721,6 +877,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     if (const auto Dot = Name.rfind('.'); !Known && Dot != std::string::npos && NameParts(Name) == 2 &&
                                           CollectionMethod(Name.substr(0, Dot), Name.substr(Dot + 1), Args, R))
       return R;
+    std::tie(FFoundOraParams, FFoundAccessor, FFoundOnServer) = Found;
     std::set<std::string> Seen;
     if (isStatement && !(Known && FFoundAccessor) && CallsProcedure(Name, Known ? PGName : std::string(), Seen)) {
       // A procedure that ends transactions: its declaration tells how many parameters it has.
@@ -748,15 +905,22 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
              : SameName  ? "(SELECT kvz_call.KVZ_RESULT FROM " + Padded + " kvz_call)"
                          : "(SELECT " + ResultOf(PGName) + " FROM " + Padded + ")";
       // A routine of another text: its OUT parameters are the server's to tell.
-      if (isStatement && !FRoutineOuts.count(Upper(PGName)) && !FFoundAccessor)
+      if (isStatement && !FRoutineOuts.count(Upper(PGName)) && !FFoundAccessor && !FFoundOnServer)
         if (const std::string Select = UndeclaredCallOuts(Name, PGName, Padded, ArgNames, Written, ArgNodes);
             !Select.empty())
           R.PG = Select;
-      if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Outs != FRoutineOuts.end() && !Outs->second.empty()) {
+      const auto Declared = FRoutineOuts.find(Upper(PGName));
+      const std::vector<std::pair<int, std::string>> Outs =
+          FFoundOnServer ? (FHeldCall ? ServerOutArguments(*FHeldCall, ArgNames, ArgNodes)
+                                      : std::vector<std::pair<int, std::string>>())
+          : Declared != FRoutineOuts.end() ? Declared->second
+                                           : std::vector<std::pair<int, std::string>>();
+      if (FFoundOnServer && !Outs.empty()) ConsultClause("OUT values of a routine the server declares");
+      if (!Outs.empty()) {
         // A function giving OUT values is written whole only as the value of an assignment.
         const bool Assigned = !isStatement && aNode.parent() == FResultTarget.Right && !FResultTarget.Target.empty();
         if (isStatement || Assigned) {
-          const std::string Select = OutArgumentsAssigned(Name, Padded, Outs->second, Written, ArgNodes,
+          const std::string Select = OutArgumentsAssigned(Name, Padded, Outs, Written, ArgNodes,
                                                           Assigned ? FResultTarget.Target : std::string());
           if (!Select.empty()) R.PG = Select;
           FResultTarget.Used = Assigned && !Select.empty();
@@ -783,8 +947,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       if (!HasList) R.PG += "()";
       // ANY, SOME and ALL over a list read as calls: comparisons with its elements, written above.
+      // The aggregates the rules rename are never looked up.
       const bool Declared = FLocalRoutines.count(UName) || IsOracleBuiltIn(UName) || IsOracleSuppliedRoutine(UName) ||
-                            UName == "ANY" || UName == "SOME" || UName == "ALL";
+                            UName == "ANY" || UName == "SOME" || UName == "ALL" || UName == "STRING_AGG" ||
+                            UName == "STRAGG3200" || UName == "NR1" || UName == "NR2";
       // A function of another text that ends transactions: a procedure taking its result first.
       if (!isStatement && !Declared && (FProcedures.count(UName) || ServerProcedure(Name))) {
         const TServerRoutine& S = ServerRoutine(Name);
@@ -797,16 +963,14 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           return R;
         }
       }
-      const std::string Select =
-          isStatement && !Declared ? UndeclaredCallOuts(Name, Name, R.PG, ArgNames, Written, ArgNodes) : "";
+      const std::string Select = isStatement && !Declared && ServerRoutine(Name).Count > 0
+                                     ? UndeclaredCallOuts(Name, Name, R.PG, ArgNames, Written, ArgNodes)
+                                     : "";
       if (isStatement) R.PG = Select.empty() ? "PERFORM " + R.PG : Select;
       if (isStatement) MarkCallUnderHandler(Name, "");
       // A routine of another text is one the session's server holds: a name it does not is no routine at all (an
       // Oracle built-in the translator has no row for reads as one).
-      if (!Declared && !FTypes.count(UName) && !FBodyRoutines.count(UName) && !FRoutineParams.count(UName) &&
-          !TextDeclares(UName) && FMarkers.count() == MarkersAtCall && !inGetInfoFunctiiKVZ && !inGetInfoVarGlobale && ServerLacksType(Name))
-        if (const TServerRoutine& S = ServerRoutine(Name); S.Asked && S.Count == 0)
-          MarkNotTranslated("routine " + Name + " that neither the text nor the server declares", FCurrentLine);
+      if (!Declared && FMarkers.count() == MarkersAtCall) MarkIfResolvedNowhere(Name);
     }
   } else if (Kind == "trim_t") {
     if (const XmlNode TF = Call.firstChild("trim_function")) {
@@ -1820,7 +1984,24 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                                          CollectionMethod(R.Ora.substr(0, Dot), R.Ora.substr(Dot + 1), {}, R))
     return R;
   std::string Package, VarType, Initial;
+  // A field of a record variable of the package (no variable of the routine of its name): the variable read whole.
+  if (const auto Dot = R.Ora.find('.'); Dot != std::string::npos && !inGetInfoVarGlobale &&
+                                        !FDeclaredTypes.count(Upper(Trim(R.Ora.substr(0, Dot)))) &&
+                                        FindPackageGlobal(R.Ora.substr(0, Dot), Package, VarType, &Initial) &&
+                                        FRecordTypesWritten.count(Upper(VarType))) {
+    R.PG = "(" + PackageVariableRead(Package + "." + Trim(R.Ora.substr(0, Dot)), VarType, Initial) + ")." +
+           Trim(R.Ora.substr(Dot + 1));
+    return R;
+  }
   if (FindPackageGlobal(R.Ora, Package, VarType, &Initial) && !inGetInfoVarGlobale) {
+    // The package's variable whose initial value has no translation: the routine reading it raises its marker.
+    const std::string Var = Upper(Trim(ReplaceFirstCI(R.Ora, Package + ".", "")));
+    if (const auto Untranslated = FUntranslatedVars.find(Var);
+        Untranslated != FUntranslatedVars.end() && Upper(Package) == Upper(FPackageName)) {
+      const auto At = Untranslated->second.rfind(" at line ");
+      MarkNotTranslated(Untranslated->second.substr(0, At),
+                        At == std::string::npos ? "" : Untranslated->second.substr(At + 9));
+    }
     R.PG = PackageVariableRead(Package + "." + ReplaceFirstCI(R.Ora, Package + ".", ""), VarType, Initial);
     return R;
   }
@@ -1829,7 +2010,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   std::string PGName, Kind;
   int PGParams = 0;
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
-  const bool Found = FindKnownFunction(R.Ora, PGName, PGParams, Kind);
+  const bool Found = FindCalledRoutine(R.Ora, PGName, PGParams, Kind, Statement ? kNoNode : aNode);
   MarkCallOfUncreated(R.Ora, PGName);
   std::set<std::string> Seen;
   if (Statement && !(Found && FFoundAccessor) && CallsProcedure(R.Ora, Found ? PGName : std::string(), Seen)) {
@@ -1866,6 +2047,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
     MarkCallUnderHandler(R.Ora, "");
+    if (!IsOracleBuiltIn(Upper(R.Ora)) && !IsOracleSuppliedRoutine(Upper(R.Ora))) MarkIfResolvedNowhere(R.Ora);
   } else {
     ConsultUnresolvedName(aNode, R.Ora);
   }

@@ -64,13 +64,26 @@ void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string&
 
 // Oracle evaluates a package variable's initial value once, when a session first uses the package: the first
 // read of a variable never set evaluates it here and stores it, later reads find it stored.
-void TOracleToPostGre::WriteInitialiser(const std::string& Var, const std::string& OraType, const std::string& Initial) {
+void TOracleToPostGre::WriteInitialiser(const std::string& Var, const std::string& OraType, const std::string& Initial,
+                                        const std::string& Marker) {
   const std::string Setting = FPackageName + "." + Var;
   const std::string Bytes = LimitedType(OraType);
   const std::string Type = Bytes.empty() ? OraTypeToPG(OraType) : Bytes;
   bool Scale = false;
   const bool Numeric = IsNumericType(OraType, Scale);
   const std::string Name = PackageVariableInitialiser(Setting);
+  // An initial value without a translation is never evaluated in part: its first read raises the marker.
+  if (!Marker.empty()) {
+    for (const std::string& Line :
+         {"CREATE OR REPLACE FUNCTION " + Name + "() RETURNS " + Type + " AS", std::string("$BODY$"),
+          std::string("begin"), MarkerComment(Marker),
+          "RAISE EXCEPTION '%', " + SqlLiteral("not translated: " + Marker) + ";", std::string("end;"),
+          std::string("$BODY$"), std::string("LANGUAGE plpgsql VOLATILE"), std::string("COST 100;"), std::string(""),
+          std::string(""), std::string("")})
+      FPGOutput_Analiza.add(Line);
+    ListaFunctii.add(Name);
+    return;
+  }
   for (const std::string& Line :
        {"CREATE OR REPLACE FUNCTION " + Name + "() RETURNS " + Type + " AS", std::string("$BODY$"),
         "DECLARE kvz_value " + Type + " := " + Initial + ";", std::string("begin"),
@@ -90,6 +103,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   inGetInfoVarGlobale = true;
   FPackageInit = false;
   FUntranslatedInitials.clear();
+  FUntranslatedVars.clear();
   FTypesWritten.clear();
   FTypesOfAccessors.clear();
   FPackageCollections.clear();
@@ -140,6 +154,10 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
     else FUntranslatedInitials.push_back("package variable " + V.Original + " of the type " + Trim(V.Type) + " " + Why);
   }
   Vars = std::move(Kept);
+  // The accessors of a variable whose initial value has no translation read it through its initialiser, which
+  // raises.
+  for (Var& V : Vars)
+    if (FUntranslatedVars.count(V.Nume)) V.Initial = PackageVariableInitialiser(FPackageName + "." + V.Original) + "()";
   for (const Var& V : Vars) {
     bool Exists = false;
     const bool Found = Lookup("SET" + V.Nume, Exists);
@@ -152,8 +170,12 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
       if (!Found || !Exists) WriteAccessor(Name, V.Original, V.Type, V.Initial, false, !Found);
     }
   }
-  for (const Var& V : Vars)
-    if (!V.Initial.empty()) WriteInitialiser(V.Original, V.Type, V.Initial);
+  for (const Var& V : Vars) {
+    const auto Untranslated = FUntranslatedVars.find(V.Nume);
+    if (!V.Initial.empty())
+      WriteInitialiser(V.Original, V.Type, V.Initial,
+                       Untranslated == FUntranslatedVars.end() ? std::string() : Untranslated->second);
+  }
   FWritingAccessors = false;
   FOraOutput.clear();
   FPGOutput.clear();
@@ -654,9 +676,30 @@ void TOracleToPostGre::FindUncreatedRoutinesAhead(const XmlNode& Root) {
     }
     if (!R || Name.empty()) continue;
     std::string Why;
-    if (!UnwritableHeadType(R, RetType, Why, true).empty()) FUncreatedRoutines.insert(Upper(RoutinePGName(Name)));
+    const bool Uncreated = !UnwritableHeadType(R, RetType, Why, true).empty();
+    if (Uncreated) FUncreatedRoutines.insert(Upper(RoutinePGName(Name)));
     else FUncreatedRoutines.erase(Upper(RoutinePGName(Name)));
+    if (!Uncreated && FPackageName.empty()) RecordUnitAhead(R, Name, Type == "sstplsql_createfunction");
   }
+}
+
+void TOracleToPostGre::RecordUnitAhead(const XmlNode& Routine, const std::string& Name, bool Function) {
+  // A unit of the text is called as it will be written: its parameters bind a call written before it. Reading its
+  // declaration writes nothing that stays.
+  const int Ora = FOraOutput.count(), PG = FPGOutput.count(), Markers = FMarkers.count();
+  const int Before = FBeforeRoutine.count();
+  const XmlNode List = Routine.firstChild("parameter_declaration_list");
+  int Params = 0, Outs = 0;
+  for (XmlNode X = List ? List.firstChild("parameter_declaration") : kNoNode; X; X = X.nextSibling())
+    if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
+  const int PGParams = Function ? (Params > 0 ? Params + 1 : 2) : (Params == 1 && Outs == 1) ? 2 : Params;
+  FTextRoutines[Upper(Name)] = {Name, PGParams, Function ? "FUNCTION" : "PROCEDURE"};
+  RecordOutParameters(Name, List);
+  RecordDeclaration(Name, Name, ParameterDecls(Routine), PGParams, Function, false);
+  while (FOraOutput.count() > Ora) FOraOutput.remove(FOraOutput.count() - 1);
+  while (FPGOutput.count() > PG) FPGOutput.remove(FPGOutput.count() - 1);
+  while (FMarkers.count() > Markers) FMarkers.remove(FMarkers.count() - 1);
+  while (FBeforeRoutine.count() > Before) FBeforeRoutine.remove(FBeforeRoutine.count() - 1);
 }
 
 void TOracleToPostGre::MarkCallOfUncreated(const std::string& Called, const std::string& PGName) {
@@ -730,6 +773,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   if (!FPackageName.empty() && !Uncreated) ListaFunctii.add(PGName);
   if (FWritingNested) FLocalRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
   else if (!Uncreated) RecordRoutine(Name, Count, PGParams, "FUNCTION");
+  if (!FWritingNested && FPackageName.empty()) FTextRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
@@ -820,6 +864,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   const int PGParams = (Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count;
   if (FWritingNested) FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   else if (!Uncreated) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
+  if (!FWritingNested && FPackageName.empty()) FTextRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   // Its declaration in the package's specification was recorded as a function's, which takes one more parameter
   // for a single OUT value.
   if (AsProcedure && !FWritingNested && inGetInfoFunctiiKVZ &&
@@ -1152,7 +1197,8 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
                                                                      const std::vector<TOverload>& Overloads,
                                                                      const std::vector<std::string>& Names,
                                                                      const std::vector<XmlNode>& Nodes,
-                                                                     std::vector<std::string>& Casts) {
+                                                                     std::vector<std::string>& Casts, bool& ByName) {
+  ByName = false;
   std::vector<char> Kinds;
   for (const XmlNode& N : Nodes) Kinds.push_back(N ? ArgumentKind(N) : '?');
   // Whether a declaration takes the call: each argument a parameter of a kind its value fits, each parameter left
@@ -1197,7 +1243,13 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
   const std::size_t Shift = Chosen.Function ? 1 : 0;
   Casts.assign(Chosen.Decls.size(), std::string());
   for (const TOverload& O : Overloads) {
-    if (&O == &Chosen || O.PGParams != Chosen.PGParams) continue;
+    // PostgreSQL fills the trailing parameters of another routine that have defaults: one of more parameters may
+    // take the call too.
+    std::size_t Defaults = 0;
+    while (Defaults < O.Decls.size() && O.Decls[O.Decls.size() - 1 - Defaults].HasDefault) ++Defaults;
+    if (&O == &Chosen || O.PGParams < Chosen.PGParams ||
+        O.PGParams - static_cast<int>(Defaults) > Chosen.PGParams || O.Function != Chosen.Function)
+      continue;
     const std::vector<std::string> Theirs = SignatureOf(O);
     bool Apart = false;
     for (std::size_t I = Shift; I < Mine.size() && I < Theirs.size(); ++I)
@@ -1205,6 +1257,12 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
         Casts[I - Shift] = Mine[I];
         Apart = true;
       }
+    // Named, the arguments reach only a routine that has a parameter of each name.
+    if (!Apart && O.PGParams > Chosen.PGParams)
+      Apart = ByName = std::any_of(Chosen.Decls.begin(), Chosen.Decls.end(), [&](const TParamDecl& D) {
+        return std::none_of(O.Decls.begin(), O.Decls.end(),
+                            [&](const TParamDecl& Other) { return Upper(Other.Name) == Upper(D.Name); });
+      });
     if (!Apart) {
       MarkNotTranslated("call of " + Called + " that PostgreSQL could take for another routine of its name",
                         FCurrentLine);

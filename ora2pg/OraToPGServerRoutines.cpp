@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,20 +18,84 @@
 
 using namespace ora2pg;
 
+bool ora2pg::PostgresSession() {
+  return g_CurrentConnection && g_CurrentConnection->connected() && Upper(g_CurrentConnection->driverName()) == "PG";
+}
+
 namespace {
 
-// The condition on pg_proc p finding the routines of an upper-case name (schema.name or name) the session's search
-// path finds, which an earlier translation (or anyone) created; empty without a PostgreSQL session or a plain name.
-std::string RoutinesNamed(const std::string& U) {
-  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG" ||
-      U.empty() || U.find_first_of("'\"") != std::string::npos)
-    return {};
-  const auto Dot = U.find('.');
-  return Dot == std::string::npos
-             ? "pg_function_is_visible(p.oid) AND upper(p.proname) = " + SqlLiteral(U)
-             : "upper(p.proname) = " + SqlLiteral(U.substr(Dot + 1)) +
-                   " AND p.pronamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = " +
-                   SqlLiteral(U.substr(0, Dot)) + ")";
+// A name of plain parts, each an identifier as Oracle writes one unquoted.
+bool PlainName(const std::string& U) {
+  if (U.empty() || U.front() == '.' || U.back() == '.' || U.find("..") != std::string::npos) return false;
+  for (std::size_t I = 0; I < U.size(); ++I) {
+    const unsigned char C = static_cast<unsigned char>(U[I]);
+    const bool Start = I == 0 || U[I - 1] == '.';
+    if (!(std::isalpha(C) || C == '_' || (!Start && (std::isdigit(C) || C == '$' || C == '#' || C == '.'))))
+      return false;
+  }
+  return true;
+}
+
+// The conditions on pg_proc p finding the routines of an upper-case name a call names, in the order Oracle resolves
+// it, each with the name the call writes: a package's member (pkg.f, schema.pkg.f) is the function pkg_f its
+// translation created, then schema.f is a routine of that schema; a plain name is one the session's search path
+// finds. The server's own catalogue is no translation's. None without a PostgreSQL session.
+std::vector<std::pair<std::string, std::string>> RoutinesNamed(const std::string& U) {
+  if (!PostgresSession() || !PlainName(U) || NameParts(U) > 3) return {};
+  const std::string Own = " AND p.pronamespace NOT IN ('pg_catalog'::regnamespace, "
+                          "'information_schema'::regnamespace)";
+  const auto InSchema = [](const std::string& Schema) {
+    return " AND p.pronamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = " + SqlLiteral(Schema) + ")";
+  };
+  const auto Visible = [&](const std::string& Name) {
+    return "pg_function_is_visible(p.oid) AND upper(p.proname) = " + SqlLiteral(Name) + Own;
+  };
+  const auto First = U.find('.'), Last = U.rfind('.');
+  if (First == std::string::npos) return {{Visible(U), Lower(U)}};
+  const std::string A = U.substr(0, First), B = U.substr(Last + 1);
+  if (First != Last) {
+    const std::string Package = U.substr(First + 1, Last - First - 1);
+    return {{"upper(p.proname) = " + SqlLiteral(Package + "_" + B) + InSchema(A),
+             Lower(A + "." + Package + "_" + B)}};
+  }
+  return {{Visible(A + "_" + B), Lower(A + "_" + B)},
+          {"upper(p.proname) = " + SqlLiteral(B) + InSchema(A) + Own, Lower(U)}};
+}
+
+// The upper-case names of a PL/pgSQL body's variables it assigns (:=, INTO, GET DIAGNOSTICS), read as text: its
+// texts and comments say nothing of it.
+std::set<std::string> AssignedIn(const std::string& Source) {
+  std::string Text;
+  Text.reserve(Source.size());
+  for (std::size_t I = 0; I < Source.size(); ++I) {
+    if (Source[I] == '\'') {
+      for (++I; I < Source.size(); ++I)
+        if (Source[I] == '\'' && !(I + 1 < Source.size() && Source[I + 1] == '\'' && ++I)) break;
+      Text += " '' ";
+    } else if (Source[I] == '-' && I + 1 < Source.size() && Source[I + 1] == '-') {
+      while (I < Source.size() && Source[I] != '\n') ++I;
+      Text += ' ';
+    } else {
+      Text += Source[I];
+    }
+  }
+  Text = Upper(Text);
+  static const std::regex Assigned(R"(([A-Z_][A-Z0-9_$#]*)(\s*\[[^\]]*\]|\s*\.\s*[A-Z_][A-Z0-9_$#]*)*\s*:=)");
+  static const std::regex Into(R"(\b(INTO|DIAGNOSTICS)\b(\s+STRICT)?\s+([A-Z_][A-Z0-9_$#.]*(\s*,\s*[A-Z_][A-Z0-9_$#.]*)*))");
+  std::set<std::string> Names;
+  for (std::sregex_iterator It(Text.begin(), Text.end(), Assigned), End; It != End; ++It) {
+    const std::size_t At = static_cast<std::size_t>(It->position(1));
+    if (At == 0 || Text[At - 1] != '.') Names.insert((*It)[1].str());
+  }
+  for (std::sregex_iterator It(Text.begin(), Text.end(), Into), End; It != End; ++It) {
+    const std::string List = (*It)[3].str();
+    for (std::size_t From = 0; From < List.size();) {
+      const std::size_t Comma = std::min(List.find(',', From), List.size());
+      Names.insert(Trim(List.substr(From, Comma - From)));
+      From = Comma + 1;
+    }
+  }
+  return Names;
 }
 
 }  // namespace
@@ -37,28 +104,54 @@ const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const st
   const std::string U = Upper(Trim(Name));
   if (const auto It = FServerRoutines.find(U); It != FServerRoutines.end()) return It->second;
   TServerRoutine& Found = FServerRoutines[U];
-  const std::string Where = RoutinesNamed(U);
-  if (Where.empty()) return Found;
   try {
-    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
-        "SELECT p.prokind::text, coalesce(array_to_string(p.proargmodes, ''), repeat('i', p.pronargs)), "
-        "coalesce(array_to_string(p.proargnames, ',', ''), '') FROM pg_proc p WHERE " + Where,
-        pf::db::Params());
-    for (const auto& Row : R.rows) {
-      if (Row.size() < 3 || !Row[0] || !Row[1] || !Row[2]) continue;
-      Found.Procedure = Found.Procedure || *Row[0] == "p";
-      Found.Modes = *Row[1];
-      Found.Names.clear();
-      std::string Names = *Row[2];
-      for (std::size_t At = 0; At <= Names.size();) {
-        const std::size_t Comma = std::min(Names.find(',', At), Names.size());
-        Found.Names.push_back(Names.substr(At, Comma - At));
-        At = Comma + 1;
+    for (const auto& [Where, Written] : RoutinesNamed(U)) {
+      const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+          "SELECT p.prokind::text, coalesce(array_to_string(p.proargmodes, ''), repeat('i', p.pronargs)), "
+          "coalesce(array_to_string(p.proargnames, ',', ''), ''), p.pronargdefaults::text, "
+          "(p.prorettype = 'void'::regtype)::text, l.lanname::text, p.prosrc, (SELECT string_agg(format_type(t, NULL), "
+          "',' ORDER BY n) FROM unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY u(t, n)) "
+          "FROM pg_proc p "
+          "JOIN pg_language l ON l.oid = p.prolang WHERE " + Where,
+          pf::db::Params());
+      Found.Asked = true;
+      for (const auto& Row : R.rows) {
+        if (Row.size() < 8 || !Row[0] || !Row[1] || !Row[2] || !Row[3] || !Row[4]) continue;
+        TServerRoutine::TSignature S;
+        S.Modes = *Row[1];
+        const std::string Names = *Row[2];
+        for (std::size_t At = 0; At <= Names.size();) {
+          const std::size_t Comma = std::min(Names.find(',', At), Names.size());
+          S.Names.push_back(Lower(Names.substr(At, Comma - At)));
+          At = Comma + 1;
+        }
+        S.Names.resize(S.Modes.size());
+        if (Row.size() > 7 && Row[7])
+          for (std::size_t At = 0; At <= Row[7]->size();) {
+            const std::size_t Comma = std::min(Row[7]->find(',', At), Row[7]->size());
+            S.Types.push_back(Row[7]->substr(At, Comma - At));
+            At = Comma + 1;
+          }
+        S.Defaults = std::atoi(Row[3]->c_str());
+        S.Function = !S.Names.empty() && S.Names[0] == "kvz_result" && !S.Modes.empty() && S.Modes[0] == 'b';
+        // Oracle's routines become functions of INOUT and IN parameters: a function of another language or of OUT
+        // ones is called as PostgreSQL's are.
+        S.Translated = S.Function || (S.Modes.find_first_of("otv") == std::string::npos &&
+                                      (*Row[4] == "true" || S.Modes.find('b') != std::string::npos));
+        if (Row[5] && *Row[5] == "plpgsql" && Row[6]) S.Assigned = AssignedIn(*Row[6]);
+        Found.Procedure = Found.Procedure || *Row[0] == "p";
+        Found.Modes = S.Modes;
+        Found.Names = S.Names;
+        Found.Routines.push_back(std::move(S));
+      }
+      Found.Count = static_cast<int>(Found.Routines.size());
+      Found.Single = Found.Count == 1;
+      if (Found.Count > 0) {
+        Found.PGName = Written;
+        Found.Condition = Where;
+        break;
       }
     }
-    Found.Single = R.rows.size() == 1;
-    Found.Count = static_cast<int>(R.rows.size());
-    Found.Asked = true;
   } catch (const std::exception&) {
     // A server that cannot answer tells of no routine.
   }
@@ -161,8 +254,9 @@ bool TOracleToPostGre::ServerRoutineChangesNothing(const std::string& Name) cons
   const std::string U = Upper(Trim(Name));
   if (const auto It = FServerPure.find(U); It != FServerPure.end()) return It->second;
   bool& Pure = FServerPure[U];
-  const std::string Where = RoutinesNamed(U);
-  if (Where.empty()) return Pure;
+  const TServerRoutine& Held = ServerRoutine(U);
+  if (Held.Count == 0) return Pure;
+  const std::string& Where = Held.Condition;
   try {
     // Every routine of the name, since the server picks among them by the arguments.
     const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
@@ -222,4 +316,50 @@ std::string TOracleToPostGre::UndeclaredCallOuts(const std::string& Name, const 
   if (Outs.empty()) return {};
   ConsultClause("OUT values of a routine the server declares");
   return OutArgumentsAssigned(Name, Call, Outs, Args, ArgNodes, {});
+}
+
+std::vector<std::pair<int, std::string>> TOracleToPostGre::ServerOutArguments(
+    const TServerRoutine::TSignature& Held, const std::vector<std::string>& Names,
+    const std::vector<XmlNode>& ArgNodes) {
+  std::vector<std::pair<int, std::string>> Outs;
+  for (std::size_t I = 0; I < ArgNodes.size(); ++I) {
+    // Only a variable can take a value back.
+    const XmlNode& A = ArgNodes[I];
+    std::string Package, Type;
+    if (!A || NodeAttribute(A, "expr_type") != "simple_object_name_t" || FLoopIndexes.count(ExprName(A)) ||
+        (!FDeclaredTypes.count(ExprName(A)) && !FindPackageGlobal(ExprName(A), Package, Type)))
+      continue;
+    std::size_t At = (Held.Function ? 1 : 0) + I;
+    if (I < Names.size() && !Names[I].empty())
+      At = std::find(Held.Names.begin(), Held.Names.end(), Lower(Trim(Names[I]))) - Held.Names.begin();
+    // Oracle's IN parameters are written INOUT beside OUT ones, and a routine never assigns them.
+    if (At < Held.Modes.size() && Held.Modes[At] == 'b' && Held.Assigned.count(Upper(Held.Names[At])))
+      Outs.emplace_back(static_cast<int>(I) + 1, Held.Names[At]);
+  }
+  return Outs;
+}
+
+std::optional<std::string> TOracleToPostGre::AnotherPackagesSetter(const XmlNode& Target, const std::string& Name) {
+  // pkg.v whose first part names nothing of the text (no record, label, loop or variable of its own package) is a
+  // variable of another package.
+  const std::string U = Upper(Trim(Name));
+  if (NodeAttribute(Target, "expr_type") != "simple_object_name_t" || !NamesAnotherPackage(U)) return std::nullopt;
+  const std::string Package = U.substr(0, U.find('.')), Var = U.substr(U.find('.') + 1);
+  const TServerRoutine& S = ServerRoutine(Package + ".SET" + Var);
+  if (S.Single && !S.Routines.front().Function && S.Routines.front().Names.size() == 1 &&
+      S.Routines.front().Types.size() == 1)
+    return S.PGName;
+  MarkNotTranslated("variable " + Trim(Name) + " of another package that neither the text nor the server declares",
+                    FCurrentLine);
+  return std::string();
+}
+
+bool TOracleToPostGre::NamesAnotherPackage(const std::string& U) {
+  static const std::regex Member(R"(^[A-Z_][A-Z0-9_$#]*\.[A-Z_][A-Z0-9_$#]*$)");
+  if (!std::regex_match(U, Member)) return false;
+  const std::string First = U.substr(0, U.find('.'));
+  std::string Of, Type;
+  return !TextDeclares(First) && !FDeclaredTypes.count(First) && !FLoopIndexes.count(First) &&
+         FCursoareLoop.indexOf(First) < 0 && First != Upper(FPackageName) && !FindPackageGlobal(First, Of, Type) &&
+         !IsOracleSuppliedRoutine(U);
 }

@@ -152,6 +152,9 @@ inline std::vector<XmlNode> CallArgs(const XmlNode& Expr) {
 // The comment line standing for a marker ("What at line N") in a text.
 std::string MarkerComment(const std::string& Marker);
 
+// Whether the translator reads a PostgreSQL session's server (the logged-in program's connection).
+bool PostgresSession();
+
 // A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
 std::string OracleNumberText(const std::string& PG);
 

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "data/KalvSQLConnection.h"
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
 
@@ -1761,8 +1762,10 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   // A package variable's initial value is written into its getter and its reads: PostgreSQL text.
   if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale) {
     FVarGlobale->appendRecord({Upper(Name), Name, PackageVariableType(Type), Def.PG});
-    if (FMarkers.count() != MarkersBefore)
+    if (FMarkers.count() != MarkersBefore) {
       FUntranslatedInitials.push_back("initial value of " + Name + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
+      FUntranslatedVars[Upper(Trim(Name))] = FUntranslatedInitials.back();
+    }
   }
   const bool Local = !FCurrentFunctionName.empty() || FInBlockDeclare;
   if (Local) RecordDeclaredType(Name, Type);
@@ -1880,14 +1883,47 @@ std::string RecordTypeCreation(const std::string& TypeName, const std::string& F
 
 std::string TOracleToPostGre::RecordInitialValue(const std::string& OraType) const {
   const std::string U = Upper(Trim(OraType));
-  auto It = FRecordInits.find(U);
-  if (It == FRecordInits.end() && U.find('.') != std::string::npos) It = FRecordInits.find(U.substr(U.rfind('.') + 1));
-  return It == FRecordInits.end() ? "" : " := " + It->second;
+  const auto It = FRecordInits.find(OwnTypeName(U));
+  if (It != FRecordInits.end()) return " := " + It->second;
+  // Another package's record type starts with its fields' defaults as its translation kept them.
+  bool Asked = false;
+  if (OwnTypeName(U) == U && U.find('.') != std::string::npos && U.find('%') == std::string::npos)
+    if (const std::string Held = ServerTypeName(U, Asked); !Held.empty())
+      if (const std::string Row = ServerRecordDefaults(Held); !Row.empty()) return " := " + Row + "::" + Held;
+  return "";
+}
+
+std::string TOracleToPostGre::ServerRecordDefaults(const std::string& Type) const {
+  std::string Kept;
+  if (!PostgresSession()) return {};
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT obj_description(to_regtype(" + SqlLiteral(Type) + "), 'pg_type')", pf::db::Params());
+    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Kept = *R.rows[0][0];
+  } catch (const std::exception&) {
+    return {};
+  }
+  // Only a row of literals is taken: a comment is anyone's to write.
+  if (Kept.size() < 5 || !StartsWith(Kept, "ROW(") || Kept.back() != ')') return {};
+  static const std::regex Literal(R"(^\s*(NULL|-?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*$)");
+  for (const std::string& Field : SplitTopLevel(Kept.substr(4, Kept.size() - 5)))
+    if (!std::regex_match(Field, Literal)) return {};
+  return Kept;
+}
+
+std::string TOracleToPostGre::OwnTypeName(const std::string& U) const {
+  // A type of the package being written named with its package.
+  if (U.find('.') == std::string::npos || FTypes.count(U) || FPackageName.empty() ||
+      !StartsWith(U, Upper(FPackageName) + ".") || U.find('%') != std::string::npos)
+    return U;
+  return U.substr(FPackageName.size() + 1);
 }
 
 std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
-  const auto It = FTypes.find(U);
+  const auto It = FTypes.find(OwnTypeName(U));
+  // A record type of the package is the composite type written for it.
+  if (It != FTypes.end() && FRecordTypesWritten.count(Upper(It->second))) return It->second;
   if (FPackageName.empty() || It == FTypes.end() || FIndexByTypes.count(U) || It->second.size() < 3 ||
       It->second.compare(It->second.size() - 2, 2, "[]") != 0 || Contains(Upper(It->second), "%"))
     return OraType;
@@ -1907,9 +1943,7 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
       Anchor == U.size() - 5 && U.find('.') == std::string::npos)
     if (std::string Package, Type; FindPackageGlobal(U.substr(0, Anchor), Package, Type) && Upper(Type) != U)
       return PGType(Type);
-  auto It = FTypes.find(U);
-  if (It == FTypes.end() && U.find('.') != std::string::npos && U.find('%') == std::string::npos)
-    It = FTypes.find(U.substr(U.rfind('.') + 1));
+  auto It = FTypes.find(OwnTypeName(U));
   // PostgreSQL 15 declares no array of a column's type (t.c%TYPE[]).
   if (It != FTypes.end() && Contains(Upper(It->second), "%TYPE[]"))
     MarkNotTranslated("collection of an anchored type " + Trim(OraType), FCurrentLine);
@@ -1933,6 +1967,9 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   if (UnwrittenType(OraType)) MarkNotTranslated("type " + Trim(OraType) + " that is not written", FCurrentLine);
   if (AnchorTheServerLacks(OraType))
     MarkNotTranslated("type " + Trim(OraType) + " anchored to a column the server does not hold", FCurrentLine);
+  // Another package's type: the one its translation created.
+  if (bool Asked = false; U.find('.') != std::string::npos && U.find('%') == std::string::npos)
+    if (const std::string Held = ServerTypeName(U, Asked); !Held.empty()) return Held;
   // A name no rule maps and the text does not declare is a type of the schema's own (a package specification's
   // subtype the text was given without): the server refuses a CREATE naming one it does not hold.
   const std::string PG = OraTypeToPG(OraType);
@@ -1964,16 +2001,20 @@ std::string TOracleToPostGre::WhyUnwritable(const std::string& OraType) {
 
 bool TOracleToPostGre::UnwrittenType(const std::string& OraType) const {
   const std::string U = Upper(Trim(OraType));
-  return FUnwrittenTypes.count(U) || FUnwrittenTypes.count(U.substr(U.rfind('.') + 1));
+  return FUnwrittenTypes.count(U) || FUnwrittenTypes.count(OwnTypeName(U));
 }
 
 bool TOracleToPostGre::UndeclaredType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
   // A package's collection variable is kept as a domain the conversion creates before its accessors.
-  if (FTypes.count(U) || FPackageCollections.count(U) || OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
+  if (FTypes.count(OwnTypeName(U)) || FPackageCollections.count(U) || FRecordTypesWritten.count(U) ||
+      OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
     return false;
   static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
-  return std::regex_match(Trim(OraType), Plain) && ServerLacksType(Trim(OraType));
+  if (!std::regex_match(Trim(OraType), Plain)) return false;
+  // Another package's type is known only to the server its translation created it on.
+  if (!PostgresSession()) return U.find('.') != std::string::npos;
+  return ServerLacksType(Trim(OraType));
 }
 
 std::string TOracleToPostGre::UnwritableHeadType(const XmlNode& Routine, const std::string& RetType,
@@ -2196,18 +2237,24 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     std::string TypeName = (OfBlock ? "pg_temp." : "") + (FPackageName.empty() ? "" : FPackageName + "_") +
                            FRoutinePrefix + (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
     Target = TypeName;
+    FRecordTypesWritten.insert(Upper(TypeName));
     // A variable of the type starts with the fields' defaults, NULL where a field has none.
     if (AnyDefault) FRecordInits[Upper(Name)] = "ROW(" + Defaults + ")::" + TypeName;
     else FRecordInits.erase(Upper(Name));
     // One text may declare the name again, another block's type: each declaration is made before its own unit.
     if (!FTypesWritten.insert(Upper(TypeName) + "(" + Fields + ")").second) return;
     const std::string Create = RecordTypeCreation(TypeName, Fields, Routines);
+    // A package's type is declared by other units too: the server keeps the defaults a variable of it starts with.
+    const std::string Defaulted = "COMMENT ON TYPE " + TypeName + " IS " +
+                                  (AnyDefault ? SqlLiteral("ROW(" + Defaults + ")") : std::string("NULL")) + ";";
     if (!FCurrentFunctionName.empty() || FBlockDepth > 0) FBeforeRoutine.add(Create);
     else if (inGetInfoVarGlobale) {
       FPGOutput_Analiza.add(Create);
+      FPGOutput_Analiza.add(Defaulted);
       FTypesOfAccessors.insert(Upper(TypeName) + "(" + Fields + ")");
     } else {
       FPGOutput.add(Create);
+      if (!FPackageName.empty()) FPGOutput.add(Defaulted);
     }
   } else {
     NotWritten("type declaration");
@@ -2257,6 +2304,22 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     const std::string Kept = Bytes.empty() ? KeptAs(Right.PG, Type) : "(" + Right.PG + ")::" + Bytes;
     FPGOutput.add("perform set_config('" + Setting + "'," + "(" + Kept + ")::varchar" + ",false);");
     FPGOutput.add(PackageVariableStored(Setting));
+    return;
+  }
+  // A field of a record variable of the package: its setting holds the whole record.
+  if (const auto Dot = Left.Ora.find('.'); Dot != std::string::npos && !Global &&
+                                           !FDeclaredTypes.count(Upper(Trim(Left.Ora.substr(0, Dot))))) {
+    std::string Of, Kind;
+    if (FindPackageGlobal(Left.Ora.substr(0, Dot), Of, Kind) && FRecordTypesWritten.count(Upper(Kind)))
+      return MarkNotTranslated("field " + Left.Ora + " of a package's record variable assigned", FCurrentLine);
+  }
+  // Another package's variable is set through the setter its translation created.
+  if (const std::optional<std::string> Setter = AnotherPackagesSetter(L, Left.Ora)) {
+    if (Setter->empty()) return;
+    const std::string& Type = ServerRoutine(*Setter).Routines.front().Types.front();
+    const bool Text = StartsWith(Type, "character") || Type == "text";
+    ++FWrites;
+    FPGOutput.add("PERFORM " + *Setter + "(" + (Text ? AsTextValue(Rt, Right.PG) : Right.PG) + ");");
     return;
   }
   // v(k) := x of an index-by table: the key set to the value kept as the element's type keeps it.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -238,9 +239,11 @@ private:
   // names and the kinds of their values. The arguments where PostgreSQL could pick another function are cast to
   // the parameter's type (Casts, by parameter). Nullptr, and marked, when none or several fit, or PostgreSQL could
   // still take another.
+  // ByName: PostgreSQL could take the call, every parameter given, for another routine whose trailing parameters
+  // have defaults, unless its arguments are named: the call names each.
   const TOverload* ResolveOverload(const std::string& Called, const std::vector<TOverload>& Overloads,
                                    const std::vector<std::string>& Names, const std::vector<pf::xml::XmlNode>& Nodes,
-                                   std::vector<std::string>& Casts);
+                                   std::vector<std::string>& Casts, bool& ByName);
   // The kind of value an argument holds as the text tells: 'B' a condition, 'N' a number, 'T' a text, 'D' a date;
   // '?' when only the server knows.
   char ArgumentKind(const pf::xml::XmlNode& Arg) const;
@@ -296,6 +299,8 @@ private:
   // The read of element Key of Var: NO_DATA_FOUND for an absent key; marked for an element kept no such way.
   std::string IndexByElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG);
   std::vector<std::string> FUntranslatedInitials;       // package variables whose initial value has no translation
+  // Those variables by upper-case name, each with its marker: reading one raises it.
+  std::map<std::string, std::string> FUntranslatedVars;
   std::set<std::string> FParentNames;  // names of the routines around a nested routine, which it cannot reach
   std::set<std::string> FReportedParentNames;
   int FBlockDepth = 0;
@@ -335,6 +340,7 @@ private:
   std::map<std::string, std::string> FUserExceptions;  // upper-case exception name -> its SQLSTATE  // the routine being written is nested in a routine or a block
   std::set<std::string> FTypesWritten;  // composite types already created
   std::set<std::string> FTypesOfAccessors;  // those of them written with a package's accessors, before its body
+  std::set<std::string> FRecordTypesWritten;  // upper-case PostgreSQL names of the record types written
   std::map<std::string, std::string> FRecordInits;  // upper-case record type name -> its fields' defaults as a row
   // Upper-case record type name -> its fields' upper-case names in their order, for its qualified expressions.
   std::map<std::string, std::vector<std::string>> FRecordFields;
@@ -348,7 +354,9 @@ private:
   void WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
                      const std::string& Initial, bool Setter, bool Record);
   void WriteIntoSetters();
-  void WriteInitialiser(const std::string& Var, const std::string& OraType, const std::string& Initial);
+  // Marker: why the initial value has no translation; the initialiser then raises it.
+  void WriteInitialiser(const std::string& Var, const std::string& OraType, const std::string& Initial,
+                        const std::string& Marker = {});
   void StartGauge(int Count);
   // The current_setting read that stands for a call of a known package getter F without arguments; empty when F is
   // no getter the tables know.
@@ -606,7 +614,17 @@ private:
   // Whether the session's server answered that it holds no type of this name (plain or schema.name) in its search
   // path or that schema; False when it cannot tell.
   bool ServerLacksType(const std::string& Name) const;
-  mutable std::map<std::string, bool> FServerTypes;  // upper-case name -> the server holds it
+  // The type of an Oracle type name the session's server holds, as a declaration writes it: another package's
+  // type pkg.t as the type pkg_t the translation of the package created, then schema.t; empty when it holds none
+  // (Asked) or cannot tell.
+  std::string ServerTypeName(const std::string& Name, bool& Asked) const;
+  // The upper-case name a type of the package being written, named with its package (pkg.t), is declared by; any
+  // other name unchanged.
+  std::string OwnTypeName(const std::string& U) const;
+  // The defaults of a record type's fields as the translation that created it on the session's server kept them
+  // (ROW(...)), empty for a type without any.
+  std::string ServerRecordDefaults(const std::string& Type) const;
+  mutable std::map<std::string, std::string> FServerTypes;  // upper-case name -> the type held, empty for none
   // The PostgreSQL type of an anchor the session's server resolves: tab.col%TYPE gives the column's type, tab%ROWTYPE
   // the table's row type; empty when there is no server or it holds no such column or table.
   std::string ServerAnchorType(const std::string& Anchor) const;
@@ -819,8 +837,10 @@ private:
   // The procedures with bodies among the text's units or the package body's declarations, by upper-case name.
   std::map<std::string, pf::xml::XmlNode> FBodyRoutines;
   std::map<std::string, bool> FBodyRoutineEnds;  // those of them whose ending transactions is known
-  // What the session's server holds of a routine of a name: whether one is a procedure, and, where it holds one
-  // routine of the name, the mode (i, o, b for INOUT, v) and name of each argument.
+  // What the session's server holds of a routine of a name, found as a call names it: a package's member pkg.f as
+  // the function pkg_f the translation of the package created, then a schema's routine schema.f. Whether one is a
+  // procedure, and, where it holds one routine of the name, the mode (i, o, b for INOUT, v) and name of each
+  // argument.
   struct TServerRoutine {
     bool Procedure = false;
     bool Single = false;
@@ -828,6 +848,21 @@ private:
     std::vector<std::string> Names;
     int Count = 0;  // the routines of the name it holds
     bool Asked = false;  // a server answered
+    std::string PGName;  // the name a call writes (pkg_f for pkg.f)
+    std::string Condition;  // on pg_proc p, finding them
+    // One routine of the name: its arguments, how many of the last of them have defaults, whether it is a function
+    // the translator wrote (its result in a leading KVZ_Result), and the upper-case names of its arguments its body
+    // assigns.
+    struct TSignature {
+      std::string Modes;
+      std::vector<std::string> Names;
+      std::vector<std::string> Types;  // as format_type writes them
+      int Defaults = 0;
+      bool Translated = false;  // a function of KVZ_Result, or a routine whose arguments are all IN or INOUT
+      bool Function = false;
+      std::set<std::string> Assigned;
+    };
+    std::vector<TSignature> Routines;
   };
   mutable std::map<std::string, TServerRoutine> FServerRoutines;  // by upper-case name
   // Whether every routine of a name the session's server holds surely changes nothing (its PL/pgSQL body changes no
@@ -951,6 +986,35 @@ private:
   // the current text), and whether the row is an accessor the translator made.
   int FFoundOraParams = -1;
   bool FFoundAccessor = false;
+  // Found on the session's server, beside the text and the known-functions table.
+  bool FFoundOnServer = false;
+  // A routine of this text or of another: the known-functions table, the routines the text declares, then those the
+  // session's server holds under the names the translator gives them. Column, when the name stands alone in an
+  // expression: a column or a variable of it comes first, the server is asked only where the name can be neither.
+  bool FindCalledRoutine(const std::string& Name, std::string& PGName, int& PGParams, std::string& Kind,
+                         const pf::xml::XmlNode& Column = pf::xml::XmlNode());
+  // The routine of those the server holds of the name a call of these arguments reaches, as PostgreSQL picks it by
+  // their number and names; nullptr, and marked, where it reaches none or several, or leaves a parameter out that
+  // has no default.
+  const TServerRoutine::TSignature* ServerRoutineCalled(const std::string& Called, const std::string& PGName,
+                                                        const std::vector<std::string>& Names, std::size_t Count);
+  // The setter another package's translation created for its variable Name (pkg.v) that Target names; empty, and
+  // marked, where the session's server holds none; nullopt where Name is no other package's variable.
+  std::optional<std::string> AnotherPackagesSetter(const pf::xml::XmlNode& Target, const std::string& Name);
+  // Whether a name of two parts (upper case) names a member of another package: its first part names nothing of the
+  // text (no record, label, loop, variable or the package being written).
+  bool NamesAnotherPackage(const std::string& U);
+  // A call of a routine neither the text, nor the known-functions table, nor the session's server declares: marked.
+  void MarkIfResolvedNowhere(const std::string& Name);
+  const TServerRoutine::TSignature* FHeldCall = nullptr;  // the one the last call bound (BoundCall)
+  // The arguments of a call of Held that take a value back, as OutArgumentsAssigned reads them (the argument's
+  // place, the parameter): the variables given to the parameters its body assigns.
+  std::vector<std::pair<int, std::string>> ServerOutArguments(const TServerRoutine::TSignature& Held,
+                                                              const std::vector<std::string>& Names,
+                                                              const std::vector<pf::xml::XmlNode>& ArgNodes);
+  void RecordUnitAhead(const pf::xml::XmlNode& Routine, const std::string& Name, bool Function);
+  // The top-level routines of the text being written, those written and those ahead of them, by upper-case name.
+  std::map<std::string, LocalRoutine> FTextRoutines;
   // Arguments (PostgreSQL texts, with their nodes; a named one also with its name) bound to the parameters by the
   // declaration: every parameter gets its argument or its default, in the declared order. False, and marked, when
   // an argument names no parameter or a parameter without a default has none.

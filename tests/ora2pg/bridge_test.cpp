@@ -109,25 +109,25 @@ protected:
   std::thread thread_;
 };
 
-const char* kCallTree =
-    "<?xml version=\"1.0\"?>\r\n<sqlscript><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement>"
-    "<expression expr_type=\"simple_object_name_t\"><column_referenced_expr><objectName object_type=\"unknown\">"
-    "<full_name>refresh_all</full_name></objectName></column_referenced_expr></expression></plsql_basic_statement>"
-    "</statement></sqlscript>\r\n";
+// The agent's tree of "DELETE FROM t_log".
+const char* kStatementTree =
+    "<?xml version=\"1.0\"?>\r\n<sqlscript><statement type=\"sstdelete\"><delete_statement><target_table>"
+    "<named_table_reference><table_name><full_name>t_log</full_name></table_name></named_table_reference>"
+    "</target_table></delete_statement></statement></sqlscript>\r\n";
 
 }  // namespace
 
 TEST_F(BridgeTest, WithoutAnAgentOneMessageAndTheInputComesBack) {
-  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "refresh_all;");
+  EXPECT_EQ(TranslateOraSqlToPG("DELETE FROM t_log"), "DELETE FROM t_log");
   EXPECT_EQ(messages_, std::vector<std::string>{"Server TO_XML inactiv"});
   EXPECT_FALSE(fs::exists(base_ + ".SQL"));
 }
 
 TEST_F(BridgeTest, RequestAndAnswerRoundTrip) {
-  startAgent([](const std::string&) { return std::string(kCallTree); });
-  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;\nsecond line"), "PERFORM refresh_all();\r\n");
+  startAgent([](const std::string&) { return std::string(kStatementTree); });
+  EXPECT_EQ(TranslateOraSqlToPG("DELETE FROM t_log\nsecond line"), "DELETE FROM t_log;\r\n");
   ASSERT_EQ(requests_.size(), 1u);
-  EXPECT_EQ(requests_[0], "refresh_all;\r\nsecond line\r\n");
+  EXPECT_EQ(requests_[0], "DELETE FROM t_log\r\nsecond line\r\n");
   EXPECT_TRUE(messages_.empty());
   // The answer stays until the next exchange; the request number starts with the process id.
   ASSERT_EQ(ids_.size(), 1u);
@@ -145,7 +145,7 @@ TEST_F(BridgeTest, FilesOfEarlierExchangesAreDeletedBeforeTheRequest) {
   std::vector<bool> sawStale;
   startAgent([&](const std::string&) {
     sawStale.push_back(fs::exists(old + ".XML") || fs::exists(old + ".SQL") || fs::exists(old + ".SQLPG"));
-    return std::string(kCallTree);
+    return std::string(kStatementTree);
   });
   TOracleToPostGre t;
   ASSERT_TRUE(t.OracleToXmlByClipBoard(lines("select 1 from dual"), true));
@@ -154,7 +154,7 @@ TEST_F(BridgeTest, FilesOfEarlierExchangesAreDeletedBeforeTheRequest) {
   EXPECT_TRUE(fs::exists(folder_ + "/" + ids_[0] + ".SQLPG"));
   EXPECT_EQ(t.AnswerFile(), folder_ + "/" + ids_[0] + ".XML");
   EXPECT_EQ(filesWith(".XML").size(), 2u);
-  EXPECT_NE(t.XmlText().find("refresh_all"), std::string::npos);
+  EXPECT_NE(t.XmlText().find("t_log"), std::string::npos);
 }
 
 // Request A gives up before its answer comes; the answer that then comes late is never taken for request B.
@@ -168,7 +168,7 @@ TEST_F(BridgeTest, ALateAnswerIsNeverTakenForTheNextRequest) {
       std::ofstream(folder_ + "/" + ids_[0] + ".XML", std::ios::binary) << late;
       return std::nullopt;
     }
-    if (request.rfind("third", 0) == 0) return std::string(kCallTree);
+    if (request.rfind("third", 0) == 0) return std::string(kStatementTree);
     return std::nullopt;
   });
   TOracleToPostGre t;
@@ -179,7 +179,7 @@ TEST_F(BridgeTest, ALateAnswerIsNeverTakenForTheNextRequest) {
   EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("second;"), false));
   EXPECT_EQ(t.XmlText(), "");
   ASSERT_TRUE(t.OracleToXmlByClipBoard(lines("third;"), false));
-  EXPECT_NE(t.XmlText().find("refresh_all"), std::string::npos);
+  EXPECT_NE(t.XmlText().find("t_log"), std::string::npos);
   ASSERT_EQ(ids_.size(), 3u);
   EXPECT_NE(ids_[0], ids_[1]);
   EXPECT_NE(ids_[1], ids_[2]);
@@ -203,7 +203,7 @@ TEST_F(BridgeTest, TheRealAgentsLateAnswerIsNotTakenForTheNextRequest) {
     EXPECT_EQ(t.LastAgentError(), kAgentAnswerLate);
     g_ParserAgentClock = savedClock_;
   }
-  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "PERFORM refresh_all();\r\n");
+  EXPECT_EQ(TranslateOraSqlToPG("DELETE FROM t_log"), "DELETE FROM t_log;\r\n");
   agent.stop();
   serving.join();
 }
@@ -226,9 +226,10 @@ TEST_F(BridgeTest, TheRealAgentAnswersDeepNestingWithItsError) {
   }
   // Nesting within the limit is read.
   const int depth = kvz::oraparser::kMaxNesting - 5;
-  EXPECT_EQ(TranslateOraSqlToPG("p(" + std::string(depth, '(') + "1" + std::string(depth, ')') + ");").substr(0, 10),
-            "PERFORM p(");
-  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "PERFORM refresh_all();\r\n");
+  EXPECT_EQ(TranslateOraSqlToPG("SELECT " + std::string(depth, '(') + "1" + std::string(depth, ')') + " FROM dual")
+                .substr(0, 8),
+            "SELECT (");
+  EXPECT_EQ(TranslateOraSqlToPG("DELETE FROM t_log"), "DELETE FROM t_log;\r\n");
   agent.stop();
   serving.join();
 }
@@ -276,8 +277,8 @@ TEST_F(BridgeTest, AnAnswerThatNeverComesEndsTheWait) {
   EXPECT_EQ(LastTranslationFailure(), kAgentAnswerLate);
   EXPECT_TRUE(traced.empty());
   stopAgent();
-  startAgent([](const std::string&) { return std::string(kCallTree); });
-  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "PERFORM refresh_all();\r\n");
+  startAgent([](const std::string&) { return std::string(kStatementTree); });
+  EXPECT_EQ(TranslateOraSqlToPG("DELETE FROM t_log"), "DELETE FROM t_log;\r\n");
   EXPECT_EQ(LastTranslationFailure(), "");
 }
 
@@ -305,7 +306,7 @@ TEST_F(BridgeTest, ErrorAnswersAndEmptyAnswers) {
 }
 
 TEST_F(BridgeTest, AFolderOpenToOthersIsRefused) {
-  startAgent([](const std::string&) { return std::string(kCallTree); });
+  startAgent([](const std::string&) { return std::string(kStatementTree); });
   ::chmod(folder_.c_str(), 0777);
   TOracleToPostGre t;
   EXPECT_THROW(t.OracleToXmlByClipBoard(lines("x;"), false), pf::rtl::EFCreateError);
@@ -317,8 +318,11 @@ TEST_F(BridgeTest, TheRealAgentAnswersTheTranslator) {
   fs::remove(folder_);
   kvz::oraparser::Agent agent(folder_);
   std::thread serving([&] { agent.run(); });
-  EXPECT_EQ(TranslateOraSqlToPG("pkg_x.proc(NVL(a, 0), seq_doc.NEXTVAL);"),
-            "PERFORM pkg_x.proc(COALESCE(a, '0'), NEXTVAL('SEQ_DOC'));\r\n");
+  EXPECT_EQ(TranslateOraSqlToPG("UPDATE t SET a = NVL(a, 0), b = seq_doc.NEXTVAL"),
+            "UPDATE t\r\nSET\r\na = COALESCE(a, '0'),\r\nb = NEXTVAL('SEQ_DOC')\r\n;\r\n");
+  // Without a session nothing tells how a routine no text declares takes its arguments: the text comes back.
+  EXPECT_EQ(TranslateOraSqlToPG("pkg_x.proc(NVL(a, 0), seq_doc.NEXTVAL);"), "pkg_x.proc(NVL(a, 0), seq_doc.NEXTVAL);");
+  EXPECT_EQ(LastTranslationFailure(), "not translated: routine pkg_x.proc that neither the text nor the server declares at line 1");
   EXPECT_EQ(TranslateOraSqlToPG("this is not sql"), "this is not sql");
   agent.stop();
   serving.join();

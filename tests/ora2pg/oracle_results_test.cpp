@@ -862,3 +862,79 @@ TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+// What earlier work left over, each with Oracle's value or marked with its line, connected and not: a package
+// variable whose initial value has no translation (the routines reading it raise its marker, the others run), a
+// named argument beside an overload PostgreSQL could also take, numbers where Oracle's built-ins want texts.
+TEST_F(OracleResultsTest, LeftoverConstructsGiveOraclesValueOrAreMarked) {
+  struct Row {
+    const char* Name;
+    std::string Package;   // a package's name, empty for a text translated alone
+    std::string Spec;      // the package's specification
+    std::string Oracle;    // the text, or the package's body
+    std::string Check;     // a query run after the package is created (the text itself when empty)
+    std::string Expected;  // Oracle's value, or the marker the check raises after "not translated: "
+    std::map<std::string, std::vector<std::string>> Marked;  // the package's routines marked, with their markers
+  };
+  const std::string Left = "PACKAGE pkg_left AS\n  g_host VARCHAR2(64) := UTL_INADDR.GET_HOST_NAME;\n"
+                           "  g_n NUMBER := 3;\n  FUNCTION host RETURN VARCHAR2;\n  FUNCTION n RETURN NUMBER;\n"
+                           "END pkg_left;";
+  const std::string LeftBody = "PACKAGE BODY pkg_left AS\n  FUNCTION host RETURN VARCHAR2 IS\n  BEGIN\n"
+                               "    RETURN g_host;\n  END;\n  FUNCTION n RETURN NUMBER IS\n  BEGIN\n    RETURN g_n;\n"
+                               "  END;\nEND pkg_left;";
+  const std::map<std::string, std::vector<std::string>> LeftMarked{
+      {"PKG_LEFT_host", {"initial value of g_host at line 2"}}};
+  const std::string Fee = "PACKAGE pkg_fee AS\n  FUNCTION fee(p_days NUMBER) RETURN NUMBER;\n"
+                          "  FUNCTION fee(p_from NUMBER, p_to NUMBER DEFAULT 0) RETURN NUMBER;\n"
+                          "  FUNCTION run(k NUMBER) RETURN NUMBER;\nEND pkg_fee;";
+  const std::string FeeBody = "PACKAGE BODY pkg_fee AS\n  FUNCTION fee(p_days NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+                              "    RETURN p_days * 10;\n  END;\n"
+                              "  FUNCTION fee(p_from NUMBER, p_to NUMBER DEFAULT 0) RETURN NUMBER IS\n  BEGIN\n"
+                              "    RETURN p_from * 100 + p_to;\n  END;\n  FUNCTION run(k NUMBER) RETURN NUMBER IS\n"
+                              "  BEGIN\n    IF k = 1 THEN\n      RETURN fee(p_days => 3);\n    ELSIF k = 2 THEN\n"
+                              "      RETURN fee(p_from => 1);\n    END IF;\n    RETURN fee(2, 5);\n  END;\nEND pkg_fee;";
+  const std::vector<Row> Rows{
+      {"a variable's initial value without a translation, read", "PKG_LEFT", Left, LeftBody,
+       "SELECT kvz_result FROM PKG_LEFT_host(NULL, NULL)", "not translated: initial value of g_host at line 2",
+       LeftMarked},
+      {"its package's other variable", "PKG_LEFT", Left, LeftBody,
+       "SELECT kvz_result::text FROM PKG_LEFT_n(NULL, NULL)", "3", LeftMarked},
+      {"a named argument beside an overload with a default", "PKG_FEE", Fee, FeeBody,
+       "SELECT kvz_result::text FROM PKG_FEE_run(NULL, 1)", "30", {}},
+      {"the overload with the default, by name", "PKG_FEE", Fee, FeeBody,
+       "SELECT kvz_result::text FROM PKG_FEE_run(NULL, 2)", "100", {}},
+      {"both arguments", "PKG_FEE", Fee, FeeBody, "SELECT kvz_result::text FROM PKG_FEE_run(NULL, 3)", "205", {}},
+      {"LENGTH of a number", "", "", "SELECT LENGTH(4711) FROM dual", "", "4", {}},
+      {"LENGTH of a fraction", "", "", "SELECT LENGTH(-0.5) FROM dual", "", "3", {}},
+      {"LPAD of numbers", "", "", "SELECT LPAD(7, 3, 0) FROM dual", "", "007", {}},
+      {"RPAD of a fraction", "", "", "SELECT RPAD(1.50, 5, 9) FROM dual", "", "1.599", {}},
+      {"INSTR in a number", "", "", "SELECT INSTR(12345, 3) FROM dual", "", "3", {}},
+      {"SUBSTR of a number", "", "", "SELECT SUBSTR(12345, 2, 2) FROM dual", "", "23", {}},
+      {"REPLACE in a number", "", "", "SELECT REPLACE(1231, 1, 9) FROM dual", "", "9239", {}},
+      {"UPPER of a number", "", "", "SELECT UPPER(12) FROM dual", "", "12", {}},
+      {"CONCAT of numbers", "", "", "SELECT CONCAT(1.50, 2) FROM dual", "", "1.52", {}},
+      {"a number variable", "", "", "DECLARE\n  n NUMBER := 120.50;\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (LPAD(n, 7, 0) || SUBSTR(n, 1, 2));\nEND;", "SELECT s FROM res", "00120.512", {}},
+  };
+  for (const bool Connected : {true, false}) {
+    for (const Row& R : Rows) {
+      SCOPED_TRACE(std::string(R.Name) + (Connected ? ", connected" : ", without a session"));
+      const SessionConnection Session(Connected ? &c_ : nullptr);
+      if (R.Package.empty()) {
+        ExpectOraclesResults({{R.Name, R.Oracle, R.Check, R.Expected}});
+        continue;
+      }
+      c_.executeDirect("SAVEPOINT one_row");
+      if (R.Marked.empty()) CreatePackage(R.Package, R.Spec, R.Oracle);
+      else CreatePartlyTranslatedPackage(R.Package, R.Spec, R.Oracle, R.Marked);
+      const std::string Raised = "not translated: ";
+      if (R.Expected.rfind(Raised, 0) == 0) ExpectNotTranslated(R.Check, R.Expected.substr(Raised.size()));
+      else EXPECT_EQ(Scalar(R.Check), R.Expected);
+      c_.executeDirect("ROLLBACK TO SAVEPOINT one_row");
+    }
+  }
+}
+
+}  // namespace

@@ -22,8 +22,20 @@ struct Texts {
   std::string pg;
 };
 
+// The procedures the cases call (p, proc, go), listed in the known-functions table as a harvest lists the routines
+// of other texts: without a session nothing else tells how a routine no text declares is called.
+void ListCalledProcedures(TOracleToPostGre& t) {
+  for (const char* name : {"p", "proc", "go"}) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    t.FFunctii->appendRecord({t.SkemaOraZederi, "", upper, name, 0, 0, "PROCEDURE", 1, pf::rtl::Value::null(),
+                              pf::rtl::Value::null()});
+  }
+}
+
 Texts translate(const std::string& oracle, bool complete = true) {
   TOracleToPostGre t;
+  ListCalledProcedures(t);
   t.SetXmlText(kvz::oraparser::toXml(oracle));
   EXPECT_EQ(t.XmlToPostgres(), complete) << oracle;
   return {t.FOraOutput.text(), t.FPGOutput.text()};
@@ -37,6 +49,7 @@ Texts translateCase(const std::string& oracle, const std::string& pg) {
 // complete: what XmlToPostgres should answer (False when the walk wrote a marker).
 Texts walk(const std::string& xml, bool complete = true) {
   TOracleToPostGre t;
+  ListCalledProcedures(t);
   t.SetXmlText(xml);
   EXPECT_EQ(t.XmlToPostgres(), complete) << xml;
   return {t.FOraOutput.text(), t.FPGOutput.text()};
@@ -472,16 +485,25 @@ TEST(OraToPGRulesTest, KnownRoutinesBecomeResultReadsAndPaddedCalls) {
                             pf::rtl::Value::null()});
   t.FFunctii->appendRecord({"ZEDERI", "PKG_X", "DO_IT", "do_it", 1, 2, "PROCEDURE", 1, pf::rtl::Value::null(),
                             pf::rtl::Value::null()});
-  t.SetXmlText(kvz::oraparser::toXml("p(f_known(a));\npkg_x.do_it(1);\nv := f_known('x,y');\nf_known;"));
+  ListCalledProcedures(t);
+  // A routine neither the table nor the text lists, nor a session's server: nothing tells how it is called.
+  t.SetXmlText(kvz::oraparser::toXml(
+      "p(f_known(a));\npkg_x.do_it(1);\nv := f_known('x,y');\nf_known;\nv := f_other(1);\npkg_x.other;"));
   EXPECT_FALSE(t.XmlToPostgres());
   EXPECT_EQ(t.FPGOutput.text(),
             "PERFORM p((SELECT f_known.KVZ_RESULT FROM f_known(NULL,a)));\r\n"
             "PERFORM pkg_x_do_it(1,NULL);\r\n"
             "v := (SELECT f_known.KVZ_RESULT FROM f_known(NULL,'x,y'));\r\n"
             "--<call of f_known with 0 of its 1 arguments, the defaults of which are unknown> line 4\r\n"
-            "PERFORM f_known(NULL,NULL);\r\n");
+            "PERFORM f_known(NULL,NULL);\r\n"
+            "--<routine f_other that neither the text nor the server declares> line 5\r\n"
+            "v := f_other(1);\r\n"
+            "--<routine pkg_x.other that neither the text nor the server declares> line 6\r\n"
+            "PERFORM pkg_x.other();\r\n");
   EXPECT_EQ(t.Markers().toVector(),
-            std::vector<std::string>{"call of f_known with 0 of its 1 arguments, the defaults of which are unknown at line 4"});
+            (std::vector<std::string>{"call of f_known with 0 of its 1 arguments, the defaults of which are unknown at line 4",
+                                      "routine f_other that neither the text nor the server declares at line 5",
+                                      "routine pkg_x.other that neither the text nor the server declares at line 6"}));
 }
 
 TEST(OraToPGRulesTest, TheFunctionsFileBesideTheProgramFillsTheTables) {
@@ -899,7 +921,7 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       {"RETURN SYSDATE - 1;", "((SELECT date_trunc('second', clock_timestamp()::timestamp)) - (1) * interval '1 day')"},
       {"RETURN SYSDATE + n / 2;", "((SELECT date_trunc('second', clock_timestamp()::timestamp)) + (n / 2::numeric(1000,40)) * interval '1 day')"},
       {"RETURN d + LENGTH(n) / (n - 1);",
-       "(d + (length(regexp_replace(trim_scale((n)::numeric)::text, '^(-?)0\\.', '\\1.')) / (  n - 1) ::numeric(1000,40)) * "
+       "(d + (LENGTH(regexp_replace(trim_scale((n)::numeric)::text, '^(-?)0\\.', '\\1.')) / (  n - 1) ::numeric(1000,40)) * "
        "interval '1 day')"},
       {"RETURN SYSDATE + 1 / 24;", "((SELECT date_trunc('second', clock_timestamp()::timestamp)) + (1::numeric(1000,40) / 24) * interval '1 day')"},
       {"RETURN d - 30/1440;", "(d - (30::numeric(1000,40) / 1440) * interval '1 day')"},

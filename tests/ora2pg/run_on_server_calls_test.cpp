@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,13 +118,25 @@ TEST_F(CallsOnServerTest, BlockAndStandaloneCallsBindByTheDeclaration) {
        "  INSERT INTO res (n) VALUES (n);\nEND;",
        kRows, "32"},
   });
+  // Standalone routines called from other texts, and from a unit of their own text written before them.
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_stand(p_a IN NUMBER, p_out OUT NUMBER, "
                                 "p_b IN NUMBER DEFAULT 5) IS\nBEGIN\n  p_out := NVL(p_out, 0) + p_a + p_b;\nEND;"));
-  EXPECT_EQ(Scalar("SELECT p_out::text FROM kvz_stand(1, 100)"), "6");
   // A parameter with a default before one without: PostgreSQL takes no default there, the calls carry it.
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_mid(a NUMBER DEFAULT 1, b NUMBER) RETURN NUMBER "
                                 "IS\nBEGIN\n  RETURN a * 10 + b;\nEND;"));
-  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM kvz_mid(NULL, 2, 3)"), "23");
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_first IS\nBEGIN\n"
+                                "  INSERT INTO res (n) VALUES (kvz_second(4));\nEND;\n/\n"
+                                "CREATE OR REPLACE FUNCTION kvz_second(a NUMBER, b NUMBER DEFAULT 10) RETURN NUMBER "
+                                "IS\nBEGIN\n  RETURN a * b;\nEND;\n/\n"));
+  ExpectOraclesResults({
+      {"an OUT parameter starting NULL, a trailing default",
+       "DECLARE\n  o NUMBER := 100;\nBEGIN\n  kvz_stand(1, o);\n  INSERT INTO res (n) VALUES (o);\n"
+       "  kvz_stand(p_b => 2, p_a => 1, p_out => o);\n  INSERT INTO res (n) VALUES (o);\nEND;",
+       kRows, "3,6"},
+      {"every argument given", "SELECT kvz_mid(2, 3) FROM dual", "", "23"},
+      {"a unit of the text calling one after it", "BEGIN\n  kvz_first;\nEND;", kRows, "40"},
+  });
+  ExpectMarked("SELECT kvz_mid(b => 3) FROM dual", {"call of kvz_mid without an argument for a at line 1"});
   ExpectMarked("DECLARE\n  FUNCTION f(a NUMBER, b NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN a + b;\n  END;\n"
                "BEGIN\n  INSERT INTO res (n) VALUES (f(1));\nEND;",
                {"call of f without an argument for b at line 7"});
@@ -136,13 +149,16 @@ TEST_F(CallsOnServerTest, BlockAndStandaloneCallsBindByTheDeclaration) {
 }
 
 // A routine of another text, which an earlier translation created on the session's server, gives its OUT and IN
-// OUT values back to the variables passed, as Oracle's does. Where neither the text nor the server declares the
-// routine once, a variable given to it is marked: only the routine tells whether it assigns it.
+// OUT values back to the variables passed, as Oracle's does: a procedure's as a statement, a function's as the value
+// of an assignment, by position or by name. A function's OUT value read inside an expression has no place to go
+// back to, and is marked; without a session nothing tells the routine's parameters, and the call is marked.
 TEST_F(CallsOnServerTest, AnotherTextsRoutineGivesItsOutValuesBack) {
   const SessionConnection InSession(&c_);
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_split(total NUMBER, half OUT NUMBER, rest IN OUT "
                                 "NUMBER) IS\nBEGIN\n  half := total / 2;\n  rest := rest + total - half;\nEND;"));
-  ExpectOraclesResults({
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_halve(total NUMBER, rest OUT NUMBER) RETURN NUMBER "
+                                "IS\nBEGIN\n  rest := MOD(total, 2);\n  RETURN TRUNC(total / 2);\nEND;"));
+  const std::vector<Case> Cases{
       {"OUT and IN OUT values back, the variable given to IN unchanged",
        "DECLARE\n  t NUMBER := 10;\n  h NUMBER;\n  r NUMBER := 1;\nBEGIN\n  kvz_split(t, h, r);\n"
        "  INSERT INTO res (n) VALUES (t);\n  INSERT INTO res (n) VALUES (h);\n  INSERT INTO res (n) VALUES (r);\nEND;",
@@ -151,12 +167,113 @@ TEST_F(CallsOnServerTest, AnotherTextsRoutineGivesItsOutValuesBack) {
        "DECLARE\n  h NUMBER := 7;\n  r NUMBER := 0;\nBEGIN\n  kvz_split(3, h, r);\n"
        "  INSERT INTO res (n) VALUES (h * 10 + r);\nEND;",
        kRowsShown, "16.5"},
-  });
+      {"by name, in another order",
+       "DECLARE\n  h NUMBER;\n  r NUMBER := 1;\nBEGIN\n  kvz_split(rest => r, total => 10, half => h);\n"
+       "  INSERT INTO res (n) VALUES (h * 10 + r);\nEND;",
+       kRowsShown, "56"},
+      {"a function's result and its OUT value",
+       "DECLARE\n  q NUMBER;\n  r NUMBER := 9;\nBEGIN\n  q := kvz_halve(7, r);\n"
+       "  INSERT INTO res (n) VALUES (q * 10 + r);\nEND;",
+       kRowsShown, "31"},
+      {"a function's OUT value by name",
+       "DECLARE\n  q NUMBER;\n  r NUMBER;\nBEGIN\n  q := kvz_halve(rest => r, total => 9);\n"
+       "  INSERT INTO res (n) VALUES (q * 10 + r);\nEND;",
+       kRowsShown, "41"},
+  };
+  ExpectOraclesResults(Cases);
+  ExpectMarked("DECLARE\n  r NUMBER;\nBEGIN\n  INSERT INTO res (n) VALUES (kvz_halve(5, r) + 1);\nEND;",
+               {"OUT argument of kvz_halve called in an expression at line 4"});
   ExpectMarked("DECLARE\n  v NUMBER := 1;\nBEGIN\n  kvz_nowhere(v);\nEND;",
-               {"call of kvz_nowhere giving a variable, a routine whose parameters neither this text nor the server "
-                "declares once at line 4"});
-  ExpectMarked("DECLARE\n  h NUMBER;\n  r NUMBER := 1;\nBEGIN\n  kvz_split(total => 10, half => h, rest => r);\nEND;",
-               {"call of kvz_split giving a variable to a routine of OUT parameters only the server declares at line 5"});
+               {"routine kvz_nowhere that neither the text nor the server declares at line 4"});
+  const SessionConnection NoSession(nullptr);
+  for (const Case& C : Cases) {
+    const std::string Called = C.Oracle.find("kvz_split") != std::string::npos ? "kvz_split" : "kvz_halve";
+    const std::string Line = std::to_string(std::count(C.Oracle.begin(), C.Oracle.begin() + C.Oracle.find(Called), '\n') + 1);
+    ExpectMarked(C.Oracle, {"routine " + Called + " that neither the text nor the server declares at line " + Line});
+  }
+}
+
+// A routine or a type one translated text created is used from any other as the session's server holds it: a
+// function gives its result through KVZ_Result, from a block, a query, a WHERE, an INSERT ... SELECT, a routine and
+// a block's own routine; another package's function, procedure and record type under the names its translation
+// gave them (pkg.f is the function pkg_f), the type starting with its fields' defaults. Without a session nothing
+// tells what the names are, and each use is marked.
+TEST_F(CallsOnServerTest, ARoutineOrTypeOfAnotherTextIsUsedAsTheServerHoldsIt) {
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION vat_of(p_amount NUMBER) RETURN NUMBER IS\nBEGIN\n"
+                                "  RETURN ROUND(p_amount * 0.19, 2);\nEND;"));
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION next_no RETURN NUMBER IS\nBEGIN\n  RETURN 42;\nEND;"));
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE log_total(p_what VARCHAR2, p_n NUMBER DEFAULT 0) IS\n"
+                                "BEGIN\n  INSERT INTO res (s, n) VALUES (p_what, p_n);\nEND;"));
+  CreatePackage("PKG_TAX",
+                "PACKAGE pkg_tax AS\n  TYPE t_band IS RECORD (lo NUMBER, hi NUMBER := 5);\n  g_digits NUMBER := 2;\n"
+                "  g_band t_band;\n"
+                "  FUNCTION rate_for(p_zone VARCHAR2) RETURN NUMBER;\n  PROCEDURE book(p_zone VARCHAR2, p_net NUMBER);\n"
+                "  FUNCTION home_zone RETURN VARCHAR2;\n  PROCEDURE reset;\n  FUNCTION band_hi RETURN NUMBER;\n"
+                "END pkg_tax;",
+                "PACKAGE BODY pkg_tax AS\n  FUNCTION rate_for(p_zone VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN CASE p_zone WHEN 'A' THEN 0.2 ELSE 0.1 END;\n  END;\n"
+                "  PROCEDURE book(p_zone VARCHAR2, p_net NUMBER) IS\n  BEGIN\n"
+                "    INSERT INTO res (s, n) VALUES (p_zone, p_net * rate_for(p_zone));\n  END;\n"
+                "  FUNCTION home_zone RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'RO';\n  END;\n"
+                "  PROCEDURE reset IS\n  BEGIN\n    g_digits := 0;\n  END;\n"
+                "  FUNCTION band_hi RETURN NUMBER IS\n    v t_band;\n  BEGIN\n    v.hi := 9;\n    g_band := v;\n"
+                "    RETURN g_band.hi;\n  END;\nEND pkg_tax;");
+  // A package variable of the package's own record type is kept as the type written for it; its setting holds the
+  // whole record, so one of its fields assigned alone is marked.
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_TAX_band_hi(NULL, NULL)"), "9");
+  CreatePartlyTranslatedPackage(
+      "PKG_FIELD", "PACKAGE pkg_field AS\n  TYPE t IS RECORD (a NUMBER);\n  g t;\n  PROCEDURE set_a;\nEND pkg_field;",
+      "PACKAGE BODY pkg_field AS\n  PROCEDURE set_a IS\n  BEGIN\n    g.a := 1;\n  END;\nEND pkg_field;",
+      {{"PKG_FIELD_set_a", {"field g.a of a package's record variable assigned at line 4"}}});
+  CreatePackage("PKG_INVOICE",
+                "PACKAGE pkg_invoice AS\n  FUNCTION gross(p_net NUMBER, p_zone VARCHAR2) RETURN NUMBER;\nEND pkg_invoice;",
+                "PACKAGE BODY pkg_invoice AS\n  FUNCTION gross(p_net NUMBER, p_zone VARCHAR2) RETURN NUMBER IS\n"
+                "    v_band pkg_tax.t_band;\n  BEGIN\n    pkg_tax.book(p_zone, p_net);\n"
+                "    RETURN p_net * pkg_tax.rate_for(p_zone) + v_band.hi;\n  END;\nEND pkg_invoice;");
+  const std::vector<Case> Cases{
+      {"from a block", "DECLARE\n  p_net NUMBER := 100;\n  v_total NUMBER;\nBEGIN\n  v_total := p_net + vat_of(p_net);\n"
+       "  INSERT INTO res (n) VALUES (v_total);\nEND;", kRowsShown, "119"},
+      {"from a query", "SELECT vat_of(200) + next_no FROM dual", "", "80"},
+      {"from a WHERE", "SELECT COUNT(*) FROM emp WHERE vat_of(sal) > 180", "", "2"},
+      {"from an INSERT ... SELECT", "INSERT INTO res (n) SELECT vat_of(sal) FROM emp WHERE id = 1", kRowsShown, "152"},
+      {"from a routine", "CREATE OR REPLACE FUNCTION gross_of(p NUMBER) RETURN NUMBER IS\nBEGIN\n"
+       "  RETURN p + vat_of(p) + next_no;\nEND;", "SELECT trim_scale(kvz_result)::text FROM gross_of(NULL, 100)", "161"},
+      {"from a block's own routine", "DECLARE\n  FUNCTION twice(p NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+       "    RETURN vat_of(p) * 2;\n  END;\nBEGIN\n  INSERT INTO res (n) VALUES (twice(100));\nEND;", kRowsShown, "38"},
+      {"a procedure, its default the server's", "BEGIN\n  log_total('x');\n  log_total(p_n => 3, p_what => 'y');\nEND;",
+       "SELECT string_agg(s || n, ',' ORDER BY s) FROM res", "x0,y3"},
+      {"another package's function, procedure and type", "SELECT pkg_invoice.gross(100, 'A') FROM dual", "", "25"},
+      {"another package's function from a query", "SELECT pkg_tax.rate_for('B') * 10 FROM dual", "", "1"},
+      {"another package's variable set and read, its routines without arguments",
+       "BEGIN\n  pkg_tax.g_digits := 3;\n  INSERT INTO res (n) VALUES (pkg_tax.g_digits * 10 + LENGTH(pkg_tax.home_zone));\n"
+       "  pkg_tax.reset;\n  INSERT INTO res (n) VALUES (pkg_tax.g_digits);\nEND;",
+       kRowsShown, "0,32"},
+  };
+  ExpectOraclesResults(Cases);
+  EXPECT_EQ(Scalar(kRowsShown), "");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_INVOICE_gross(NULL, 100, 'B')"), "15");
+  EXPECT_EQ(Scalar("SELECT string_agg(s || trim_scale(n), ',') FROM res"), "B10");
+  const SessionConnection NoSession(nullptr);
+  ServerTranslationTest::ExpectMarked({
+      {"a function", Cases[0].Oracle, {"routine vat_of that neither the text nor the server declares at line 5"}},
+      {"a procedure", Cases[6].Oracle,
+       {"routine log_total that neither the text nor the server declares at line 2",
+        "routine log_total that neither the text nor the server declares at line 3"}},
+      {"another package's function", Cases[8].Oracle,
+       {"routine pkg_tax.rate_for that neither the text nor the server declares at line 1"}},
+      {"another package's variable set, its procedure", Cases[9].Oracle,
+       {"variable pkg_tax.g_digits of another package that neither the text nor the server declares at line 2",
+        "routine pkg_tax.reset that neither the text nor the server declares at line 4"}},
+  });
+  TOracleToPostGre T;
+  EXPECT_FALSE(T.OraPackageToPGFunctions(
+      "PKG_INVOICE", "ZEDERI",
+      pf::rtl::StringList("PACKAGE pkg_invoice AS\n  FUNCTION band RETURN NUMBER;\nEND pkg_invoice;"),
+      pf::rtl::StringList("PACKAGE BODY pkg_invoice AS\n  FUNCTION band RETURN NUMBER IS\n"
+                          "    v_band pkg_tax.t_band;\n  BEGIN\n    RETURN v_band.hi;\n  END;\nEND pkg_invoice;")));
+  EXPECT_EQ(T.Markers().toVector(),
+            (std::vector<std::string>{"type pkg_tax.t_band that neither the text nor the server declares at line 3",
+                                      "type PKG_TAX.T_BAND that neither the text nor the server declares at line 5"}));
 }
 
 // A routine an earlier translation created whose body surely changes nothing (no data change or setting, no routine
@@ -577,18 +694,34 @@ TEST_F(CallsOnServerTest, IndexByTablesTellAnAbsentKey) {
 }
 
 // A package variable's initial value is evaluated once, when first read; NULL set by a routine or a setter stays
-// NULL.
+// NULL. An initial value without a translation is never evaluated: the routines reading the variable, its getters
+// and other packages reading it raise its marker, and the package's other routines run.
 TEST_F(CallsOnServerTest, PackageVariablesAreInitialisedOnce) {
-  CreatePackage("PKG_V",
-                "PACKAGE pkg_v AS\n  g_id NUMBER := emp_seq.NEXTVAL;\n  g_x NUMBER := 5;\n"
-                "  g_s VARCHAR2(10) := 'init';\n  g_d DATE := SYSDATE;\n  g_none NUMBER;\n"
-                "  FUNCTION id RETURN NUMBER;\n  FUNCTION x RETURN NUMBER;\n  PROCEDURE set_x(p NUMBER);\n"
-                "  FUNCTION s RETURN VARCHAR2;\n  PROCEDURE clear_s;\nEND pkg_v;",
-                "PACKAGE BODY pkg_v AS\n  FUNCTION id RETURN NUMBER IS\n  BEGIN\n    RETURN g_id;\n  END;\n"
-                "  FUNCTION x RETURN NUMBER IS\n  BEGIN\n    RETURN NVL(g_x, -1);\n  END;\n"
-                "  PROCEDURE set_x(p NUMBER) IS\n  BEGIN\n    g_x := p;\n  END;\n"
-                "  FUNCTION s RETURN VARCHAR2 IS\n  BEGIN\n    RETURN NVL(g_s, 'null');\n  END;\n"
-                "  PROCEDURE clear_s IS\n  BEGIN\n    g_s := NULL;\n  END;\nEND pkg_v;");
+  CreatePartlyTranslatedPackage(
+      "PKG_V",
+      "PACKAGE pkg_v AS\n  g_id NUMBER := emp_seq.NEXTVAL;\n  g_x NUMBER := 5;\n"
+      "  g_s VARCHAR2(10) := 'init';\n  g_d DATE := SYSDATE;\n  g_none NUMBER;\n"
+      "  g_host VARCHAR2(64) := UTL_INADDR.GET_HOST_NAME;\n"
+      "  FUNCTION id RETURN NUMBER;\n  FUNCTION x RETURN NUMBER;\n  PROCEDURE set_x(p NUMBER);\n"
+      "  FUNCTION s RETURN VARCHAR2;\n  PROCEDURE clear_s;\n  FUNCTION host RETURN VARCHAR2;\nEND pkg_v;",
+      "PACKAGE BODY pkg_v AS\n  FUNCTION id RETURN NUMBER IS\n  BEGIN\n    RETURN g_id;\n  END;\n"
+      "  FUNCTION x RETURN NUMBER IS\n  BEGIN\n    RETURN NVL(g_x, -1);\n  END;\n"
+      "  PROCEDURE set_x(p NUMBER) IS\n  BEGIN\n    g_x := p;\n  END;\n"
+      "  FUNCTION s RETURN VARCHAR2 IS\n  BEGIN\n    RETURN NVL(g_s, 'null');\n  END;\n"
+      "  PROCEDURE clear_s IS\n  BEGIN\n    g_s := NULL;\n  END;\n"
+      "  FUNCTION host RETURN VARCHAR2 IS\n  BEGIN\n    RETURN NVL(g_host, 'none');\n  END;\nEND pkg_v;",
+      {{"PKG_V_host", {"initial value of g_host at line 7"}}});
+  for (const char* Read : {"PKG_V_host", "PKG_V_g_host", "PKG_V_GETg_host"})
+    ExpectNotTranslated(std::string("SELECT kvz_result FROM ") + Read + "(NULL, NULL)",
+                        "initial value of g_host at line 7");
+  CreatePackage("PKG_W", "PACKAGE pkg_w AS\n  FUNCTION host RETURN VARCHAR2;\nEND pkg_w;",
+                "PACKAGE BODY pkg_w AS\n  FUNCTION host RETURN VARCHAR2 IS\n  BEGIN\n    RETURN pkg_v.g_host;\n"
+                "  END;\nEND pkg_w;");
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_W_host(NULL, NULL)", "initial value of g_host at line 7");
+  // Set, it is read as set.
+  Scalar("SELECT PKG_V_SETg_host('h1')::text");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_V_GETg_host(NULL, NULL)"), "h1");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_W_host(NULL, NULL)"), "h1");
   for (int I = 0; I < 3; ++I) {
     EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_V_id(NULL, NULL)"), "100") << I;
     EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_V_GETg_id(NULL, NULL)"), "100") << I;
