@@ -45,10 +45,10 @@ void DBControlLink::unwire() {
 
 // An editor of a string field takes no more characters than the field holds; a tighter limit of the control's own
 // stays, but a limit an earlier field set is no limit of the control's and goes with that field.
-int DBControlLink::textLimit(int Current) {
+int DBControlLink::textLimit(int Current, bool FieldText) {
   if (Current != fieldLimit_) ownLimit_ = Current;
   int limit = ownLimit_;
-  if (const db::Field* f = field(); f && db::isStringType(f->dataType()) && f->size() > 0)
+  if (const db::Field* f = field(); FieldText && f && db::isStringType(f->dataType()) && f->size() > 0)
     limit = ownLimit_ > 0 && ownLimit_ < f->size() ? ownLimit_ : f->size();
   fieldLimit_ = limit;
   return limit;
@@ -279,11 +279,15 @@ void DBComboBox::setComboText(const std::string& value) {
   if (style() == csDropDown || style() == csSimple) setText(value);
 }
 
+void DBComboBox::updateTextLimit() {
+  if (int limit = binding_.textLimit(maxLength(), showsFieldText()); limit != maxLength()) setMaxLength(limit);
+}
+
 void DBComboBox::dataChange() {
   if (droppedDown()) return;
   loading_ = true;
   db::Field* f = field();
-  if (int limit = binding_.textLimit(maxLength()); limit != maxLength()) setMaxLength(limit);
+  updateTextLimit();
   setComboText(f ? f->text() : std::string());
   loading_ = false;
 }
@@ -350,7 +354,7 @@ void DBComboBox::keyDown(int& key, ShiftState shift) {
 }
 
 void DBComboBox::keyPress(char32_t& ch) {
-  if (ch >= 32 && field() && !field()->isValidChar(ch)) {
+  if (ch >= 32 && showsFieldText() && field() && !field()->isValidChar(ch)) {
     ch = 0;
     return;
   }
