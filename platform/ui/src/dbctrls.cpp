@@ -1,5 +1,7 @@
 // Data-aware editor, memo and combo box over a field data link.
 
+#include <pf/rtl/exceptions.h>
+#include <pf/ui/application.h>
 #include <pf/ui/dbctrls.h>
 #include <pf/ui/input_delivery.h>
 
@@ -303,10 +305,17 @@ bool DBComboBox::editCanModify() { return binding_.link().edit(); }
 void DBComboBox::storePending() {
   try {
     binding_.link().updateRecord();
-  } catch (...) {
+  } catch (const rtl::EAbort&) {
     selectAll();
     if (canFocus()) setFocus();
     throw;
+  } catch (const std::exception& e) {
+    selectAll();
+    if (canFocus()) setFocus();
+    // The refusal is told here, once, however the combo was left (a click on a grid's cell, a button that takes
+    // the focus, Tab, Enter, a choice): what asked for the store then stops silently, with nothing more to tell.
+    Application::instance().handleException(e);
+    rtl::abort();
   }
 }
 

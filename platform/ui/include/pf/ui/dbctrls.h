@@ -160,7 +160,8 @@ protected:
   void dropDown() override;
   virtual void dataChange();
   virtual void updateData();
-  // Stores a pending text now; a refused one stays selected in the combo, which keeps the focus.
+  // Stores a pending text now; a refused one is told once, stays selected in the combo, which keeps the focus, and
+  // stops whatever asked for the store silently.
   void storePending();
   // Whether the combo's text is the field's own text. A descendant that shows other texts for the field's values
   // (the labels of codes) answers false: the field's character test and size then limit nothing typed.
