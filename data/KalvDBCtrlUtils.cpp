@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <string_view>
 
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBSQLTable.h"
@@ -129,16 +131,28 @@ bool DefaultLine(const std::string& Line) { return Line.rfind("!=", 0) == 0; }
 // A line without a code stands for its position.
 bool PlainLine(const std::string& Line) { return !CodedLine(Line) && !DefaultLine(Line); }
 
+// A text without the blanks (and control characters) around it, as trim cuts them.
+std::string_view Trimmed(std::string_view S) {
+  while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ') S.remove_prefix(1);
+  while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') S.remove_suffix(1);
+  return S;
+}
+
+// The trimmed code of a line with "==", read in place: every cell a grid paints looks its value up here.
+std::string_view CodeOf(const std::string& Line) { return Trimmed(std::string_view(Line).substr(0, Line.find("=="))); }
+
 // A text that is a whole number written in decimal digits (a sign allowed, blanks around), as codes are written:
 // "003" is 3; "0x10", "1,5" or "1e3" are no code numbers.
-std::optional<std::int64_t> WholeNumber(const std::string& Text) {
-  const std::string T = trim(Text);
+std::optional<std::int64_t> WholeNumber(std::string_view Text) {
+  std::string_view T = Trimmed(Text);
   const std::size_t First = !T.empty() && (T[0] == '-' || T[0] == '+') ? 1 : 0;
   if (First >= T.size() || !std::all_of(T.begin() + static_cast<std::ptrdiff_t>(First), T.end(),
                                         [](unsigned char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
+  if (T[0] == '+') T.remove_prefix(1);
   std::int64_t V = 0;
-  if (!tryStrToInt64(T[0] == '+' ? T.substr(1) : T, V)) return std::nullopt;
+  const auto [End, Error] = std::from_chars(T.data(), T.data() + T.size(), V);
+  if (Error != std::errc() || End != T.data() + T.size()) return std::nullopt;
   return V;
 }
 
@@ -174,10 +188,10 @@ HeldCode HeldCodeOf(const Field& F) {
 // (counted from 1); -1 when none.
 int ShownLineIndex(const HeldCode& H, const StringList& Lines) {
   for (int i = 0; i < Lines.count(); ++i)
-    if (CodedLine(Lines[i]) && ListLineCode(Lines[i]) == H.Text) return i;
+    if (CodedLine(Lines[i]) && CodeOf(Lines[i]) == H.Text) return i;
   if (!H.Number) return -1;
   for (int i = 0; i < Lines.count(); ++i)
-    if (CodedLine(Lines[i]) && WholeNumber(ListLineCode(Lines[i])) == H.Number) return i;
+    if (CodedLine(Lines[i]) && WholeNumber(CodeOf(Lines[i])) == H.Number) return i;
   if (*H.Number >= 1 && *H.Number <= Lines.count() && PlainLine(Lines[static_cast<int>(*H.Number - 1)]))
     return static_cast<int>(*H.Number - 1);
   return -1;
