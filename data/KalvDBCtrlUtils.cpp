@@ -1,6 +1,9 @@
 #include "data/KalvDBCtrlUtils.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <string_view>
 
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBSQLTable.h"
@@ -22,8 +25,9 @@ using pf::db::Field;
 
 namespace {
 
-// Every kind of text a column holds (varchar and text arrive as wide strings, char as fixed ones).
-bool TextType(pf::db::FieldType T) { return pf::db::isStringType(T); }
+// Every kind of text a column holds: varchar arrives as a wide string, char as a fixed one, unbounded text as a wide
+// memo.
+bool TextType(pf::db::FieldType T) { return pf::db::storageOf(T) == pf::db::Storage::String; }
 // Every kind of whole number, and the decimal kinds a numeric code arrives as.
 bool IntegerLike(pf::db::FieldType T) {
   return pf::db::storageOf(T) == pf::db::Storage::Int || T == pf::db::ftBCD || T == pf::db::ftFMTBcd;
@@ -121,26 +125,109 @@ void SplitBySeparator(const std::string& Text, const std::string& Separator, Str
 
 namespace {
 
-// The line a whole-number value shows and its text, as FieldValueToText shows it: the line of its code, else the
-// line at its position, else (integer kinds) the last "!=" line's text; -1 and an empty text when none.
-int ShownLine(std::int64_t V, const StringList& Lines, bool Integer, std::string& Text) {
-  Text.clear();
-  if (const int I = FindListCodeIndex(intToStr(V), Lines); I >= 0) {
-    Text = ListLineText(trim(Lines[I]));
-    return I;
+bool CodedLine(const std::string& Line) { return Line.find("==") != std::string::npos; }
+// "!=" and a text: what an integer no line has shows.
+bool DefaultLine(const std::string& Line) { return Line.rfind("!=", 0) == 0; }
+// A line without a code stands for its position.
+bool PlainLine(const std::string& Line) { return !CodedLine(Line) && !DefaultLine(Line); }
+
+// A text without the blanks (and control characters) around it, as trim cuts them.
+std::string_view Trimmed(std::string_view S) {
+  while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ') S.remove_prefix(1);
+  while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') S.remove_suffix(1);
+  return S;
+}
+
+// The trimmed code of a line with "==", read in place: every cell a grid paints looks its value up here.
+std::string_view CodeOf(const std::string& Line) { return Trimmed(std::string_view(Line).substr(0, Line.find("=="))); }
+
+// A text that is a whole number written in decimal digits (a sign allowed, blanks around), as codes are written:
+// "003" is 3; "0x10", "1,5" or "1e3" are no code numbers.
+std::optional<std::int64_t> WholeNumber(std::string_view Text) {
+  std::string_view T = Trimmed(Text);
+  const std::size_t First = !T.empty() && (T[0] == '-' || T[0] == '+') ? 1 : 0;
+  if (First >= T.size() || !std::all_of(T.begin() + static_cast<std::ptrdiff_t>(First), T.end(),
+                                        [](unsigned char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  if (T[0] == '+') T.remove_prefix(1);
+  std::int64_t V = 0;
+  const auto [End, Error] = std::from_chars(T.data(), T.data() + T.size(), V);
+  if (Error != std::errc() || End != T.data() + T.size()) return std::nullopt;
+  return V;
+}
+
+// What a field holds, as the lines' codes are compared with it: its text, and the whole number it is, if any.
+struct HeldCode {
+  std::string Text;
+  std::optional<std::int64_t> Number;
+};
+
+// A whole number held by a decimal kind (a BCD code column): its integer; nothing for a fraction.
+std::optional<std::int64_t> WholeDecimal(const Decimal& D) {
+  const Decimal Whole = D.round(0);
+  if (Decimal::compare(Whole, D) != 0) return std::nullopt;
+  return WholeNumber(Whole.toString());
+}
+
+HeldCode HeldCodeOf(const Field& F) {
+  if (TextType(F.dataType())) {
+    HeldCode H{trim(F.asString()), std::nullopt};
+    H.Number = WholeNumber(H.Text);
+    return H;
   }
-  if (V >= 1 && V <= Lines.count()) {
-    Text = trim(Lines[static_cast<int>(V - 1)]);
-    return static_cast<int>(V - 1);
+  if (pf::db::storageOf(F.dataType()) == pf::db::Storage::Int) {
+    const std::int64_t V = F.asLargeInt();
+    return {intToStr(V), V};
   }
-  if (Integer)
-    for (int k = Lines.count() - 1; k >= 0; --k)
-      if (Lines[k].rfind("!=", 0) == 0) {
-        Text = Lines[k].substr(2);
-        break;
-      }
+  const std::optional<std::int64_t> V = WholeDecimal(F.asBCD());
+  return {V ? intToStr(*V) : F.asString(), V};
+}
+
+// The line a held code shows: the line whose code is its exact text ("003" finds "003==Cluj" before "3==..."); else,
+// for a whole number, the first line whose code is that number ("003" for 3), else the plain line at its position
+// (counted from 1); -1 when none.
+int ShownLineIndex(const HeldCode& H, const StringList& Lines) {
+  for (int i = 0; i < Lines.count(); ++i)
+    if (CodedLine(Lines[i]) && CodeOf(Lines[i]) == H.Text) return i;
+  if (!H.Number) return -1;
+  for (int i = 0; i < Lines.count(); ++i)
+    if (CodedLine(Lines[i]) && WholeNumber(CodeOf(Lines[i])) == H.Number) return i;
+  if (*H.Number >= 1 && *H.Number <= Lines.count() && PlainLine(Lines[static_cast<int>(*H.Number - 1)]))
+    return static_cast<int>(*H.Number - 1);
   return -1;
 }
+
+// The text of the last "!=" line; nothing when the list has none.
+std::optional<std::string> DefaultText(const StringList& Lines) {
+  for (int k = Lines.count() - 1; k >= 0; --k)
+    if (DefaultLine(Lines[k])) return Lines[k].substr(2);
+  return std::nullopt;
+}
+
+// The text a held code shows: its line's text; else, in a numeric kind, the "!=" text; else nothing (the caller
+// shows the value's own text).
+std::optional<std::string> CodeText(const HeldCode& H, const StringList& Lines, bool Numeric, int* Index = nullptr) {
+  const int I = ShownLineIndex(H, Lines);
+  if (Index) *Index = I;
+  if (I >= 0) return ListLineText(trim(Lines[I]));
+  if (Numeric) return DefaultText(Lines);
+  return std::nullopt;
+}
+
+// The code line I stands for, as the field's kind holds it: the code before "==", else the line's position; nothing
+// for a "!=" line, or for a code a numeric kind cannot hold.
+std::optional<HeldCode> LineCode(const StringList& Lines, int I, bool Numeric) {
+  const std::string& Line = Lines[I];
+  if (DefaultLine(Line)) return std::nullopt;
+  HeldCode H;
+  H.Text = CodedLine(Line) ? ListLineCode(Line) : intToStr(I + 1);
+  H.Number = WholeNumber(H.Text);
+  if (Numeric && !H.Number) return std::nullopt;
+  if (Numeric) H.Text = intToStr(*H.Number);
+  return H;
+}
+
+bool NumericCodeKind(pf::db::FieldType T) { return ListCodedKind(T) && !TextType(T); }
 
 }  // namespace
 
@@ -148,78 +235,72 @@ int FieldValueToText(Field* F, std::string& Text, const StringList* Lines) {
   Text.clear();
   if (!F) {
     Text = "?!";
-    return 0;
+    return -1;
   }
   if (F->isNull()) {
     Text = " ";
-    return 0;
+    return -1;
   }
   const pf::db::FieldType T = F->dataType();
-  if (ListCodedKind(T)) {
-    const std::int64_t V = TextType(T) ? strToInt64(F->asString()) : F->asLargeInt();
-    const int Result = static_cast<int>(V - 1);
-    if (!Lines) return Result;
-    const int I = ShownLine(V, *Lines, IntegerLike(T), Text);
-    return I >= 0 && I != Result ? I : Result;
+  int Index = -1;
+  std::optional<std::string> Shown;
+  if (Lines && ListCodedKind(T)) {
+    Shown = CodeText(HeldCodeOf(*F), *Lines, NumericCodeKind(T), &Index);
+  } else if (Lines && T == pf::db::ftBoolean) {
+    const int I = F->asBoolean() ? 1 : 0;
+    if (I < Lines->count()) Shown = ListLineText((*Lines)[I]), Index = I;
   }
-  if (T == pf::db::ftBoolean) {
-    if (!Lines) return 0;
-    const int Result = F->asBoolean() ? 1 : 0;
-    if (Result < Lines->count()) Text = (*Lines)[Result];
-    return Result;
-  }
-  return 0;
+  // A value no line shows shows itself, as the field gives it: every control over it shows the same text, and that
+  // text taken back keeps the value.
+  Text = Shown ? *Shown : F->displayText();
+  return Index;
 }
 
 std::optional<std::int64_t> ListLineValue(const StringList& Lines, int Index) {
   if (Index < 0 || Index >= Lines.count()) return std::nullopt;
-  // A coded line shows for its code, when no earlier line has that code; any line shows for its position, when no
-  // line has that position as its code.
-  std::string Unused;
-  std::int64_t Code = 0;
-  if (Lines[Index].find("==") != std::string::npos && tryStrToInt64(ListLineCode(trim(Lines[Index])), Code) &&
-      ShownLine(Code, Lines, false, Unused) == Index)
-    return Code;
-  if (ShownLine(Index + 1, Lines, false, Unused) == Index) return Index + 1;
-  return std::nullopt;
+  const std::optional<HeldCode> Code = LineCode(Lines, Index, true);
+  if (!Code || ShownLineIndex(*Code, Lines) != Index) return std::nullopt;
+  return Code->Number;
 }
-
-namespace {
-bool ShowsListText(Field* F, const std::string& Text, const StringList& Lines) {
-  try {
-    std::string Shown;
-    FieldValueToText(F, Shown, &Lines);
-    return trim(Shown) == trim(Text);
-  } catch (const std::exception&) {
-    return false;  // a text value that is no whole number shows no line
-  }
-}
-}  // namespace
 
 void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const StringList* Lines) {
   if (!F) return;
   const pf::db::FieldType T = F->dataType();
   if (Lines && ListCodedKind(T)) {
     // The value that shows the text: the field keeps one that shows it already; else the code of the line that
-    // shows it; a blank text is no value. The raw value is never the answer: a label or a number no line shows
-    // would be stored as a code nothing shows.
-    if (ShowsListText(F, Text, *Lines)) return;
+    // shows it; a blank text no line shows is no value. The raw value is never the answer: a label or a number no
+    // line shows would be stored as a code nothing shows.
+    std::string Shown;
+    FieldValueToText(F, Shown, Lines);
     const std::string Wanted = trim(Text);
-    std::optional<std::int64_t> Code;
+    if (trim(Shown) == Wanted) return;
+    const bool Numeric = NumericCodeKind(T);
+    std::optional<HeldCode> Code;
     for (int i = 0; i < Lines->count() && !Code; ++i) {
-      if (LineDisplayPart((*Lines)[i]) != Wanted) continue;
-      std::string Shown;
-      if (std::optional<std::int64_t> C = ListLineValue(*Lines, i);
-          C && (ShownLine(*C, *Lines, IntegerLike(T), Shown), trim(Shown) == Wanted))
+      if (trim(ListLineText(trim((*Lines)[i]))) != Wanted) continue;
+      if (std::optional<HeldCode> C = LineCode(*Lines, i, Numeric);
+          C && trim(CodeText(*C, *Lines, Numeric).value_or(C->Text)) == Wanted)
         Code = C;
     }
-    if (Code) {
-      if (TextType(T)) F->setAsString(intToStr(*Code));
-      else F->setAsLargeInt(*Code);
-    } else if (Wanted.empty()) {
-      F->clear();
-    } else {
+    const auto Refuse = [&] {
       throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
+    };
+    if (!Code) {
+      if (!Wanted.empty()) Refuse();
+      F->clear();
+      return;
+    }
+    if (!Numeric) {
+      // A code longer than the column would be cut into another code, or none.
+      if (F->size() > 0 && utf8::length(Code->Text) > static_cast<std::size_t>(F->size())) Refuse();
+      F->setAsString(Code->Text);
+    } else {
+      // A code beyond the column's range (a smallint, a numeric's precision) is refused naming the text chosen.
+      const std::int64_t N = *Code->Number;
+      if (pf::db::storageOf(T) == pf::db::Storage::Int ? N < pf::db::minIntValue(T) || N > pf::db::maxIntValue(T)
+                                                        : F->precision() > 0 && !Decimal(N).fits(F->precision(), F->size()))
+        Refuse();
+      F->setAsLargeInt(N);
     }
   } else if (TextType(T)) {
     F->setAsString(V.asString());

@@ -32,19 +32,24 @@ int FindListLineIndex(const std::string& Text, const pf::rtl::StringList& Lines)
 // Appends every piece before each Separator (empty pieces too), then the rest when it is not empty.
 void SplitBySeparator(const std::string& Text, const std::string& Separator, pf::rtl::StringList& List);
 
-// The kinds whose values a value list shows by code: every string and integer kind (and the decimal kinds a numeric
-// code arrives as).
+// The kinds whose values a value list shows by code: every text kind (fixed char, string, wide string, memo and wide
+// memo), every integer width, and the decimal kinds a numeric code arrives as.
 bool ListCodedKind(pf::db::FieldType Type);
-// The display text of a field's value through the list and the value's position in it.
+// The text a control shows for a field's value through the list, and the index of the line shown (-1 when none).
+// The line of a code is found by the value's exact text first ("003" shows "003==Cluj"), then, for a whole number,
+// by the number ("003==Cluj" for 3), then a line without a code by its position; an integer no line shows gives
+// the last "!=" line's text. A value no line shows shows its own text; null shows " ", no field "?!". A Boolean
+// shows line 0 or 1.
 int FieldValueToText(pf::db::Field* Field, std::string& Text, const pf::rtl::StringList* Lines);
-// The value FieldValueToText shows line Index for: the code before "==" of a coded line, else the line's position
-// counted from 1. Nothing when no value shows the line (an earlier line has its code, or another line has its
-// position as code).
+// The integer value FieldValueToText shows line Index for: the code before "==" of a coded line, else the plain
+// line's position counted from 1. Nothing when no integer shows the line (an earlier line has its code, another
+// line has its position as code, or its code is no whole number).
 std::optional<std::int64_t> ListLineValue(const pf::rtl::StringList& Lines, int Index);
-// Stores into the field the value a control's text stands for. With Lines, for every string and integer kind, the
-// exact inverse of FieldValueToText: the field keeps a value that shows Text already, else takes the value that
-// shows it (the code of its line), or null for a blank text; a text no value shows raises the field's
-// "not a valid value" error naming it, the field unchanged. Without Lines (and for Booleans) the raw Value is stored.
+// Stores into the field the value a control's text stands for. With Lines, for every kind ListCodedKind names, the
+// exact inverse of FieldValueToText: the field keeps a value that shows Text already, else takes the code of the
+// line that shows it (as written for a text kind, "001"), or null for a blank text no line shows. A text no value
+// shows, or a code the column cannot hold, raises the field's "not a valid value" error naming the text, the field
+// unchanged. Without Lines (and for Booleans) the raw Value is stored.
 void TextToFieldValue(pf::db::Field* Field, const std::string& Text, const pf::rtl::Value& Value,
                       const pf::rtl::StringList* Lines);
 // Normalises a text typed for a field; raises "Valoarea depaseste precizia coloanei" (and clears the text) when a

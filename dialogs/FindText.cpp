@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "data/KalvDBCtrlUtils.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/dataset.h"
 #include "pf/db/field.h"
@@ -636,7 +637,7 @@ void TFrmFindText::FindText(bool FromStart) {
     const Col& c = cols[std::size_t(i)];
     if (!c.field) return false;
     std::string text;
-    if (c.kind == 1) FieldValueToText(c.field, text, c.column->pickList());
+    if (c.kind == 1) FieldValueToText(c.field, text, &c.column->pickList());
     else if (c.kind == 2) text = c.column->GetLookupText(c.field->asLargeInt());
     else text = c.field->text();
     return FoldedFind(text, FText) != std::string::npos;

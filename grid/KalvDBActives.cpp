@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "data/KalvDBCtrlUtils.h"
 #include "data/KalvDBTablesUI.h"
@@ -618,7 +619,8 @@ void TKalvDBActiveCombo::DoDataChange(Component* Sender) {
   db::Field* f = field();
   if (FTranslateValue && f) {
     if (droppedDown() && style() != csSimple) return;
-    std::string shown = comboText();
+    updateTextLimit();
+    std::string shown;
     ::FieldValueToText(f, shown, &OrigItems());
     loading_ = true;
     setComboText(shown);
@@ -640,8 +642,10 @@ void TKalvDBActiveCombo::UpdateStep() {
     throw;
   } catch (const std::exception& e) {
     if (g_DesignMode) throw;
-    // As the edit: the field's message once, its value shown again, and the store (and a post) stopped silently.
+    // As the edit: the field's message once, its value shown again, and the store (and a post) stopped silently. A
+    // choice refused while its list is still closing shows the value once the list has closed.
     ShowError(e.what());
+    FShowFieldAtCloseUp = droppedDown() && style() != csSimple;
     DoDataChange(this);
     pf::rtl::abort();
   }
@@ -705,7 +709,7 @@ void TKalvDBActiveCombo::keyPress(char32_t& ch) {
   }
   // A number typed into a decimal field is typed as into the edit: "." is the decimal separator, and "*" and "/"
   // start an expression, past the field's own character test.
-  if (IsDecimalField(field()) && style() != csDropDownList) {
+  if (IsDecimalField(field()) && !FTranslateValue && style() != csDropDownList) {
     if (ch == '.') ch = char32_t(pf::rtl::formatSettings().decimalSeparator);
     if ((ch == '*' || ch == '/') && editCanModify()) {
       ComboBox::keyPress(ch);
@@ -725,7 +729,7 @@ void TKalvDBActiveCombo::dropDown() {
 
 void TKalvDBActiveCombo::closeUp() {
   DBComboBox::closeUp();
-  if (!dataLink().editing()) DoDataChange(this);
+  if (!dataLink().editing() || std::exchange(FShowFieldAtCloseUp, false)) DoDataChange(this);
   OnCloseUp(this);
 }
 

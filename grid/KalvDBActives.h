@@ -177,12 +177,15 @@ protected:
   void closeUp() override;
   void createWnd() override;
   void notification(pf::rtl::Component* c, pf::rtl::Operation op) override;
+  // A coded list shows labels: what is typed is a label, whatever the field's kind or size.
+  bool showsFieldText() const override { return !FTranslateValue; }
 
 private:
   void UpdateStep();
   bool FTranslateValue = false;
   bool FWasDroppedDown = false;
   bool FReplacing = false;
+  bool FShowFieldAtCloseUp = false;
   std::unique_ptr<pf::rtl::StringList> FOrigItems;
   pf::rtl::NotifyEvent FOldOnUpdateData, FOldOnDataChange;
 };

@@ -528,7 +528,7 @@ void TKalvDBColumn::AutoCompleteColls(pf::rtl::Component*) {
     if (c->LookupSource && c->LookupSource->dataSet() && !c->LookupField.empty() && !c->LookupDisplay.empty())
       shown = c->GetLookupText(f->isNull() ? 0 : f->asLargeInt());
     else if (c->FTranslateValue)
-      FieldValueToText(f, shown, c->pickList());
+      FieldValueToText(f, shown, &c->pickList());
   }
   std::string question = MLCtrl32 ? MLCtrl32->mlCompletezAutomatInregistrarileCuscontinui.Text()
                                   : std::string("Completez automat inregistrarile cu:#%s#Continui?");

@@ -17,6 +17,7 @@
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/input_delivery.h"
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBCtrlUtils.h"
 #include "data/KalvDBDataConnection.h"
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBTables.h"
@@ -196,49 +197,6 @@ void DrawTextViaBitmap(Canvas& canvas, const Rect& r, int dx, int dy, const std:
                                                           : ui::DT_LEFT;
   canvas.alignedTextRect(r, dx, dy, shown, align);
   canvas.brush().setStyle(keep);
-}
-
-int FieldValueToText(db::Field* field, std::string& text, const pf::rtl::StringList& lines) {
-  if (!field) {
-    text = "?!";
-    return -1;
-  }
-  if (field->isNull()) {
-    text = " ";
-    return -1;
-  }
-  auto textOf = [](const std::string& line) {
-    auto p = line.find("==");
-    std::string t = p == std::string::npos ? line : line.substr(p + 2);
-    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-  };
-  if (field->dataType() == db::ftBoolean) {
-    int i = field->asBoolean() ? 1 : 0;
-    text = i < lines.count() ? textOf(lines[i]) : field->displayText();
-    return i < lines.count() ? i : -1;
-  }
-  const std::string value = field->asString();
-  for (int i = 0; i < lines.count(); ++i) {
-    const std::string& line = lines[i];
-    auto p = line.find("==");
-    if (p != std::string::npos && line.substr(0, p) == value) {
-      text = textOf(line);
-      return i;
-    }
-  }
-  bool integral = !value.empty() && std::all_of(value.begin() + (value[0] == '-' ? 1 : 0), value.end(),
-                                                [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
-  if (integral) {
-    long long n = std::stoll(value);
-    if (n >= 1 && n <= lines.count()) {
-      text = textOf(lines[static_cast<int>(n - 1)]);
-      return static_cast<int>(n - 1);
-    }
-  }
-  text = field->displayText();
-  return -1;
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -638,7 +596,7 @@ std::string TKalvDBCustomGrid::getEditText(int c, int r) {
   std::string text;
   TKalvDBColumn* col = Column(rawToDataCol(c));
   if (dataLink().active() && col && col->field()) {
-    if (col->TranslateValue()) FieldValueToText(col->field(), text, col->pickList());
+    if (col->TranslateValue()) FieldValueToText(col->field(), text, &col->pickList());
     else text = col->field()->editText();
   }
   // The start text is remembered as the edit text without storing it: it is no edit of the record.
@@ -1038,7 +996,7 @@ void TKalvDBCustomGrid::drawCell(int ACol, int ARow, const Rect& ARect, GridDraw
     }
   }
   // 11
-  if (column->TranslateValue() && field) FieldValueToText(field, Value, column->pickList());
+  if (column->TranslateValue() && field) FieldValueToText(field, Value, &column->pickList());
   // 12
   if (!enabled()) cv.font().setColor(pf::rtl::clGrayText);
   if (fixedData) {
@@ -1275,7 +1233,7 @@ void TKalvDBCustomGrid::ShowColumnRemark(bool InTitle, int X, int ACol, int ARow
   db::Field* f = ds->findField(col->fieldName());
   if (!f) return;
   std::string text;
-  if (col->TranslateValue()) FieldValueToText(f, text, col->pickList());
+  if (col->TranslateValue()) FieldValueToText(f, text, &col->pickList());
   else text = f->displayText();
   static ui::Bitmap measure(4, 4);
   Canvas& mc = measure.canvas();

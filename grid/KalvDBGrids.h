@@ -148,10 +148,6 @@ int SharedBitmapUsers();
 // show one "*" per character.
 void DrawTextViaBitmap(pf::ui::Canvas& canvas, const Rect& r, int dx, int dy, const std::string& text,
                        pf::ui::Alignment alignment, bool masked);
-// The display text of a field's value through lines "code==text": for strings and integers the text of the line
-// whose code equals the value, else the line at position value - 1; Booleans take line 0 or 1; null gives " ".
-// Returns the index of the line used, -1 when none.
-int FieldValueToText(pf::db::Field* field, std::string& text, const pf::rtl::StringList& lines);
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Column
@@ -687,6 +683,10 @@ public:
   bool canEditModify() override;
   // A cell of a coded column (TranslateValue over a pick list) stores the code of the line its text shows.
   void storeEditText(pf::db::Field& field, const std::string& text) override;
+  // Such a cell takes a line's text whole, whatever the column's size: the code is checked when it is stored.
+  int getEditLimit() override;
+  // Whether the selected cell is such a cell.
+  bool CodedCellSelected();
 
   // Saved layouts and configuration mode.
   static std::string LayoutName(const std::string& FrmName, const std::string& GridName, const std::string& DocName,

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBCtrlUtils.h"
 #include "dialogs/KalvFileDialogs.h"
 #include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
@@ -522,7 +523,7 @@ void TKalvDBCustomGrid::CellDblClick(int X, int Y) {
         pf::db::Field* f = c->field();
         if (IsDecimalField(f)) {
           if (c->TranslateValue())
-            FieldValueToText(f, text, c->pickList());
+            FieldValueToText(f, text, &c->pickList());
           else
             text = f->displayText();
           // A masked column gives what the cell shows and nothing to compute with.

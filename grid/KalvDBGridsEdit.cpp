@@ -280,7 +280,7 @@ std::string TKalvDBGridInplaceEdit::ShownText() {
     case cbsLookupEdit: t = text(); break;
     default: t = c->IsLookupBtn() ? c->GetCellLookupText(f) : f->displayText(); break;
   }
-  if (c->TranslateValue()) FieldValueToText(f, t, c->pickList());
+  if (c->TranslateValue()) FieldValueToText(f, t, &c->pickList());
   return t;
 }
 
@@ -468,9 +468,12 @@ void TKalvDBGridInplaceEdit::keyPress(char32_t& ch) {
     ui::InplaceEditList::keyPress(ch);
     return;
   }
+  // A coded cell takes a line's text, not a number: no separator turned, nothing evaluated.
+  TKalvDBCustomGrid* g = Grid();
+  const bool number = IsDecimalField(f) && !(g && g->CodedCellSelected());
   const char dec = rtl::formatSettings().decimalSeparator;
-  if (ch == U'.' && IsDecimalField(f)) ch = static_cast<unsigned char>(dec);
-  if ((ch == ui::VK_RETURN || ch == U'=') && IsDecimalField(f)) {
+  if (ch == U'.' && number) ch = static_cast<unsigned char>(dec);
+  if ((ch == ui::VK_RETURN || ch == U'=') && number) {
     std::string value;
     if (TypedNumberText(text(), value)) {
       setText(value);
@@ -488,7 +491,7 @@ void TKalvDBGridInplaceEdit::keyPress(char32_t& ch) {
   }
   const std::string before = text();
   const bool heldExpression = before.find_first_of("*/") != std::string::npos;
-  if ((ch == U'*' || ch == U'/') && IsDecimalField(f)) {
+  if ((ch == U'*' || ch == U'/') && number) {
     // The edit takes the operator though the field itself would refuse it.
     const int pos = selStart();
     setText(before.substr(0, static_cast<std::size_t>(pos)) + static_cast<char>(ch) +
@@ -499,7 +502,7 @@ void TKalvDBGridInplaceEdit::keyPress(char32_t& ch) {
   }
   ui::InplaceEditList::keyPress(ch);
   if (!ui::inputGoesOn()) return;
-  if (heldExpression && IsDecimalField(f) && text() != before && ch == 0) {
+  if (heldExpression && number && text() != before && ch == 0) {
     setText(before);
     setSelStart(static_cast<int>(before.size()));
   }
@@ -569,6 +572,12 @@ void TKalvDBCustomGrid::storeEditText(db::Field& field, const std::string& text)
   else ui::CustomDBGrid::storeEditText(field, text);
 }
 
+int TKalvDBCustomGrid::getEditLimit() { return CodedCellSelected() ? 0 : ui::CustomDBGrid::getEditLimit(); }
+
+bool TKalvDBCustomGrid::CodedCellSelected() {
+  return selectedIndex() >= 0 && selectedIndex() < Columns().count() && CodedColumn(Column(selectedIndex()), selectedField());
+}
+
 void TKalvDBCustomGrid::DoAfterUpdateData() {
   if (OnAfterUpdateData) OnAfterUpdateData(this, FEditText_);
 }
@@ -590,7 +599,7 @@ void TKalvDBCustomGrid::DoErrorUpdateData() {
   // The text the cell shows for the value the field kept: a coded cell its line's text, not the code.
   FEditText_ = f->editText();
   if (TKalvDBColumn* c = Column(selectedIndex()); c && c->TranslateValue())
-    FieldValueToText(f, FEditText_, c->pickList());
+    FieldValueToText(f, FEditText_, &c->pickList());
   setEditText(col(), row(), FEditText_);
   // The editor shows the value the field kept, not the refused text.
   if (ui::InplaceEdit* e = inplaceEditor()) {
@@ -647,7 +656,8 @@ void TKalvDBCustomGrid::click() {
     TKalvDBColumn* c = selectedIndex() >= 0 && selectedIndex() < Columns().count() ? Column(selectedIndex()) : nullptr;
     if (!e || !c || !c->field()) return;
     // The editor shows the number as the reader takes it back: no thousand separators, its decimal point kept.
-    if (std::string plain; c->field()->dataType() == db::ftFMTBcd && ReadNumberText(e->text(), plain))
+    if (std::string plain; c->field()->dataType() == db::ftFMTBcd && !CodedColumn(c, c->field()) &&
+                           ReadNumberText(e->text(), plain))
       e->setText(plain);
     e->selectAll();
   };
@@ -675,7 +685,7 @@ void TKalvDBCustomGrid::CopyCellToClipboard(int Index) {
     if (!f) return;
     std::string text;
     if (c->TranslateValue())
-      FieldValueToText(f, text, c->pickList());
+      FieldValueToText(f, text, &c->pickList());
     else
       text = f->displayText();
     // A masked column gives what the cell shows.
@@ -721,8 +731,10 @@ void TKalvDBCustomGrid::DoLikeTouchScreen() {
   TouchColour colour(this);
   std::string text = inplaceEditor() ? inplaceEditor()->text() : c->field()->editText();
   if (g_GridTouchKeys(c->Hidden(), -1, inplaceEditor(), nullptr, dataSource(), c->fieldName(), text, nullptr, false,
-                      "", nullptr) == 1)
-    c->field()->setText(text);
+                      "", nullptr) == 1) {
+    if (CodedColumn(c, c->field())) TextToFieldValue(c->field(), text, pf::rtl::Value(), &c->pickList());
+    else c->field()->setText(text);
+  }
 }
 
 void TKalvDBCustomGrid::GetTouchScreen_DateTime(const std::string& DataField, const std::string& OriginalDataField,

@@ -240,7 +240,7 @@ void TKalvDBSearchGrid::DrawSearchCell(const Rect& rect, int, ui::Column* column
   cv.fillRect(rect);
   std::string text;
   if (c->TranslateValue())
-    FieldValueToText(f, text, c->pickList());
+    FieldValueToText(f, text, &c->pickList());
   else
     text = f->displayText();
   cv.textRect(rect, rect.left + 2, rect.top + 2, text);

@@ -193,6 +193,19 @@ void BM_View_FullRepaint(benchmark::State& state) {
   for (auto _ : state) v.view->viewport()->repaint();
 }
 
+// The same with the key and the name shown through coded lines: twelve zero-padded codes the first keys have, and
+// for the name lines whose codes no row holds, so that each of its cells shows its own text.
+void BM_Grid_CodedRepaint(benchmark::State& state) {
+  GridSide g(*g_table);
+  for (const int i : {0, 1}) {
+    kvz::TKalvDBColumn* c = g.grid->Column(i);
+    for (int k = 1; k <= 12; ++k)
+      c->pickList().add(std::string(k < 10 ? "00" : "0") + std::to_string(k) + "==Linia " + std::to_string(k));
+    c->SetTranslateValue(true);
+  }
+  for (auto _ : state) g.grid->repaint();
+}
+
 // ---- one row down (the window scrolls by one row each frame) ----
 
 void BM_Grid_RowDown(benchmark::State& state) {
@@ -315,6 +328,7 @@ BENCHMARK(BM_Grid_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_View_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid_FullRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_View_FullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grid_CodedRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid_RowDown)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_View_RowDown, true)->Name("BM_View_RowDown_Full")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_View_RowDown, false)->Name("BM_View_RowDown_Blit")->Unit(benchmark::kMillisecond);

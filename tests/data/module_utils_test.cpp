@@ -219,40 +219,55 @@ struct Utils : DataTest {
   }
 };
 
-// A list's text back into every string and integer kind: the exact inverse of the shown text. A text a line shows
-// stores the value that shows it (the line's code, or its position for a plain line), a value that shows the text
-// already is kept, a blank text is null, and a text nothing shows is refused naming it, the value kept.
+// A list's text back into every kind a server column arrives as (fixed char, strings, memos, every integer width,
+// BCD): the exact inverse of the shown text. A text a line shows stores the value that shows it (the line's code as
+// written in a text kind, zero-padded codes included, its number in a numeric kind; a plain line's position), a value
+// that shows the text already is kept, a blank text is null, and a text nothing shows, or a code the column cannot
+// hold, is refused naming the text, the value kept.
 void ListTextsStoreTheValueThatShowsThem() {
   struct Kind {
     const char* Name;
     pf::db::FieldType Type;
     int Size;
-  } Kinds[] = {{"S", pf::db::ftString, 10},      {"W", pf::db::ftWideString, 10}, {"C", pf::db::ftFixedChar, 4},
-               {"SI", pf::db::ftSmallint, 0},    {"I", pf::db::ftInteger, 0},     {"L", pf::db::ftLargeint, 0},
-               {"WO", pf::db::ftWord, 0},        {"SH", pf::db::ftShortint, 0},   {"BY", pf::db::ftByte, 0},
-               {"FB", pf::db::ftFMTBcd, 0},      {"BC", pf::db::ftBCD, 0}};
+  } Kinds[] = {{"S", pf::db::ftString, 10},   {"W", pf::db::ftWideString, 10}, {"C", pf::db::ftFixedChar, 4},
+               {"M", pf::db::ftMemo, 0},      {"WM", pf::db::ftWideMemo, 0},   {"SI", pf::db::ftSmallint, 0},
+               {"I", pf::db::ftInteger, 0},   {"L", pf::db::ftLargeint, 0},    {"WO", pf::db::ftWord, 0},
+               {"SH", pf::db::ftShortint, 0}, {"BY", pf::db::ftByte, 0},       {"FB", pf::db::ftFMTBcd, 0},
+               {"BC", pf::db::ftBCD, 0}};
   pf::db::MemTable K;
   for (const Kind& k : Kinds) {
     auto& d = K.fieldDefs().add(k.Name, k.Type, k.Size);
     if (k.Type == pf::db::ftFMTBcd || k.Type == pf::db::ftBCD) d.precision = 18;
   }
+  K.fieldDefs().add("C1", pf::db::ftFixedChar, 1);
+  K.fieldDefs().add("N3", pf::db::ftFMTBcd, 0).precision = 3;
   K.createDataSet();
   K.append();
   const auto Coded = Lines({"10==Nord", "20==Sud", " 30 == Est ", "!=Altul"});
   const auto Mixed = Lines({"2==Doi", "x", "y"});
+  const auto Padded = Lines({"001==Arad", "002==Bacău", "003==Cluj"});
+  const auto Blanks = Lines({" 1 == Roșu ", "2 == Verde închis"});
   struct Step {
     const pf::rtl::StringList* List;
     const char* Text;
-    const char* Held;  // the field's text afterwards; "" null
+    const char* Held;        // the field's text afterwards; "" null
+    const char* HeldNumber;  // in a numeric kind, when it differs
     bool Refused;
   } Steps[] = {
-      {Coded.get(), "Sud", "20", false},  {Coded.get(), "Nord", "10", false}, {Coded.get(), "40", "10", true},
-      {Coded.get(), "Altul", "10", true}, {Coded.get(), "10", "10", true},    {Coded.get(), " Sud ", "20", false},
-      {Coded.get(), "", "", false},       {Coded.get(), "Sud", "20", false},  {Mixed.get(), "Doi", "2", false},
-      {Mixed.get(), "y", "3", false},     {Mixed.get(), "x", "3", true},      {Mixed.get(), "doi", "3", true},
+      {Coded.get(), "Sud", "20", nullptr, false},   {Coded.get(), "Nord", "10", nullptr, false},
+      {Coded.get(), "40", "10", nullptr, true},     {Coded.get(), "Altul", "10", nullptr, true},
+      {Coded.get(), "10", "10", nullptr, true},     {Coded.get(), " Sud ", "20", nullptr, false},
+      {Coded.get(), "", "", nullptr, false},        {Coded.get(), "Sud", "20", nullptr, false},
+      {Mixed.get(), "Doi", "2", nullptr, false},    {Mixed.get(), "y", "3", nullptr, false},
+      {Mixed.get(), "x", "3", nullptr, true},       {Mixed.get(), "doi", "3", nullptr, true},
+      {Padded.get(), "Arad", "001", "1", false},    {Padded.get(), "Cluj", "003", "3", false},
+      {Padded.get(), "Bacău", "002", "2", false},   {Padded.get(), "2", "002", "2", true},
+      {Padded.get(), "Bacau", "002", "2", true},    {Blanks.get(), " Roșu", "1", nullptr, false},
+      {Blanks.get(), "Verde închis", "2", nullptr, false}, {Blanks.get(), "Roșu Verde", "2", nullptr, true},
   };
   for (const Kind& k : Kinds) {
     pf::db::Field& F = K.fieldByName(k.Name);
+    const bool Numeric = pf::db::storageOf(k.Type) != pf::db::Storage::String;
     F.setAsString("20");
     for (const Step& s : Steps) {
       SCOPED_TRACE(std::string(k.Name) + " \"" + s.Text + "\"");
@@ -269,7 +284,8 @@ void ListTextsStoreTheValueThatShowsThem() {
         FieldValueToText(&F, Shown, s.List);
         EXPECT_EQ(pf::rtl::trim(Shown), pf::rtl::trim(s.Text));  // it shows what was chosen
       }
-      EXPECT_EQ(F.isNull() ? std::string() : pf::rtl::trim(F.asString()), s.Held);
+      EXPECT_EQ(F.isNull() ? std::string() : pf::rtl::trim(F.asString()),
+                Numeric && s.HeldNumber ? s.HeldNumber : s.Held);
     }
     // A value no line has shows the "!=" text in an integer kind and keeps it.
     if (pf::db::storageOf(k.Type) == pf::db::Storage::Int) {
@@ -277,6 +293,26 @@ void ListTextsStoreTheValueThatShowsThem() {
       TextToFieldValue(&F, "Altul", pf::rtl::Value(), Coded.get());
       EXPECT_EQ(F.asInteger(), 99) << k.Name;
     }
+  }
+  // A code the column cannot hold is refused whole, never cut or wrapped into another code.
+  const auto Wide = Lines({"1==Unu", "1000==Mie", "70000==Mult"});
+  struct Tight {
+    const char* Field;
+    const pf::rtl::StringList* List;
+    const char* Text;
+  } Tights[] = {{"C1", Padded.get(), "Cluj"}, {"C1", Wide.get(), "Mie"}, {"SI", Wide.get(), "Mult"},
+                {"BY", Wide.get(), "Mie"},    {"N3", Wide.get(), "Mie"}};
+  for (const Tight& t : Tights) {
+    SCOPED_TRACE(std::string(t.Field) + " " + t.Text);
+    pf::db::Field& F = K.fieldByName(t.Field);
+    F.setAsString("1");
+    try {
+      TextToFieldValue(&F, t.Text, pf::rtl::Value(), t.List);
+      ADD_FAILURE() << "taken as " << F.asString();
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("'") + t.Text + "'"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(pf::rtl::trim(F.asString()), "1");
   }
 }
 
@@ -287,25 +323,50 @@ TEST_F(Utils, ValueListsTranslateCodesAndTexts) {
   EXPECT_EQ(FieldValueToText(T.findField("I"), Text, Coded.get()), 1);
   EXPECT_EQ(Text, "Cinci");
   T.fieldByName("I").setAsInteger(3);
-  EXPECT_EQ(FieldValueToText(T.findField("I"), Text, Coded.get()), 2);
-  EXPECT_EQ(Text, "!=Altul");  // a valid position gives its line
+  EXPECT_EQ(FieldValueToText(T.findField("I"), Text, Coded.get()), -1);
+  EXPECT_EQ(Text, " Ultimul");  // a "!=" line stands for no position: the last one's text
   T.fieldByName("I").setAsInteger(40);
-  EXPECT_EQ(FieldValueToText(T.findField("I"), Text, Coded.get()), 39);
+  EXPECT_EQ(FieldValueToText(T.findField("I"), Text, Coded.get()), -1);
   EXPECT_EQ(Text, " Ultimul");  // outside the list: the last "!=" line
   const auto Plain = Lines({"a", "b", " c "});
   T.fieldByName("I").setAsInteger(3);
   EXPECT_EQ(FieldValueToText(T.findField("I"), Text, Plain.get()), 2);
   EXPECT_EQ(Text, "c");
   T.fieldByName("I").setAsInteger(9);
-  FieldValueToText(T.findField("I"), Text, Plain.get());
-  EXPECT_EQ(Text, "");
-  T.fieldByName("S").setAsString("1,5");
-  EXPECT_ANY_THROW(FieldValueToText(T.findField("S"), Text, Plain.get()));  // not a whole number
+  EXPECT_EQ(FieldValueToText(T.findField("I"), Text, Plain.get()), -1);
+  EXPECT_EQ(Text, "9");  // no line: the value itself, as every control shows it
+  // A text value: its own text when no line has it, whole number or not; a code by its exact text first, then by
+  // its number; a coded line is never shown for its position.
+  struct Shows {
+    const char* Field;
+    const char* Value;
+    std::vector<const char*> List;
+    const char* Text;
+  } Cases[] = {
+      {"S", "1,5", {"a", "b"}, "1,5"},
+      {"S", "", {"1==Rosu", "2==Verde"}, ""},
+      {"S", "Mov", {"1==Rosu", "2==Verde"}, "Mov"},
+      {"S", "003", {"3==Trei", "003==Cluj"}, "Cluj"},
+      {"I", "3", {"3==Trei", "003==Cluj"}, "Trei"},
+      {"S", "03", {"1==Arad", "003==Cluj"}, "Cluj"},
+      {"I", "3", {"001==Arad", "003==Cluj"}, "Cluj"},
+      {"I", "2", {"10==Zece", "20==Douazeci"}, "2"},
+      {"S", "2", {"1==Rosu", "Verde"}, "Verde"},
+      {"S", " 7 ", {" 7 == Sapte "}, "Sapte"},
+  };
+  for (const Shows& c : Cases) {
+    SCOPED_TRACE(std::string(c.Field) + " '" + c.Value + "'");
+    pf::rtl::StringList L;
+    for (const char* l : c.List) L.add(l);
+    T.fieldByName(c.Field).setAsString(c.Value);
+    EXPECT_NO_THROW(FieldValueToText(T.findField(c.Field), Text, &L));
+    EXPECT_EQ(Text, c.Text);
+  }
   T.fieldByName("B").setAsBoolean(true);
   const auto YesNo = Lines({"Nu", "Da"});
   EXPECT_EQ(FieldValueToText(T.findField("B"), Text, YesNo.get()), 1);
   EXPECT_EQ(Text, "Da");
-  EXPECT_EQ(FieldValueToText(nullptr, Text, YesNo.get()), 0);
+  EXPECT_EQ(FieldValueToText(nullptr, Text, YesNo.get()), -1);
   EXPECT_EQ(Text, "?!");
   T.fieldByName("D").clear();
   FieldValueToText(T.findField("D"), Text, nullptr);
@@ -319,6 +380,8 @@ TEST_F(Utils, ValueListsTranslateCodesAndTexts) {
 
   EXPECT_EQ(ListLineValue(*Lines({"2==Doi", "x", "y"}), 1), std::nullopt);  // position 2 is line 0's code
   EXPECT_EQ(ListLineValue(*Lines({"2==Doi", "x", "y"}), 2), 3);
+  EXPECT_EQ(ListLineValue(*Lines({"001==Arad", "003==Cluj"}), 1), 3);
+  EXPECT_EQ(ListLineValue(*Lines({"A==Unu", "x"}), 0), std::nullopt);  // no number
   EXPECT_EQ(ListLineText("1 == x "), "x");
   EXPECT_EQ(ListLineCode(" 1 ==x"), "1");
   EXPECT_EQ(ListLineCode("plain"), "plain");

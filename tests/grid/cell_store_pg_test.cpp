@@ -181,110 +181,262 @@ ui::ListBox* OpenCellList(entry_pg::ServerRecordForm& R) {
   return nullptr;
 }
 
-// Coded lines over a text column (varchar, as the server's text arrives) and an integer one, both holding 20 ("Sud"),
-// in a grid column and in an editable combo: a line chosen by Alt+Down, Down and Enter or by a click in the list, or
-// its text typed, reaches the server as the line's code when the user clicks away and saves; a text no line shows is
-// named once and the server keeps 20.
+// Types a text character by character (letters with diacritics whole), the loop run between them.
+void TypeKeys(ui::WinControl& Into, const std::string& Text) {
+  for (std::size_t i = 0; i < Text.size();) {
+    const std::size_t From = i;
+    pf::rtl::utf8::next(Text, i);
+    t::typeText(Into, Text.substr(From, i - From));
+    t::pump(1);
+  }
+}
+
+// A grid over a table of coded columns of every kind the server gives a code column (varchar, text, char(1),
+// char(3), smallint, integer, bigint, numeric), with two coded combos beside it, one editable, one a list only.
+struct CodedColumns {
+  entry_pg::ServerRecordForm& R;
+  kvz::TKalvDBActiveCombo* Drop = nullptr;
+  kvz::TKalvDBActiveCombo* List = nullptr;
+  explicit CodedColumns(entry_pg::ServerRecordForm& Form) : R(Form) {
+    R.Conn->executeDirect("ALTER TABLE " + R.Schema +
+                          ".t ADD COLUMN vc varchar(40), ADD COLUMN tx text, ADD COLUMN c1 char(1), ADD COLUMN c3 "
+                          "char(3), ADD COLUMN i2 smallint, ADD COLUMN i4 integer, ADD COLUMN i8 bigint, ADD COLUMN "
+                          "nm numeric(6)");
+    R.Table->close();
+    R.Table->setSql("SELECT cod, name, vc, tx, c1, c3, i2, i4, i8, nm FROM " + R.Schema + ".t ORDER BY cod");
+    R.Table->open();
+    auto Make = [&](int Top, ui::ComboBoxStyle Style) {
+      auto* C = new kvz::TKalvDBActiveCombo(R.Form.get());
+      C->setParent(R.Form.get());
+      C->setBounds(400, Top, 200, 21);
+      C->setDataSource(R.Source);
+      C->setStyle(Style);
+      return C;
+    };
+    Drop = Make(180, ui::csDropDown);
+    List = Make(215, ui::csDropDownList);
+  }
+  // The coded lines on the grid's column of the field (its columns are made again when the table reopens) and on
+  // both combos, bound to the field.
+  void Show(const std::string& Field, const std::vector<std::string>& Lines) {
+    R.Table->close();
+    R.Table->open();
+    // Every column in sight, the coded one wide enough for its longest label.
+    for (int i = 0; i < R.Grid->Columns().count(); ++i) R.Grid->Column(i)->setWidth(60);
+    kvz::TKalvDBColumn* C = R.Grid->GetColumnByFieldName(Field);
+    ASSERT_NE(C, nullptr);
+    C->setWidth(160);
+    C->pickList().clear();
+    for (const std::string& L : Lines) C->pickList().add(L);
+    C->SetButtonStyle(kvz::cbsComboEdit);
+    C->SetTranslateValue(true);
+    for (kvz::TKalvDBActiveCombo* Box : {Drop, List}) {
+      Box->SetTranslateValue(false);
+      Box->items().clear();
+      Box->OrigItems().clear();
+      for (const std::string& L : Lines) Box->items().add(L);
+      Box->SetTranslateValue(true);
+      Box->setDataField(Field);
+    }
+    t::pump(2);
+  }
+  // What the user sees for the field: the grid's cell in its editor, the two combos.
+  std::vector<std::string> Seen(const std::string& Field) {
+    std::vector<std::string> Texts;
+    TypeIntoCell(R, Field, "");
+    ui::InplaceEdit* E = R.Grid->inplaceEditor();
+    Texts.push_back(E && E->visible() ? E->text() : std::string("(no editor)"));
+    Texts.push_back(Drop->text());
+    Texts.push_back(List->comboText());
+    for (std::string& T : Texts) T = pf::rtl::trim(T);
+    return Texts;
+  }
+};
+
+// Coded lines over every kind of code column (varchar, text, char(n), smallint, integer, bigint, numeric) holding
+// the second line's code, with plain codes, zero-padded codes ("001==Arad"), codes and labels with blanks and
+// labels with diacritics, in a grid column, an editable combo and a list-only combo: a line chosen by Alt+Down, Down
+// and Enter or by a click in the list, or its label typed or pasted whole, reaches the server as the line's code
+// (as written in a text column, its number in a numeric one) when the user clicks away and saves; a code the column
+// cannot hold ("003" in char(1)) or a text no line shows is named once and the server keeps its value; a blank text
+// stores null. Afterwards the grid's cell, its editor and both combos show the same text.
 TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
   KVZ_REQUIRE_PG(srv);
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
   entry_pg::ServerRecordForm R(srv, "kvz_cell_coded");
-  const char* Lines[] = {"10==Nord", "20==Sud", "30==Est"};
-  auto* Combo = new kvz::TKalvDBActiveCombo(R.Form.get());
-  Combo->setParent(R.Form.get());
-  Combo->setBounds(400, 180, 200, 21);
-  Combo->setDataSource(R.Source);
-  Combo->setStyle(ui::csDropDown);
-  for (const char* L : Lines) Combo->items().add(L);
-  Combo->SetTranslateValue(true);
-  enum Way { Keys, Click, Typed, Unknown };
-  const char* WayNames[] = {"keys", "click", "typed", "unknown"};
-  for (const bool InCell : {true, false})
-    for (const char* Field : {"DEN", "QTY"})
-      for (Way W : {Keys, Click, Typed, Unknown}) {
-        SCOPED_TRACE(std::string(InCell ? "cell " : "combo ") + Field + " " + WayNames[W]);
-        R.Conn->executeDirect("UPDATE " + R.Schema + ".t SET den = '20', qty = 20");
-        R.Table->close();
-        R.Table->open();
-        // The grid's columns follow the reopened table: the coded lines are given to the new ones.
-        for (const char* F : {"DEN", "QTY"}) {
-          kvz::TKalvDBColumn* C = R.Grid->GetColumnByFieldName(F);
-          ASSERT_NE(C, nullptr);
-          C->pickList().clear();
-          for (const char* L : Lines) C->pickList().add(L);
-          C->SetButtonStyle(kvz::cbsComboEdit);
-          C->SetTranslateValue(true);
-        }
-        Combo->setDataField(InCell ? "" : Field);
-        t::pump(2);
-        Host.shown.clear();
-        if (InCell) {
-          TypeIntoCell(R, Field, "");
-          auto* E = dynamic_cast<ui::InplaceEditList*>(R.Grid->inplaceEditor());
-          ASSERT_NE(E, nullptr);
-          if (W == Keys) {
-            t::key(*E, ui::VK_DOWN, ui::ssAlt);
-            t::pump(2);
-            ASSERT_TRUE(E->listVisible());
-            t::key(*E, ui::VK_DOWN);
-            t::key(*E, ui::VK_RETURN);
-          } else if (W == Click) {
-            t::click(*E, {E->clientWidth() - 4, E->clientHeight() / 2});
-            t::pump(2);
-            ui::ListBox* L = OpenCellList(R);
-            ASSERT_NE(L, nullptr);
-            t::click(*L, L->itemRect(2).center());
-          } else {
-            E->selectAll();
-            for (char Ch : std::string(W == Typed ? "Est" : "40")) {
-              t::typeText(R.Focused(), std::string(1, Ch));
+  CodedColumns Coded(R);
+  struct Codes {
+    const char* Name;
+    std::vector<std::string> Lines;
+    std::vector<std::string> Code;   // of each line as a text column holds it
+    std::vector<std::string> Label;  // of each line as the controls show it
+  } CodeSets[] = {
+      {"plain", {"1==Rosu", "2==Verde", "3==Albastru"}, {"1", "2", "3"}, {"Rosu", "Verde", "Albastru"}},
+      {"zero-padded", {"001==Arad", "002==Bacău", "003==Cluj"}, {"001", "002", "003"}, {"Arad", "Bacău", "Cluj"}},
+      {"blanks", {" 1 == Rosu inchis ", "2 == Verde ", " 3 ==  Albastru deschis"}, {"1", "2", "3"},
+       {"Rosu inchis", "Verde", "Albastru deschis"}},
+      {"diacritics", {"1==Sănătate", "2==Învățământ", "3==Știință și tehnică"}, {"1", "2", "3"},
+       {"Sănătate", "Învățământ", "Știință și tehnică"}},
+  };
+  struct Column {
+    const char* Field;
+    bool Text;  // holds the code as written
+    int Size;   // characters it holds; 0 no limit
+  } Columns[] = {{"VC", true, 40}, {"TX", true, 0},  {"C1", true, 1},  {"C3", true, 3},
+                 {"I2", false, 0}, {"I4", false, 0}, {"I8", false, 0}, {"NM", false, 0}};
+  enum Place { Cell, Drop, List };
+  enum Way { Keys, Click, Typed, Pasted, Unknown, Blank };
+  const char* PlaceNames[] = {"cell", "editable combo", "list combo"};
+  const char* WayNames[] = {"keys", "click", "typed", "pasted", "unknown", "blank"};
+  for (const Column& Col : Columns)
+    for (const Codes& Set : CodeSets)
+      for (Place P : {Cell, Drop, List})
+        for (Way W : {Keys, Click, Typed, Pasted, Unknown, Blank}) {
+          if (P == List && W != Keys && W != Click) continue;  // a list-only combo takes no typed text
+          SCOPED_TRACE(std::string(Col.Field) + " " + Set.Name + " " + PlaceNames[P] + " " + WayNames[W]);
+          auto AsHeld = [&](int Line) {
+            const std::string& Code = Set.Code[Line];
+            return Col.Text && (Col.Size == 0 || static_cast<int>(Code.size()) <= Col.Size) ? Code
+                                                                                          : std::to_string(Line + 1);
+          };
+          const std::string Field = pf::rtl::lowerCase(Col.Field);
+          R.Conn->executeDirect("UPDATE " + R.Schema + ".t SET " + Field + " = '" + AsHeld(1) + "'");
+          Coded.Show(Col.Field, Set.Lines);
+          Host.shown.clear();
+          const std::string Label = Set.Label[2];
+          const std::string Entered = W == Unknown ? "Mov" : W == Blank ? "" : Label;
+          if (P == Cell) {
+            TypeIntoCell(R, Col.Field, "");
+            auto* E = dynamic_cast<ui::InplaceEditList*>(R.Grid->inplaceEditor());
+            ASSERT_NE(E, nullptr);
+            ASSERT_EQ(E->text(), Set.Label[1]);
+            if (W == Keys) {
+              t::key(*E, ui::VK_DOWN, ui::ssAlt);
+              t::pump(2);
+              ASSERT_TRUE(E->listVisible());
+              t::key(*E, ui::VK_DOWN);
+              t::key(*E, ui::VK_RETURN);
+            } else if (W == Click) {
+              t::click(*E, {E->clientWidth() - 4, E->clientHeight() / 2});
+              t::pump(2);
+              ui::ListBox* L = OpenCellList(R);
+              ASSERT_NE(L, nullptr);
+              t::click(*L, L->itemRect(2).center());
+            } else {
+              E->selectAll();
+              if (W == Pasted) {
+                ui::clipboard().setAsText(Entered);
+                t::key(R.Focused(), 'V', ui::ssCtrl);
+              } else if (W == Blank) {
+                t::key(R.Focused(), ui::VK_DELETE);
+              } else {
+                TypeKeys(R.Focused(), Entered);
+              }
               t::pump(1);
+              ASSERT_EQ(E->text(), Entered);  // the label whole, whatever the column's kind and size
+            }
+          } else {
+            kvz::TKalvDBActiveCombo* Box = P == Drop ? Coded.Drop : Coded.List;
+            ASSERT_EQ(Box->comboText(), Set.Label[1]);
+            t::click(*Box, {6, 8});
+            t::pump(2);
+            ASSERT_EQ(&R.Focused(), Box);
+            if (W == Keys) {
+              t::key(*Box, ui::VK_DOWN, ui::ssAlt);
+              t::pump(2);
+              ASSERT_TRUE(Box->droppedDown());
+              t::key(*Box, ui::VK_DOWN);
+              t::pump(1);
+              t::key(*Box, ui::VK_RETURN);
+            } else if (W == Click) {
+              if (Box->droppedDown()) t::key(*Box, ui::VK_ESCAPE);
+              t::click(*Box, Box->buttonRect().center());
+              t::pump(2);
+              ASSERT_TRUE(Box->droppedDown());
+              ASSERT_TRUE(t::clickOpenListItem(2));
+            } else {
+              t::key(*Box, ui::VK_END);
+              t::key(*Box, ui::VK_HOME, ui::ssShift);
+              if (W == Pasted) {
+                ui::clipboard().setAsText(Entered);
+                t::key(*Box, 'V', ui::ssCtrl);
+              } else if (W == Blank) {
+                t::key(*Box, ui::VK_DELETE);
+              } else {
+                TypeKeys(*Box, Entered);
+              }
+              t::pump(1);
+              ASSERT_EQ(Box->text(), Entered);  // the label whole, whatever the column's kind and size
             }
           }
-        } else {
-          ASSERT_EQ(Combo->comboText(), "Sud");
-          t::click(*Combo, {6, 8});
           t::pump(2);
-          ASSERT_EQ(&R.Focused(), Combo);
-          if (W == Keys) {
-            t::key(*Combo, ui::VK_DOWN, ui::ssAlt);
-            t::pump(2);
-            ASSERT_TRUE(Combo->droppedDown());
-            t::key(*Combo, ui::VK_DOWN);
-            t::pump(1);
-            t::key(*Combo, ui::VK_RETURN);
-          } else if (W == Click) {
-            t::click(*Combo, Combo->buttonRect().center());
-            t::pump(2);
-            ASSERT_TRUE(Combo->droppedDown());
-            ASSERT_TRUE(t::clickOpenListItem(2));
+          // Away by a click on the record's edit, then the record saved.
+          t::click(*R.Name, {4, 8});
+          t::pump(2);
+          t::click(*R.SaveBar, t::centre(*R.SaveBar));
+          t::pump(2);
+          // A code longer than the column is refused as a text no line shows is.
+          const bool Refused =
+              W == Unknown || (W != Blank && Col.Text && Col.Size > 0 && static_cast<int>(Set.Code[2].size()) > Col.Size);
+          const std::string Held = R.Stored("coalesce(" + Field + "::text, '(null)')");
+          std::string Shown;
+          if (Refused) {
+            EXPECT_EQ(Held, AsHeld(1));
+            ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+            EXPECT_NE(Host.shown[0].find("'" + Entered + "'"), std::string::npos) << Host.shown[0];
+            Shown = Set.Label[1];
+          } else if (W == Blank) {
+            EXPECT_EQ(Held, "(null)");
+            EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
           } else {
-            t::key(*Combo, ui::VK_END);
-            t::key(*Combo, ui::VK_HOME, ui::ssShift);
-            for (char Ch : std::string(W == Typed ? "Est" : "40")) {
-              t::typeText(*Combo, std::string(1, Ch));
-              t::pump(1);
-            }
+            EXPECT_EQ(Held, Col.Text ? Set.Code[2] : "3");
+            EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
+            Shown = Label;
           }
+          if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
+          EXPECT_EQ(Coded.Seen(Col.Field), std::vector<std::string>(3, Shown));
+          if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
         }
-        t::pump(2);
-        // Away by a click on the record's edit, then the record saved.
-        t::click(*R.Name, {4, 8});
-        t::pump(2);
-        t::click(*R.SaveBar, t::centre(*R.SaveBar));
-        t::pump(2);
-        const std::string Held = R.Stored(pf::rtl::lowerCase(Field));
-        if (W == Unknown) {
-          EXPECT_EQ(Held, "20");
-          ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
-          EXPECT_NE(Host.shown[0].find("'40'"), std::string::npos) << Host.shown[0];
-        } else {
-          EXPECT_EQ(Held, "30");
-          EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
-        }
-        if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
-      }
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// A coded column over rows of zero-padded codes, written padded or not, and rows whose text no line shows (an empty
+// text, a word, null): scrolled onto with the keys, the grid's cell (copied with Ctrl+C) and the editable combo show
+// the line's text or the row's own text, and nobody is told anything.
+TEST(CellStorePg, ACodedComboShowsTheRowsOwnTextWhereNoLineShowsIt) {
+  KVZ_REQUIRE_PG(srv);
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
+  entry_pg::ServerRecordForm R(srv, "kvz_cell_coded_rows");
+  CodedColumns Coded(R);
+  R.Conn->executeDirect("INSERT INTO " + R.Schema + ".t (cod, name) VALUES (3, 'nume 3'), (4, 'nume 4'), (5, 'nume 5')");
+  R.Conn->executeDirect("UPDATE " + R.Schema +
+                        ".t SET vc = CASE cod WHEN 1 THEN '003' WHEN 2 THEN '3' WHEN 3 THEN '' WHEN 4 THEN 'Mov' END");
+  Coded.Show("VC", {"001==Arad", "002==Bacău", "003==Cluj"});
+  Host.shown.clear();
+  // The grid takes the focus by a click on the row's indicator, the keys walk to the coded cell.
+  ASSERT_TRUE(R.Grid->dbOptions() & ui::dgIndicator);
+  t::click(*R.Grid, R.Grid->cellRect(0, R.Grid->row()).center());
+  t::pump(2);
+  t::key(*R.Grid, ui::VK_HOME);
+  for (int i = 0; i < R.Grid->GetColumnByFieldName("VC")->index(); ++i) t::key(*R.Grid, ui::VK_RIGHT);
+  t::pump(1);
+  ASSERT_EQ(R.Grid->selectedField(), R.Table->findField("VC"));
+  const char* Rows[] = {"Cluj", "Cluj", "", "Mov", " "};
+  for (int Row = 0; Row < 5; ++Row) {
+    SCOPED_TRACE(Row + 1);
+    if (Row > 0) {
+      t::key(*R.Grid, ui::VK_DOWN);
+      t::pump(2);
+    }
+    ASSERT_EQ(R.Table->recNo(), Row + 1);
+    ui::clipboard().setAsText("-");
+    t::key(*R.Grid, 'C', ui::ssCtrl);
+    EXPECT_EQ(ui::clipboard().asText(), Rows[Row]);
+    EXPECT_EQ(Coded.Drop->text(), Rows[Row]);
+  }
+  EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 

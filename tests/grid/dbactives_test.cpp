@@ -64,8 +64,9 @@ struct Controls : ::testing::Test {
     num.precision = 18;
     table.fieldDefs().add("INT", db::ftInteger);
     table.fieldDefs().add("BIG", db::ftLargeint);
-    // Codes in a text column, as the server's text arrives.
+    // Codes in a text column, as the server's varchar and its unbounded text arrive.
     table.fieldDefs().add("CODE", db::ftWideString, 10);
+    table.fieldDefs().add("NOTE", db::ftWideMemo);
     table.createDataSet();
     table.fieldByName("DAY").setEditMask("!99.99.9999;1; ");
     table.appendRecord({"alpha", pf::rtl::Decimal::fromString("5"), 1.5, pf::rtl::Value(), "Y", 2, true, 7.0,
@@ -486,27 +487,30 @@ TEST_F(Controls, ComboShowsCodedItemsByTextAndStoresTheCodeAtOnce) {
   delete c;
   ui::test::pump(1);
 
-  // An editable combo of coded lines over an integer and over a text column holding 20 ("Sud"): a line chosen by
-  // Alt+Down, Down and Enter or by a click in the list, or its text typed, stores its code at once or when left; a
-  // text no line shows ("40", a code) is named once, the field keeps 20 and the combo shows "Sud" again.
-  enum class Way { Keys, Click, Typed, Unknown, Code };
-  for (const char* field : {"KIND", "CODE"})
-    for (Way way : {Way::Keys, Way::Click, Way::Typed, Way::Unknown, Way::Code}) {
+  // An editable combo of coded lines over every kind a code column comes as (a text column shorter than the longest
+  // label, a wide string, a wide memo, integers of two widths, a decimal) holding 2 ("Verde"): a line chosen by
+  // Alt+Down, Down and Enter or by a click in the list, or its label typed or pasted whole (labels whose letters no
+  // number takes), stores its code at once or when left; a text no line shows ("Mov", or "3", a code) is named once,
+  // the field keeps 2 and the combo shows "Verde" again.
+  enum class Way { Keys, Click, Typed, Pasted, Unknown, Code };
+  for (const char* field : {"FLAG", "CODE", "NOTE", "KIND", "BIG", "NUM"})
+    for (Way way : {Way::Keys, Way::Click, Way::Typed, Way::Pasted, Way::Unknown, Way::Code}) {
       SCOPED_TRACE(std::string(field) + " way " + std::to_string(int(way)));
       table.edit();
-      F(field).setAsString("20");
+      F(field).setAsString("2");
       table.post();
       host.shown.clear();
       auto* k = make<TKalvDBActiveCombo>(field);
       k->setStyle(ui::csDropDown);
-      for (const char* line : {"10==Nord", "20==Sud", "30==Est"}) k->items().add(line);
+      for (const char* line : {"1==Rosu", "2==Verde", "3==Albastru"}) k->items().add(line);
       k->SetTranslateValue(true);
       ui::test::pump(1);
-      ASSERT_EQ(k->comboText(), "Sud");
+      ASSERT_EQ(k->comboText(), "Verde");
       ui::test::click(*k, {6, 8});
       ui::test::pump(1);
       ASSERT_EQ(form->activeControl(), k);
       const bool refused = way == Way::Unknown || way == Way::Code;
+      const std::string typed = way == Way::Unknown ? "Mov" : way == Way::Code ? "3" : "Albastru";
       if (way == Way::Keys) {
         ui::test::key(*k, ui::VK_DOWN, ui::ssAlt);
         ui::test::pump(2);
@@ -516,18 +520,23 @@ TEST_F(Controls, ComboShowsCodedItemsByTextAndStoresTheCodeAtOnce) {
         ui::test::key(*k, ui::VK_RETURN);
       } else if (way == Way::Click) {
         ChooseByClick(*k, 2);
+      } else if (way == Way::Pasted) {
+        Paste(*k, typed);
+        ASSERT_EQ(k->text(), typed);
+        LeaveBy(*k, Leave::Click);
       } else {
         ui::test::key(*k, ui::VK_END);
         ui::test::key(*k, ui::VK_HOME, ui::ssShift);
-        Type(*k, way == Way::Typed ? "Est" : way == Way::Unknown ? "40" : "30");
+        Type(*k, typed);
+        ASSERT_EQ(k->text(), typed);
         LeaveBy(*k, Leave::Tab);
       }
       ui::test::pump(2);
-      EXPECT_EQ(F(field).asString(), refused ? "20" : "30");
-      EXPECT_EQ(k->comboText(), refused ? "Sud" : "Est");
+      EXPECT_EQ(F(field).asString(), refused ? "2" : "3");
+      EXPECT_EQ(k->comboText(), refused ? "Verde" : "Albastru");
       if (refused) {
         ASSERT_EQ(host.shown.size(), 1u) << ::testing::PrintToString(host.shown);
-        EXPECT_NE(host.shown[0].find(way == Way::Unknown ? "'40'" : "'30'"), std::string::npos) << host.shown[0];
+        EXPECT_NE(host.shown[0].find("'" + typed + "'"), std::string::npos) << host.shown[0];
         EXPECT_EQ(form->activeControl(), k);
       } else {
         EXPECT_TRUE(host.shown.empty()) << host.shown.front();

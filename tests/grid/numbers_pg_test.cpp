@@ -38,9 +38,10 @@ namespace {
 
 enum class Road { Cell, Edit, Combo, PlatformCell, PlatformEdit, PlatformCombo };
 // How the user leaves an edit or a combo: Tab, a click on another control (through the kernel, or by the X server's
-// own pointer, where the toolkit moves the focus at the press), a click on a cell of the grid (either way), or
-// (staying in it) the toolbar's Save.
-enum class Leave { Tab, Click, Save, RealClick, CellClick, RealCellClick };
+// own pointer, where the toolkit moves the focus at the press), a click on a cell of the grid (either way), a Save
+// button that takes the focus, or (staying in it) the toolbar's Save.
+enum class Leave { Tab, Click, Save, RealClick, CellClick, RealCellClick, FocusSave };
+constexpr int kLeaveWays = 7;
 
 struct Case {
   const char* column;  // I int, B bigint, N numeric(18,4), F double precision
@@ -81,6 +82,8 @@ struct OnServer {
   // The platform's grid, as a form streamed with a TDBGrid has it.
   ui::DBGrid* platformGrid = nullptr;
   TKalvNiceSpeedButton* save = nullptr;
+  // A Save button that takes the focus, as a form's button does.
+  TKalvButton* saveButton = nullptr;
   kvz::testing::AnsweringMessageHost host;
 
   explicit OnServer(const kvz::testing::PgServer& srv) {
@@ -122,6 +125,11 @@ struct OnServer {
     save->onClick = [this](pf::rtl::Component*) {
       if (rows.state() == db::dsEdit) rows.post();
     };
+    saveButton = new TKalvButton(form.get());
+    saveButton->setParent(form.get());
+    saveButton->setCaption("Salveaza");
+    saveButton->setBounds(340, 220, 90, 28);
+    saveButton->onClick = save->onClick;
     form->show();
     ui::test::pump(5);
     EXPECT_TRUE(kvz::testing::WaitUntil("the form shown where asked", [this] { return kvz::testing::Placed(*form); }));
@@ -168,6 +176,8 @@ struct OnServer {
       ui::test::key(from, ui::VK_TAB);
     } else if (how == Leave::Click) {
       ui::test::click(away, {4, 8});
+    } else if (how == Leave::FocusSave) {
+      ui::test::click(*saveButton, ui::test::centre(*saveButton));
     } else if (how == Leave::CellClick) {
       ui::test::click(*grid, grid->cellRect(grid->dataToRawCol(0), grid->titleOffset() + 1).center());
     } else if (how == Leave::RealClick || how == Leave::RealCellClick) {
@@ -280,36 +290,41 @@ const char* RoadName(Road r) {
 void EnterEveryCase(OnServer& s, const Case* begin, const Case* end, const char* settings) {
   for (Road road : {Road::Cell, Road::Edit, Road::Combo, Road::PlatformCell, Road::PlatformEdit, Road::PlatformCombo}) {
     for (const Case* c = begin; c != end; ++c) {
-      // The combos are left each way in turn, case by case.
-      // The edits are left by Tab or the X server's click, the combos each way, case by case.
+      // The edits are left by Tab or the X server's click, the combos each way in turn, case by case, and a text a
+      // combo refuses every way.
       const Leave edit[] = {Leave::Tab, Leave::RealClick, Leave::RealCellClick};
-      const Leave how = road == Road::Edit || road == Road::PlatformEdit ? edit[(c - begin) % 3] : Leave((c - begin) % 6);
       const bool combo = road == Road::Combo || road == Road::PlatformCombo;
-      SCOPED_TRACE(std::string(settings) + RoadName(road) + c->column + " " + c->input +
-                   (c->paste ? " pasted" : " typed") +
-                   (road == Road::Cell || road == Road::PlatformCell ? ""
-                    : how == Leave::Tab                             ? " Tab"
-                    : how == Leave::Click                           ? " click"
-                    : how == Leave::RealClick                       ? " real click"
-                    : how == Leave::CellClick                       ? " cell click"
-                    : how == Leave::RealCellClick                   ? " real cell click"
-                                                                    : " Save"));
-      s.Reset();
-      s.host.shown.clear();
-      if (road == Road::Cell || road == Road::PlatformCell)
-        s.ThroughTheCell(*c, road == Road::Cell ? static_cast<ui::CustomDBGrid&>(*s.grid) : *s.platformGrid);
-      else if (road == Road::Edit || road == Road::PlatformEdit)
-        s.ThroughAnEdit(*c, road == Road::PlatformEdit, how);
-      else
-        s.ThroughACombo(*c, road == Road::PlatformCombo, how);
-      if (c->held) {
-        EXPECT_TRUE(s.host.shown.empty()) << s.host.shown.front();
-      } else {
-        ASSERT_EQ(s.host.shown.size(), 1u) << ::testing::PrintToString(s.host.shown);
-        EXPECT_NE(s.host.shown[0].find(c->input), std::string::npos) << s.host.shown[0];
+      for (int way = 0; way < (combo && !c->held ? kLeaveWays : 1); ++way) {
+        const Leave how = road == Road::Edit || road == Road::PlatformEdit ? edit[(c - begin) % 3]
+                          : c->held                                       ? Leave((c - begin) % kLeaveWays)
+                                                                          : Leave(way);
+        SCOPED_TRACE(std::string(settings) + RoadName(road) + c->column + " " + c->input +
+                     (c->paste ? " pasted" : " typed") +
+                     (road == Road::Cell || road == Road::PlatformCell ? ""
+                      : how == Leave::Tab                             ? " Tab"
+                      : how == Leave::Click                           ? " click"
+                      : how == Leave::RealClick                       ? " real click"
+                      : how == Leave::CellClick                       ? " cell click"
+                      : how == Leave::RealCellClick                   ? " real cell click"
+                      : how == Leave::FocusSave                       ? " Save button"
+                                                                      : " Save"));
+        s.Reset();
+        s.host.shown.clear();
+        if (road == Road::Cell || road == Road::PlatformCell)
+          s.ThroughTheCell(*c, road == Road::Cell ? static_cast<ui::CustomDBGrid&>(*s.grid) : *s.platformGrid);
+        else if (road == Road::Edit || road == Road::PlatformEdit)
+          s.ThroughAnEdit(*c, road == Road::PlatformEdit, how);
+        else
+          s.ThroughACombo(*c, road == Road::PlatformCombo, how);
+        if (c->held) {
+          EXPECT_TRUE(s.host.shown.empty()) << s.host.shown.front();
+        } else {
+          ASSERT_EQ(s.host.shown.size(), 1u) << ::testing::PrintToString(s.host.shown);
+          EXPECT_NE(s.host.shown[0].find(c->input), std::string::npos) << s.host.shown[0];
+        }
+        if (s.rows.state() != db::dsBrowse) s.rows.cancel();
+        EXPECT_EQ(s.Held(c->column), c->held ? c->held : "7");
       }
-      if (s.rows.state() != db::dsBrowse) s.rows.cancel();
-      EXPECT_EQ(s.Held(c->column), c->held ? c->held : "7");
     }
   }
 }

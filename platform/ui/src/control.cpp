@@ -434,7 +434,14 @@ void Control::defaultHandler(Message& m) {
   switch (m.msg) {
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: {
       if (m.msg == WM_LBUTTONDOWN && (controlStyle_ & csClickEvents)) controlState_ |= csClicked;
-      mouseDown(buttonOf(m.msg), shift, x, y);
+      try {
+        mouseDown(buttonOf(m.msg), shift, x, y);
+      } catch (...) {
+        // A press that failed (the control that had the focus refused to give it up) is no click when the button
+        // comes up.
+        if (inputGoesOn()) controlState_ &= ~csClicked;
+        throw;
+      }
       if (m.msg == WM_LBUTTONDOWN && inputGoesOn() && dragMode_ == dmAutomatic) beginDrag(false);
       break;
     }

@@ -1,5 +1,7 @@
 // Data-aware editor, memo and combo box over a field data link.
 
+#include <pf/rtl/exceptions.h>
+#include <pf/ui/application.h>
 #include <pf/ui/dbctrls.h>
 #include <pf/ui/input_delivery.h>
 
@@ -45,10 +47,10 @@ void DBControlLink::unwire() {
 
 // An editor of a string field takes no more characters than the field holds; a tighter limit of the control's own
 // stays, but a limit an earlier field set is no limit of the control's and goes with that field.
-int DBControlLink::textLimit(int Current) {
+int DBControlLink::textLimit(int Current, bool FieldText) {
   if (Current != fieldLimit_) ownLimit_ = Current;
   int limit = ownLimit_;
-  if (const db::Field* f = field(); f && db::isStringType(f->dataType()) && f->size() > 0)
+  if (const db::Field* f = field(); FieldText && f && db::isStringType(f->dataType()) && f->size() > 0)
     limit = ownLimit_ > 0 && ownLimit_ < f->size() ? ownLimit_ : f->size();
   fieldLimit_ = limit;
   return limit;
@@ -279,11 +281,15 @@ void DBComboBox::setComboText(const std::string& value) {
   if (style() == csDropDown || style() == csSimple) setText(value);
 }
 
+void DBComboBox::updateTextLimit() {
+  if (int limit = binding_.textLimit(maxLength(), showsFieldText()); limit != maxLength()) setMaxLength(limit);
+}
+
 void DBComboBox::dataChange() {
   if (droppedDown()) return;
   loading_ = true;
   db::Field* f = field();
-  if (int limit = binding_.textLimit(maxLength()); limit != maxLength()) setMaxLength(limit);
+  updateTextLimit();
   setComboText(f ? f->text() : std::string());
   loading_ = false;
 }
@@ -299,10 +305,17 @@ bool DBComboBox::editCanModify() { return binding_.link().edit(); }
 void DBComboBox::storePending() {
   try {
     binding_.link().updateRecord();
-  } catch (...) {
+  } catch (const rtl::EAbort&) {
     selectAll();
     if (canFocus()) setFocus();
     throw;
+  } catch (const std::exception& e) {
+    selectAll();
+    if (canFocus()) setFocus();
+    // The refusal is told here, once, however the combo was left (a click on a grid's cell, a button that takes
+    // the focus, Tab, Enter, a choice): what asked for the store then stops silently, with nothing more to tell.
+    Application::instance().handleException(e);
+    rtl::abort();
   }
 }
 
@@ -350,7 +363,7 @@ void DBComboBox::keyDown(int& key, ShiftState shift) {
 }
 
 void DBComboBox::keyPress(char32_t& ch) {
-  if (ch >= 32 && field() && !field()->isValidChar(ch)) {
+  if (ch >= 32 && showsFieldText() && field() && !field()->isValidChar(ch)) {
     ch = 0;
     return;
   }

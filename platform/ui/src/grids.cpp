@@ -746,10 +746,9 @@ void CustomGrid::keyPress(char32_t& ch) {
 void CustomGrid::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   // A double click its open editor handed over leaves the focus in the editor.
   if (canFocus() && !focused() && !((s & ssDouble) && containsFocus())) {
-    try {
-      setFocus();
-    } catch (...) {
-    }
+    // A control that refuses to give the focus up (a text its field refuses) ends the press: the grid's cell and
+    // record stay where they are, and the refusal reaches the user, once.
+    setFocus();
     if (!inputGoesOn()) return;
   }
   if (b == mbLeft && (s & ssDouble)) {

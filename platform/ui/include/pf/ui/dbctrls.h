@@ -44,7 +44,8 @@ public:
   void unwire();
   // The text limit for the bound field: a string field's size, or the control's own limit when that is tighter.
   // Current is the control's limit now; a limit the field set earlier (another field's) is not the control's own.
-  int textLimit(int Current);
+  // A control whose text is not the field's own (FieldText false) keeps only its own limit.
+  int textLimit(int Current, bool FieldText = true);
 
 private:
   std::unique_ptr<db::FieldDataLink> link_;
@@ -159,8 +160,14 @@ protected:
   void dropDown() override;
   virtual void dataChange();
   virtual void updateData();
-  // Stores a pending text now; a refused one stays selected in the combo, which keeps the focus.
+  // Stores a pending text now; a refused one is told once, stays selected in the combo, which keeps the focus, and
+  // stops whatever asked for the store silently.
   void storePending();
+  // Whether the combo's text is the field's own text. A descendant that shows other texts for the field's values
+  // (the labels of codes) answers false: the field's character test and size then limit nothing typed.
+  virtual bool showsFieldText() const { return true; }
+  // The length limit the field sets, or lifts, after the field or showsFieldText changed.
+  void updateTextLimit();
 
   DBControlLink binding_;
   bool loading_ = false;
