@@ -346,6 +346,23 @@ private:
   bool held_ = true;
 };
 
+// This program started again, running the one test Test (disabled ones too), its output and errors into Log; 0 when it
+// cannot be started.
+pid_t StartThisTest(const std::string& Test, const std::string& Log) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string filter = "--gtest_filter=" + Test;
+  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
+                             const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
+  posix_spawn_file_actions_t out;
+  posix_spawn_file_actions_init(&out);
+  posix_spawn_file_actions_addopen(&out, 1, Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&out, 1, 2);
+  pid_t child = 0;
+  if (::posix_spawn(&child, self.c_str(), &out, nullptr, argv.data(), environ) != 0) child = 0;
+  posix_spawn_file_actions_destroy(&out);
+  return child;
+}
+
 // Where the installer run as a process of its own finds its archive.
 constexpr const char* kOtherInstallArchive = "KVZ_OTHER_INSTALL_ARCHIVE";
 
@@ -355,16 +372,8 @@ class OtherInstaller {
 public:
   OtherInstaller(const fs::path& Log, const std::string& Zip) : log_(Log.string()) {
     ::setenv(kOtherInstallArchive, Zip.c_str(), 1);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string filter = "--gtest_filter=InstallPg.DISABLED_InstallAsAnotherProcess";
-    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                               const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
-    posix_spawn_file_actions_t out;
-    posix_spawn_file_actions_init(&out);
-    posix_spawn_file_actions_addopen(&out, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&out, 1, 2);
-    started_ = ::posix_spawn(&pid_, self.c_str(), &out, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&out);
+    pid_ = StartThisTest("InstallPg.DISABLED_InstallAsAnotherProcess", log_);
+    started_ = pid_ > 0;
     ::unsetenv(kOtherInstallArchive);
     ended_ = !started_;
   }
@@ -1704,18 +1713,9 @@ TEST_F(InstallPg, ASignalEndsTheProgramAsClosingItsMainWindowDoes) {
     const fs::path Folder = Dir / ("signal-" + std::to_string(sig));
     fs::create_directories(Folder);
     ::setenv(kSignalledRunFolder, Folder.c_str(), 1);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string filter = "--gtest_filter=InstallPg.DISABLED_ProgramEndedByASignal";
     const std::string log = (Folder / "child.log").string();
-    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                               const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
-    posix_spawn_file_actions_t out;
-    posix_spawn_file_actions_init(&out);
-    posix_spawn_file_actions_addopen(&out, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&out, 1, 2);
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, self.c_str(), &out, nullptr, argv.data(), environ), 0) << name;
-    posix_spawn_file_actions_destroy(&out);
+    const pid_t child = StartThisTest("InstallPg.DISABLED_ProgramEndedByASignal", log);
+    ASSERT_GT(child, 0) << name;
     ::unsetenv(kSignalledRunFolder);
     auto ChildLog = [&] {
       std::ifstream in(log);
