@@ -659,7 +659,8 @@ void TKalvDBMasterTable::SaveDebugDump(const std::string& Moment, const std::str
     BuildDebugDump(true, Moment, &L);
     // Through the folder as opened, never through a link, and only into this user's own folder.
     const pf::os::FolderHandle dir = pf::os::FolderHandle::openOwn(pf::os::dataDir() + "Mesaje", true);
-    dir.writeFile(FileName, pf::rtl::encodeText(L.text(), pf::rtl::Encoding::Utf8), 0644);
+    // The dump holds the document's values: for this user alone, as the other files kept there.
+    dir.writeFile(FileName, pf::rtl::encodeText(L.text(), pf::rtl::Encoding::Utf8), 0600);
   } catch (const std::exception& E) {
     DataTraceLine(std::string("Export de depanare in fisier esuat: ") + E.what(), "");
   }

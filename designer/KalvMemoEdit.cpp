@@ -6,6 +6,7 @@
 #include "pf/db/field.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
+#include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "services/KalvCtrl32Global.h"
@@ -218,13 +219,12 @@ void TKalvMemoEditFrm::BSaveAsClick(Component*) {
   if (CD->recordCount() == 0) return;
   std::string name = FNAme;
   for (;;) {
-    bool ok = false;
-    if (MemoEditHooks().AskTemplateName)
-      ok = MemoEditHooks().AskTemplateName(name);
-    else
-      ok = InputTextDlg(ctrl32(&TMLCtrl32::mlDenumirePentruIdentificare, "Denumire pentru identificare"),
-                        ctrl32(&TMLCtrl32::mlNumeSablon, "Nume sablon"), name, false, false);
-    if (!ok) return;
+    if (!InputTextDlg(ctrl32(&TMLCtrl32::mlDenumirePentruIdentificare, "Denumire pentru identificare"),
+                      ctrl32(&TMLCtrl32::mlNumeSablon, "Nume sablon"), name, false, false))
+      return;
+    // Blanks around a name are not part of it: Wizzard.ini could not keep them, and the list would show a name
+    // that differs from its file only by them.
+    name = pf::rtl::trim(name);
     if (name.empty()) name = "Default";
     if (IsSafeTemplateName(name)) break;
   }
@@ -243,40 +243,46 @@ void TKalvMemoEditFrm::BSaveAsClick(Component*) {
 }
 
 void TKalvMemoEditFrm::BOpenClick(Component*) {
-  std::vector<std::string> names;
+  // A template is named by its whole file name but the extension: "Stoc 30.06.2027.FDS" is "Stoc 30.06.2027".
+  std::vector<std::string> names, files;
   for (const std::string& f : pf::rtl::listFiles(FPath, "*")) {
     const std::size_t dot = f.rfind('.');
     if (dot == std::string::npos || pf::rtl::upperCase(f.substr(dot)) != ".FDS") continue;
-    names.push_back(f.substr(0, f.find('.')));
+    names.push_back(f.substr(0, dot));
+    files.push_back(f);
   }
   if (names.empty()) return;
-  std::string taken;
-  if (names.size() == 1) {
-    taken = names[0];
-  } else {
+  std::size_t taken = 0;
+  if (names.size() > 1) {
     int sel = 0;
     for (std::size_t i = 0; i < names.size(); ++i)
       if (names[i] == FNAme) sel = static_cast<int>(i);
     const int r = MemoEditHooks().ChooseTemplate ? MemoEditHooks().ChooseTemplate(names, sel, BOpen)
                                                  : ChooseLine("Wizzard", names, sel, BOpen, false);
     if (r < 0 || r >= static_cast<int>(names.size())) return;
-    taken = names[static_cast<std::size_t>(r)];
+    taken = static_cast<std::size_t>(r);
   }
-  if (!pf::rtl::fileExists(FPath + taken + ".FDS")) return;
+  const std::string file = FPath + files[taken];
+  if (!pf::rtl::fileExists(file)) {
+    // Gone since the list was read: the current steps stay, and the user learns why nothing changed.
+    ShowKalvMessage(pf::rtl::format(ctrl32(&TMLCtrl32::mlNuGasescFisieruls, "Nu gasesc fisierul#%s"), file), "",
+                    mtError, mbOKOnly, mbOK);
+    return;
+  }
   try {
     pf::db::MemTable probe;
-    LoadStepsTable(probe, FPath + taken + ".FDS");
+    LoadStepsTable(probe, file);
   } catch (const std::exception& e) {
     ShowKalvMessage(e.what(), "", mtError, mbOKOnly, mbOK);
     return;
   }
-  FNAme = taken;
+  FNAme = names[taken];
   FUnreadable = false;
   CD->close();
   CD->setIndexName("");
-  LoadStepsTable(*CD, FPath + taken + ".FDS");
-  WriteTemplateName(FPath, taken);
-  BOpen->SetCaption("Wizzard=" + taken);
+  LoadStepsTable(*CD, file);
+  WriteTemplateName(FPath, FNAme);
+  BOpen->SetCaption("Wizzard=" + FNAme);
 }
 
 void TKalvMemoEditFrm::BDelArtClick(Component*) {

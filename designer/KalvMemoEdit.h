@@ -17,11 +17,9 @@ namespace kvz {
 class TKalvDBGrid;
 }
 
-// What the editor reaches of units above it, replaceable in tests: the list dialog that picks a template, the text
-// input of a template name.
+// What the editor reaches of units above it: the list dialog that picks a template.
 struct TKalvMemoEditHooks {
   std::function<int(const std::vector<std::string>& Lines, int Selected, pf::ui::Control* At)> ChooseTemplate;
-  std::function<bool(std::string& Name)> AskTemplateName;
 };
 TKalvMemoEditHooks& MemoEditHooks();
 

@@ -249,6 +249,7 @@ void TFrmMainInstall::AfterConnect() {
 }
 
 void TFrmMainInstall::CloseFlow() {
+  ReleaseInstallGuard();
   StopProgres();
   setEnabled(true);
   pf::ui::screen().setCursor(pf::ui::crDefault);
@@ -319,6 +320,17 @@ TFrmMainInstall::THalfMade TFrmMainInstall::DropHalfMadeSchema(const TInstallMar
   return THalfMade::Dropped;
 }
 
+bool TFrmMainInstall::NoOtherInstallRuns() {
+  TRunningInstall running;
+  if (TakeInstallGuard(running)) return true;
+  const std::string who =
+      pf::rtl::format(Ml6->mlSesiuneaSAUtilizatoruluiSDePeSProgramulS.Text(), running.Pid, running.User,
+                      running.From.empty() ? Ml6->mlOConexiuneLocala.Text() : running.From, running.Program);
+  Trace("instalare in curs pe server: " + who + ", pornita la " + running.Since);
+  Message(pf::rtl::format(Ml6->mlPeServerRuleazaAltaInstalarePornitaLaSDeS.Text(), running.Since, who), mtWarning);
+  return false;
+}
+
 void TFrmMainInstall::oBtnInstallClick(Component*) {
   g_KV_ADM_Pass.clear();
   g_KV_APP_Pass.clear();
@@ -331,6 +343,7 @@ void TFrmMainInstall::oBtnInstallClick(Component*) {
       if (dlg->showModal() == pf::ui::mrOk) g_KV_ADM_Pass = dlg->GetPasswword();
     }
     if (g_KV_ADM_Pass.empty()) return CloseFlow();
+    if (!NoOtherInstallRuns()) return CloseFlow();
     Trace("*  Schema service si roluri initiale...");
     ProcessMessages();
     if (!AdminSchemaFree()) return CloseFlow();

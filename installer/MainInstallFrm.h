@@ -48,6 +48,9 @@ public:
   bool EnsureConnected();
   // True (after a message saying so) when E, or the connection's state, shows a lost connection.
   bool ConnectionLost(const std::exception* E);
+  // Takes the server's install guard for this flow; false, after a message naming the install that runs there
+  // and its start, when another installer holds it.
+  bool NoOtherInstallRuns();
   // A schema left by an install that never finished: asks, naming the cause, whether to drop it.
   enum class THalfMade { No, Dropped, Kept };
   THalfMade DropHalfMadeSchema(const TInstallMarkInfo& Mark);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -55,14 +56,15 @@ bool IsDataMemberName(const std::string& Name) {
          Name.compare(Name.size() - 4, 4, ".xml") == 0;
 }
 
-std::string Now() {
-  const std::time_t t = std::time(nullptr);
+std::string LocalTimeText(std::time_t t) {
   std::tm tm{};
   ::localtime_r(&t, &tm);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
   return buf;
 }
+
+std::string Now() { return LocalTimeText(std::time(nullptr)); }
 
 std::string NoSlash(std::string Path) {
   while (Path.size() > 1 && (Path.back() == '/' || Path.back() == '\\')) Path.pop_back();
@@ -535,6 +537,69 @@ TInstallMarkInfo ReadInstallMark() {
     M.Since = text.substr(std::string(kMarkFinished).size());
   }
   return M;
+}
+
+namespace {
+
+// The start second this session put beside the guard it holds; none while it holds no guard.
+std::optional<std::string> g_GuardSince;
+
+std::string Cell(const pf::db::ResultSet& R, std::size_t Column) {
+  return R.rows.empty() || !R.rows[0][Column] ? std::string() : *R.rows[0][Column];
+}
+
+// The session holding the guard and what it put beside it; false when none holds it (any more).
+bool ReadRunningInstall(TRunningInstall& Running) {
+  const std::string guard = std::to_string(kInstallGuardKey), since = std::to_string(kInstallSinceKey);
+  pf::db::ResultSet R = g_InstallConnection->ExecuteSingle(
+      "SELECT a.pid::text, a.usename::text, host(a.client_addr), a.application_name, s.objid::bigint::text "
+      "FROM pg_catalog.pg_locks g JOIN pg_catalog.pg_stat_activity a ON a.pid = g.pid "
+      "LEFT JOIN pg_catalog.pg_locks s ON s.pid = g.pid AND s.locktype = 'advisory' AND s.classid = " + since +
+      " AND s.objsubid = 2 AND s.granted "
+      "WHERE g.locktype = 'advisory' AND g.classid = " + guard + " AND g.objid = 0 AND g.objsubid = 2 AND g.granted "
+      "AND g.database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = current_database()) LIMIT 1");
+  if (R.rows.empty()) return false;
+  Running = {Cell(R, 0), Cell(R, 1), Cell(R, 2), Cell(R, 3), "?"};
+  // The lock's second number is the start modulo 2^32: seconds since 1970 until the year 2106.
+  if (const std::string s = Cell(R, 4); !s.empty()) Running.Since = LocalTimeText(static_cast<std::time_t>(std::stoll(s)));
+  return true;
+}
+
+}  // namespace
+
+bool TakeInstallGuard(TRunningInstall& Running) {
+  if (!g_PostgreSQL) return true;
+  ReleaseInstallGuard();
+  const std::string guard = std::to_string(kInstallGuardKey), since = std::to_string(kInstallSinceKey);
+  // The holder may end between the try and the look at who holds it: then the guard is tried again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    pf::db::ResultSet G =
+        g_InstallConnection->ExecuteSingle("SELECT pg_try_advisory_lock(" + guard + ", 0)::text");
+    if (Cell(G, 0) == "true") {
+      // The lock's numbers are 32-bit: the start second goes in modulo 2^32, as the lock list shows it back.
+      pf::db::ResultSet S = g_InstallConnection->ExecuteSingle(
+          "SELECT v::text, pg_try_advisory_lock(" + since + ", v)::text FROM (SELECT ((extract(epoch FROM now())"
+          "::bigint + 2147483648) % 4294967296 - 2147483648)::int4 AS v) t");
+      g_GuardSince = Cell(S, 0);
+      return true;
+    }
+    if (ReadRunningInstall(Running)) return false;
+  }
+  Running = {"?", "?", "?", "?", "?"};
+  return false;
+}
+
+void ReleaseInstallGuard() {
+  if (!g_GuardSince) return;
+  const std::string since = *g_GuardSince;
+  g_GuardSince.reset();
+  // A session lost meanwhile took its locks with it.
+  try {
+    g_InstallConnection->ExecuteSingle("SELECT pg_advisory_unlock(" + std::to_string(kInstallSinceKey) + ", " +
+                                       (since.empty() ? std::string("0") : since) + "), pg_advisory_unlock(" +
+                                       std::to_string(kInstallGuardKey) + ", 0)");
+  } catch (...) {
+  }
 }
 
 void TZederiLoad::MarkInstallRunning() {

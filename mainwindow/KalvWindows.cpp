@@ -1352,10 +1352,10 @@ void TKalvMainWnd::WritePendingChangeNotices(std::vector<std::vector<std::string
   const pf::os::FolderLock locked = dir.lockExclusive();
   const std::string name = file.filename().string();
   constexpr std::uint64_t kLargestLog = std::uint64_t(1) << 30;
-  // The log keeps the mode its owner gave it.
+  // The log keeps the mode its owner gave it; a new one holds old and new values for this user alone.
   const std::optional<unsigned> mode = dir.fileMode(name);
   const std::string old = mode ? dir.readFile(name, kLargestLog) : std::string();
-  dir.writeFile(name, old + block + "\r\n", mode.value_or(0644));
+  dir.writeFile(name, old + block + "\r\n", mode.value_or(0600));
   Records.clear();
 }
 

@@ -46,13 +46,18 @@ std::vector<pf::rtl::Value> lookupKey(const std::string& key, const std::string&
 // A layout that cannot be loaded is read as empty; the user's file is kept beside it, replacing an older copy,
 // so the settings can still be looked at or mended, and the trace says where it went and why.
 void KeepDamagedLayout(const std::string& path, const std::exception& error) {
-  const std::string kept = path + ".damaged";
-  pf::rtl::deleteFile(kept);
-  if (!pf::rtl::renameFile(path, kept)) pf::rtl::deleteFile(path);
-  AddTraceLine(" Damaged settings file kept as " + kept + ": ", error.what());
+  const std::string kept = KeepDamagedFile(path);
+  if (kept.empty()) pf::rtl::deleteFile(path);
+  AddTraceLine(" Damaged settings file kept as " + path + ".damaged: ", error.what());
 }
 
 }  // namespace
+
+std::string KeepDamagedFile(const std::string& Path) {
+  const std::string kept = Path + ".damaged";
+  pf::rtl::deleteFile(kept);
+  return pf::rtl::renameFile(Path, kept) ? kept : std::string();
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 

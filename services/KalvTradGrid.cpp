@@ -136,7 +136,8 @@ void TFrmTradGrid::Fill() {
   for (pf::db::MemTable* t : {CD, CDP}) {
     t->close();
     t->fieldDefs().clear();
-    for (int i = 0; i < cols.count(); ++i) t->fieldDefs().add(FieldOf(i), pf::db::ftWideString, 500);
+    // No width limit (size 0): a title or pick list of any length goes to the store whole.
+    for (int i = 0; i < cols.count(); ++i) t->fieldDefs().add(FieldOf(i), pf::db::ftWideString, 0);
     t->createDataSet();
   }
   DSTrad->setDataSet(CD);

@@ -265,13 +265,14 @@ void TKalvTradTextFrm::BuildControls() {
   PlaceTitleStrip(*this, 760);
   CD = new pf::db::MemTable(this);
   CD->setName("CD");
-  CD->fieldDefs().add("Name", pf::db::ftString, 100);
+  // No width limits (size 0): a key or text of any length goes to the store whole.
+  CD->fieldDefs().add("Name", pf::db::ftString, 0);
   CD->fieldDefs().add("Obj", pf::db::ftLargeint);
-  CD->fieldDefs().add("Text", pf::db::ftWideString, 3000);
-  CD->fieldDefs().add("Trad", pf::db::ftWideString, 3000);
+  CD->fieldDefs().add("Text", pf::db::ftWideString, 0);
+  CD->fieldDefs().add("Trad", pf::db::ftWideString, 0);
   CD->fieldDefs().add("Type", pf::db::ftInteger);
-  CD->fieldDefs().add("TextOrig", pf::db::ftWideString, 3000);
-  CD->fieldDefs().add("TradOrig", pf::db::ftWideString, 3000);
+  CD->fieldDefs().add("TextOrig", pf::db::ftWideString, 0);
+  CD->fieldDefs().add("TradOrig", pf::db::ftWideString, 0);
   CD->indexDefs().add("Name", "Name");
   CD->createDataSet();
   CD->setIndexName("Name");

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "pf/db/field.h"
 #include "pf/db/memtable.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/exceptions.h"
@@ -21,6 +22,9 @@ using pf::db::MemTable;
 using pf::rtl::utf8::length;
 
 int textLength(const std::string& s) { return static_cast<int>(length(s)); }
+
+// A field size of 0: a working table takes texts of any length.
+constexpr int kUnlimited = 0;
 
 std::unique_ptr<MemTable> newTranslationTable(int keyLen, int valLen) {
   auto t = std::make_unique<MemTable>();
@@ -64,8 +68,12 @@ std::string langFolder(const std::string& lang) {
 
 std::vector<std::string> storeFiles() { return pf::rtl::listFiles(langFolder("RO"), "*.FDS"); }
 
+void showError(const std::string& text, TMsgDlgType kind) {
+  ShowKalvMessage(text, "", kind, mbOKOnly, mbOK, 0, false, nullptr);
+}
+
 void showError(const TmlText& item, const std::string& arg, TMsgDlgType kind) {
-  ShowKalvMessage(pf::rtl::format(item.Text(), arg), "", kind, mbOKOnly, mbOK, 0, false, nullptr);
+  showError(pf::rtl::format(item.Text(), arg), kind);
 }
 
 TKalvPersistenceState& tradState() {
@@ -105,9 +113,9 @@ TKalvXMLControlWriterT::~TKalvXMLControlWriterT() = default;
 void TKalvXMLControlWriterT::SetFileName(const std::string& FileName) {
   if (FileName == FFileName && FOutput) return;
   FFileName = FileName;
-  tdKeyLen = 500;
-  tdValLen = 3000;
-  FOutput = newTranslationTable(tdKeyLen, tdValLen);
+  FRefused = false;
+  // The working table takes texts of any length; the file is fitted to the longest only when it is written.
+  FOutput = newTranslationTable(kUnlimited, kUnlimited);
   tdKeyLen = tdValLen = 0;
   if (!pf::rtl::fileExists(FFileName)) return;
   try {
@@ -120,8 +128,24 @@ void TKalvXMLControlWriterT::SetFileName(const std::string& FileName) {
       FOutput->appendRecord({obj, old.fieldByName("Prop").asInteger(), trad});
     }
   } catch (const std::exception& e) {
+    FOutput = newTranslationTable(kUnlimited, kUnlimited);
+    tdKeyLen = tdValLen = 0;
     AddTraceLine(" Writer: cannot read " + FFileName + ": ", e.what());
+    SetAsideUnreadable(e.what());
   }
+}
+
+void TKalvXMLControlWriterT::SetAsideUnreadable(const std::string& Why) {
+  // The user's earlier translations are never written over: the file goes aside first, and the user learns where.
+  const std::string kept = KeepDamagedFile(FFileName);
+  FRefused = kept.empty();
+  if (!MLCtrl32) return;
+  if (FRefused)
+    showError(pf::rtl::format(MLCtrl32->mlFisierulDeTraduceriSNuSePoateCitiSNuSeSalveaza.Text(), FFileName, Why),
+              mtError);
+  else
+    showError(pf::rtl::format(MLCtrl32->mlFisierulDeTraduceriSNuSePoateCitiSPastratCaS.Text(), FFileName, Why, kept),
+              mtWarning);
 }
 
 void TKalvXMLControlWriterT::WriteProperty(const std::string& Key, int Prop, const std::string& Value) {
@@ -143,6 +167,13 @@ void TKalvXMLControlWriterT::WriteProperty(const std::string&, const std::string
 
 void TKalvXMLControlWriterT::Flush() {
   if (!FOutput) SetFileName(FFileName);
+  // Told when it was opened: the unreadable file that could not be moved aside stays as it is.
+  if (FRefused) throw pf::rtl::EAbort();
+  // Never narrower than a text it holds, even one that came in past the counts.
+  for (FOutput->first(); !FOutput->eof(); FOutput->next()) {
+    tdKeyLen = std::max(tdKeyLen, textLength(FOutput->fieldByName("Obj").asString()));
+    tdValLen = std::max(tdValLen, textLength(FOutput->fieldByName("Trad").asString()));
+  }
   auto fitted = newTranslationTable(tdKeyLen, tdValLen);
   tdKeyLen = tdValLen = 0;
   for (FOutput->first(); !FOutput->eof(); FOutput->next()) {
@@ -153,7 +184,7 @@ void TKalvXMLControlWriterT::Flush() {
   }
   pf::rtl::forceDirectories(pf::rtl::extractFileDir(FFileName));
   fitted->saveToFile(FFileName);
-  FOutput = std::move(fitted);
+  // The working table stays as it is, without a width limit, for the writes that may follow.
 }
 
 TKalvXMLControlReaderT::~TKalvXMLControlReaderT() { AddTraceLine("DESTROY reader ", FFileName); }
@@ -235,12 +266,25 @@ TKalvLexicon::~TKalvLexicon() = default;
 
 int TKalvLexicon::Count() const { return LexTbl->recordCount(); }
 
+void TKalvLexicon::MakeRoomFor(int KeyChars, int TextChars) {
+  // A lexicon read as its file stands has the file's fitted widths: a longer entry first moves it into a table
+  // without a width limit.
+  auto narrower = [](const pf::db::Field& F, int Chars) { return F.size() > 0 && Chars > F.size(); };
+  if (!narrower(LexTbl->fieldByName("Key"), KeyChars) && !narrower(LexTbl->fieldByName("Text"), TextChars)) return;
+  auto wide = newLexiconTable(kUnlimited, kUnlimited);
+  for (LexTbl->first(); !LexTbl->eof(); LexTbl->next())
+    wide->appendRecord({LexTbl->fieldByName("Key").asString(), LexTbl->fieldByName("Text").asString()});
+  LexTbl = std::move(wide);
+}
+
 void TKalvLexicon::Write(const std::string& Key, const std::string& Value) {
   if (NeverStoredInLexicon(Value)) return;
   const std::string key = LexiconKey(Key);
   if (key.empty()) return;
-  MaxKeyLen = std::max(MaxKeyLen, textLength(key));
-  MaxValLen = std::max(MaxValLen, textLength(Value));
+  const int keyChars = textLength(key), textChars = textLength(Value);
+  MaxKeyLen = std::max(MaxKeyLen, keyChars);
+  MaxValLen = std::max(MaxValLen, textChars);
+  MakeRoomFor(keyChars, textChars);
   if (LexTbl->findKey({key})) {
     LexTbl->edit();
     LexTbl->fieldByName("Text").setAsString(Value);
@@ -263,13 +307,16 @@ void TKalvLexicon::Flush(bool Restructure) {
     LexTbl->saveToFile(Path + FName);
     return;
   }
-  KeyLen = MaxKeyLen;
-  ValLen = MaxValLen;
-  auto fitted = newLexiconTable(KeyLen, ValLen);
+  // Fitted to the longest key and text it holds, also those read with the file and never measured.
+  for (LexTbl->first(); !LexTbl->eof(); LexTbl->next()) {
+    MaxKeyLen = std::max(MaxKeyLen, textLength(LexTbl->fieldByName("Key").asString()));
+    MaxValLen = std::max(MaxValLen, textLength(LexTbl->fieldByName("Text").asString()));
+  }
+  auto fitted = newLexiconTable(MaxKeyLen, MaxValLen);
   for (LexTbl->first(); !LexTbl->eof(); LexTbl->next())
     fitted->appendRecord({LexTbl->fieldByName("Key").asString(), LexTbl->fieldByName("Text").asString()});
   fitted->saveToFile(Path + FName);
-  LexTbl = std::move(fitted);
+  // The lexicon in use keeps no width limit: it may still be written to.
 }
 
 // ---------------------------------------------------------------------------------------------------------------

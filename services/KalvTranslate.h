@@ -28,7 +28,10 @@ public:
   int tdKeyLen = 0, tdValLen = 0;
 
 private:
+  // The file could not be read: it is moved aside and the user told; when it cannot be moved, nothing is saved.
+  void SetAsideUnreadable(const std::string& Why);
   std::unique_ptr<pf::db::MemTable> FOutput;
+  bool FRefused = false;
 };
 
 class TKalvXMLControlReaderT : public TKalvFileReader {
@@ -64,7 +67,8 @@ std::string MultilangFolder();
 class TKalvLexicon {
 public:
   // Opens Multilang/<aLang>/<aFName>.FDS: empty when LoadEmpty or when the file is missing; Restructure copies the
-  // records into a table of the standard sizes while measuring the longest key and text.
+  // records into a table without a width limit while measuring the longest key and text. A file that cannot be
+  // read raises.
   TKalvLexicon(const std::string& aLang, const std::string& aFName, bool Restructure, bool LoadEmpty);
   // Closes without saving.
   ~TKalvLexicon();
@@ -78,9 +82,13 @@ public:
   void Flush(bool Restructure);
   int Count() const;
 
-  int KeyLen = 3000, ValLen = 3000, MaxKeyLen = 0, MaxValLen = 0;
+  // The widths of a new working table: 0, no limit (the file is fitted to the longest when flushed with Restructure).
+  int KeyLen = 0, ValLen = 0, MaxKeyLen = 0, MaxValLen = 0;
   std::string Lang, Path, FName;
   std::unique_ptr<pf::db::MemTable> LexTbl;
+
+private:
+  void MakeRoomFor(int KeyChars, int TextChars);
 };
 
 extern TKalvLexicon* g_LocalLexicon;

@@ -4,11 +4,13 @@
 
 #include <memory>
 
+#include "pf/rtl/format.h"
 #include "pf/rtl/inifile.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
+#include "services/KalvPersistent.h"
 #include "services/KalvTranslate.h"
 #include "services/Texte.h"
 
@@ -39,7 +41,45 @@ void optionsNotSaved(const std::string& File) {
 
 bool usableRecentAction(const std::string& s) { return !s.empty() && !pf::rtl::startsStr("USRMENUSEP", s); }
 
+// A local lexicon that could not be read when the language was fixed: told once, as soon as a message can show.
+struct TUnreadableLexicon {
+  std::string File, Why, Kept;
+  bool Told = true;
+};
+TUnreadableLexicon& unreadableLexicon() {
+  static TUnreadableLexicon bad;
+  return bad;
+}
+
+// The local lexicon of the language. One that cannot be read never stops the program: it is moved aside and an
+// empty one collects the translations of this run; when it cannot be moved it stays as it is and none is opened.
+TKalvLexicon* openLocalLexicon() {
+  const std::string name = "LexiconLocal_" + g_Language;
+  const std::string file = MultilangFolder() + name + ".FDS";
+  TUnreadableLexicon& bad = unreadableLexicon();
+  if (bad.File == file && bad.Kept.empty()) return nullptr;
+  try {
+    return new TKalvLexicon("", name, true, false);
+  } catch (const std::exception& E) {
+    bad = {file, E.what(), KeepDamagedFile(file), false};
+    AddTraceLine(" Local lexicon unreadable, " + (bad.Kept.empty() ? "left in place: " : "kept as " + bad.Kept + ": "),
+                 file + ": " + bad.Why);
+    return bad.Kept.empty() ? nullptr : new TKalvLexicon("", name, true, true);
+  }
+}
+
 }  // namespace
+
+void TellUnreadableLocalLexicon() {
+  TUnreadableLexicon& bad = unreadableLexicon();
+  if (bad.Told || !MLCtrl32) return;
+  bad.Told = true;
+  const std::string text =
+      bad.Kept.empty()
+          ? pf::rtl::format(MLCtrl32->mlLexiconulLocalSNuSePoateCitiSNuSeAduna.Text(), bad.File, bad.Why)
+          : pf::rtl::format(MLCtrl32->mlLexiconulLocalSNuSePoateCitiSPastratCaS.Text(), bad.File, bad.Why, bad.Kept);
+  ShowKalvMessage(text, "", mtWarning, mbOKOnly, mbOK, 0, false, nullptr);
+}
 
 TOptObj* g_OptObj = nullptr;
 
@@ -53,13 +93,13 @@ void FixProgramLanguage() {
   g_TranslationOn = g_Language != "RO";
   g_LocalLexiconOn = g_TranslationOn && ExeDirFileExists("Traducere.dat", false);
   // Fixed once at start-up and again by the options object: the lexicon already open stays the one in use.
-  if (g_LocalLexiconOn && !g_LocalLexicon)
-    g_LocalLexicon = new TKalvLexicon("", "LexiconLocal_" + g_Language, true, false);
+  if (g_LocalLexiconOn && !g_LocalLexicon) g_LocalLexicon = openLocalLexicon();
 }
 
 TOptObj::TOptObj() {
   BtnSenderTags.fill(-1);
   FixProgramLanguage();
+  TellUnreadableLocalLexicon();
 }
 
 TOptObj::~TOptObj() {

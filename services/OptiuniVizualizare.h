@@ -14,6 +14,8 @@
 // mode from the marker file Traducere.dat, and opens the local lexicon in translation mode. The start-up runs it
 // before any text is translated; the options object's creation runs it again.
 void FixProgramLanguage();
+// Tells the user, once, that the local lexicon could not be read when the language was fixed (and where it went).
+void TellUnreadableLocalLexicon();
 
 class TOptObj {
 public:

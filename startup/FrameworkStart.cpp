@@ -133,6 +133,8 @@ pf::ui::Application& StartFrameworkProgram(int& argc, char** argv, const TFramew
   if (Ml) TranslateTextModule(Ml);
   App.setToolkitLanguage(g_Language.empty() ? "RO" : g_Language);
   StartFormFamily(App);
+  // Said once the program runs its first window: the start went on without the local lexicon it could not read.
+  App.queue([] { TellUnreadableLocalLexicon(); });
   StartPart(Parts.Grid);
   StartPart(Parts.Dialogs);
   StartPart(Parts.MainWindowForms);

@@ -3,6 +3,7 @@
 // through the kernel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "designer/DesignSurface.h"
 #include "designer/InputAlign.h"
 #include "designer/KalvEditMemo.h"
+#include "designer/KalvMemoEdit.h"
 #include "designer/KalvDBRecorder.h"
 #include "designer/KalvDesign.h"
 #include "designer/ObjInspector.h"
@@ -32,6 +34,7 @@
 #include "pf/db/memtable.h"
 #include "pf/ui/propgrid.h"
 #include "pf/ui/testing.h"
+#include "child_program.h"
 #include "real_input.h"
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
@@ -566,6 +569,250 @@ TEST_F(Program, ATemplateNameFromTheIniLeadingOutOfTheFolderIsNotFollowed) {
   std::ofstream(path + "Wizzard.ini") << "[TEMPLATE]\nNAME=../x\n";
   EXPECT_EQ(f->GetAccelObj()->TableName, "Default");
   EXPECT_EQ(fs::path(f->GetAccelObj()->StepsFile()).parent_path(), fs::path(path).parent_path());
+}
+
+// --- templates of the steps editor ------------------------------------------------------------------------------
+
+namespace {
+
+// The template name dialog's next showing: what it offers replaced by Name, then Enter.
+void TypeTemplateName(const std::string& Name) {
+  t::onNextModal([Name](ui::Form& Dialog) {
+    t::pump();
+    ui::WinControl* edit = ui::screen().activeControl();
+    ASSERT_NE(edit, nullptr) << Dialog.className();
+    Key('A', ui::ssCtrl);
+    t::typeText(*edit, Name);
+    Key(ui::VK_RETURN);
+  });
+}
+
+// "Salveaza ca..." clicked, Name typed into the dialog it opens.
+void SaveTemplateAs(TKalvMemoEditFrm& Editor, const std::string& Name) {
+  TypeTemplateName(Name);
+  Click(*Editor.BSaveAs);
+}
+
+// What the template list showed when it opened.
+struct TemplateList {
+  std::vector<std::string> lines;
+  std::string current;
+};
+
+// "Wizzard=" clicked and the line Name chosen in the list it opens: by Up and Down then Enter, or by a double click.
+TemplateList OpenTemplate(TKalvMemoEditFrm& Editor, const std::string& Name, bool ByClick) {
+  TemplateList seen;
+  t::onNextModal([&](ui::Form& Shown) {
+    t::pump();
+    auto* list = dynamic_cast<TKalvListDialogFrm*>(&Shown);
+    ASSERT_NE(list, nullptr) << Shown.className();
+    ui::StringGrid& g = *list->Grid;
+    int wanted = -1;
+    for (int r = 0; r < g.rowCount(); ++r) {
+      seen.lines.push_back(g.cells(1, r));
+      if (g.cells(1, r) == Name) wanted = r;
+    }
+    seen.current = g.cells(1, g.row());
+    ASSERT_GE(wanted, 0) << Name << " is not listed";
+    if (ByClick) {
+      const ui::Rect r = g.cellRect(1, wanted);
+      t::dblClick(g, {r.left + 5, r.top + r.height() / 2});
+      t::pump();
+      return;
+    }
+    for (int i = 0; i < g.rowCount() && g.row() != wanted; ++i) Key(g.row() < wanted ? ui::VK_DOWN : ui::VK_UP);
+    Key(ui::VK_RETURN);
+  });
+  Click(*Editor.BOpen);
+  t::clearModalScripts();
+  return seen;
+}
+
+// F7 in the focused edit ends the recording and shows the steps editor, in which Script runs.
+void ShowStepsAfterRecording(Doc& F, const std::function<void(TKalvMemoEditFrm&)>& Script) {
+  Click(*F.Edit);
+  bool ran = false;
+  t::onNextModal([&](ui::Form& Shown) {
+    t::pump();
+    auto* editor = dynamic_cast<TKalvMemoEditFrm*>(&Shown);
+    ASSERT_NE(editor, nullptr) << Shown.className();
+    ran = true;
+    Script(*editor);
+    if (editor->modalResult() == ui::mrNone) Click(*editor->BSave);
+  });
+  Key(ui::VK_F7);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(F.KV_RecordMODE);
+}
+
+// Steps recorded on the edits of F, one per edit clicked.
+void RecordSteps(Doc& F, int Count) {
+  StartRecording(F, *F.Edit);
+  for (int i = 0; i < Count; ++i) {
+    Click(i % 2 ? *F.Other : *F.Edit);
+    AnswerStep(1);
+    Key(ui::VK_F8);
+  }
+  ASSERT_EQ(F.GetAccelObj()->AccelColl.size(), static_cast<std::size_t>(Count));
+}
+
+constexpr const char* kRecorderFolderVar = "KVZ_RECORDER_FOLDER";
+
+// What the user was told beyond the recorder's "Inregistrat!" after each recording.
+std::vector<std::string> ToldBesidesRecorded(const kvz::testing::AnsweringMessageHost& H) {
+  std::vector<std::string> told;
+  for (const std::string& s : H.shown)
+    if (s != MLCtrl32->mlInregistrat.Text()) told.push_back(s);
+  return told;
+}
+
+}  // namespace
+
+TEST_F(Program, EditorSaveAsAsksAgainForANameWithAPath) {
+  auto f = Open();
+  const std::string path = RecorderTablePath(f->name(), f->GetCaption());
+  RecordSteps(*f, 1);
+  int asked = 0;
+  ShowStepsAfterRecording(*f, [&](TKalvMemoEditFrm& ed) {
+    for (const char* name : {"../afara", "sub/x", "Bun"}) {
+      t::onNextModal([&asked, name](ui::Form&) {
+        ++asked;
+        t::pump();
+        Key('A', ui::ssCtrl);
+        t::typeText(*ui::screen().activeControl(), name);
+        Key(ui::VK_RETURN);
+      });
+    }
+    Click(*ed.BSaveAs);
+    t::clearModalScripts();
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(fs::exists(path + "Bun.FDS"));
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path().parent_path() / "afara.FDS"));
+    EXPECT_FALSE(fs::exists(path + "sub"));
+    EXPECT_EQ(ReadTemplateName(path), "Bun");
+    EXPECT_EQ(ed.BOpen->caption(), "Wizzard=Bun");
+    // Saving with every row deleted removes the template.
+    Click(*ed.KalvNiceButton1);
+    EXPECT_EQ(ed.CD->recordCount(), 0);
+    Click(*ed.BSave);
+  });
+  EXPECT_FALSE(fs::exists(path + "Bun.FDS"));
+  // With a single template left, Open takes it without a list.
+  Click(*f->Edit);
+  t::onNextModal([&](ui::Form& Shown) {
+    auto& ed = dynamic_cast<TKalvMemoEditFrm&>(Shown);
+    EXPECT_EQ(ed.BOpen->caption(), "Wizzard=Bun");
+    Click(*ed.BOpen);
+    EXPECT_EQ(ed.BOpen->caption(), "Wizzard=Default");
+    EXPECT_EQ(ed.CD->recordCount(), 1);
+    Click(*ed.BStart);
+  });
+  Key(ui::VK_F7);
+  EXPECT_TRUE(f->KV_RecordMODE);
+  EXPECT_EQ(f->GetAccelObj()->TableName, "Default");
+  EXPECT_EQ(f->GetAccelObj()->AccelColl.size(), 1u);
+  EXPECT_EQ(ToldBesidesRecorded(host), std::vector<std::string>{});
+}
+
+// The second run of the test below: the program started again over the same folder. F7 shows the steps editor on
+// the template the last run opened; its list names every template whole, and the one chosen is recorded on.
+TEST_F(Program, DISABLED_FindsTheTemplatesOfTheLastRun) {
+  const char* shared = std::getenv(kRecorderFolderVar);
+  ASSERT_NE(shared, nullptr) << "started only by TemplatesNamedWithDotsOrABlankAreListedAndOpenedWhole";
+  pf::os::setProgramDir(shared);
+  pf::os::setDataDir(shared);
+  g_SettingsFolder = shared;
+  auto f = Open();
+  Click(*f->Edit);
+  TemplateList seen;
+  t::onNextModal([&](ui::Form& Shown) {
+    auto& ed = dynamic_cast<TKalvMemoEditFrm&>(Shown);
+    EXPECT_EQ(ed.BOpen->caption(), "Wizzard=v2.1");
+    EXPECT_EQ(ed.CD->recordCount(), 2);
+    seen = OpenTemplate(ed, "Stoc 30.06.2027", false);
+    EXPECT_EQ(ed.BOpen->caption(), "Wizzard=Stoc 30.06.2027");
+    EXPECT_EQ(ed.CD->recordCount(), 3);
+    Click(*ed.BStart);
+  });
+  Key(ui::VK_F7);
+  EXPECT_EQ(seen.current, "v2.1");
+  std::sort(seen.lines.begin(), seen.lines.end());
+  EXPECT_EQ(seen.lines, (std::vector<std::string>{"Default", "Lunar", "Stoc 30.06.2027", "v2.1"}));
+  ASSERT_TRUE(f->KV_RecordMODE);
+  EXPECT_EQ(f->GetAccelObj()->TableName, "Stoc 30.06.2027");
+  EXPECT_EQ(f->GetAccelObj()->AccelColl.size(), 3u);
+  EXPECT_EQ(ReadTemplateName(RecorderTablePath(f->name(), f->GetCaption())), "Stoc 30.06.2027");
+  EXPECT_EQ(ToldBesidesRecorded(host), std::vector<std::string>{});
+}
+
+// Templates saved as "Stoc 30.06.2027", "v2.1" and "Lunar " (a blank at the end): each is its file under its whole
+// name, the blank dropped; "Wizzard=" lists them whole and opens the one chosen by keys or by a click, with its
+// steps, and Wizzard.ini names it. A new run of the program finds them all again.
+TEST_F(Program, TemplatesNamedWithDotsOrABlankAreListedAndOpenedWhole) {
+  auto f = Open();
+  const std::string path = RecorderTablePath(f->name(), f->GetCaption());
+  RecordSteps(*f, 3);
+  ShowStepsAfterRecording(*f, [&](TKalvMemoEditFrm& ed) {
+    SaveTemplateAs(ed, "Stoc 30.06.2027");
+    Click(*ed.BDelArt);
+    SaveTemplateAs(ed, "v2.1");
+    Click(*ed.BDelArt);
+    SaveTemplateAs(ed, "Lunar ");
+    EXPECT_EQ(ed.BOpen->caption(), "Wizzard=Lunar");
+    EXPECT_EQ(ReadTemplateName(path), "Lunar");
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(path)) files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"Default.FDS", "Lunar.FDS", "Stoc 30.06.2027.FDS", "v2.1.FDS",
+                                            "Wizzard.ini"}));
+    const TemplateList byKeys = OpenTemplate(ed, "Stoc 30.06.2027", false);
+    EXPECT_EQ(byKeys.current, "Lunar");
+    EXPECT_EQ(byKeys.lines.size(), 4u);
+    EXPECT_EQ(ed.BOpen->caption(), "Wizzard=Stoc 30.06.2027");
+    EXPECT_EQ(ed.CD->recordCount(), 3);
+    EXPECT_EQ(ReadTemplateName(path), "Stoc 30.06.2027");
+    OpenTemplate(ed, "v2.1", true);
+    EXPECT_EQ(ed.BOpen->caption(), "Wizzard=v2.1");
+    EXPECT_EQ(ed.CD->recordCount(), 2);
+    EXPECT_EQ(ReadTemplateName(path), "v2.1");
+    Click(*ed.BClose);
+  });
+  EXPECT_EQ(ReadTemplateName(path), "v2.1");
+  EXPECT_EQ(ToldBesidesRecorded(host), std::vector<std::string>{});
+
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const TChildRun again = RunChildProgram(std::string(kRecorderFolderVar) + "='" + folder.path() +
+                                          "' QT_QPA_PLATFORM=offscreen '" + self +
+                                          "' --gtest_also_run_disabled_tests "
+                                          "--gtest_filter=Program.DISABLED_FindsTheTemplatesOfTheLastRun");
+  ASSERT_TRUE(again.Started);
+  EXPECT_TRUE(WIFEXITED(again.Status) && WEXITSTATUS(again.Status) == 0) << again.Output;
+  EXPECT_NE(again.Output.find("[  PASSED  ] 1 test"), std::string::npos) << again.Output;
+}
+
+// A template whose file went between the list and the choice is told, and the steps shown stay.
+TEST_F(Program, ATemplateGoneBeforeItIsChosenIsTold) {
+  auto f = Open();
+  const std::string path = RecorderTablePath(f->name(), f->GetCaption());
+  RecordSteps(*f, 2);
+  ShowStepsAfterRecording(*f, [&](TKalvMemoEditFrm& ed) {
+    Click(*ed.BDelArt);
+    SaveTemplateAs(ed, "Iunie 2027.v1");
+    Click(*ed.KalvNiceButton1);
+    t::onNextModal([&](ui::Form& Shown) {
+      auto* list = dynamic_cast<TKalvListDialogFrm*>(&Shown);
+      ASSERT_NE(list, nullptr);
+      fs::remove(path + "Default.FDS");
+      for (int r = 0; r < list->Grid->rowCount(); ++r)
+        if (list->Grid->cells(1, r) == "Default") list->Grid->setRow(r);
+      Key(ui::VK_RETURN);
+    });
+    Click(*ed.BOpen);
+    t::clearModalScripts();
+    EXPECT_EQ(ed.BOpen->caption(), "Wizzard=Iunie 2027.v1");
+    EXPECT_EQ(ed.CD->recordCount(), 0);
+    EXPECT_EQ(ToldBesidesRecorded(host), std::vector<std::string>{"Nu gasesc fisierul\r" + path + "Default.FDS"});
+    Click(*ed.BClose);
+  });
 }
 
 // --- two programs saving one form -------------------------------------------------------------------------------

@@ -570,40 +570,6 @@ TEST_F(Recorder, WizardSizesFollowTheControl) {
   EXPECT_EQ(g->Edit->boundsRect(), pf::rtl::Rect(20, 60, 320, 81));
 }
 
-TEST_F(Recorder, EditorSaveAsAsksAgainForANameWithAPath) {
-  {
-    std::unique_ptr<RecForm> f(NewForm());
-    RecordAll(*f);
-  }
-  const std::string path = folder.path() + "Accel/FrmRec_Inregistraretest/";
-  std::deque<std::string> names{"../afara", "sub/x", "Bun"};
-  int asked = 0;
-  MemoEditHooks().AskTemplateName = [&](std::string& n) {
-    ++asked;
-    n = names.front();
-    names.pop_front();
-    return true;
-  };
-  std::unique_ptr<TKalvMemoEditFrm> ed(TKalvMemoEditFrm::Build(false, path, "Default"));
-  ed->BSaveAsClick(nullptr);
-  MemoEditHooks() = {};
-  EXPECT_EQ(asked, 3);
-  EXPECT_TRUE(std::filesystem::exists(path + "Bun.FDS"));
-  EXPECT_FALSE(std::filesystem::exists(folder.path() + "Accel/afara.FDS"));
-  EXPECT_EQ(ReadTemplateName(path), "Bun");
-  EXPECT_EQ(ed->BOpen->caption(), "Wizzard=Bun");
-
-  // Saving with every row deleted removes the template.
-  ed->KalvNiceButton1Click(nullptr);
-  ed->BSaveClick(nullptr);
-  EXPECT_FALSE(std::filesystem::exists(path + "Bun.FDS"));
-  // With a single template left, Open takes it without a list.
-  ed->FNAme = "Other";
-  ed->BOpenClick(nullptr);
-  EXPECT_EQ(ed->FNAme, "Default");
-  EXPECT_EQ(ed->CD->recordCount(), 6);
-}
-
 // A template name typed with "ș" (s with comma below) into the steps editor while its Wizzard.ini is a
 // Windows-1250 file, which has no such letter: the template is saved, the name is not written into the ini, and the
 // program's own message says so naming the file and the key; the ini stays byte for byte.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -627,9 +628,11 @@ TEST(MainWndNotices, DISABLED_OneOfTwoProgramsClosingAtOnce) {
   MainWndEnvironment().PendingChangeNotices = nullptr;
 }
 
-// Pending change notices over an existing log, the main window closed by its close button: on a full disk the log
-// stays byte for byte and the failure is told (no one can see a box past the main loop: the error output and the
-// trace name the log) while the notices are kept; with room, the log is the old text and one whole block more.
+// Pending change notices, the main window closed by its close button. In a folder without Mesaje the close makes it,
+// and the log in it, for this user alone (0700 and 0600 whatever the umask lets through). Over an existing log: on a
+// full disk the log stays byte for byte and the failure is told (no one can see a box past the main loop: the error
+// output and the trace name the log) while the notices are kept; with room, the log is the old text and one whole
+// block more, in the mode it had.
 TEST(MainWndNotices, AtTheCloseTheLogIsWrittenWholeOrLeftAsItWasAndAFailureIsTold) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(kvz::testing::testOutputDir("mainwindow")) / "notices-close";
@@ -644,6 +647,23 @@ TEST(MainWndNotices, AtTheCloseTheLogIsWrittenWholeOrLeftAsItWasAndAFailureIsTol
   std::vector<std::vector<std::string>> pending = {{"ADMIN", "CLIENTI", "NUME", "A", "B'", "corectie"}};
   std::vector<std::vector<std::string>> copy = pending;
   const std::string block = TKalvMainWnd::BuildChangeNoticeBlock(copy);
+  {
+    const fs::path fresh = dir.parent_path() / "notices-fresh";
+    fs::remove_all(fresh);
+    fs::create_directories(fresh);
+    pf::os::setDataDir(fresh.string() + "/");
+    std::vector<std::vector<std::string>> first = pending;
+    MainWndEnvironment().PendingChangeNotices = [&first] { return &first; };
+    const mode_t mask = ::umask(0);
+    RunMainWindowClosedByClick();
+    ::umask(mask);
+    const fs::path made = fresh / "Mesaje" / "NotifyModifTable.txt";
+    EXPECT_EQ(FileText(made), block + "\r\n");
+    EXPECT_EQ(fs::status(fresh / "Mesaje").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(first.empty());
+    fs::remove_all(fresh);
+  }
   pf::os::setDataDir(dir.string() + "/");
   MainWndEnvironment().PendingChangeNotices = [&pending] { return &pending; };
   std::vector<std::string> traced;

@@ -3,6 +3,9 @@
 // shows the menu tree for translation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +36,7 @@
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlgForms.h"
 #include "services/KalvTranslate.h"
+#include "services/KalvTradText.h"
 #include "services/KalvTranslateControl.h"
 #include "services/KalvUtils.h"
 #include "services/KalvUtilsUI.h"
@@ -40,6 +44,14 @@
 #include "services/Texte.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBDataView.h"
+#include "answering_message_host.h"
+#include "child_program.h"
+#include "message_boxes.h"
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/clipbrd.h"
+#include "program_message_host.h"
 #include "test_output.h"
 #include "theme/KalvThemeApply.h"
 #include "theme/SelColor.h"
@@ -155,6 +167,177 @@ TEST(Translation, ARightPressOnTheMenuBarShowsTheMenuTreeForTranslation) {
   EXPECT_EQ(nodes, (std::vector<std::string>{"Fisiere", "Fisiere"}));
   EXPECT_FALSE(w.Menu->inMenuLoop());
   w.hide();
+}
+
+// --- the translation store from one run of the program to the next ------------------------------------------------
+
+constexpr const char* kRunAgainIn = "KVZ_RUN_AGAIN_IN";
+
+// A title form with a label that the translator translates by a right press, its text in Romanian as designed.
+class NoteForm : public TKalvTitleForm {
+public:
+  NoteForm() : TKalvTitleForm(nullptr) {
+    setName("FrmNota");
+    setBorderStyle(ui::bsNone);
+    setBounds(100, 100, 420, 200);
+    EnsureStripAndLabel();
+    setCaption("Nota");
+    note = new TKalvActiveLabel(this);
+    note->setName("LNota");
+    note->setParent(this);
+    note->setBounds(20, 60, 300, 20);
+    note->setCaption("Nota de livrare");
+  }
+  TKalvActiveLabel* note;
+};
+
+// 5,000 letters in numbered parts: a text cut anywhere ends in a part of another number or length.
+std::string LongTranslation() {
+  std::string text;
+  for (int i = 1; pf::rtl::utf8::length(text) < 5000; ++i) text += "Partea " + std::to_string(i) + " a notei, înșirată; ";
+  return pf::rtl::utf8::truncate(text, 5000);
+}
+
+// The translator presses the right button on the label, pastes Translation over the proposed text and presses OK;
+// a message the save shows then is read into Told and answered.
+void TranslateByRightPress(NoteForm& F, const std::string& Translation, std::vector<std::string>* Told = nullptr) {
+  ui::test::onNextModal([Translation](ui::Form& Shown) {
+    auto* d = dynamic_cast<TFrmKalvTrad*>(&Shown);
+    ASSERT_NE(d, nullptr) << Shown.className();
+    ui::test::pump();
+    ui::clipboard().setAsText(Translation);
+    ui::test::click(*d->MemoT, ui::test::centre(*d->MemoT));
+    ui::test::key(*d->MemoT, 'A', ui::ssCtrl);
+    ui::test::key(*d->MemoT, 'V', ui::ssCtrl);
+    ui::test::click(*d->BOk, ui::test::centre(*d->BOk));
+  });
+  if (Told) kvz::testing::AnswerNextBox(Told);
+  const pf::rtl::Point at = {F.note->left() + 10, F.note->top() + 8};
+  ui::test::press(F, at, ui::mbRight);
+  ui::test::release(F, at, ui::mbRight);
+  ui::test::pump();
+}
+
+// This program started again in Folder with the one test Test, as a user starts it again: its run passes.
+::testing::AssertionResult RunAgain(const std::string& Folder, const std::string& Test) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const TChildRun run = RunChildProgram(std::string(kRunAgainIn) + "='" + Folder + "' QT_QPA_PLATFORM=offscreen '" +
+                                        self + "' --gtest_also_run_disabled_tests --gtest_filter=" + Test);
+  if (run.Started && WIFEXITED(run.Status) && WEXITSTATUS(run.Status) == 0 &&
+      run.Output.find("[  PASSED  ] 1 test") != std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Test << " (status " << run.Status << ")\n" << run.Output;
+}
+
+// A fresh folder for the runs of one test, with its trailing "/".
+std::string NewRunFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kvz-runs-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern + "/";
+}
+
+std::string FileBytes(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The first run: the label translated with a long text by a right press; the program ends as its start-up block ends
+// it, the options object freed (which saves the local lexicon).
+TEST(Translation, DISABLED_TranslatesALongTextByARightPress) {
+  ASSERT_NE(std::getenv(kRunAgainIn), nullptr);
+  TOptObj options;
+  NoteForm f;
+  f.show();
+  ui::test::pump(10);
+  TranslateByRightPress(f, LongTranslation());
+  EXPECT_EQ(f.note->caption(), LongTranslation());
+  ASSERT_NE(g_LocalLexicon, nullptr);
+  EXPECT_EQ(g_LocalLexicon->Find("Nota de livrare", "?"), LongTranslation());
+  f.hide();
+}
+
+// The next run: the form shows the long text whole, and the local lexicon holds it whole.
+TEST(Translation, DISABLED_ReadsTheLongTextAgain) {
+  ASSERT_NE(std::getenv(kRunAgainIn), nullptr);
+  TOptObj options;
+  NoteForm f;
+  f.show();
+  ui::test::pump(10);
+  EXPECT_EQ(f.note->caption(), LongTranslation());
+  ASSERT_NE(g_LocalLexicon, nullptr);
+  EXPECT_EQ(g_LocalLexicon->Find("Nota de livrare", "?"), LongTranslation());
+  f.hide();
+}
+
+// A translation of 5,000 letters entered by a right press in translation mode is whole after the program is started
+// again: in the form, in its translation file and in the local lexicon.
+TEST(TranslationStore, ALongTranslationIsWholeAfterARestart) {
+  const std::string folder = NewRunFolder();
+  ASSERT_TRUE(RunAgain(folder, "Translation.DISABLED_TranslatesALongTextByARightPress"));
+  ASSERT_TRUE(RunAgain(folder, "Translation.DISABLED_ReadsTheLongTextAgain"));
+  pf::db::MemTable store, lexicon;
+  store.loadFromFile(folder + "Multilang/EN/FrmNota.FDS");
+  ASSERT_TRUE(store.locate("Obj", {pf::rtl::Value(std::string("LNota"))}));
+  EXPECT_EQ(store.fieldByName("Trad").asString(), LongTranslation());
+  lexicon.loadFromFile(folder + "Multilang/LexiconLocal_EN.FDS");
+  ASSERT_EQ(lexicon.recordCount(), 1);
+  EXPECT_EQ(lexicon.fieldByName("Text").asString(), LongTranslation());
+  std::filesystem::remove_all(folder);
+}
+
+// The run over a damaged local lexicon and a damaged translation file of the form: the program starts and says once,
+// at its first turn, where the lexicon went; the form shows its Romanian text; the first translation saved into the
+// form's file tells where the damaged file went before the new one is written.
+TEST(Translation, DISABLED_StartsOverDamagedStores) {
+  ASSERT_NE(std::getenv(kRunAgainIn), nullptr);
+  std::vector<std::string> told;
+  kvz::testing::AnswerNextBox(&told);
+  ui::test::pump(10);
+  ASSERT_EQ(told.size(), 1u);
+  const std::string lexicon = MultilangFolder() + "LexiconLocal_EN.FDS";
+  EXPECT_EQ(told[0].rfind("Lexiconul local " + lexicon + " nu se poate citi: ", 0), 0u) << told[0];
+  EXPECT_NE(told[0].find("L-am pastrat ca " + lexicon + ".damaged;"), std::string::npos) << told[0];
+  ASSERT_NE(g_LocalLexicon, nullptr);
+  EXPECT_EQ(g_LocalLexicon->Count(), 0);
+  // The options object the start-up block makes fixes the language again, and says nothing more.
+  kvz::testing::AnsweringMessageHost host;
+  SetKalvMessageHost(&host);
+  TOptObj options;
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  EXPECT_TRUE(host.shown.empty()) << host.shown[0];
+  NoteForm f;
+  f.show();
+  ui::test::pump(10);
+  EXPECT_EQ(f.note->caption(), "Nota de livrare");
+  const std::string store = MultilangFolder() + "EN/FrmNota.FDS";
+  TranslateByRightPress(f, "Delivery note", &told);
+  ui::test::clearModalScripts();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1].rfind("Fisierul de traduceri " + store + " nu se poate citi: ", 0), 0u) << told[1];
+  EXPECT_NE(told[1].find("L-am pastrat ca " + store + ".damaged;"), std::string::npos) << told[1];
+  EXPECT_EQ(f.note->caption(), "Delivery note");
+  f.hide();
+}
+
+// A damaged local lexicon and a damaged translation file stop nothing: the program starts, each is kept beside under
+// ".damaged" byte for byte and told, and new ones take the translations of the run.
+TEST(TranslationStore, DamagedStoresAreKeptToldAndNeverStopTheStart) {
+  const std::string folder = NewRunFolder();
+  const std::string damaged = std::string("KVZ\x01 deteriorat ") + std::string(200, '\x7f');
+  std::filesystem::create_directories(folder + "Multilang/EN");
+  std::ofstream(folder + "Multilang/LexiconLocal_EN.FDS", std::ios::binary) << damaged;
+  std::ofstream(folder + "Multilang/EN/FrmNota.FDS", std::ios::binary) << damaged;
+  ASSERT_TRUE(RunAgain(folder, "Translation.DISABLED_StartsOverDamagedStores"));
+  EXPECT_EQ(FileBytes(folder + "Multilang/LexiconLocal_EN.FDS.damaged"), damaged);
+  EXPECT_EQ(FileBytes(folder + "Multilang/EN/FrmNota.FDS.damaged"), damaged);
+  pf::db::MemTable store, lexicon;
+  store.loadFromFile(folder + "Multilang/EN/FrmNota.FDS");
+  ASSERT_TRUE(store.locate("Obj", {pf::rtl::Value(std::string("LNota"))}));
+  EXPECT_EQ(store.fieldByName("Trad").asString(), "Delivery note");
+  lexicon.loadFromFile(folder + "Multilang/LexiconLocal_EN.FDS");
+  ASSERT_EQ(lexicon.recordCount(), 1);
+  EXPECT_EQ(lexicon.fieldByName("Text").asString(), "Delivery note");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

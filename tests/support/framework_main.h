@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "services/KalvCtrl32Global.h"
@@ -19,6 +21,8 @@ struct TFrameworkTestProgram {
   bool TranslationMarker = false;
   // Runs in the fresh program folder before the start-up (files a program finds beside it).
   std::function<void()> BeforeStart;
+  // The folder of an earlier run (with its trailing "/"), for the program started again there; empty: a fresh one.
+  std::string Folder;
 };
 
 // The program runs in its folder: what it keeps in the current folder (the settings folder left empty means the
@@ -39,10 +43,14 @@ private:
 
 inline int RunFrameworkTests(int argc, char** argv, const kvz::TFrameworkParts& Parts,
                              const TFrameworkTestProgram& Program = {}) {
-  TempProgramFolder folder;
-  TCurrentFolder current(folder.path());
-  folder.write("Defaults.Ini", "[KVZ]\nLANG=" + Program.Language + "\n");
-  if (Program.TranslationMarker) folder.write("Traducere.dat", "");
+  std::optional<TempProgramFolder> fresh;
+  if (Program.Folder.empty()) fresh.emplace();
+  const std::string path = fresh ? fresh->path() : Program.Folder;
+  pf::os::setProgramDir(path);
+  pf::os::setDataDir(path);
+  TCurrentFolder current(path);
+  std::ofstream(path + "Defaults.Ini", std::ios::binary) << "[KVZ]\nLANG=" + Program.Language + "\n";
+  if (Program.TranslationMarker) std::ofstream(path + "Traducere.dat", std::ios::binary) << "";
   if (Program.BeforeStart) Program.BeforeStart();
   kvz::StartFrameworkProgram(argc, argv, Parts);
   kvz::testing::ProgramMessageHostSlot() = KalvMessageHost();

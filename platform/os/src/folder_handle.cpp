@@ -150,8 +150,8 @@ FolderHandle FolderHandle::openOwn(const std::string& path, bool create) {
   if (create) {
     const std::size_t slash = clean.rfind('/');
     if (slash != std::string::npos && slash > 0) rtl::forceDirectories(clean.substr(0, slash));
-    // made here with no write for group or others, whatever the umask lets through
-    if (::mkdir(clean.c_str(), 0755) != 0 && errno != EEXIST) fail(errno, "Cannot create the folder \"" + clean + "\"");
+    // made here for this user alone, whatever the umask lets through: what is kept there is nobody else's to read
+    if (::mkdir(clean.c_str(), 0700) != 0 && errno != EEXIST) fail(errno, "Cannot create the folder \"" + clean + "\"");
   }
   FolderHandle h = open(clean, false);
   struct stat st {};

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,6 +58,7 @@
 #include "program_message_host.h"
 #include "message_boxes.h"
 #include "real_input.h"
+#include "wait_until.h"
 
 namespace fs = std::filesystem;
 
@@ -293,6 +296,142 @@ std::unique_ptr<TKalvSQLConnection> Other(const kvz::testing::PgServer& Srv) {
   return C;
 }
 
+// Another session holds what the load of one table needs from before the load starts: the table is made with a
+// statement trigger (one that fires even while the loader switches triggers off) that waits for the holder's advisory
+// lock Key. An install that reaches the table waits there until Release, however busy the machine is.
+class TableLoadHold {
+public:
+  TableLoadHold(const kvz::testing::PgServer& Srv, const std::string& Table, int Key)
+      : Holder(Other(Srv)), key_(std::to_string(Key)) {
+    for (const std::string& sql :
+         {"CREATE OR REPLACE FUNCTION public.kvz_test_wait_for_holder() RETURNS trigger LANGUAGE plpgsql AS "
+          "$$ BEGIN PERFORM pg_advisory_xact_lock_shared(" + key_ + "); RETURN NULL; END $$",
+          "CREATE OR REPLACE FUNCTION public.kvz_test_hold_table() RETURNS event_trigger LANGUAGE plpgsql AS $$ "
+          "BEGIN IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() WHERE command_tag = 'CREATE TABLE' "
+          "AND object_identity = 'zadazivuz." + Table + "') THEN "
+          "CREATE TRIGGER kvz_test_wait BEFORE INSERT OR DELETE ON zadazivuz." + Table + " "
+          "FOR EACH STATEMENT EXECUTE FUNCTION public.kvz_test_wait_for_holder(); "
+          "ALTER TABLE zadazivuz." + Table + " ENABLE ALWAYS TRIGGER kvz_test_wait; END IF; END $$",
+          std::string("DROP EVENT TRIGGER IF EXISTS kvz_test_hold_table"),
+          std::string("CREATE EVENT TRIGGER kvz_test_hold_table ON ddl_command_end WHEN TAG IN ('CREATE TABLE') "
+                      "EXECUTE FUNCTION public.kvz_test_hold_table()")})
+      Holder->ExecuteDirect(sql, true);
+    Holder->execScalar("SELECT pg_advisory_lock(" + key_ + ")::text");
+  }
+  ~TableLoadHold() {
+    try {
+      Release();
+      for (const char* sql : {"DROP EVENT TRIGGER IF EXISTS kvz_test_hold_table",
+                              "DROP FUNCTION IF EXISTS public.kvz_test_hold_table()",
+                              "DROP FUNCTION IF EXISTS public.kvz_test_wait_for_holder() CASCADE"})
+        Holder->ExecuteDirect(sql, true);
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << E.what();
+    }
+  }
+  void Release() {
+    if (held_) Holder->execScalar("SELECT pg_advisory_unlock(" + key_ + ")::text");
+    held_ = false;
+  }
+  // A session waits for the held table.
+  bool Waiting() {
+    return Holder->execScalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 0 AND objid = " +
+                              key_ + " AND NOT granted")
+               .asString() != "0";
+  }
+  std::unique_ptr<TKalvSQLConnection> Holder;
+
+private:
+  std::string key_;
+  bool held_ = true;
+};
+
+// This program started again, running the one test Test (disabled ones too), its output and errors into Log; 0 when it
+// cannot be started.
+pid_t StartThisTest(const std::string& Test, const std::string& Log) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string filter = "--gtest_filter=" + Test;
+  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
+                             const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
+  posix_spawn_file_actions_t out;
+  posix_spawn_file_actions_init(&out);
+  posix_spawn_file_actions_addopen(&out, 1, Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&out, 1, 2);
+  pid_t child = 0;
+  if (::posix_spawn(&child, self.c_str(), &out, nullptr, argv.data(), environ) != 0) child = 0;
+  posix_spawn_file_actions_destroy(&out);
+  return child;
+}
+
+// Where the installer run as a process of its own finds its archive.
+constexpr const char* kOtherInstallArchive = "KVZ_OTHER_INSTALL_ARCHIVE";
+
+// The installer as a process of its own (this program running InstallPg.DISABLED_InstallAsAnotherProcess) installing
+// Zip, as another administrator's installer does beside the test's own. Killed when it is still running at the end.
+class OtherInstaller {
+public:
+  OtherInstaller(const fs::path& Log, const std::string& Zip) : log_(Log.string()) {
+    ::setenv(kOtherInstallArchive, Zip.c_str(), 1);
+    pid_ = StartThisTest("InstallPg.DISABLED_InstallAsAnotherProcess", log_);
+    started_ = pid_ > 0;
+    ::unsetenv(kOtherInstallArchive);
+    ended_ = !started_;
+  }
+  ~OtherInstaller() { Kill(); }
+  bool Started() const { return started_; }
+  bool Ended() {
+    if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+    return ended_;
+  }
+  // Its whole run passed: it ended by itself with every check of its own met.
+  bool Passed() { return Ended() && WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
+  void Kill() {
+    if (ended_) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status_, 0);
+    ended_ = true;
+  }
+  std::string Output() const {
+    std::ifstream in(log_);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+private:
+  std::string log_;
+  pid_t pid_ = 0;
+  int status_ = 0;
+  bool started_ = false, ended_ = false;
+};
+
+// The install another session runs, as the server tells it: its process, user, client, program and start.
+struct RunningElsewhere {
+  std::string pid, user, from, program, since;
+};
+bool InstallRunsElsewhere(TKalvSQLConnection& C, RunningElsewhere& R) {
+  pf::db::ResultSet Q = C.ExecuteSingle(
+      "SELECT a.pid::text, a.usename::text, coalesce(host(a.client_addr), ''), a.application_name, "
+      "s.objid::bigint::text FROM pg_locks g JOIN pg_stat_activity a ON a.pid = g.pid "
+      "JOIN pg_locks s ON s.pid = g.pid AND s.locktype = 'advisory' AND s.classid = " +
+      std::to_string(kInstallSinceKey) + " WHERE g.locktype = 'advisory' AND g.granted AND g.classid = " +
+      std::to_string(kInstallGuardKey));
+  if (Q.rows.size() != 1) return false;
+  const auto& row = Q.rows[0];
+  const std::time_t since = static_cast<std::time_t>(std::stoll(*row[4]));
+  std::tm tm{};
+  ::localtime_r(&since, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  R = {*row[0], *row[1], *row[2], *row[3], text};
+  return true;
+}
+
+// What an installer started meanwhile tells: the install running there, by its session and start.
+std::string RefusalNaming(const RunningElsewhere& R) {
+  const std::string who = pf::rtl::format(Ml6->mlSesiuneaSAUtilizatoruluiSDePeSProgramulS.Text(), R.pid, R.user,
+                                          R.from.empty() ? Ml6->mlOConexiuneLocala.Text() : R.from, R.program);
+  return pf::rtl::format(Ml6->mlPeServerRuleazaAltaInstalarePornitaLaSDeS.Text(), R.since, who);
+}
+
 TEST_F(InstallPg, AQuoteInTheAppUserPasswordIsHarmlessAndNeverSentInClear) {
   KVZ_REQUIRE_PG(srv);
   ResetServer(srv);
@@ -418,20 +557,40 @@ TEST_F(InstallPg, AServerBackSinceTheLastRunIsReconnectedOnTheFirstStart) {
   EXPECT_NE(Scalar("SELECT pg_backend_pid()::text"), pid);
 }
 
+// Two installers on one server. B, started while A loads, refuses naming A's session and start and leaves A's schema
+// alone. A is killed while it loads: once its session is gone, B offers the schema A left for dropping, naming A's
+// start; No keeps it, Yes drops it and installs again.
 TEST_F(InstallPg, AHalfMadeSchemaIsDroppedOnlyWhenTheAdministratorSaysSo) {
   KVZ_REQUIRE_PG(srv);
   ResetServer(srv);
-  // a data member the server refuses: the load stops after the schema was made
-  const std::string broken =
-      Archive("PGServiceBroken.zip", "--omit Date/passcfg.xml --add 'Date/passcfg.xml=<data table=\"passcfg\"/>'");
-  const std::string good = Archive("PGService.zip", "");
-  Login(srv);
+  const std::string zip = Archive("PGService.zip", "--tables 4 --rows 50");
+  auto O = Other(srv);
+  RunningElsewhere A;
   {
-    pf::ui::ScriptedDialogs S;
-    S.chooseFile(broken);
-    pf::ui::test::ExceptionLog failures;  // the server's refusal goes on to the application's exception handler
+    TableLoadHold Hold(srv, "tb_0004", 4092);
+    OtherInstaller Installer(Dir / "a.log", zip);
+    ASSERT_TRUE(Installer.Started());
+    ASSERT_TRUE(kvz::testing::WaitUntil("A waiting in its load", [&] { return Installer.Ended() || Hold.Waiting(); },
+                                        std::chrono::seconds(120)))
+        << Installer.Output();
+    ASSERT_FALSE(Installer.Ended()) << Installer.Output();
+    ASSERT_TRUE(InstallRunsElsewhere(*O, A));
+
+    Login(srv);
     Start();
-    EXPECT_EQ(failures.messages().size(), 1u);
+    EXPECT_EQ(A.program, "installer_flow_pg");
+    EXPECT_EQ(g_Shown, (std::vector<std::string>{RefusalNaming(A)}));
+    EXPECT_EQ(Scalar("SELECT left(obj_description(oid, 'pg_namespace'), 26) FROM pg_namespace "
+                     "WHERE nspname = 'zadazivuz'"),
+              "kvz-install running since ");
+    EXPECT_NE(Scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'zadazivuz'"), "0");
+
+    // A is killed while it waits; its session goes once the server sees it (the wait ends first).
+    Installer.Kill();
+    Hold.Release();
+    ASSERT_TRUE(kvz::testing::WaitUntil("A's session gone", [&] {
+      return O->execScalar("SELECT count(*) FROM pg_stat_activity WHERE pid = " + A.pid).asString() == "0";
+    }, std::chrono::seconds(120)));
   }
   EXPECT_NE(Scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'zadazivuz'"), "0");
   const std::string since = Scalar("SELECT substr(obj_description(oid, 'pg_namespace'), 27) FROM pg_namespace "
@@ -451,7 +610,7 @@ TEST_F(InstallPg, AHalfMadeSchemaIsDroppedOnlyWhenTheAdministratorSaysSo) {
   Host.answerYes = true;
   g_Shown.clear();
   pf::ui::ScriptedDialogs S;
-  S.chooseFile(good);
+  S.chooseFile(zip);
   Start();
   // the users the first install made stay, and are named with their passwords kept
   EXPECT_EQ(g_Shown, (std::vector<std::string>{
@@ -461,6 +620,46 @@ TEST_F(InstallPg, AHalfMadeSchemaIsDroppedOnlyWhenTheAdministratorSaysSo) {
                          "Utilizatorul KVZAPPUSER exista deja pe server: parola lui ramane cea de pana acum, parola "
                          "introdusa nu i se aplica.",
                          "ZADAZIVUZ a fost creat!", "Instalare terminata cu succes !"}));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = " +
+                   std::to_string(kInstallGuardKey)),
+            "0")
+      << "the guard is freed at the end of the flow";
+}
+
+// Two installers on one server: B, started while A loads, refuses naming A, and A finishes its install whole. Once A
+// ended, B's next Start finds a finished install and offers nothing for dropping.
+TEST_F(InstallPg, ASecondInstallerRefusesWhileOneRunsAndTheRunningOneFinishes) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "--tables 4 --rows 50");
+  auto O = Other(srv);
+  TableLoadHold Hold(srv, "tb_0004", 4093);
+  OtherInstaller Installer(Dir / "a.log", zip);
+  ASSERT_TRUE(Installer.Started());
+  ASSERT_TRUE(kvz::testing::WaitUntil("A waiting in its load", [&] { return Installer.Ended() || Hold.Waiting(); },
+                                      std::chrono::seconds(120)))
+      << Installer.Output();
+  RunningElsewhere A;
+  ASSERT_TRUE(InstallRunsElsewhere(*O, A));
+  Login(srv);
+  // B is asked nothing more than its password, and touches nothing of A's.
+  for (int round = 0; round < 2; ++round) {
+    g_Shown.clear();
+    Start();
+    EXPECT_EQ(g_Shown, (std::vector<std::string>{RefusalNaming(A)}));
+  }
+  Hold.Release();
+  ASSERT_TRUE(kvz::testing::WaitUntil("A's end", [&] { return Installer.Ended(); }, std::chrono::seconds(300)));
+  EXPECT_TRUE(Installer.Passed()) << Installer.Output();
+  EXPECT_EQ(Scalar("SELECT left(obj_description(oid, 'pg_namespace'), 21) FROM pg_namespace "
+                   "WHERE nspname = 'zadazivuz'"),
+            "kvz-install finished ");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM zadazivuz.date_hash WHERE obj_loaded IS DISTINCT FROM obj_linecount "
+                   "AND obj_linecount > 0"),
+            "0");
+  g_Shown.clear();
+  Start();
+  EXPECT_EQ(g_Shown, (std::vector<std::string>{Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text()}));
 }
 
 TEST_F(InstallPg, AStatementWaitingForALockEndsAtTheTimeout) {
@@ -1514,18 +1713,9 @@ TEST_F(InstallPg, ASignalEndsTheProgramAsClosingItsMainWindowDoes) {
     const fs::path Folder = Dir / ("signal-" + std::to_string(sig));
     fs::create_directories(Folder);
     ::setenv(kSignalledRunFolder, Folder.c_str(), 1);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string filter = "--gtest_filter=InstallPg.DISABLED_ProgramEndedByASignal";
     const std::string log = (Folder / "child.log").string();
-    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                               const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
-    posix_spawn_file_actions_t out;
-    posix_spawn_file_actions_init(&out);
-    posix_spawn_file_actions_addopen(&out, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&out, 1, 2);
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, self.c_str(), &out, nullptr, argv.data(), environ), 0) << name;
-    posix_spawn_file_actions_destroy(&out);
+    const pid_t child = StartThisTest("InstallPg.DISABLED_ProgramEndedByASignal", log);
+    ASSERT_GT(child, 0) << name;
     ::unsetenv(kSignalledRunFolder);
     auto ChildLog = [&] {
       std::ifstream in(log);
@@ -1565,19 +1755,18 @@ TEST_F(InstallPg, ASignalEndsTheProgramAsClosingItsMainWindowDoes) {
   }
 }
 
-// Where the install that is killed while loading finds its archive.
-constexpr const char* kKilledRunArchive = "KVZ_KILLED_RUN_ARCHIVE";
-
-// Not a test of its own: AnAdminUserLeftByAKilledInstallIsNamedAndKeepsItsPassword starts it as a child process and
-// kills it while it loads.
-TEST_F(InstallPg, DISABLED_InstallKilledWhileLoading) {
+// Not a test of its own: the installer as another administrator runs it beside the test's own, started as a child
+// process by OtherInstaller. Its install of the archive ends in success unless it is killed.
+TEST_F(InstallPg, DISABLED_InstallAsAnotherProcess) {
   KVZ_REQUIRE_PG(srv);
-  const char* zip = std::getenv(kKilledRunArchive);
-  ASSERT_NE(zip, nullptr) << "started only by AnAdminUserLeftByAKilledInstallIsNamedAndKeepsItsPassword";
+  const char* zip = std::getenv(kOtherInstallArchive);
+  ASSERT_NE(zip, nullptr) << "started only by OtherInstaller";
   Login(srv);
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
   Start(false, "Prim#Pa55$x1");
+  ASSERT_FALSE(g_Shown.empty());
+  EXPECT_EQ(g_Shown.back(), "Instalare terminata cu succes !") << ::testing::PrintToString(g_Shown);
 }
 
 // An install killed while it loads leaves its users behind. Started again with another password, the installer
@@ -1587,37 +1776,26 @@ TEST_F(InstallPg, AnAdminUserLeftByAKilledInstallIsNamedAndKeepsItsPassword) {
   KVZ_REQUIRE_PG(srv);
   ResetServer(srv);
   const std::string zip = Archive("PGService.zip", "--tables 20 --rows 2000");
-  ::setenv(kKilledRunArchive, zip.c_str(), 1);
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string filter = "--gtest_filter=InstallPg.DISABLED_InstallKilledWhileLoading";
-  const std::string log = (Dir / "child.log").string();
-  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                             const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
-  posix_spawn_file_actions_t out;
-  posix_spawn_file_actions_init(&out);
-  posix_spawn_file_actions_addopen(&out, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&out, 1, 2);
-  pid_t child = 0;
-  ASSERT_EQ(::posix_spawn(&child, self.c_str(), &out, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&out);
-  ::unsetenv(kKilledRunArchive);
   auto O = Other(srv);
-  // Killed as soon as the load made the schema.
-  bool ended = false;
-  int status = 0;
-  for (int waited = 0; waited < 2400; ++waited) {
-    if (O->execScalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'").asString() == "1") break;
-    if ((ended = ::waitpid(child, &status, WNOHANG) == child)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  {
+    OtherInstaller Installer(Dir / "child.log", zip);
+    ASSERT_TRUE(Installer.Started());
+    // Killed as soon as the load made the schema.
+    ASSERT_TRUE(kvz::testing::WaitUntil("the schema made", [&] {
+      return Installer.Ended() ||
+             O->execScalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'").asString() == "1";
+    }, std::chrono::seconds(120)));
+    ASSERT_FALSE(Installer.Ended()) << "the first install ended before it was killed\n" << Installer.Output();
+    Installer.Kill();
+    ASSERT_EQ(O->execScalar("SELECT count(*) FROM pg_roles WHERE rolname = 'zadazivuz'").asString(), "1")
+        << Installer.Output();
   }
-  if (!ended) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-  }
-  std::ifstream childLog(log);
-  const std::string childText((std::istreambuf_iterator<char>(childLog)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(ended) << "the first install ended before it was killed\n" << childText;
-  ASSERT_EQ(O->execScalar("SELECT count(*) FROM pg_roles WHERE rolname = 'zadazivuz'").asString(), "1") << childText;
+  // The server ends the killed installer's session once it notices: until then its install still runs.
+  ASSERT_TRUE(kvz::testing::WaitUntil("the killed install's session gone", [&] {
+    return O->execScalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = " +
+                         std::to_string(kInstallGuardKey))
+               .asString() == "0";
+  }, std::chrono::seconds(120)));
 
   Login(srv);
   pf::ui::ScriptedDialogs S;
@@ -1701,25 +1879,10 @@ TEST_F(InstallPg, CancelDuringAPooledLoadShowsOneBoxAndLeavesTheSchemaToBeOffere
   std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nLoadSessions=2\n";
   Login(srv);
   const std::string pid = Scalar("SELECT pg_backend_pid()::text");
-  auto Holder = Other(srv);
   auto Watch = Other(srv);
-  // Another session holds what the load of tb_0004 needs from before it starts: the table is made with a statement
-  // trigger (one that fires even while the loader switches triggers off) that waits for the holder's lock. A busy
-  // machine then cannot finish the table before the holder comes, as it could while the holder waited to see it.
-  for (const char* sql :
-       {"CREATE OR REPLACE FUNCTION public.kvz_test_wait_for_holder() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$ BEGIN PERFORM pg_advisory_xact_lock_shared(4004); RETURN NULL; END $$",
-        "CREATE OR REPLACE FUNCTION public.kvz_test_hold_tb_0004() RETURNS event_trigger LANGUAGE plpgsql AS $$ "
-        "BEGIN IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() WHERE command_tag = 'CREATE TABLE' "
-        "AND object_identity = 'zadazivuz.tb_0004') THEN "
-        "CREATE TRIGGER kvz_test_wait BEFORE INSERT OR DELETE ON zadazivuz.tb_0004 "
-        "FOR EACH STATEMENT EXECUTE FUNCTION public.kvz_test_wait_for_holder(); "
-        "ALTER TABLE zadazivuz.tb_0004 ENABLE ALWAYS TRIGGER kvz_test_wait; END IF; END $$",
-        "DROP EVENT TRIGGER IF EXISTS kvz_test_hold_tb_0004",
-        "CREATE EVENT TRIGGER kvz_test_hold_tb_0004 ON ddl_command_end WHEN TAG IN ('CREATE TABLE') "
-        "EXECUTE FUNCTION public.kvz_test_hold_tb_0004()"})
-    Holder->ExecuteDirect(sql, true);
-  Holder->execScalar("SELECT pg_advisory_lock(4004)::text");
+  // The load of tb_0004 waits for another session from before it starts: a busy machine then cannot finish the
+  // table before the holder comes, as it could while the holder waited to see it.
+  std::optional<TableLoadHold> Hold(std::in_place, srv, "tb_0004", 4004);
   const bool Locked = true;
   bool Cancelled = false;
   pf::ui::Timer Clock(nullptr);
@@ -1737,10 +1900,7 @@ TEST_F(InstallPg, CancelDuringAPooledLoadShowsOneBoxAndLeavesTheSchemaToBeOffere
   S.chooseFile(zip);
   Start();
   Clock.setEnabled(false);
-  Holder->execScalar("SELECT pg_advisory_unlock(4004)::text");
-  for (const char* sql : {"DROP EVENT TRIGGER kvz_test_hold_tb_0004", "DROP FUNCTION public.kvz_test_hold_tb_0004()",
-                          "DROP FUNCTION public.kvz_test_wait_for_holder() CASCADE"})
-    Holder->ExecuteDirect(sql, true);
+  Hold.reset();
   EXPECT_TRUE(Locked);
   EXPECT_TRUE(Cancelled);
   const std::string stopped =

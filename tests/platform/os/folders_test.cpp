@@ -285,13 +285,13 @@ TEST_F(FoldersTest, AnOwnFolderIsOpenedOnlyWhenNobodyElseControlsItAndWrittenThr
     ASSERT_EQ(::chown((tmp.dir() + "theirs").c_str(), 65534, 65534), 0);
     EXPECT_THROW(FolderHandle::openOwn(tmp.dir() + "theirs", false), pf::rtl::EOSError);
   }
-  // made when missing, with no write for its group or others whatever the umask
+  // made when missing, for this user alone whatever the umask
   const mode_t old = ::umask(0);
   const FolderHandle own = FolderHandle::openOwn(tmp.dir() + "new/Mesaje", true);
   ::umask(old);
   struct stat st {};
   ASSERT_EQ(::stat((tmp.dir() + "new/Mesaje").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 022, 0u);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
   // a link under a file's name is replaced; the file gets exactly its mode
   fs::create_symlink(tmp.dir() + "elsewhere/target.txt", tmp.dir() + "new/Mesaje/M1.txt");
   own.writeFile("M1.txt", "linia 1", 0600);

@@ -9,6 +9,8 @@
 #include "services/KalvTranslate.h"
 #include "services/OptiuniVizualizare.h"
 #include "services/Texte.h"
+#include "answering_message_host.h"
+#include "program_message_host.h"
 #include "temp_program_folder.h"
 
 namespace {
@@ -54,16 +56,50 @@ TEST_F(Options, MissingLanguageIsRomanianAndIsWritten) {
   EXPECT_EQ(ini.readString("KVZ", "LANG", ""), "RO");
 }
 
+// The local lexicon of translation mode is opened with the options object and saved when it goes: a long text is
+// whole in the next run. One that cannot be read stops nothing: it is kept beside, an empty one takes its place,
+// and the user is told once where it went.
 TEST_F(Options, TranslationMarkerOpensAndSavesTheLocalLexicon) {
   dir.write("Defaults.Ini", "[KVZ]\nLANG=EN\n");
   dir.write("Traducere.dat", "");
+  const std::string longText = std::string(4990, 'x') + "sfarsit";
   {
     TOptObj o;
     ASSERT_NE(g_LocalLexicon, nullptr);
     g_LocalLexicon->Write("Salvare", "Save");
+    g_LocalLexicon->Write("Nota lunga", longText);
   }
   EXPECT_EQ(g_LocalLexicon, nullptr);
-  EXPECT_TRUE(pf::rtl::fileExists(MultilangFolder() + "LexiconLocal_EN.FDS"));
+  const std::string file = MultilangFolder() + "LexiconLocal_EN.FDS";
+  EXPECT_TRUE(pf::rtl::fileExists(file));
+  {
+    TOptObj o;
+    ASSERT_NE(g_LocalLexicon, nullptr);
+    EXPECT_EQ(g_LocalLexicon->Find("Nota lunga", "?"), longText);
+    EXPECT_EQ(g_LocalLexicon->Find("Salvare", "?"), "Save");
+  }
+
+  dir.write("Multilang/LexiconLocal_EN.FDS", "deteriorat");
+  kvz::testing::AnsweringMessageHost host;
+  SetKalvMessageHost(&host);
+  g_InteractiveUI = true;
+  {
+    TOptObj o;
+    ASSERT_NE(g_LocalLexicon, nullptr);
+    EXPECT_EQ(g_LocalLexicon->Count(), 0);
+    FixProgramLanguage();
+    TellUnreadableLocalLexicon();
+    g_LocalLexicon->Write("Iesire", "Exit");
+  }
+  g_InteractiveUI = false;
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(host.shown[0].rfind("Lexiconul local " + file + " nu se poate citi: ", 0), 0u) << host.shown[0];
+  EXPECT_NE(host.shown[0].find("L-am pastrat ca " + file + ".damaged;"), std::string::npos) << host.shown[0];
+  EXPECT_EQ(dir.read("Multilang/LexiconLocal_EN.FDS.damaged"), "deteriorat");
+  TKalvLexicon kept("", "LexiconLocal_EN", false, false);
+  EXPECT_EQ(kept.Count(), 1);
+  EXPECT_EQ(kept.Find("Iesire", "?"), "Exit");
 }
 
 TEST_F(Options, DefaultsAndPlacementsWithoutAFile) {

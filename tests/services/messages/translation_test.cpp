@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "answering_message_host.h"
+#include "pf/db/field.h"
 #include "pf/db/memtable.h"
+#include "pf/rtl/strings.h"
 #include "pf/rtl/files.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
@@ -32,6 +35,13 @@ std::map<std::string, std::string> readStore(const std::string& path) {
   for (t.first(); !t.eof(); t.next())
     m[t.fieldByName("Obj").asString() + "/" + t.fieldByName("Prop").asString()] = t.fieldByName("Trad").asString();
   return m;
+}
+
+// Numbered parts up to Chars letters: a text cut anywhere ends in a part of another number or length.
+std::string LongText(std::size_t Chars) {
+  std::string text;
+  for (int i = 1; pf::rtl::utf8::length(text) < Chars; ++i) text += "Partea " + std::to_string(i) + " înșirată; ";
+  return pf::rtl::utf8::truncate(text, Chars);
 }
 
 class Translation : public ::testing::Test {
@@ -94,6 +104,79 @@ TEST_F(Translation, WriterSkipsNeverStoredValuesAndFitsFields) {
   EXPECT_EQ(r->ReadValue("LABEL1", 1, "x"), "Short");
   EXPECT_EQ(r->ReadValue("Label1", 2, "x"), "x");
   TKalvPersistenceTrad::ReleaseReader();
+
+  // Widening: a text or key longer than any before, written into the file as it stands and into one opened again,
+  // is kept whole and the file's fields grow to it.
+  const std::string longText = LongText(5000), longKey = "Item." + std::string(700, 'k');
+  w = TKalvPersistenceTrad::GetWriter();
+  w->WriteProperty("Memo1", 3, longText);
+  w->Flush();
+  TKalvPersistenceTrad::ReleaseWriter();
+  w = TKalvPersistenceTrad::GetWriter();
+  w->WriteProperty(longKey, 1, "Key");
+  w->WriteProperty("Label1", 1, longText + "!");
+  w->Flush();
+  TKalvPersistenceTrad::ReleaseWriter();
+  const auto m = readStore(en("FormaTest.FDS"));
+  EXPECT_EQ(m.at("Memo1/3"), longText);
+  EXPECT_EQ(m.at("Label1/1"), longText + "!");
+  EXPECT_EQ(m.at(longKey + "/1"), "Key");
+  MemTable wide;
+  wide.loadFromFile(en("FormaTest.FDS"));
+  EXPECT_EQ(wide.fieldByName("Trad").size(), 5001);
+  EXPECT_EQ(wide.fieldByName("Obj").size(), static_cast<int>(longKey.size()));
+}
+
+// A lexicon text longer than any before: whole in a lexicon made anew, in one read as its narrower file stands and in
+// one read with Restructure, after each is saved and read again.
+TEST_F(Translation, LexiconKeepsLongTextsWhole) {
+  const std::string longText = LongText(5000);
+  {
+    TKalvLexicon lex("RO", "Lexicon_EN", true, true);
+    lex.Write("Salvare", "Save");
+    lex.Flush(true);  // fitted to "Save"
+  }
+  {
+    TKalvLexicon lex("RO", "Lexicon_EN", false, false);
+    lex.Write("Nota lunga", longText);
+    EXPECT_EQ(lex.Find("Nota lunga", "x"), longText);
+    lex.Flush(false);
+  }
+  {
+    TKalvLexicon lex("RO", "Lexicon_EN", true, false);
+    EXPECT_EQ(lex.Find("Nota lunga", "x"), longText);
+    lex.Write("Alta nota", longText + "?");
+    lex.Flush(true);
+  }
+  TKalvLexicon again("RO", "Lexicon_EN", false, false);
+  EXPECT_EQ(again.Find("Nota lunga", "x"), longText);
+  EXPECT_EQ(again.Find("Alta nota", "x"), longText + "?");
+  EXPECT_EQ(again.Find("Salvare", "x"), "Save");
+  EXPECT_EQ(again.LexTbl->fieldByName("Text").size(), 5001);
+}
+
+// A form's translation file that cannot be read: the writer moves it aside, tells the user where, then writes.
+TEST_F(Translation, AnUnreadableTranslationFileIsKeptBesideAndToldBeforeItIsWritten) {
+  pf::rtl::forceDirectories(MultilangFolder() + "EN");
+  dir.write("Multilang/EN/FormaRea.FDS", "nu este un tabel");
+  kvz::testing::AnsweringMessageHost host;
+  SetKalvMessageHost(&host);
+  g_InteractiveUI = true;
+  TKalvPersistenceTrad::SetPersistencePath("FormaRea");
+  IKalvWriter* w = TKalvPersistenceTrad::GetWriter();
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(host.shown[0].rfind("Fisierul de traduceri " + en("FormaRea.FDS") + " nu se poate citi: ", 0), 0u)
+      << host.shown[0];
+  EXPECT_NE(host.shown[0].find("L-am pastrat ca " + en("FormaRea.FDS.damaged") + ";"), std::string::npos)
+      << host.shown[0];
+  w->WriteProperty("Label1", 1, "Name");
+  w->Flush();
+  TKalvPersistenceTrad::ReleaseWriter();
+  g_InteractiveUI = false;
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  EXPECT_EQ(dir.read("Multilang/EN/FormaRea.FDS.damaged"), "nu este un tabel");
+  EXPECT_EQ(readStore(en("FormaRea.FDS")), (std::map<std::string, std::string>{{"Label1/1", "Name"}}));
+  EXPECT_EQ(host.shown.size(), 1u);
 }
 
 TEST_F(Translation, LexiconSharesKeysAndSkipsNumbers) {

@@ -78,7 +78,7 @@ public:
   static FolderHandle createPrivate(const std::string& path);
   // Opens the folder at path as open() does, for files kept there from run to run: only when it is this user's own
   // and neither its group nor others may write in it, so that nobody else can put a link or a file of theirs in its
-  // place. A missing one is made (with its missing parents) when create. EOSError naming the folder when it is a
+  // place. A missing one is made (with its missing parents) when create, readable by this user alone (0700). EOSError naming the folder when it is a
   // link, another user's folder or one others may write, or cannot be opened or made.
   static FolderHandle openOwn(const std::string& path, bool create);
   // A folder directly inside this one (one name, no separator), never through a link.
