@@ -1878,11 +1878,16 @@ std::string RecordTypeCreation(const std::string& TypeName, const std::string& F
 
 }  // namespace
 
-std::string TOracleToPostGre::RecordInitialValue(const std::string& OraType) const {
+std::string TOracleToPostGre::RecordInitialRow(const std::string& OraType) const {
   const std::string U = Upper(Trim(OraType));
   auto It = FRecordInits.find(U);
   if (It == FRecordInits.end() && U.find('.') != std::string::npos) It = FRecordInits.find(U.substr(U.rfind('.') + 1));
-  return It == FRecordInits.end() ? "" : " := " + It->second;
+  return It == FRecordInits.end() ? "" : It->second;
+}
+
+std::string TOracleToPostGre::RecordInitialValue(const std::string& OraType) const {
+  const std::string Row = RecordInitialRow(OraType);
+  return Row.empty() ? "" : " := " + Row;
 }
 
 std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
@@ -2181,8 +2186,10 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       Names.push_back(Upper(Field.substr(0, Blank)));
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
       if (!Default.empty() && !IsLiteral(Default)) return NotWritten("record field default " + Default);
-      Defaults += (Defaults.empty() ? "" : ", ") + (Default.empty() ? "NULL" : Default);
-      AnyDefault = AnyDefault || !Default.empty();
+      // A field of a record type starts as a variable of that type does: with its own fields' defaults.
+      const std::string Start = Default.empty() ? RecordInitialRow(Type) : Default;
+      Defaults += (Defaults.empty() ? "" : ", ") + (Start.empty() ? "NULL" : Start);
+      AnyDefault = AnyDefault || !Start.empty();
     }
     FRecordFields[Upper(Name)] = Names;
     // The type belongs to the unit that declares it: a package, a routine, or (a block outside any routine) the
