@@ -55,6 +55,17 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   // The left operand of the chain link being written: its kind was found on the way up (WalkChain).
   if (Expr == FChainLeft.Node) return FChainLeft.Kind;
   const std::string T = NodeAttribute(Expr, "expr_type");
+  // The kind of a value of an Oracle type (upper case, without blanks).
+  const auto OfType = [](const std::string& Type) {
+    const std::string PG = OraTypeToPG(Type);
+    if (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP")) return ValueKind::Date;
+    if (StartsWith(Type, "INTERVAL")) return ValueKind::Interval;
+    bool Scale = false;
+    if (IsNumericType(Type, Scale) || StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" ||
+        PG == "real")
+      return ValueKind::Number;
+    return ValueKind::Unknown;
+  };
   if (IsArithmetic(T)) {
     // A chain of thousands of terms: its links are read down its left side in a loop, then their kinds found
     // from the innermost one outwards.
@@ -75,10 +86,15 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
       if (Op == "arithmetic_minus_t" && L == ValueKind::Date && R == ValueKind::Date) return ValueKind::Number;
       return ValueKind::Unknown;
     };
-    ValueKind Kind = KindOf(E);
+    // Oracle reads a text operand as the number it holds.
+    const auto OperandKind = [&](const XmlNode& Operand) {
+      const ValueKind K = KindOf(Operand);
+      return K == ValueKind::Unknown && TextOperand(Operand) ? ValueKind::Number : K;
+    };
+    ValueKind Kind = OperandKind(E);
     for (auto It = Links.rbegin(); It != Links.rend(); ++It) {
       const XmlNode Right = It->first.firstChild("binary_expr").firstChild("second_expr");
-      const ValueKind Left = Kind, Of = KindOf(Right);
+      const ValueKind Left = Kind, Of = OperandKind(Right);
       Kind = ArithmeticKind(It->second, Left, Of);
       // Oracle's difference of two datetimes one of which is a TIMESTAMP is an INTERVAL DAY TO SECOND.
       if (It->second == "arithmetic_minus_t" && Left == ValueKind::Date && Of == ValueKind::Date &&
@@ -131,15 +147,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
       ValueKind Kind = ValueKind::Unknown;
       return ServerColumnKind(Column, Kind) == ServerKind::Known ? Kind : ValueKind::Unknown;
     }
-    const std::string Type = AnchoredType(It->second);
-    const std::string PG = OraTypeToPG(Type);
-    if (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP")) return ValueKind::Date;
-    if (StartsWith(Type, "INTERVAL")) return ValueKind::Interval;
-    bool Scale = false;
-    if (IsNumericType(Type, Scale) || StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" ||
-        PG == "real")
-      return ValueKind::Number;
-    return ValueKind::Unknown;
+    return OfType(AnchoredType(It->second));
   }
   if (T == "parenthesis_t") {
     const XmlNode P = Expr.firstChild("parenthesis_expr");
@@ -175,9 +183,14 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     const XmlNode U = Expr.firstChild("unary_expr");
     const XmlNode Operand = U ? (U.firstChild("first_expr") ? U.firstChild("first_expr") : U.firstChild("second_expr"))
                               : kNoNode;
-    return KindOf(Operand) == ValueKind::Number ? ValueKind::Number : ValueKind::Unknown;
+    // A sign read as Oracle reads it: of a number, or of a text as the number it holds.
+    const ValueKind Of = KindOf(Operand);
+    return Of == ValueKind::Number || (Of == ValueKind::Unknown && TextOperand(Operand)) ? ValueKind::Number
+                                                                                          : ValueKind::Unknown;
   }
   if (T == "function_t") {
+    // A CAST gives a value of the type it names.
+    if (const std::string Type = CastType(Expr); !Type.empty()) return OfType(Type);
     const std::string F = CallName(Expr);
     const std::vector<XmlNode> Args = CallArgs(Expr);
     if (F == "TRUNC" || F == "ROUND") {
@@ -193,9 +206,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
       return ValueKind::Number;
     if (F == "NUMTODSINTERVAL" || F == "NUMTOYMINTERVAL") return ValueKind::Interval;
     // The aggregates and windows that give one of their values: its kind.
-    if ((F == "MAX" || F == "MIN" || F == "FIRST_VALUE" || F == "LAST_VALUE" || F == "LAG" || F == "LEAD") &&
-        !Args.empty())
-      return KindOf(Args[0]);
+    if (GivesItsFirstArgument(F) && !Args.empty()) return KindOf(Args[0]);
     if (F == "POWER" || F == "SQRT" || F == "SIGN" || F == "EXP" || F == "LN" || F == "SUM" || F == "AVG")
       return ValueKind::Number;
     // Oracle's result has the type of the first value (NVL, GREATEST, LEAST), of the second (NVL2) or of the first
@@ -668,19 +679,17 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
   const XmlNode Left = Binary.firstChild("first_expr"), Right = Binary.firstChild("second_expr");
   ValueKind L = KindOf(Left);
   ValueKind R = KindOf(Right);
-  // A text (a variable or a column the server holds as one) with a number added or taken is read as a number, as
-  // Oracle reads it (INVALID_NUMBER where it is none); PostgreSQL has no such operator.
-  const auto ReadAsNumber = [&](const XmlNode& Side, ValueKind& Kind, ValueKind Other) {
-    if (Kind != ValueKind::Unknown || Other != ValueKind::Number ||
-        NodeAttribute(Side, "expr_type") == "simple_constant_t" || !TextOperand(Side))
-      return false;
-    ConsultClause("text given to a number");
-    Kind = ValueKind::Number;
-    return true;
-  };
+  // A text added or taken (a variable, a column the server holds as one, a text function's value) is read as a
+  // number, as Oracle reads it; PostgreSQL has no such operator.
   std::string RightNumber;
-  if (ReadAsNumber(Left, L, R)) LeftText.PG = "(" + LeftText.PG + ")::numeric";
-  if (ReadAsNumber(Right, R, L)) RightNumber = "(" + RightText.PG + ")::numeric";
+  if (L == ValueKind::Unknown && TextOperand(Left)) {
+    LeftText.PG = NumberOperand(Left, std::move(LeftText.PG));
+    L = ValueKind::Number;
+  }
+  if (R == ValueKind::Unknown && TextOperand(Right)) {
+    RightNumber = NumberOperand(Right, RightText.PG);
+    R = ValueKind::Number;
+  }
   // x +/- a number compared with a date is a date moved by days: Oracle compares no number with a date.
   if (L == ValueKind::Unknown && R == ValueKind::Number && Expected == ValueKind::Date) L = ValueKind::Date;
   // date - x compared with a number is the distance of two dates; date +/- x compared with a date moves by days.
@@ -688,11 +697,11 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
     R = Expected == ValueKind::Number && Op == "-" ? ValueKind::Date
         : Expected == ValueKind::Date              ? ValueKind::Number
                                                    : ValueKind::Unknown;
-  // A number added to a column whose kind nothing tells, or one taken from it: days moving a date, a number read
-  // from a text or a sum, as the kind is (compared with a date it is a date, above).
-  if (Expected != ValueKind::Date &&
-      ((L == ValueKind::Unknown && R == ValueKind::Number && ColumnOfUnknownKind(Left)) ||
-       (R == ValueKind::Unknown && L == ValueKind::Number && ColumnOfUnknownKind(Right)))) {
+  // A number added to a column whose kind nothing tells (or to MAX or MIN of one), or one taken from it: days moving
+  // a date, a number read from a text or a sum, as the kind is (compared with a date it is a date, above).
+  const auto OfUnknownKind = [&](const XmlNode& E) { return ColumnOfUnknownKind(E) || ValueOfUnknownKind(E); };
+  if (Expected != ValueKind::Date && ((L == ValueKind::Unknown && R == ValueKind::Number && OfUnknownKind(Left)) ||
+                                      (R == ValueKind::Unknown && L == ValueKind::Number && OfUnknownKind(Right)))) {
     MarkNotTranslated("date arithmetic with a value of unknown type: " +
                           ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
                       FCurrentLine);

@@ -743,11 +743,21 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                ")";
       }
       if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
-      // Oracle's MOD of a text reads the text as a number (a text that is none fails as TO_NUMBER does).
-      if (UName == "MOD" && !Known && Args.size() == 2 && (HoldsText(ArgNodes[0]) || HoldsText(ArgNodes[1]))) {
-        for (std::size_t I = 0; I < 2; ++I)
-          if (HoldsText(ArgNodes[I])) Args[I] = "(" + Args[I] + ")::numeric";
-        R.PG = "mod(" + Args[0] + ", " + Args[1] + ")";
+      // Oracle's MOD, sums, averages and functions of one number read a text as the number it holds (a text that is
+      // none fails as TO_NUMBER does); an argument whose kind nothing tells may be a text, which PostgreSQL's do not
+      // take.
+      const bool OfOne = UName == "SUM" || UName == "AVG" || UName == "ABS" || UName == "CEIL" || UName == "FLOOR" ||
+                         UName == "SIGN";
+      const bool OfNumbers = UName == "MOD" ? Args.size() == 2 : OfOne && Args.size() == 1;
+      if (OfNumbers && !Known) {
+        if (std::any_of(ArgNodes.begin(), ArgNodes.end(), [&](const XmlNode& A) { return ValueOfUnknownKind(A); }))
+          MarkUnknownOperand(R.Ora);
+        if (std::any_of(ArgNodes.begin(), ArgNodes.end(), [&](const XmlNode& A) { return TextOperand(A); })) {
+          std::string Read;
+          for (std::size_t I = 0; I < Args.size(); ++I)
+            Read += (I ? ", " : "") + (Args[I] = NumberOperand(ArgNodes[I], Args[I]));
+          R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Read + ")";
+        }
       }
       if (!Known) OraclesArithmetic(UName, Args, R);
       if (UName == "SYS_CONTEXT" && !Known) {
@@ -1145,7 +1155,7 @@ bool TOracleToPostGre::HoldsText(const XmlNode& Expr) const {
     return V.size() >= 2 && V.front() == '\'' && V.back() == '\'';
   }
   if (T == "concatenate_t") return true;
-  if (T == "function_t") return GivesText(CallName(Expr));
+  if (T == "function_t") return GivesText(CallName(Expr)) || TextType(CastType(Expr));
   if (T == "parenthesis_t") return HoldsText(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
   if (T != "simple_object_name_t") return false;
   const auto It = FDeclaredTypes.find(DeclaredName(Expr));
@@ -1162,6 +1172,8 @@ bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
     // the first result (DECODE).
     const std::string F = CallName(Expr);
     const std::vector<XmlNode> Args = CallArgs(Expr);
+    // The greatest of texts is a text.
+    if (GivesItsFirstArgument(F)) return !Args.empty() && TextOperand(Args[0]);
     const std::size_t At = F == "NVL2" ? 1 : F == "DECODE" ? 2 : 0;
     const bool Typed = F == "NVL" || F == "COALESCE" || F == "GREATEST" || F == "LEAST" || F == "NVL2" ||
                        F == "DECODE";
@@ -1182,6 +1194,12 @@ bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
   ValueKind Read = ValueKind::Unknown;
   const ServerKind Held = StatementColumnKind(Expr, Read);
   return Held == ServerKind::None ? TextColumn(Name) : Held == ServerKind::Text;
+}
+
+std::string TOracleToPostGre::NumberOperand(const XmlNode& Operand, std::string PG) {
+  if (!TextOperand(Operand)) return PG;
+  ConsultClause("text given to a number");
+  return "(" + PG + ")::numeric";
 }
 
 bool TOracleToPostGre::TextColumn(const std::string& Name) const {
@@ -1212,7 +1230,9 @@ std::string TOracleToPostGre::ComparedAs(const XmlNode& Side, const std::string&
 bool TOracleToPostGre::TimestampValue(const XmlNode& Expr) const {
   const std::string T = NodeAttribute(Expr, "expr_type");
   if (T == "parenthesis_t") return TimestampValue(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
-  if (T == "function_t") return CallName(Expr) == "TO_TIMESTAMP" || CallName(Expr) == "TO_TIMESTAMP_TZ";
+  if (T == "function_t")
+    return CallName(Expr) == "TO_TIMESTAMP" || CallName(Expr) == "TO_TIMESTAMP_TZ" ||
+           StartsWith(CastType(Expr), "TIMESTAMP");
   if (T == "simple_constant_t") {
     const XmlNode Literal = Expr.firstChild("constant_expr").firstChild("literal");
     return StartsWith(Upper(Trim(ChildText(Literal, "value"))), "TIMESTAMP");
@@ -1234,7 +1254,9 @@ bool TOracleToPostGre::TimestampValue(const XmlNode& Expr) const {
 bool TOracleToPostGre::TimeZoneValue(const XmlNode& Expr) const {
   const std::string T = NodeAttribute(Expr, "expr_type");
   if (T == "parenthesis_t") return TimeZoneValue(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
-  if (T == "function_t") return CallName(Expr) == "TO_TIMESTAMP_TZ";
+  if (T == "function_t")
+    return CallName(Expr) == "TO_TIMESTAMP_TZ" ||
+           (StartsWith(CastType(Expr), "TIMESTAMP") && Contains(CastType(Expr), "WITHTIMEZONE"));
   if (T != "simple_object_name_t") return false;
   const std::string Name = ExprName(Expr);
   if (Name == "SYSTIMESTAMP" || Name == "CURRENT_TIMESTAMP") return true;
@@ -1772,12 +1794,17 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const TStringResult Right = GetExpression(Divisor, false);
     R.Ora = std::move(Left.Ora);
     R.Ora += " / " + Right.Ora;
+    // A text divided is read as the number it holds; a dividend whose kind nothing tells may be a text, which
+    // PostgreSQL does not divide. The divisor is cast to a number (a text read as one).
+    if (ValueOfUnknownKind(L)) MarkUnknownOperand(R.Ora);
+    Left.PG = NumberOperand(L, std::move(Left.PG));
     std::string V;
     if (NodeAttribute(L, "expr_type") == "simple_constant_t")
       V = ChildText(L.firstChild("constant_expr").firstChild("literal"), "value");
     if (!V.empty() && std::all_of(V.begin(), V.end(), [](unsigned char C) { return std::isdigit(C); }) &&
         Left.PG == V) {
-      R.PG = V + "::numeric(1000,40) / " + Right.PG;
+      R.PG = V + "::numeric(1000,40) / " +
+             (ValueOfUnknownKind(Divisor) ? "(" + Right.PG + ")::numeric" : NumberOperand(Divisor, Right.PG));
       return R;
     }
     const bool Bare = NodeAttribute(Divisor, "expr_type") == "parenthesis_t" ||
@@ -1788,7 +1815,20 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     R.PG += " / " + (Bare ? Right.PG : "(" + Right.PG + ")") + "::numeric(1000,40)";
     return R;
   }
-  if (T == "arithmetic_times_t" || T == "arithmetic_modulo_t") return Binary("binary_expr", "", false);
+  if (T == "arithmetic_times_t" || T == "arithmetic_modulo_t") {
+    const XmlNode B = aNode.firstChild("binary_expr");
+    if (!B) return R;
+    const std::string Op = NodeAttribute(B, "operator");
+    const XmlNode L = B.firstChild("first_expr"), Rt = B.firstChild("second_expr");
+    TStringResult Left = GetExpression(L, false);
+    const TStringResult Right = GetExpression(Rt, false);
+    R.Ora = std::move(Left.Ora);
+    R.Ora += " " + Op + " " + Right.Ora;
+    if (ValueOfUnknownKind(L) || ValueOfUnknownKind(Rt)) MarkUnknownOperand(R.Ora);
+    R.PG = NumberOperand(L, std::move(Left.PG));
+    R.PG += " " + Op + " " + NumberOperand(Rt, Right.PG);
+    return R;
+  }
   if (T == "unary_connect_by_root_t") {
     // CONNECT_BY_ROOT of a hierarchical query's column is a column of its recursive query.
     const XmlNode Operand = aNode.firstChild("unary_expr").firstChild("first_expr");
@@ -1803,6 +1843,10 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   if (T == "unary_minus_t" || T == "unary_plus_t" || T == "unary_prior_t") {
     const std::string Op = T == "unary_minus_t" ? "-" : T == "unary_plus_t" ? "+" : "prior ";
     R = Binary("unary_expr", "", false);
+    if (const XmlNode Operand = aNode.firstChild("unary_expr").firstChild("first_expr"); T != "unary_prior_t") {
+      if (ValueOfUnknownKind(Operand)) MarkUnknownOperand(Op + R.Ora);
+      R.PG = NumberOperand(Operand, R.PG);
+    }
     // The parent row's value has a meaning only in the links of a hierarchical query.
     if (T == "unary_prior_t" && !FInConnectBy) MarkNotTranslated("PRIOR outside CONNECT BY", FCurrentLine);
     return {Op + R.Ora, Op + R.PG};

@@ -851,6 +851,26 @@ bool TOracleToPostGre::ColumnOfUnknownKind(const XmlNode& Expr) {
          !TextOperand(Expr);
 }
 
+bool TOracleToPostGre::ValueOfUnknownKind(const XmlNode& Expr) {
+  XmlNode E = Expr;
+  for (;;) {
+    const std::string T = NodeAttribute(E, "expr_type");
+    if (T == "parenthesis_t" && E.firstChild("parenthesis_expr")) {
+      E = E.firstChild("parenthesis_expr").firstChild("first_expr");
+    } else if (T == "function_t" && GivesItsFirstArgument(CallName(E)) && !CallArgs(E).empty()) {
+      E = CallArgs(E)[0];
+    } else {
+      // A sub-query's column computed there (a window's value) is no column a table holds as a text.
+      const XmlNode Derived = T == "simple_object_name_t" ? DerivedColumn(E) : kNoNode;
+      return (!Derived || NodeAttribute(Derived, "expr_type") == "simple_object_name_t") && ColumnOfUnknownKind(E);
+    }
+  }
+}
+
+void TOracleToPostGre::MarkUnknownOperand(const std::string& Ora) {
+  MarkNotTranslated("arithmetic with a value of unknown type: " + ReplaceAllCI(Trim(Ora), "\r\n", " "), FCurrentLine);
+}
+
 void TOracleToPostGre::ConsultComparedKind(const XmlNode& Side, const XmlNode& Other) {
   if (!Side || !Other) return;
   // Oracle converts the column to the other side's kind, or the other side to the column's: which one, and whether

@@ -488,10 +488,20 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
     LP.push_back(P);
   };
   const bool Paren = Upper(NodeAttribute(QueryExpr, "is_parenthesis")) == "TRUE";
-  if (const XmlNode C = QueryExpr.firstChild("cte_list")) Add(R, GetWithExpression(C));
+  TStringResult With;
+  if (const XmlNode C = QueryExpr.firstChild("cte_list")) With = GetWithExpression(C);
   const auto Finish = [&] {
-    R.Ora += JoinLines(LO);
-    R.PG += JoinLines(LP);
+    std::string O = JoinLines(LO), P = JoinLines(LP);
+    // The WITH list of a query in parentheses (an operand of a set operation) stands inside them: its names are
+    // that query's alone, not the whole operation's.
+    if (Paren && StartsWith(O, "(\r\n") && StartsWith(P, "(\r\n")) {
+      O.insert(3, With.Ora);
+      P.insert(3, With.PG);
+    } else {
+      Add(R, With);
+    }
+    R.Ora += O;
+    R.PG += P;
   };
   try {
     if (const XmlNode Spec = QueryExpr.firstChild("query_specification")) {
@@ -794,10 +804,11 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         Wrapped[I] = Operator(Links[I - 1]) == "INTERSECT" && Operator(Links[I]) != "INTERSECT";
       TStringResult Text;
       for (std::size_t I = 0; I < Links.size(); ++I) {
-        if (I > 0)
-          if (const XmlNode C = Links[I].firstChild("cte_list")) Add(Text, GetWithExpression(C));
         if (Wrapped[I]) Text.PG += "(\r\n";
         if (Upper(NodeAttribute(Links[I], "is_parenthesis")) == "TRUE") Add(Text, {"(\r\n", "(\r\n"});
+        // An operand's WITH list, inside its parentheses.
+        if (I > 0)
+          if (const XmlNode C = Links[I].firstChild("cte_list")) Add(Text, GetWithExpression(C));
       }
       Add(Text, GetQueryExpression(FirstSetOperand(Links.back())));
       const auto Line = [&](const std::string& O, const std::string& P) {

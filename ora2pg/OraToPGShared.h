@@ -137,6 +137,20 @@ inline std::string CallName(const XmlNode& Expr) {
   return Call ? Upper(ChildText(Call.firstChild("functionName"), "full_name")) : std::string();
 }
 
+// The aggregates and windows whose value is one of their first argument's values, of its type.
+inline bool GivesItsFirstArgument(const std::string& Function) {
+  return Function == "MAX" || Function == "MIN" || Function == "FIRST_VALUE" || Function == "LAST_VALUE" ||
+         Function == "LAG" || Function == "LEAD";
+}
+
+// The type a CAST converts to (upper case, without blanks); empty for any other expression.
+inline std::string CastType(const XmlNode& Expr) {
+  const XmlNode E = Expr.firstChild("functionCall_expr");
+  const XmlNode Call = E ? E.firstChild("functionCall") : kNoNode;
+  if (!Call || Call.attribute("type") != "cast_t") return {};
+  return Upper(NoBlanks(ChildText(Call.firstChild("cast_function").firstChild("datatype"), "value")));
+}
+
 inline std::vector<XmlNode> CallArgs(const XmlNode& Expr) {
   std::vector<XmlNode> Args;
   const XmlNode E = Expr.firstChild("functionCall_expr");

@@ -1881,15 +1881,15 @@ std::string RecordTypeCreation(const std::string& TypeName, const std::string& F
 
 }  // namespace
 
-std::string TOracleToPostGre::RecordInitialValue(const std::string& OraType) const {
+std::string TOracleToPostGre::RecordInitialRow(const std::string& OraType) const {
   const std::string U = Upper(Trim(OraType));
   const auto It = FRecordInits.find(OwnTypeName(U));
-  if (It != FRecordInits.end()) return " := " + It->second;
+  if (It != FRecordInits.end()) return It->second;
   // Another package's record type starts with its fields' defaults as its translation kept them.
   bool Asked = false;
   if (OwnTypeName(U) == U && U.find('.') != std::string::npos && U.find('%') == std::string::npos)
     if (const std::string Held = ServerTypeName(U, Asked); !Held.empty())
-      if (const std::string Row = ServerRecordDefaults(Held); !Row.empty()) return " := " + Row + "::" + Held;
+      if (const std::string Row = ServerRecordDefaults(Held); !Row.empty()) return Row + "::" + Held;
   return "";
 }
 
@@ -1917,6 +1917,11 @@ std::string TOracleToPostGre::OwnTypeName(const std::string& U) const {
       !StartsWith(U, Upper(FPackageName) + ".") || U.find('%') != std::string::npos)
     return U;
   return U.substr(FPackageName.size() + 1);
+}
+
+std::string TOracleToPostGre::RecordInitialValue(const std::string& OraType) const {
+  const std::string Row = RecordInitialRow(OraType);
+  return Row.empty() ? "" : " := " + Row;
 }
 
 std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
@@ -2222,8 +2227,10 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       Names.push_back(Upper(Field.substr(0, Blank)));
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
       if (!Default.empty() && !IsLiteral(Default)) return NotWritten("record field default " + Default);
-      Defaults += (Defaults.empty() ? "" : ", ") + (Default.empty() ? "NULL" : Default);
-      AnyDefault = AnyDefault || !Default.empty();
+      // A field of a record type starts as a variable of that type does: with its own fields' defaults.
+      const std::string Start = Default.empty() ? RecordInitialRow(Type) : Default;
+      Defaults += (Defaults.empty() ? "" : ", ") + (Start.empty() ? "NULL" : Start);
+      AnyDefault = AnyDefault || !Start.empty();
     }
     FRecordFields[Upper(Name)] = Names;
     // The type belongs to the unit that declares it: a package, a routine, or (a block outside any routine) the

@@ -525,6 +525,9 @@ private:
   // A value (PG its text) given to a text -- a variable, a field, a column: a number or a date as Oracle's text of
   // it, as Oracle converts it; PG unchanged for any other value.
   std::string AsTextValue(const pf::xml::XmlNode& Value, const std::string& PG);
+  // An operand (PG its text) of an arithmetic operator: a text read as the number it holds, as Oracle converts it
+  // (INVALID_NUMBER where it holds none); PG unchanged for any other value.
+  std::string NumberOperand(const pf::xml::XmlNode& Operand, std::string PG);
   // Whether a value of a date's kind is a TIMESTAMP as the text tells (a declared variable, a literal, a clock).
   bool TimestampValue(const pf::xml::XmlNode& Expr) const;
   // Whether it is a TIMESTAMP WITH TIME ZONE as the text tells (a declared variable, TO_TIMESTAMP_TZ, a clock).
@@ -587,6 +590,10 @@ private:
   // no server. An operator whose meaning depends on that kind (a comparison with a number, a number added or taken)
   // is marked rather than refused by the server or read as another kind.
   bool ColumnOfUnknownKind(const pf::xml::XmlNode& Expr);
+  // The same of a value that has such a column's kind: the column in parentheses, MAX or MIN of it.
+  bool ValueOfUnknownKind(const pf::xml::XmlNode& Expr);
+  // Marks arithmetic (its Oracle text) reading a value of unknown kind: a text there is no number to PostgreSQL.
+  void MarkUnknownOperand(const std::string& Ora);
   // The expression giving the column Expr names when the column is one of a query the statement reads as a table (a
   // sub-query in FROM or USING, a WITH query): its kind is that expression's. None otherwise.
   pf::xml::XmlNode DerivedColumn(const pf::xml::XmlNode& Expr) const;
@@ -948,6 +955,8 @@ private:
   bool FWritingAccessors = false;  // a package's accessors are being written, before its body
   // " := " and the defaults of the fields of a record type the text declared with some; empty for any other type.
   std::string RecordInitialValue(const std::string& OraType) const;
+  // Those defaults as a row of the type, without " := ".
+  std::string RecordInitialRow(const std::string& OraType) const;
   void PerformTypeDecl(const pf::xml::XmlNode& aNode);
   void PerformCreateProcedure(const pf::xml::XmlNode& aNode);
   void PerformCreateView(const pf::xml::XmlNode& aNode);

@@ -861,6 +861,88 @@ TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
   });
 }
 
+// Constructs that ran with another value than Oracle's give Oracle's value, or are marked with their line where only
+// the session's server could tell the kind of what they read.
+TEST_F(OracleResultsTest, LeftoverConstructsGiveOraclesValueOrAreMarked) {
+  // Numbers kept as texts; a table whose name a WITH query takes as well.
+  c_.executeDirect("CREATE TABLE stock (qty_txt varchar(10), ref_no varchar(10))");
+  c_.executeDirect("INSERT INTO stock VALUES ('4', '17'), ('2.5', '9')");
+  c_.executeDirect("CREATE TABLE towns (name varchar(20))");
+  c_.executeDirect("INSERT INTO towns VALUES ('Arad'), ('Bacau'), ('Cluj')");
+  const std::string Check = "SELECT string_agg(coalesce(s, trim_scale(n)::text), ',') FROM res";
+  struct Row {
+    Case Connected;                          // Oracle's value, translated with the session's server
+    std::vector<std::string> WithoutServer;  // the markers translated with no session; none: Oracle's value too
+  };
+  const std::vector<Row> Rows = {
+      {{"a record's record field starts with its type's defaults",
+        "DECLARE\n  TYPE t_dim IS RECORD (unit VARCHAR2(3) := 'cm');\n"
+        "  TYPE t_box IS RECORD (code NUMBER, dim t_dim);\n  b t_box;\nBEGIN\n  INSERT INTO res (s) VALUES (NVL(b.dim.unit, 'null') || NVL(TO_CHAR(b.code), '-'));\nEND;",
+        Check, "cm-"},
+       {}},
+      {{"a CAST to DATE taken from a date is days",
+        "DECLARE\n  v_logged TIMESTAMP := TIMESTAMP '2025-01-03 12:00:00';\nBEGIN\n"
+        "  INSERT INTO res (n) VALUES (CAST(v_logged AS DATE) - DATE '2025-01-01');\nEND;",
+        Check, "2.5"},
+       {}},
+      {{"a column CAST to DATE taken from a date",
+        "SELECT MAX(ROUND(CAST(hiredate AS DATE) - DATE '2024-01-30', 4)) FROM emp", "", "30.3333"},
+       {}},
+      {{"a CAST to TIMESTAMP taken from a date is a day-to-second interval",
+        "DECLARE\n  v_logged DATE := TO_DATE('03.01.2025 12:00', 'DD.MM.YYYY HH24:MI');\nBEGIN\n"
+        "  INSERT INTO res (s) VALUES (EXTRACT(DAY FROM CAST(v_logged AS TIMESTAMP) - DATE '2025-01-01') || ' ' ||\n"
+        "    EXTRACT(HOUR FROM CAST(v_logged AS TIMESTAMP) - DATE '2025-01-01'));\nEND;",
+        Check, "2 12"},
+       {}},
+      {{"days given by a CAST to NUMBER",
+        "SELECT TO_CHAR(DATE '2025-01-01' + CAST('2' AS NUMBER), 'DD.MM.YYYY') FROM dual", "", "03.01.2025"},
+       {}},
+      {{"a WITH query of a set operation's first operand",
+        "SELECT COUNT(*) FROM ((WITH towns AS (SELECT 'Deva' name FROM dual) SELECT name FROM towns) UNION ALL "
+        "SELECT 'Iasi' FROM dual)",
+        "", "2"},
+       {}},
+      {{"a WITH query of the second operand, named as a table the first reads",
+        "SELECT COUNT(*) || ':' || MAX(name) FROM (SELECT name FROM towns UNION ALL (WITH towns AS (SELECT 'Zalau' "
+        "name FROM dual) SELECT name FROM towns))",
+        "", "4:Zalau"},
+       {}},
+      {{"a WITH query of a parenthesised set operation",
+        "SELECT COUNT(*) FROM ((WITH t AS (SELECT 1 x FROM dual) SELECT x FROM t UNION SELECT 2 FROM dual) INTERSECT "
+        "SELECT 2 FROM dual)",
+        "", "1"},
+       {}},
+      {{"a text column multiplied", "SELECT MAX(qty_txt * 3) FROM stock", "", "12"},
+       {"arithmetic with a value of unknown type: qty_txt * 3 at line 1"}},
+      {{"the greatest of a text column plus one", "SELECT MAX(ref_no) + 1 FROM stock", "", "10"},
+       {"date arithmetic with a value of unknown type: MAX(ref_no) + 1 at line 1"}},
+      {{"months as texts taken one from the other",
+        "DECLARE\n  d1 DATE := DATE '2025-03-05';\n  d2 DATE := DATE '2025-01-09';\nBEGIN\n"
+        "  INSERT INTO res (n) VALUES (TO_CHAR(d1, 'MM') - TO_CHAR(d2, 'MM'));\nEND;",
+        Check, "2"},
+       {}},
+      {{"a text column summed", "SELECT SUM(qty_txt) FROM stock", "", "6.5"},
+       {"arithmetic with a value of unknown type: SUM(qty_txt) at line 1"}},
+      {{"a text column divided", "SELECT MIN(qty_txt / 2) FROM stock", "", "1.25"},
+       {"arithmetic with a value of unknown type: qty_txt / 2 at line 1"}},
+      {{"a number divided by a text column", "SELECT MIN(10 / qty_txt) FROM stock", "", "2.5"}, {}},
+      {{"MOD of a text column", "SELECT MAX(MOD(ref_no, 5)) FROM stock", "", "4"},
+       {"arithmetic with a value of unknown type: MOD(ref_no, 5) at line 1"}},
+      {{"a text variable negated and divided",
+        "DECLARE\n  t VARCHAR2(10) := '7';\n  n NUMBER;\nBEGIN\n  n := -t / 2;\n"
+        "  INSERT INTO res (n) VALUES (n);\nEND;",
+        Check, "-3.5"},
+       {}},
+  };
+  for (const Row& R : Rows) ExpectOraclesResults({R.Connected});
+  // With no session, as before a log-in: what the text tells is written alike, a column's kind is unknown.
+  const SessionConnection NoServer(nullptr);
+  for (const Row& R : Rows) {
+    if (R.WithoutServer.empty()) ExpectOraclesResults({R.Connected});
+    else ExpectMarked({{R.Connected.Name, R.Connected.Oracle, R.WithoutServer}});
+  }
+}
+
 }  // namespace
 
 namespace {

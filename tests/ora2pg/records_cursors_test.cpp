@@ -92,7 +92,8 @@ TEST_F(RecordsCursorsTest, APackagesRoutinesFollowItsChangedType) {
   EXPECT_EQ(Scalar("SELECT trim_scale(n)::text FROM res"), "12.34");
 }
 
-// A record starts with its fields' defaults, NULL where a field declares none.
+// A record starts with its fields' defaults, NULL where a field declares none; a field of a record type starts with
+// that type's defaults, at every depth, in a block, a routine and a package.
 TEST_F(RecordsCursorsTest, ARecordStartsWithItsFieldsDefaults) {
   const auto Block = [](const std::string& Fields, const std::string& Stored) {
     return "DECLARE\n  TYPE t_line IS RECORD (" + Fields + ");\n  r t_line;\nBEGIN\n  INSERT INTO res (s) VALUES (" +
@@ -114,6 +115,44 @@ TEST_F(RecordsCursorsTest, ARecordStartsWithItsFieldsDefaults) {
        "  INSERT INTO res (s) VALUES (TO_CHAR(a.qty + b.qty));\nEND;",
        Check, "6"},
   });
+  // Records of records: the field of a record type holds that type's defaults, whether or not the record around
+  // declares any of its own.
+  const std::string Types = "  TYPE t_dim IS RECORD (unit VARCHAR2(3) := 'cm', w NUMBER);\n"
+                            "  TYPE t_box IS RECORD (code NUMBER, dim t_dim);\n"
+                            "  TYPE t_lot IS RECORD (box t_box, n NUMBER := 2, spare t_dim);\n"
+                            "  TYPE t_bare IS RECORD (a NUMBER);\n  TYPE t_holder IS RECORD (bare t_bare, k NUMBER);\n";
+  const auto Nested = [&](const std::string& Declarations, const std::string& Statements, const std::string& Stored) {
+    return "DECLARE\n" + Types + Declarations + "BEGIN\n" + Statements + "  INSERT INTO res (s) VALUES (" + Stored +
+           ");\nEND;";
+  };
+  ExpectOraclesResults({
+      {"a record's record field", Nested("  b t_box;\n", "", "b.dim.unit || NVL(TO_CHAR(b.dim.w), '-')"), Check,
+       "cm-"},
+      {"three deep, beside the record's own default",
+       Nested("  l t_lot;\n", "", "l.box.dim.unit || l.n || l.spare.unit || NVL(TO_CHAR(l.box.code), '-')"), Check,
+       "cm2cm-"},
+      {"a record field of a type without defaults",
+       Nested("  h t_holder;\n", "", "NVL(TO_CHAR(h.bare.a), 'null') || NVL(TO_CHAR(h.k), 'null')"), Check,
+       "nullnull"},
+      {"a field set in one record, another from the defaults",
+       Nested("  a t_box;\n  b t_box;\n", "  a.dim.unit := 'mm';\n", "a.dim.unit || b.dim.unit"), Check, "mmcm"},
+      {"a record field given a whole record", Nested("  d t_dim;\n  b t_box;\n",
+                                                     "  d.unit := 'in';\n  b.dim := d;\n", "b.dim.unit || d.unit"),
+       Check, "inin"},
+      {"a routine's own types",
+       "CREATE OR REPLACE PROCEDURE kvz_put_box IS\n" + Types + "  l t_lot;\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (l.box.dim.unit || l.n);\nEND;\nBEGIN\n  kvz_put_box;\nEND;",
+       Check, "cm2"},
+  });
+  // A package's types, of its specification and of its body, nested in each other.
+  CreatePackage("PKG_BOX",
+                "PACKAGE pkg_box AS\n  TYPE t_dim IS RECORD (unit VARCHAR2(3) := 'cm');\n"
+                "  TYPE t_box IS RECORD (code NUMBER := 7, dim t_dim);\n  FUNCTION label RETURN VARCHAR2;\n"
+                "END pkg_box;",
+                "PACKAGE BODY pkg_box AS\n  TYPE t_lot IS RECORD (box t_box, n NUMBER := 1);\n"
+                "  FUNCTION label RETURN VARCHAR2 IS\n    b t_box;\n    l t_lot;\n  BEGIN\n"
+                "    RETURN b.code || b.dim.unit || '/' || l.box.code || l.box.dim.unit || l.n;\n  END;\nEND pkg_box;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_BOX_label(NULL, NULL)"), "7cm/7cm1");
   // The type is not written: the record declared of it is marked too.
   ExpectMarked("DECLARE\n  TYPE t_line IS RECORD (d DATE := SYSDATE);\n  r t_line;\nBEGIN\n  NULL;\nEND;",
                {"record field default SYSDATE at line 2", "type t_line that is not written at line 3"});

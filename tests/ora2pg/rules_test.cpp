@@ -176,7 +176,11 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
        "SELECT a\r\nFROM t\r\nWHERE \r\n   EXISTS (\r\nSELECT 1\r\nFROM u\r\nWHERE \r\n   u.k = t.k\r\n)\r\n FOR UPDATE NOWAIT;",
        "SELECT a\r\nFROM t\r\nWHERE \r\n   EXISTS (\r\nSELECT 1\r\nFROM u\r\nWHERE \r\n   u.k = t.k\r\n)\r\n FOR UPDATE NOWAIT;"},
       {"SELECT d, SUM(x) FROM t GROUP BY d HAVING SUM(x) > 0 ORDER BY d DESC",
+       "--<arithmetic with a value of unknown type: SUM(x)> line 1\r\n"
+       "--<arithmetic with a value of unknown type: SUM(x)> line 1\r\n"
        "SELECT d, SUM(x)\r\nFROM t\r\nGROUP BY \r\n  d\r\nHAVING \r\n   SUM(x) > 0\r\nORDER BY \r\n  d DESC;",
+       "--<arithmetic with a value of unknown type: SUM(x)> line 1\r\n"
+       "--<arithmetic with a value of unknown type: SUM(x)> line 1\r\n"
        "SELECT d, SUM(x)\r\nFROM t\r\nGROUP BY \r\n  d\r\nHAVING \r\n   SUM(x) > 0\r\nORDER BY \r\n  d DESC;"},
       {"INSERT INTO t (a, b) VALUES (1, NVL(c, 0))", "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, NVL(c, 0)\r\n);",
        "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, COALESCE(c, '0')\r\n);"},
@@ -577,7 +581,8 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
        "coalesce(To_Char(d,'dd.mm.yyyy'),'');\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;"
        "\r\n\r\n"},
       // A quoted alias that is no plain name stays quoted.
-      {"SELECT SUM(n) \"Net %\", m \"Total\" FROM t", "SELECT SUM(n) \"Net %\", m TOTAL\r\nFROM t;"},
+      {"SELECT SUM(n) \"Net %\", m \"Total\" FROM t",
+       "--<arithmetic with a value of unknown type: SUM(n)> line 1\r\nSELECT SUM(n) \"Net %\", m TOTAL\r\nFROM t;"},
       // NULL; has its rule.
       {"BEGIN NULL; END;", "DO $$\r\nBEGIN \r\nNULL;\r\nEND $$;"},
   };

@@ -87,6 +87,22 @@ TEST(OraParserTest, TreeShapesOfTheConstructsTheTranslatorReads) {
       {"(SELECT a FROM t) UNION SELECT b FROM u",
        {{"statement/select_statement/query_expression/binary_query_expression/first_query_expression@is_parenthesis",
          "TRUE"}}},
+      // A parenthesised operand keeps its own WITH list, inside its query expression.
+      {"(WITH w AS (SELECT 1 n FROM dual) SELECT n FROM w) UNION ALL (WITH v AS (SELECT 2 n FROM dual) SELECT n "
+       "FROM v UNION SELECT 3 FROM dual) MINUS SELECT 4 FROM dual",
+       {{"statement/select_statement/query_expression/binary_query_expression/first_query_expression/"
+         "binary_query_expression/first_query_expression/cte_list/cte/expression_name/full_name",
+         "w"},
+        {"statement/select_statement/query_expression/binary_query_expression/first_query_expression/"
+         "binary_query_expression/first_query_expression/query_specification/from_clause/table_reference/"
+         "named_table_reference/table_name/full_name",
+         "w"},
+        {"statement/select_statement/query_expression/binary_query_expression/first_query_expression/"
+         "binary_query_expression/second_query_expression/cte_list/cte/expression_name/full_name",
+         "v"},
+        {"statement/select_statement/query_expression/binary_query_expression/first_query_expression/"
+         "binary_query_expression/second_query_expression/binary_query_expression@set_operator",
+         "UNION"}}},
       {"WITH w AS (SELECT 1 n FROM dual) SELECT n FROM w",
        {{"statement/select_statement/cte_list/cte/expression_name/full_name", "w"},
         {"statement/select_statement/cte_list/cte/select_statement/query_expression/query_specification/"

@@ -966,10 +966,10 @@ private:
   void termContent(const Node& term, const Node* order, const Node* forUpdate) {
     if (term.is_type<g::paren_query>()) {
       const Node& inner = *child<g::query_expr>(term);
-      // A parenthesised operand is written as its own query expression marked as such.
+      // A parenthesised operand is written as its own query expression marked as such, with its WITH list.
       open("query_expression");
       attr("is_parenthesis", "TRUE");
-      queryContent(inner);
+      queryWithList(inner);
       close();
       (void)order;
       (void)forUpdate;
@@ -1005,7 +1005,7 @@ private:
     if (terms[0]->is_type<g::paren_query>()) {
       // The parentheses of a first operand decide how a set operation after it binds: (a UNION b) INTERSECT c.
       if (count >= 2) attr("is_parenthesis", "TRUE");
-      queryContent(*child<g::query_expr>(*terms[0]));
+      queryWithList(*child<g::query_expr>(*terms[0]));
       trailingClauses(firstOrder, firstForUpdate);
     } else {
       termContent(*terms[0], firstOrder, firstForUpdate);
@@ -1018,7 +1018,7 @@ private:
       const bool parenLast = terms[k - 1]->is_type<g::paren_query>();
       if (parenLast) {
         attr("is_parenthesis", "TRUE");
-        queryContent(*child<g::query_expr>(*terms[k - 1]));
+        queryWithList(*child<g::query_expr>(*terms[k - 1]));
       } else {
         querySpec(*terms[k - 1], lastOrder, lastForUpdate);
       }
