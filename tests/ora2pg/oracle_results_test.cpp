@@ -861,4 +861,78 @@ TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
   });
 }
 
+// Constructs that ran with another value than Oracle's give Oracle's value, or are marked with their line where only
+// the session's server could prove them.
+TEST_F(OracleResultsTest, LeftoverConstructsGiveOraclesValueOrAreMarked) {
+  // Rows of one key in two partitions, and in a table of its own.
+  c_.executeDirect("CREATE TABLE dup_parts (ref numeric, region varchar(1)) PARTITION BY LIST (region)");
+  c_.executeDirect("CREATE TABLE dup_parts_n PARTITION OF dup_parts FOR VALUES IN ('N')");
+  c_.executeDirect("CREATE TABLE dup_parts_s PARTITION OF dup_parts FOR VALUES IN ('S')");
+  c_.executeDirect("INSERT INTO dup_parts VALUES (1, 'N'), (1, 'S'), (2, 'N')");
+  c_.executeDirect("CREATE TABLE dup_rows (ref numeric, region varchar(1))");
+  c_.executeDirect("INSERT INTO dup_rows VALUES (1, 'N'), (1, 'S'), (2, 'N'), (2, 'S'), (2, 'S')");
+  const std::string DeDuplicated = "DELETE FROM dup_rows a WHERE a.ROWID > (SELECT MIN(b.ROWID) FROM dup_rows b "
+                                   "WHERE b.ref = a.ref)";
+  // A block whose Failing statement raises, its handlers (VALUE_ERROR first) storing which took the error.
+  const auto Taken = [](const std::string& Failing) {
+    return "DECLARE\n  n NUMBER;\nBEGIN\n  " + Failing + ";\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+           "    INSERT INTO res (s) VALUES ('VALUE_ERROR');\n  WHEN ZERO_DIVIDE THEN\n"
+           "    INSERT INTO res (s) VALUES ('ZERO_DIVIDE');\n  WHEN OTHERS THEN\n"
+           "    INSERT INTO res (s) VALUES ('OTHERS ' || SQLCODE);\nEND;";
+  };
+  // A block computing with PL/SQL's integers, storing Value, or Oracle's text of the error it raised.
+  const auto Computed = [](const std::string& Declarations, const std::string& Statements, const std::string& Value) {
+    return "DECLARE\n" + Declarations + "BEGIN\n" + Statements + "  INSERT INTO res (s) VALUES (" + Value +
+           ");\nEXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES (SQLERRM);\nEND;";
+  };
+  const std::string Pls = "  p1 PLS_INTEGER := 2147483647;\n  p2 PLS_INTEGER := 1;\n  n NUMBER;\n";
+  const std::string Check = "SELECT string_agg(s, ',') FROM res";
+  ExpectOraclesResults({
+      {"a zero divisor passes VALUE_ERROR for ZERO_DIVIDE", Taken("n := 1 / 0"), Check, "ZERO_DIVIDE"},
+      {"a text too long for a column passes VALUE_ERROR",
+       Taken("UPDATE emp SET ename = 'Featherstonehaugh-Smyth' WHERE id = 1"), Check, "OTHERS -12899"},
+      {"a number too large for a column passes VALUE_ERROR", Taken("UPDATE emp SET sal = 123456789 WHERE id = 1"),
+       Check, "OTHERS -1438"},
+      {"a PLS_INTEGER doubled past 32 bits",
+       Computed("  i PLS_INTEGER := 2147483600;\n", "  i := i * 2;\n", "TO_CHAR(i)"), Check,
+       "ORA-01426: numeric overflow"},
+      {"two PLS_INTEGERs summed past 32 bits into a NUMBER", Computed(Pls, "  n := p1 + p2;\n", "TO_CHAR(n)"),
+       Check, "ORA-01426: numeric overflow"},
+      {"a PLS_INTEGER and a NUMBER summed", Computed(Pls, "  n := 1;\n  n := p1 + n;\n", "TO_CHAR(n)"), Check,
+       "2147483648"},
+      {"two PLS_INTEGERs summed in SQL", Computed(Pls, "  SELECT p1 + p2 INTO n FROM dual;\n", "TO_CHAR(n)"), Check,
+       "2147483648"},
+      {"a PLS_INTEGER given a value past 32 bits",
+       Computed("  i PLS_INTEGER;\n", "  SELECT 2147483648 INTO i FROM dual;\n", "TO_CHAR(i)"), Check,
+       "ORA-01426: numeric overflow"},
+      {"a PLS_INTEGER rounds what it is given", Computed("  i PLS_INTEGER := 2.5;\n", "", "TO_CHAR(i)"), Check, "3"},
+      {"SIMPLE_INTEGER wraps around both ways",
+       Computed("  n SIMPLE_INTEGER := 2147483645;\n  t VARCHAR2(100);\n",
+                "  FOR j IN 1 .. 3 LOOP\n    n := n + 1;\n    t := t || ' ' || n;\n  END LOOP;\n"
+                "  FOR j IN 1 .. 2 LOOP\n    n := n - 1;\n    t := t || ' ' || n;\n  END LOOP;\n",
+                "TRIM(t)"),
+       Check, "2147483646 2147483647 -2147483648 2147483647 2147483646"},
+      {"SIMPLE_INTEGER doubled past 32 bits", Computed("  n SIMPLE_INTEGER := 1073741824;\n", "  n := n + n;\n", "n"),
+       Check, "-2147483648"},
+      {"SIMPLE_INTEGER and a PLS_INTEGER overflow",
+       Computed("  n SIMPLE_INTEGER := 2147483647;\n  p PLS_INTEGER := 1;\n", "  n := n + p;\n", "n"), Check,
+       "ORA-01426: numeric overflow"},
+      {"ROWID de-duplication of a table of its own rows' places", DeDuplicated,
+       "SELECT string_agg(ref || ':' || count, ',' ORDER BY ref) FROM (SELECT ref, count(*) FROM dup_rows GROUP BY "
+       "ref) c",
+       "1:1,2:1"},
+  });
+  ExpectMarked({
+      {"ROWID de-duplication of a partitioned table",
+       "DELETE FROM dup_parts a WHERE a.ROWID > (SELECT MIN(b.ROWID) FROM dup_parts b WHERE b.ref = a.ref)",
+       {"ROWID of dup_parts, no table the server holds without partitions or inheriting tables at line 1"}},
+  });
+  // With no session, nothing proves a table's rows' places their own.
+  const SessionConnection NoServer(nullptr);
+  ExpectMarked({
+      {"ROWID de-duplication with no session", DeDuplicated,
+       {"ROWID of dup_rows, no table the server holds without partitions or inheriting tables at line 1"}},
+  });
+}
+
 }  // namespace
