@@ -1350,19 +1350,48 @@ char TOracleToPostGre::IntegerKindOf(const XmlNode& Expr) {
   return Kind;
 }
 
-std::string TOracleToPostGre::IntegerArithmetic(const XmlNode& aNode, std::string PG) {
-  const char Kind = IntegerKindOf(aNode);
-  if (Kind != 'P' && Kind != 'S') return PG;
+bool TOracleToPostGre::InSqlStatement(const XmlNode& aNode) {
+  // The way up is read once for all the nodes on it: a chain of operands nests each one deeper.
+  std::vector<XmlNode> Way;
+  bool Sql = false;
   for (XmlNode P = aNode.parent(); P; P = P.parent()) {
+    if (const auto Known = FInSql.find(P); Known != FInSql.end()) {
+      Sql = Known->second;
+      break;
+    }
     const TKindText Name(P.name());
     if (Name == "select_statement" || Name == "insert_statement" || Name == "update_statement" ||
         Name == "delete_statement" || Name == "merge_statement" || Name == "insert_multi_statement" ||
-        Name == "subquery_expr")
-      return PG;
+        Name == "subquery_expr") {
+      Sql = true;
+      break;
+    }
     if (Name == "statement") break;
+    Way.push_back(P);
   }
-  if (Kind == 'S') return "((((" + PG + ") + 2147483648) % 4294967296 + 4294967296) % 4294967296 - 2147483648)";
-  return "(" + PG + ")::" + RangeLimitedType("PLS_INTEGER");
+  for (const XmlNode& P : Way) FInSql[P] = Sql;
+  return Sql;
+}
+
+namespace {
+
+// What a check of PL/SQL's integer arithmetic writes before and after the operation: a cast to PLS_INTEGER's
+// domain, or the wrap of SIMPLE_INTEGERs around 32 bits.
+std::pair<std::string, std::string> IntegerCheck(char Kind, const std::string& Domain) {
+  if (Kind == 'S') return {"((((", ") + 2147483648) % 4294967296 + 4294967296) % 4294967296 - 2147483648)"};
+  return {"(", ")::" + Domain};
+}
+
+}  // namespace
+
+std::string TOracleToPostGre::IntegerArithmetic(const XmlNode& aNode, std::string PG) {
+  const char Kind = IntegerKindOf(aNode);
+  if ((Kind != 'P' && Kind != 'S') || InSqlStatement(aNode)) return PG;
+  const auto [Open, Close] = IntegerCheck(Kind, Kind == 'P' ? RangeLimitedType("PLS_INTEGER") : std::string());
+  // A link of a chain has its opening written ahead (WalkChain).
+  if (!FChainChecked.count(aNode)) PG.insert(0, Open);
+  PG += Close;
+  return PG;
 }
 
 TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) {
@@ -1385,9 +1414,30 @@ TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) 
     DaysOnADate = DaysOnADate && (T == "arithmetic_plus_t" || T == "arithmetic_minus_t") &&
                   KindOf(L.firstChild("binary_expr").firstChild("second_expr")) == ValueKind::Number;
   }
+  // PL/SQL's integer arithmetic is checked at each link (IntegerArithmetic): the openings of the links' checks are
+  // written ahead at once, the outermost first, and each link closes its own.
+  std::string Opened;
+  std::vector<XmlNode> Checked;
+  if (!InSqlStatement(Top)) {
+    for (auto It = Links.rbegin(); It != Links.rend(); ++It) IntegerKindOf(*It);
+    for (const XmlNode& L : Links)
+      if (const char K = IntegerKindOf(L); K == 'P' || K == 'S') {
+        Opened += IntegerCheck(K, "").first;
+        Checked.push_back(L);
+      }
+  }
+  struct Unchecked {
+    std::set<XmlNode>& Set;
+    const std::vector<XmlNode>& Links;
+    ~Unchecked() {
+      for (const XmlNode& L : Links) Set.erase(L);
+    }
+  } Forget{FChainChecked, Checked};
+  FChainChecked.insert(Checked.begin(), Checked.end());
   // The innermost link, whose left operand is no link, is written as any expression.
   if (DaysOnADate) FExpected = {Links.back(), ValueKind::Date};
   TStringResult Text = GetExpression(Links.back(), false);
+  if (!Opened.empty()) Text.PG.insert(0, Opened);
   ValueKind Kind = KindOf(Links.back());
   for (std::size_t I = Links.size() - 1; I-- > 0;) {
     FChainLeft.Node = Links[I + 1];

@@ -320,8 +320,8 @@ std::string TOracleToPostGre::RowidTable(const XmlNode& aNode, const std::string
         const std::string Alias =
             Upper(Trim(ChildText(N.firstChild("alias_clause").firstChild("object_name"), "full_name")));
         const std::string Bare = Upper(Table.substr(Table.rfind('.') + 1));
-        if (Qualifier.empty() || Alias == Qualifier || (Alias.empty() && (Bare == Qualifier || Upper(Table) == Qualifier)))
-          Found.push_back(Table);
+        const bool ByTable = Alias.empty() && (Bare == Qualifier || Upper(Table) == Qualifier);
+        if (Qualifier.empty() || Alias == Qualifier || ByTable) Found.push_back(Table);
         continue;
       }
       if (Name == "subquery_expr" || Name == "statement") continue;

@@ -1268,8 +1268,9 @@ std::string TOracleToPostGre::ValueErrorTold(const TTry& Try) {
          "'^null value in column \"(.*)\" of relation')) || '\") to NULL' WHEN NOT (" + Err + " = '22001' AND " +
          Msg + " LIKE 'value too long for type %' OR " + Err + " = '22003' AND " + Msg +
          " = 'numeric field overflow') THEN " + Msg + " WHEN " + Place + " LIKE 'SQL statement %' AND " + Caller +
-         " NOT LIKE '% at PERFORM' THEN CASE WHEN " + Err + " = '22003' THEN 'ORA-01438: value larger than specified precision allowed for this column' ELSE " +
-         Msg + " END WHEN " + Err + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string "
+         " NOT LIKE '% at PERFORM' THEN CASE WHEN " + Err +
+         " = '22003' THEN 'ORA-01438: value larger than specified precision allowed for this column' ELSE " + Msg +
+         " END WHEN " + Err + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string "
          "buffer too small' ELSE 'ORA-06502: PL/SQL: numeric or value error: number precision too large' END; " +
          OracleErrorKept(Err, Msg);
 }

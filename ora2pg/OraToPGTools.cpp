@@ -463,6 +463,7 @@ bool TOracleToPostGre::XmlToPostgres() {
   FBodyRoutines.clear();
   FBodyRoutineEnds.clear();
   FIntegerKinds.clear();
+  FInSql.clear();
   FTextNamesRead = false;
   if (Root) CollectBodyRoutines(Root);
   if (Root) FindUncreatedRoutinesAhead(Root);

@@ -228,6 +228,10 @@ TEST_F(HandledErrorsTest, EveryErrorTakenHasOraclesNumberAndText) {
        Logged("RAISE e_child", "  e_child EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_child, -2292);\n"), kS,
        "-2292 ORA-02292: integrity constraint (.) violated - child record found"},
       {"VALUE_ERROR raised", Logged("RAISE VALUE_ERROR"), kS, "-6502 ORA-06502: PL/SQL: numeric or value error"},
+      {"an exception named for VALUE_ERROR's number",
+       Handled("v := 'Popescu'", "e_value", "SQLCODE || ' ' || SQLERRM",
+               "  e_value EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_value, -6502);\n"),
+       kS, "-6502 ORA-06502: PL/SQL: numeric or value error: character string buffer too small"},
   });
 }
 

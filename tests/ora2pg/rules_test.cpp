@@ -244,16 +244,18 @@ std::string HandlersChosen(int N = 1) {
   return "END;\r\nIF " + Err + " IS NOT NULL THEN\r\n" + Msg + " := CASE WHEN " + Place + " LIKE '% at RAISE' THEN " +
          Msg + " WHEN " + Err + " = '23502' AND " + Place + " ~ '^SQL statement \"\\s*UPDATE\\M' AND " + Msg +
          " LIKE 'null value in column \"%\" of relation \"%\" violates not-null constraint' THEN 'ORA-01407: cannot "
-         "update (\"' || upper(kvz_sch" + n + ") || '\".\"' || " + Of + "'of relation \"(.*)\" violates')) || '\".\"' || " +
-         Of + "'^null value in column \"(.*)\" of relation')) || '\") to NULL' WHEN NOT (" + Err + " = '22001' AND " +
-         Msg + " LIKE 'value too long for type %' OR " + Err + " = '22003' AND " + Msg +
-         " = 'numeric field overflow') THEN " + Msg + " WHEN " + Place + " LIKE 'SQL statement %' AND split_part(kvz_ctx" +
-         n + ", E'\\n', 2) NOT LIKE '% at PERFORM' THEN CASE WHEN " + Err + " = '22003' THEN 'ORA-01438: value larger than specified precision allowed for this column' ELSE " + Msg +
-         " END WHEN " + Err + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string "
+         "update (\"' || upper(kvz_sch" + n + ") || '\".\"' || " + Of +
+         "'of relation \"(.*)\" violates')) || '\".\"' || " + Of +
+         "'^null value in column \"(.*)\" of relation')) || '\") to NULL' WHEN NOT (" + Err + " = '22001' AND " + Msg +
+         " LIKE 'value too long for type %' OR " + Err + " = '22003' AND " + Msg +
+         " = 'numeric field overflow') THEN " + Msg + " WHEN " + Place +
+         " LIKE 'SQL statement %' AND split_part(kvz_ctx" + n + ", E'\\n', 2) NOT LIKE '% at PERFORM' THEN CASE WHEN " +
+         Err + " = '22003' THEN 'ORA-01438: value larger than specified precision allowed for this column' ELSE " +
+         Msg + " END WHEN " + Err + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string "
          "buffer too small' ELSE 'ORA-06502: PL/SQL: numeric or value error: number precision too large' END; " +
-         ora2pg::OracleErrorKept(Err, Msg) + "\r\nBEGIN\r\nRAISE EXCEPTION USING ERRCODE = " + Err + ", MESSAGE = " + Msg +
-         ", DETAIL = COALESCE(kvz_det" + n + ", ''), SCHEMA = COALESCE(kvz_sch" + n + ", ''), CONSTRAINT = COALESCE(kvz_con" +
-         n + ", '');\r\n";
+         ora2pg::OracleErrorKept(Err, Msg) + "\r\nBEGIN\r\nRAISE EXCEPTION USING ERRCODE = " + Err +
+         ", MESSAGE = " + Msg + ", DETAIL = COALESCE(kvz_det" + n + ", ''), SCHEMA = COALESCE(kvz_sch" + n +
+         ", ''), CONSTRAINT = COALESCE(kvz_con" + n + ", '');\r\n";
 }
 
 }  // namespace
@@ -653,14 +655,15 @@ TEST(OraToPGRulesTest, RoutinesTypesAndDeclarationsOfAPackageBody) {
             "END IF; DROP TYPE r_doc; END IF; ALTER TYPE kvz_new_r_doc RENAME TO r_doc; END $kvz$;\r\n"
             // PL/SQL's 32-bit integer, which a value past its range overflows.
             "DO $kvz$ BEGIN CREATE DOMAIN kvz_pls_integer AS numeric(38) CONSTRAINT kvz_pls_integer_range CHECK "
-            "(VALUE BETWEEN -2147483648 AND 2147483647); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; "
-            "END $kvz$;\r\n"
+            "(VALUE BETWEEN -2147483648 AND 2147483647); EXCEPTION WHEN duplicate_object OR unique_violation THEN "
+            "NULL; END $kvz$;\r\n"
             // The nested function comes first, named after its parent.
             "\r\n\r\nCREATE OR REPLACE FUNCTION f_twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS\r\n$BODY$\r\n"
             "begin\r\nKVZ_Result :=  n * 2;\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n"
             "\r\n\r\n"
-            "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT kvz_pls_integer,p_raw INOUT bytea,p_blob INOUT bytea,"
-            "p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids jsonb := '{}';\r\nv_doc r_doc;\r\nv_after varchar(10);\r\n"
+            "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT kvz_pls_integer,p_raw INOUT bytea,"
+            "p_blob INOUT bytea,p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids jsonb := '{}';\r\nv_doc r_doc;\r\n"
+            "v_after varchar(10);\r\n"
             "begin\r\nKVZ_Result :=  (SELECT f_twice.KVZ_RESULT FROM f_twice(NULL,length(p_raw)));\r\nRETURN;\r\n"
             "end;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n\r\n\r\n"
             // The forward declaration wrote nothing; the definition writes the function.
