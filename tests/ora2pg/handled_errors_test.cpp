@@ -257,6 +257,7 @@ TEST_F(HandledErrorsTest, APredefinedExceptionTakesItsOwnErrorsOnly) {
        "OTHERS -1839"},
       {"a cursor not open", Chosen("FETCH c INTO n", "  CURSOR c IS SELECT empno FROM emp;\n"), kS,
        "INVALID_CURSOR"},
+      {"a cursor variable not open", Chosen("FETCH rc INTO n", "  rc SYS_REFCURSOR;\n"), kS, "INVALID_CURSOR"},
       {"a unique key", Chosen("INSERT INTO emp (empno, ename) VALUES (1, 'Adams')"), kS, "DUP_VAL_ON_INDEX"},
       {"a check constraint", Chosen("UPDATE emp SET sal = -1 WHERE empno = 1"), kS, "OTHERS -2290"},
       {"no data", Chosen("SELECT empno INTO n FROM emp WHERE empno = 9"), kS, "NO_DATA_FOUND"},
