@@ -52,9 +52,10 @@ constexpr TOracleError kOracleErrors[] = {
     {"KV531", "", "-6531", "{m}", ""},
     {"KV532", "", "-6532", "{m}", ""},
     {"KV533", "", "-6533", "{m}", ""},
+    // No data, whatever its text: Oracle's SQLCODE of it is +100.
+    {"P0002", "", "100", "'ORA-01403: no data found'", ""},
     // Any other error raised with Oracle's text: its number is the text's.
     {"%", "{m} ~ '^ORA-[0-9]{5}:'", "-substr({m}, 5, 5)::integer", "{m}", ""},
-    {"P0002", "", "100", "'ORA-01403: no data found'", ""},
     {"P0003", "", "-1422", "'ORA-01422: exact fetch returns more than requested number of rows'", ""},
     {"20000", "", "-6592", "'ORA-06592: CASE not found while executing CASE statement'", ""},
     {"24000", "", "-1001", kInvalidCursor, ""},

@@ -790,7 +790,8 @@ private:
   std::map<std::string, long> FKeySides;
   // Exceptions named for an Oracle error (upper-case name -> Oracle's SQLCODE of it).
   std::map<std::string, long> FExceptionNumbers;
-  // The kept error's text, Oracle's where a value too long or too large raised it.
+  // The kept error's text, Oracle's where a value too long or too large or a NULL an UPDATE set raised it; the error
+  // then kept as the state its predefined exception takes (OracleErrorKept).
   static std::string ValueErrorTold(const TTry& Try);
   static bool PlsqlExpressionStatement(const pf::xml::XmlNode& aNode);
   // A subtransaction is opened only where a handler could see its undoing: each statement that may change data
