@@ -256,12 +256,6 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
 // that number (1 for an exception the text declares without a number). Empty where the number depends on which
 // error came (WHEN OTHERS, names of several numbers) or the name is not known here.
 std::string SqlCodeAt(const XmlNode& aNode, const std::map<std::string, std::string>& UserExceptions) {
-  static const std::map<std::string, long> Predefined{
-      {"NO_DATA_FOUND", 100},          {"TOO_MANY_ROWS", -1422},       {"ZERO_DIVIDE", -1476},
-      {"DUP_VAL_ON_INDEX", -1},        {"INVALID_NUMBER", -1722},      {"VALUE_ERROR", -6502},
-      {"INVALID_CURSOR", -1001},       {"CURSOR_ALREADY_OPEN", -6511}, {"CASE_NOT_FOUND", -6592},
-      {"COLLECTION_IS_NULL", -6531},   {"SUBSCRIPT_BEYOND_COUNT", -6533}, {"SUBSCRIPT_OUTSIDE_LIMIT", -6532},
-      {"ROWTYPE_MISMATCH", -6504},     {"ACCESS_INTO_NULL", -6530},    {"TIMEOUT_ON_RESOURCE", -51}};
   XmlNode Handler;
   for (XmlNode P = aNode.parent(); P && !Handler; P = P.parent())
     if (P.name() == "exception_handler") Handler = P;
@@ -271,7 +265,7 @@ std::string SqlCodeAt(const XmlNode& aNode, const std::map<std::string, std::str
   for (XmlNode N = Names ? Names.firstChild("objectName") : kNoNode; N; N = N.nextSibling()) {
     if (!N.isElement()) continue;
     const std::string Name = Upper(Trim(N.firstChild("full_name").text()));
-    if (const auto It = Predefined.find(Name); It != Predefined.end()) Codes.insert(It->second);
+    if (const TPredefinedException* P = PredefinedException(Name)) Codes.insert(P->Code);
     else if (const auto U = UserExceptions.find(Name); U != UserExceptions.end() && StartsWith(U->second, "UE"))
       Codes.insert(1);
     else return {};
@@ -1500,6 +1494,92 @@ bool TOracleToPostGre::QuotientToTrim(const XmlNode& Expr) const {
   return Quotient;
 }
 
+char TOracleToPostGre::IntegerKindOf(const XmlNode& Expr) {
+  XmlNode E = Expr;
+  for (std::string T = NodeAttribute(E, "expr_type");; T = NodeAttribute(E, "expr_type")) {
+    if (T == "parenthesis_t") E = E.firstChild("parenthesis_expr").firstChild("first_expr");
+    else if (T == "unary_minus_t" || T == "unary_plus_t") {
+      const XmlNode U = E.firstChild("unary_expr");
+      E = U.firstChild("first_expr") ? U.firstChild("first_expr") : U.firstChild("second_expr");
+    } else {
+      break;
+    }
+  }
+  if (!E) return 0;
+  const TKindText T(NodeAttribute(E, "expr_type"));
+  if (T == "simple_constant_t") {
+    const XmlNode CE = E.firstChild("constant_expr");
+    const std::string V = Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value"));
+    // A literal of PL/SQL's integers' range is one of them (PostgreSQL's too); a longer one is a NUMBER.
+    return IsInteger(V) && V.size() <= 10 && std::stoll(V) <= 2147483647 ? 's' : 0;
+  }
+  if (T == "simple_object_name_t") {
+    const std::string Name = DeclaredName(E);
+    const auto It = FDeclaredTypes.find(Name);
+    if (It == FDeclaredTypes.end()) return 0;
+    const std::string Head = OraTypeHead(AnchoredType(It->second));
+    if (Head == "SIMPLE_INTEGER") return 'S';
+    for (const char* P : {"PLS_INTEGER", "BINARY_INTEGER", "NATURAL", "NATURALN", "POSITIVE", "POSITIVEN", "SIGNTYPE"})
+      if (Head == P) return FLoopIndexes.count(Name) ? 'i' : 'P';
+    return 0;
+  }
+  if (T != "arithmetic_plus_t" && T != "arithmetic_minus_t" && T != "arithmetic_times_t") return 0;
+  if (const auto Known = FIntegerKinds.find(E); Known != FIntegerKinds.end()) return Known->second;
+  const XmlNode B = E.firstChild("binary_expr");
+  const char L = IntegerKindOf(B.firstChild("first_expr")), R = L ? IntegerKindOf(B.firstChild("second_expr")) : 0;
+  const auto Native = [](char K) { return K == 's' || K == 'i'; };
+  const char Kind = !L || !R                                      ? 0
+                    : Native(L) && Native(R)                      ? 'i'
+                    : (L == 'S' || L == 's') && (R == 'S' || R == 's') ? 'S'
+                                                                  : 'P';
+  FIntegerKinds[E] = Kind;
+  return Kind;
+}
+
+bool TOracleToPostGre::InSqlStatement(const XmlNode& aNode) {
+  // The way up is read once for all the nodes on it: a chain of operands nests each one deeper.
+  std::vector<XmlNode> Way;
+  bool Sql = false;
+  for (XmlNode P = aNode.parent(); P; P = P.parent()) {
+    if (const auto Known = FInSql.find(P); Known != FInSql.end()) {
+      Sql = Known->second;
+      break;
+    }
+    const TKindText Name(P.name());
+    if (Name == "select_statement" || Name == "insert_statement" || Name == "update_statement" ||
+        Name == "delete_statement" || Name == "merge_statement" || Name == "insert_multi_statement" ||
+        Name == "subquery_expr") {
+      Sql = true;
+      break;
+    }
+    if (Name == "statement") break;
+    Way.push_back(P);
+  }
+  for (const XmlNode& P : Way) FInSql[P] = Sql;
+  return Sql;
+}
+
+namespace {
+
+// What a check of PL/SQL's integer arithmetic writes before and after the operation: a cast to PLS_INTEGER's
+// domain, or the wrap of SIMPLE_INTEGERs around 32 bits.
+std::pair<std::string, std::string> IntegerCheck(char Kind, const std::string& Domain) {
+  if (Kind == 'S') return {"((((", ") + 2147483648) % 4294967296 + 4294967296) % 4294967296 - 2147483648)"};
+  return {"(", ")::" + Domain};
+}
+
+}  // namespace
+
+std::string TOracleToPostGre::IntegerArithmetic(const XmlNode& aNode, std::string PG) {
+  const char Kind = IntegerKindOf(aNode);
+  if ((Kind != 'P' && Kind != 'S') || InSqlStatement(aNode)) return PG;
+  const auto [Open, Close] = IntegerCheck(Kind, Kind == 'P' ? RangeLimitedType("PLS_INTEGER") : std::string());
+  // A link of a chain has its opening written ahead (WalkChain).
+  if (!FChainChecked.count(aNode)) PG.insert(0, Open);
+  PG += Close;
+  return PG;
+}
+
 TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) {
   std::vector<XmlNode> Links{Top};
   for (XmlNode L = LinkLeft(Top); IsChainLink(L); L = LinkLeft(L)) Links.push_back(L);
@@ -1520,9 +1600,30 @@ TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) 
     DaysOnADate = DaysOnADate && (T == "arithmetic_plus_t" || T == "arithmetic_minus_t") &&
                   KindOf(L.firstChild("binary_expr").firstChild("second_expr")) == ValueKind::Number;
   }
+  // PL/SQL's integer arithmetic is checked at each link (IntegerArithmetic): the openings of the links' checks are
+  // written ahead at once, the outermost first, and each link closes its own.
+  std::string Opened;
+  std::vector<XmlNode> Checked;
+  if (!InSqlStatement(Top)) {
+    for (auto It = Links.rbegin(); It != Links.rend(); ++It) IntegerKindOf(*It);
+    for (const XmlNode& L : Links)
+      if (const char K = IntegerKindOf(L); K == 'P' || K == 'S') {
+        Opened += IntegerCheck(K, "").first;
+        Checked.push_back(L);
+      }
+  }
+  struct Unchecked {
+    std::set<XmlNode>& Set;
+    const std::vector<XmlNode>& Links;
+    ~Unchecked() {
+      for (const XmlNode& L : Links) Set.erase(L);
+    }
+  } Forget{FChainChecked, Checked};
+  FChainChecked.insert(Checked.begin(), Checked.end());
   // The innermost link, whose left operand is no link, is written as any expression.
   if (DaysOnADate) FExpected = {Links.back(), ValueKind::Date};
   TStringResult Text = GetExpression(Links.back(), false);
+  if (!Opened.empty()) Text.PG.insert(0, Opened);
   ValueKind Kind = KindOf(Links.back());
   for (std::size_t I = Links.size() - 1; I-- > 0;) {
     FChainLeft.Node = Links[I + 1];
@@ -1776,7 +1877,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const std::string Op = T == "arithmetic_plus_t" ? "+" : "-";
     TStringResult L = GetExpression(B.firstChild("first_expr"), false);
     const TStringResult E = GetExpression(B.firstChild("second_expr"), false);
-    R.PG = DateArithmetic(B, Op, L, E, Expected);
+    R.PG = IntegerArithmetic(aNode, DateArithmetic(B, Op, L, E, Expected));
     R.Ora = std::move(L.Ora);
     R.Ora += " " + Op + " " + E.Ora;
     return R;
@@ -1827,6 +1928,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     if (ValueOfUnknownKind(L) || ValueOfUnknownKind(Rt)) MarkUnknownOperand(R.Ora);
     R.PG = NumberOperand(L, std::move(Left.PG));
     R.PG += " " + Op + " " + NumberOperand(Rt, Right.PG);
+    if (T == "arithmetic_times_t") R.PG = IntegerArithmetic(aNode, std::move(R.PG));
     return R;
   }
   if (T == "unary_connect_by_root_t") {
@@ -1885,52 +1987,17 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool 
 }
 
 std::string TOracleToPostGre::OracleErrorText() {
-  static const std::pair<const char*, const char*> Texts[] = {
-      {"P0002", "ORA-01403: no data found"},
-      {"P0003", "ORA-01422: exact fetch returns more than requested number of rows"},
-      {"22012", "ORA-01476: divisor is equal to zero"},
-      {"22P02", "ORA-01722: invalid number"},
-      {"22018", "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
-      {"24000", "ORA-01001: invalid cursor"},
-      {"42P03", "ORA-06511: PL/SQL: cursor already open"}};
-  std::string Case = "(CASE";
-  for (const auto& [State, Text] : Texts) Case += " WHEN SQLSTATE = '" + std::string(State) + "' THEN '" + Text + "'";
-  // DUP_VAL_ON_INDEX names the constraint with its owner; a user exception has one text whatever its name;
-  // RAISE_APPLICATION_ERROR carries its number in the detail.
-  Case += " WHEN SQLSTATE = '23505' THEN 'ORA-00001: unique constraint (' || upper(kvz_err_schema) || '.' || "
-          "upper(kvz_err_constraint) || ') violated'";
-  // A foreign key names the side that broke it only in PostgreSQL's message: the child's insert or update, or the
-  // parent's update or delete. A message in another language is left as PostgreSQL wrote it.
-  const std::string Constraint = "(' || upper(kvz_err_schema) || '.' || upper(kvz_err_constraint) || ') violated";
-  Case += " WHEN SQLSTATE = '23503' AND SQLERRM LIKE 'insert or update on table %' THEN 'ORA-02291: integrity "
-          "constraint " + Constraint + " - parent key not found'";
-  Case += " WHEN SQLSTATE = '23503' AND SQLERRM LIKE 'update or delete on table %' THEN 'ORA-02292: integrity "
-          "constraint " + Constraint + " - child record found'";
-  // A sub-query giving one value or one row found several; the state's other errors (a row changed twice by one
-  // statement) are none of Oracle's ORA-01427.
-  Case += " WHEN SQLSTATE = '21000' AND SQLERRM LIKE 'more than one row returned by a subquery %' THEN 'ORA-01427: "
-          "single-row subquery returns more than one row'";
-  Case += " WHEN SQLSTATE LIKE 'UE%' THEN 'User-Defined Exception'";
-  Case += " WHEN SQLSTATE = 'P0001' AND kvz_err_detail LIKE 'ORA-%' THEN kvz_err_detail || ': ' || SQLERRM";
-  return Case + " ELSE SQLERRM END)";
+  // Oracle's text of the error taken, by the one table that gives its number too (OracleErrorFunction).
+  CreateBeforeUnit(OracleErrorFunction());
+  return "(kvz_oracle_error(SQLSTATE, SQLERRM, kvz_err_detail, kvz_err_schema, kvz_err_constraint)).oracle_text";
 }
 
 std::string TOracleToPostGre::TakenErrorCode() {
   ConsultClause("SQLCODE of the error taken");
   FErrmRead = true;
-  // The number is the one of Oracle's text SQLERRM gives, so the two always tell of one error: +100 for no data,
-  // 1 for an exception of the text's own. An error that text leaves as PostgreSQL wrote it has no Oracle number
-  // here: reading its SQLCODE raises the error again, with a hint, rather than go on with a number Oracle would not
-  // give. A text too long for a column keeps PostgreSQL's text, which does not name the column Oracle's text names;
-  // PL/SQL's own such errors were given Oracle's text when kept, so one left is a column's (ORA-12899).
-  CreateBeforeUnit(
-      "CREATE OR REPLACE FUNCTION kvz_oracle_sqlcode(state text, oracle_text text, detail text) RETURNS integer "
-      "LANGUAGE plpgsql AS $kvz$ BEGIN IF state = 'P0002' THEN RETURN 100; END IF; IF state LIKE 'UE%' THEN "
-      "RETURN 1; END IF; IF oracle_text ~ '^ORA-[0-9]{5}:' THEN RETURN -substr(oracle_text, 5, 5)::integer; END IF; "
-      "IF state = '22001' AND oracle_text LIKE 'value too long for type %' THEN RETURN -12899; END IF; "
-      "RAISE EXCEPTION USING ERRCODE = state, MESSAGE = oracle_text, DETAIL = COALESCE(detail, ''), HINT = "
-      "'SQLCODE read in a handler of this error: Oracle''s number of it is not known'; END $kvz$;");
-  return "kvz_oracle_sqlcode(SQLSTATE, " + OracleErrorText() + ", kvz_err_detail)";
+  // The number of the error that came, by the table that gives SQLERRM's text: the two always tell of one error.
+  CreateBeforeUnit(OracleErrorFunction());
+  return "(kvz_oracle_error(SQLSTATE, SQLERRM, kvz_err_detail, kvz_err_schema, kvz_err_constraint)).oracle_code";
 }
 
 std::string TOracleToPostGre::PackageGetterShortcut(const std::string& Routine) {

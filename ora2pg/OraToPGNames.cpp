@@ -291,6 +291,47 @@ void TOracleToPostGre::RowidWithinStatement(const XmlNode& aNode, const std::str
   ConsultClause("ROWID within one statement");
   const auto Dot = Written.rfind('.');
   R.PG = (Dot == std::string::npos ? "" : Written.substr(0, Dot + 1)) + "ctid";
+  // A row's place is its own only in a table of no partitions and no inheriting tables: the rows of several share
+  // places, so a comparison of places would take another table's row for the same.
+  const std::string Table = RowidTable(aNode, Dot == std::string::npos ? std::string() : Upper(Written.substr(0, Dot)));
+  if (!ServerTableOfOwnPlaces(Table)) {
+    const std::string What = "ROWID of " + (Table.empty() ? Written : Table) +
+                             ", no table the server holds without partitions or inheriting tables";
+    if (FMarkers.indexOf(What + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine)) < 0)
+      MarkNotTranslated(What, FCurrentLine);
+  }
+}
+
+std::string TOracleToPostGre::RowidTable(const XmlNode& aNode, const std::string& Qualifier) const {
+  // The nearest FROM around the reference that names the qualifier (any table for none): the tables of each
+  // enclosing node, without those of the sub-queries beside the reference.
+  XmlNode Inner = aNode;
+  for (XmlNode A = aNode.parent(); A; Inner = A, A = A.parent()) {
+    std::vector<std::string> Found;
+    std::vector<XmlNode> ToRead;
+    for (XmlNode C = A.firstChild(); C; C = C.nextSibling())
+      if (C.isElement() && !(C == Inner)) ToRead.push_back(C);
+    while (!ToRead.empty()) {
+      const XmlNode N = ToRead.back();
+      ToRead.pop_back();
+      const std::string Name = N.name();
+      if (Name == "named_table_reference") {
+        const std::string Table = Trim(ChildText(N.firstChild("table_name"), "full_name"));
+        const std::string Alias =
+            Upper(Trim(ChildText(N.firstChild("alias_clause").firstChild("object_name"), "full_name")));
+        const std::string Bare = Upper(Table.substr(Table.rfind('.') + 1));
+        const bool ByTable = Alias.empty() && (Bare == Qualifier || Upper(Table) == Qualifier);
+        if (Qualifier.empty() || Alias == Qualifier || ByTable) Found.push_back(Table);
+        continue;
+      }
+      if (Name == "subquery_expr" || Name == "statement") continue;
+      for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+        if (C.isElement()) ToRead.push_back(C);
+    }
+    if (Found.size() == 1) return Found.front();
+    if (!Found.empty() || A.name() == "statement") return {};
+  }
+  return {};
 }
 
 void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector<XmlNode>& ArgNodes) {

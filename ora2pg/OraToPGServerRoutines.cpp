@@ -182,6 +182,24 @@ bool TOracleToPostGre::ServerHoldsTable(const std::string& Name) const {
   }
 }
 
+bool TOracleToPostGre::ServerTableOfOwnPlaces(const std::string& Name) const {
+  if (!ServerHoldsTable(Name)) return false;
+  const auto Known = FOwnPlaces.find(Upper(Trim(Name)));
+  if (Known != FOwnPlaces.end()) return Known->second;
+  bool Own = false;
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT count(*)::text FROM pg_class c WHERE c.oid = to_regclass(" + SqlLiteral(Trim(Name)) +
+            ") AND c.relkind = 'r' AND NOT EXISTS (SELECT 1 FROM pg_inherits i WHERE i.inhparent = c.oid)",
+        pf::db::Params());
+    Own = !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && *R.rows[0][0] == "1";
+  } catch (const std::exception&) {
+    // A server that cannot answer proves nothing.
+  }
+  FOwnPlaces[Upper(Trim(Name))] = Own;
+  return Own;
+}
+
 namespace {
 
 // Whether a PL/pgSQL body, read as text, surely changes nothing a subtransaction's undo could take back: no data

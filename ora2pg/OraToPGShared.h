@@ -228,4 +228,29 @@ inline void Add(TStringResult& R, const TStringResult& X) {
   R.PG += X.PG;
 }
 
+// The server's errors as Oracle's (OraToPGErrors.cpp): one table serves SQLCODE and SQLERRM, the state a block
+// with handlers keeps an error as, and the states the handlers of Oracle's predefined exceptions take.
+// An exception Oracle predefines: its name, its SQLCODE and Oracle's text of it.
+struct TPredefinedException {
+  const char* Name;
+  long Code;
+  const char* Text;
+};
+// The predefined exception of the name (any letter case); null for any other name.
+const TPredefinedException* PredefinedException(const std::string& Name);
+// The states a block with handlers keeps the errors Oracle numbers Code as: what a handler of that number takes.
+std::vector<std::string> StatesTaken(long Code);
+// PL/pgSQL's condition of those states: PostgreSQL's name of a state where it has one (the name as Written where
+// Oracle's is PostgreSQL's too), else the state.
+std::string ConditionOfStates(const std::vector<std::string>& States, const std::string& Written);
+// The function kvz_oracle_error(state, message, detail, schema, constraint) giving Oracle's number (oracle_code)
+// and text (oracle_text) of an error.
+std::string OracleErrorFunction();
+// SQL of Oracle's text of the error of the number, raised by name (no constraint, no value named); empty when no
+// text of it stands without the error's message.
+std::string OracleTextOfCode(long Code);
+// The statements by which a block with handlers keeps the error held in the variables State and Message: the
+// errors Oracle gives one predefined exception are kept as one state, with Oracle's text.
+std::string OracleErrorKept(const std::string& State, const std::string& Message);
+
 }  // namespace ora2pg

@@ -1251,17 +1251,29 @@ std::string TOracleToPostGre::KeepError(const TTry& Try) {
 // A value too long or too large for where it goes: Oracle's VALUE_ERROR (ORA-06502) where PL/SQL stored it (an
 // assignment, a declaration's value, SELECT or FETCH INTO), its own column errors where a SQL statement wrote a
 // column (ORA-01438; ORA-12899, whose text names the column PostgreSQL's error does not name: that text stays
-// PostgreSQL's). The place is the innermost line of the error's context; an error kept before and raised again (at
-// RAISE) was told already.
+// PostgreSQL's); a NULL an UPDATE set where a column refuses it is ORA-01407, an INSERT's ORA-01400. The place is
+// the innermost line of the error's context, a statement's the SQL it ran unless that was a PERFORM of the text's own
+// PL/SQL (a package variable set, a call's arguments); an error kept before and raised again (at RAISE) was told
+// already.
+// The errors Oracle gives one predefined exception are then kept as one state (OracleErrorKept).
 std::string TOracleToPostGre::ValueErrorTold(const TTry& Try) {
   const std::string Err = "kvz_err" + Try.N, Msg = "kvz_msg" + Try.N;
   const std::string Place = "split_part(kvz_ctx" + Try.N + ", E'\\n', 1)";
-  return Msg + " := CASE WHEN NOT (" + Err + " = '22001' AND " + Msg + " LIKE 'value too long for type %' OR " + Err +
-         " = '22003' AND " + Msg + " = 'numeric field overflow') OR " + Place + " LIKE '% at RAISE' THEN " + Msg +
-         " WHEN " + Place + " LIKE 'SQL statement %' THEN CASE WHEN " + Err +
+  const std::string Caller = "split_part(kvz_ctx" + Try.N + ", E'\\n', 2)";
+  const std::string Upper = "upper(substring(" + Msg + " from ";
+  return Msg + " := CASE WHEN " + Place + " LIKE '% at RAISE' THEN " + Msg + " WHEN " + Err +
+         " = '23502' AND " + Place + " ~ '^SQL statement \"\\s*UPDATE\\M' AND " + Msg +
+         " LIKE 'null value in column \"%\" of relation \"%\" violates not-null constraint' THEN 'ORA-01407: "
+         "cannot update (\"' || upper(kvz_sch" + Try.N + ") || '\".\"' || " + Upper +
+         "'of relation \"(.*)\" violates')) || '\".\"' || " + Upper +
+         "'^null value in column \"(.*)\" of relation')) || '\") to NULL' WHEN NOT (" + Err + " = '22001' AND " +
+         Msg + " LIKE 'value too long for type %' OR " + Err + " = '22003' AND " + Msg +
+         " = 'numeric field overflow') THEN " + Msg + " WHEN " + Place + " LIKE 'SQL statement %' AND " + Caller +
+         " NOT LIKE '% at PERFORM' THEN CASE WHEN " + Err +
          " = '22003' THEN 'ORA-01438: value larger than specified precision allowed for this column' ELSE " + Msg +
-         " END WHEN " + Err + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string buffer "
-         "too small' ELSE 'ORA-06502: PL/SQL: numeric or value error: number precision too large' END;";
+         " END WHEN " + Err + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string "
+         "buffer too small' ELSE 'ORA-06502: PL/SQL: numeric or value error: number precision too large' END; " +
+         OracleErrorKept(Err, Msg);
 }
 
 // A text that is no number fails its conversion in SQL with INVALID_NUMBER, in a PL/SQL expression with

@@ -85,19 +85,25 @@ std::string OraTypeHead(const std::string& OraType) {
 namespace {
 
 // The predefined subtypes of PL/SQL's integers whose values Oracle limits to a range (and, for the N forms and
-// SIMPLE_INTEGER, refuses NULL): lower and upper bound, by the subtype's name.
+// SIMPLE_INTEGER, refuses NULL): lower and upper bound, by the subtype's name. PLS_INTEGER (BINARY_INTEGER) holds
+// 32 bits: a value past them overflows (ORA-01426) rather than breaking a subtype's range (VALUE_ERROR).
 struct TIntegerSubtype {
   const char* Name;
   const char* Low;
   const char* High;
   bool NotNull;
   const char* Domain;  // the domain of the range, one for a subtype and its N form
+  bool Overflows;      // a value out of the range is a numeric overflow
 };
 constexpr TIntegerSubtype kIntegerSubtypes[] = {
-    {"NATURAL", "0", "2147483647", false, "kvz_natural"},   {"NATURALN", "0", "2147483647", true, "kvz_natural"},
-    {"POSITIVE", "1", "2147483647", false, "kvz_positive"}, {"POSITIVEN", "1", "2147483647", true, "kvz_positive"},
-    {"SIGNTYPE", "-1", "1", false, "kvz_signtype"},
-    {"SIMPLE_INTEGER", "-2147483648", "2147483647", true, "kvz_simple_integer"}};
+    {"NATURAL", "0", "2147483647", false, "kvz_natural", false},
+    {"NATURALN", "0", "2147483647", true, "kvz_natural", false},
+    {"POSITIVE", "1", "2147483647", false, "kvz_positive", false},
+    {"POSITIVEN", "1", "2147483647", true, "kvz_positive", false},
+    {"SIGNTYPE", "-1", "1", false, "kvz_signtype", false},
+    {"SIMPLE_INTEGER", "-2147483648", "2147483647", true, "kvz_simple_integer", false},
+    {"PLS_INTEGER", "-2147483648", "2147483647", false, "kvz_pls_integer", true},
+    {"BINARY_INTEGER", "-2147483648", "2147483647", false, "kvz_pls_integer", true}};
 
 const TIntegerSubtype* IntegerSubtype(const std::string& Head) {
   for (const TIntegerSubtype& T : kIntegerSubtypes)
@@ -110,13 +116,21 @@ const TIntegerSubtype* IntegerSubtype(const std::string& Head) {
 std::string TOracleToPostGre::RangeLimitedType(const std::string& OraType) {
   const TIntegerSubtype* T = IntegerSubtype(OraTypeHead(OraType));
   if (!T) return {};
+  const std::string Domain = T->Domain;
+  if (T->Overflows) {
+    // Checked by the server itself, at no call's cost: PL/SQL's integers are counted in loops. The error's text
+    // names the domain, which the table of the server's errors reads as Oracle's numeric overflow.
+    CreateBeforeUnit("DO $kvz$ BEGIN CREATE DOMAIN " + Domain + " AS numeric(38) CONSTRAINT " + Domain +
+                     "_range CHECK (VALUE BETWEEN " + T->Low + " AND " + T->High +
+                     "); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $kvz$;");
+    return Domain;
+  }
   // A value out of the range raises VALUE_ERROR with Oracle's text wherever PL/pgSQL stores it: a domain's check
   // runs on assignment, default, INTO and a parameter given alike. Every unit names the same domain.
   CreateBeforeUnit(
       "CREATE OR REPLACE FUNCTION kvz_in_range(v numeric, lo numeric, hi numeric) RETURNS boolean LANGUAGE plpgsql "
       "IMMUTABLE AS $kvz$ BEGIN IF v < lo OR v > hi THEN RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = "
       "'ORA-06502: PL/SQL: numeric or value error'; END IF; RETURN true; END $kvz$;");
-  const std::string Domain = T->Domain;
   CreateBeforeUnit("DO $kvz$ BEGIN CREATE DOMAIN " + Domain + " AS numeric(38) CHECK (kvz_in_range(VALUE, " + T->Low +
                    ", " + T->High + ")); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $kvz$;");
   return Domain;
@@ -448,6 +462,8 @@ bool TOracleToPostGre::XmlToPostgres() {
   FScopeSources.clear();
   FBodyRoutines.clear();
   FBodyRoutineEnds.clear();
+  FIntegerKinds.clear();
+  FInSql.clear();
   FTextNamesRead = false;
   if (Root) CollectBodyRoutines(Root);
   if (Root) FindUncreatedRoutinesAhead(Root);
@@ -652,6 +668,7 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
     std::snprintf(Code, sizeof Code, "UE%03d", static_cast<int>(FUserExceptions.size() % 1000) + 1);
     FUserExceptions.emplace(Upper(Name), Code);
     FKeySides.erase(Upper(Name));
+    FExceptionNumbers.erase(Upper(Name));
     FOraOutput.add(Name + " EXCEPTION;");
     return;
   }
@@ -672,7 +689,8 @@ const char* SqlStateOfOracleError(long Code) {
       {1, "23505"},     {1400, "23502"},  {1407, "23502"},  {2290, "23514"},  {2291, "23503"},  {2292, "23503"},
       {1476, "22012"},  {1722, "22P02"},  {1403, "P0002"},  {100, "P0002"},   {1422, "P0003"},  {54, "55P03"},
       {30006, "55P03"}, {60, "40P01"},    {8177, "40001"},  {12899, "22001"}, {1438, "22003"},  {942, "42P01"},
-      {904, "42703"},   {1001, "24000"},  {6511, "42P03"},  {1843, "22008"},  {1847, "22008"},  {1830, "22007"}};
+      {904, "42703"},   {1001, "24000"},  {6511, "42P03"},  {1843, "22008"},  {1847, "22008"},  {1830, "22007"},
+      {6502, "KV502"}};
   for (const auto& [Ora, State] : States)
     if (Ora == Code) return State;
   return nullptr;
@@ -706,6 +724,7 @@ void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
                                                                   : nullptr;
       if (State && FUserExceptions.count(Name)) {
         FUserExceptions[Name] = State;
+        FExceptionNumbers[Name] = Code > 0 && Code != 100 ? -Code : Code;
         if (Code == -2291 || Code == -2292 || Code == 2291 || Code == 2292) FKeySides[Name] = Code < 0 ? -Code : Code;
         return;
       }
@@ -719,15 +738,10 @@ void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
 std::string TOracleToPostGre::PGCondition(const std::string& Name) const {
   const std::string U = Upper(Trim(Name));
   if (const auto It = FUserExceptions.find(U); It != FUserExceptions.end()) return "SQLSTATE '" + It->second + "'";
-  static const std::pair<const char*, const char*> Predefined[] = {
-      {"DUP_VAL_ON_INDEX", "unique_violation"},  {"ZERO_DIVIDE", "division_by_zero"},
-      {"VALUE_ERROR", "data_exception"},         {"INVALID_NUMBER", "invalid_text_representation"},
-      {"INVALID_CURSOR", "invalid_cursor_state"}, {"CURSOR_ALREADY_OPEN", "duplicate_cursor"},
-      // Raised by the functions that stand for a collection's methods and elements.
-      {"COLLECTION_IS_NULL", "SQLSTATE 'KV531'"}, {"SUBSCRIPT_OUTSIDE_LIMIT", "SQLSTATE 'KV532'"},
-      {"SUBSCRIPT_BEYOND_COUNT", "SQLSTATE 'KV533'"}};
-  for (const auto& [Ora, PG] : Predefined)
-    if (U == Ora) return PG;
+  // A predefined exception takes the errors Oracle gives its number, as the table of the server's errors keeps them.
+  if (const TPredefinedException* P = PredefinedException(U))
+    if (const std::string Condition = ConditionOfStates(StatesTaken(P->Code), Name); !Condition.empty())
+      return Condition;
   return Name;
 }
 
@@ -735,10 +749,20 @@ void TOracleToPostGre::PerformRaise(const XmlNode& aNode) {
   const std::string Name = ChildText(aNode.firstChild("raise_statement").firstChild("exception_name"), "full_name");
   if (Name.empty()) return WriteBoth("raise;", "raise;");
   const auto User = FUserExceptions.find(Upper(Name));
-  WriteBoth("RAISE " + Name + ";", User != FUserExceptions.end()
-                                       ? "RAISE EXCEPTION USING ERRCODE = '" + User->second + "', MESSAGE = '" +
-                                             Name + "';"
-                                       : "RAISE " + PGCondition(Name) + ";");
+  if (User != FUserExceptions.end()) {
+    // An exception named for an Oracle error is raised with Oracle's text of it.
+    const auto Number = FExceptionNumbers.find(Upper(Name));
+    const std::string Text = Number == FExceptionNumbers.end() ? std::string() : OracleTextOfCode(Number->second);
+    return WriteBoth("RAISE " + Name + ";", "RAISE EXCEPTION USING ERRCODE = '" + User->second + "', MESSAGE = " +
+                                                (Text.empty() ? SqlLiteral(Name) : Text) + ";");
+  }
+  // A predefined exception of a state of the translator's own is raised with Oracle's text.
+  const std::string Condition = PGCondition(Name);
+  const TPredefinedException* P = PredefinedException(Name);
+  if (P && StartsWith(Condition, "SQLSTATE '") && Condition.find(" OR ") == std::string::npos)
+    return WriteBoth("RAISE " + Name + ";", "RAISE EXCEPTION USING ERRCODE = " + Condition.substr(9) +
+                                                ", MESSAGE = " + SqlLiteral(P->Text) + ";");
+  WriteBoth("RAISE " + Name + ";", "RAISE " + Condition + ";");
 }
 
 void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {

@@ -362,7 +362,7 @@ private:
   // no getter the tables know.
   std::string PackageGetterShortcut(const std::string& Routine);
   // SQLERRM inside a handler: Oracle's text of the error being handled.
-  static std::string OracleErrorText();
+  std::string OracleErrorText();
   // SQLCODE inside a handler whose error is known only when it comes: Oracle's number of that error.
   std::string TakenErrorCode();
   int FHandlerDepth = 0;   // exception handlers around the statement being written
@@ -394,6 +394,9 @@ private:
   // a.b.c of a record's field read as PostgreSQL reads it; an assignment's target (Target) as written.
   static std::string FieldPath(const std::string& Path, bool Target);
   void RowidWithinStatement(const pf::xml::XmlNode& aNode, const std::string& Written, TStringResult& R);
+  // The table a ROWID of the qualifier (upper case, empty for none) reads, as written in the nearest FROM that names
+  // it; empty where none or several do.
+  std::string RowidTable(const pf::xml::XmlNode& aNode, const std::string& Qualifier) const;
   // The format of TO_CHAR or TO_DATE: marked unless every element of it is one a rule proves.
   void ConsultFormat(const std::string& UName, const std::vector<pf::xml::XmlNode>& ArgNodes);
   // The sort of an interval: "YM" of years and months, "DS" of days and time, empty when the text does not tell.
@@ -703,6 +706,20 @@ private:
   // finds its left operand already written here, so no walk's depth grows with the chain's length and no text is
   // copied or searched again at every link.
   TStringResult WalkChain(const pf::xml::XmlNode& Top, bool isUpdateSet);
+  // PL/SQL computes a sum, difference or product of its integers with 32 bits: past them it overflows (ORA-01426),
+  // even where a NUMBER takes the result; of SIMPLE_INTEGERs alone it wraps around. PG is the operation's text,
+  // given back checked or wrapped where a PL/SQL expression computes it (SQL computes with NUMBER).
+  std::string IntegerArithmetic(const pf::xml::XmlNode& aNode, std::string PG);
+  // The kind of an integer operand: s an integer literal, i PL/pgSQL's own integer (a loop's index, arithmetic of
+  // those and literals, which the server checks itself), P a PLS_INTEGER variable or arithmetic of one, S a
+  // SIMPLE_INTEGER; 0 for any other. Arithmetic written already is read from FIntegerKinds.
+  char IntegerKindOf(const pf::xml::XmlNode& Expr);
+  std::map<pf::xml::XmlNode, char> FIntegerKinds;
+  // Whether the node stands in a SQL statement (a query, an INSERT, ...) rather than in PL/SQL's own expressions;
+  // the nodes passed on the way are kept in FInSql.
+  bool InSqlStatement(const pf::xml::XmlNode& aNode);
+  std::map<pf::xml::XmlNode, bool> FInSql;
+  std::set<pf::xml::XmlNode> FChainChecked;  // links of the chain being walked whose checks are opened ahead
   // A number computed with a quotient, standing alone (no operand of other arithmetic): its trailing zeros are
   // dropped, as Oracle's NUMBER keeps none.
   bool QuotientToTrim(const pf::xml::XmlNode& Expr) const;
@@ -796,7 +813,10 @@ private:
   void ChooseHandlersByKeySide(const std::vector<THandler>& Handlers, const TTry& Try, const std::string& Raise);
   // Exceptions named for a foreign key's error (upper-case name -> 2291 or 2292), which share one SQLSTATE.
   std::map<std::string, long> FKeySides;
-  // The kept error's text, Oracle's where a value too long or too large raised it.
+  // Exceptions named for an Oracle error (upper-case name -> Oracle's SQLCODE of it).
+  std::map<std::string, long> FExceptionNumbers;
+  // The kept error's text, Oracle's where a value too long or too large or a NULL an UPDATE set raised it; the error
+  // then kept as the state its predefined exception takes (OracleErrorKept).
   static std::string ValueErrorTold(const TTry& Try);
   static bool PlsqlExpressionStatement(const pf::xml::XmlNode& aNode);
   // A subtransaction is opened only where a handler could see its undoing: each statement that may change data
@@ -890,6 +910,10 @@ private:
   bool ServerProcedure(const std::string& Name) const;
   // Whether the connected server holds a table (plain or partitioned) of the name, as a statement would name it.
   bool ServerHoldsTable(const std::string& Name) const;
+  // Whether the server holds the table with no partitions and no table inheriting from it: each of its rows has a
+  // place (ctid) of its own.
+  bool ServerTableOfOwnPlaces(const std::string& Name) const;
+  mutable std::map<std::string, bool> FOwnPlaces;  // upper-case name -> the server holds it so
   void CollectBodyRoutines(const pf::xml::XmlNode& Statements);
   void PerformTransactionEnd(const pf::xml::XmlNode& aNode, const std::string& What);
   // A call statement of such a procedure: CALL, where PostgreSQL runs it; the OUT arguments go back to the variables

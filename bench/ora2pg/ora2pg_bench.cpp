@@ -98,6 +98,8 @@ int chainSeries() {
   };
   const Shape Shapes[] = {{"||", "SELECT ", "a", "||", " FROM t"},
                           {"+", "SELECT ", "1", "+", " FROM t"},
+                          {"PLS_INTEGER +", "DECLARE\n  i PLS_INTEGER := 1;\n  n NUMBER;\nBEGIN\n  n := ", "i", " + ",
+                           ";\nEND;"},
                           {"OR", "SELECT x FROM t WHERE ", "x = 1", " OR ", ""},
                           {"AND", "SELECT x FROM t WHERE ", "x >= 0", " AND ", ""},
                           {"UNION ALL", "", "SELECT 1 AS c FROM dual", " UNION ALL ", ""},

@@ -182,17 +182,88 @@ TEST_F(HandledErrorsTest, AnExceptionNamedForOneSideOfAForeignKeyTakesThatSideOn
   EXPECT_NE(Error.find("fk_bonus_emp"), std::string::npos) << Error << "\n" << PG;
 }
 
-// An error whose Oracle number is not known here is not given a number: reading its SQLCODE raises it again, so the
-// block fails with PostgreSQL's error instead of going on with a number Oracle would not give. SQLERRM alone still
-// reads PostgreSQL's text of it.
-TEST_F(HandledErrorsTest, AnErrorWithoutAnOracleNumberIsRaisedAgainWhereSqlcodeReadsIt) {
-  const std::string PG = g_TranslateOraSqlToPG(Handled("UPDATE emp SET sal = -1 WHERE empno = 1"));
-  const std::string Error = ServersError(PG);
-  ASSERT_FALSE(Error.empty()) << PG;
-  EXPECT_NE(Error.find("sal_positive"), std::string::npos) << Error << "\n" << PG;
+// Every error the server raises in translated code has Oracle's number and text in a handler, by one table: a
+// handler logging SQLCODE and SQLERRM never fails for lack of a number. An error Oracle has no number for reads
+// -28500 (an error another database system returned) and PostgreSQL's text.
+TEST_F(HandledErrorsTest, EveryErrorTakenHasOraclesNumberAndText) {
+  c_.executeDirect("CREATE SEQUENCE seq_one START WITH 2 MAXVALUE 2");
+  c_.executeDirect("CREATE TABLE closed_rows (id numeric)");
+  c_.executeDirect("CREATE FUNCTION kvz_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION USING "
+                   "ERRCODE = '0A000', MESSAGE = 'closed_rows takes no rows'; END $$");
+  c_.executeDirect("CREATE TRIGGER closed_rows_refuse BEFORE INSERT ON closed_rows FOR EACH ROW EXECUTE FUNCTION "
+                   "kvz_refuse()");
+  const auto Logged = [](const std::string& Failing, const std::string& Declarations = "") {
+    return Handled(Failing, "OTHERS", "SQLCODE || ' ' || SQLERRM", Declarations);
+  };
   ExpectOraclesResults({
-      {"SQLERRM of it", Handled("UPDATE emp SET sal = -1 WHERE empno = 1", "OTHERS", "SQLERRM"), kS,
-       "new row for relation \"emp\" violates check constraint \"sal_positive\""},
+      {"a check constraint", Logged("UPDATE emp SET sal = -1 WHERE empno = 1"), kS,
+       "-2290 ORA-02290: check constraint (KVZ_HANDLED_ERRORS.SAL_POSITIVE) violated"},
+      {"an INSERT's NULL a column refuses", Logged("INSERT INTO emp (empno) VALUES (9)"), kS,
+       "-1400 ORA-01400: cannot insert NULL into (\"KVZ_HANDLED_ERRORS\".\"EMP\".\"ENAME\")"},
+      {"an UPDATE's NULL a column refuses", Logged("UPDATE emp SET ename = NULL WHERE empno = 1"), kS,
+       "-1407 ORA-01407: cannot update (\"KVZ_HANDLED_ERRORS\".\"EMP\".\"ENAME\") to NULL"},
+      {"a day the month lacks", Logged("d := TO_DATE('31.04.2025', 'DD.MM.YYYY')", "  d DATE;\n"), kS,
+       "-1839 ORA-01839: date not valid for month specified"},
+      {"a day that is no number", Logged("d := TO_DATE('ab.04.2025', 'DD.MM.YYYY')", "  d DATE;\n"), kS,
+       "-1858 ORA-01858: a non-numeric character was found where a numeric was expected"},
+      {"a day the month lacks, in SQL",
+       Logged("INSERT INTO res (s) SELECT TO_CHAR(TO_DATE('29.02.2023', 'DD.MM.YYYY'), 'DD') FROM dual"), kS,
+       "-1839 ORA-01839: date not valid for month specified"},
+      {"NATURALN given NULL", Logged("k := NULL", "  k NATURALN := 1;\n"), kS,
+       "-6502 ORA-06502: PL/SQL: numeric or value error"},
+      {"a NOT NULL variable given NULL", Logged("k := NULL", "  k NUMBER NOT NULL := 1;\n"), kS,
+       "-6502 ORA-06502: PL/SQL: numeric or value error"},
+      {"a PLS_INTEGER past 32 bits", Logged("i := i * 2", "  i PLS_INTEGER := 2147483600;\n"), kS,
+       "-1426 ORA-01426: numeric overflow"},
+      {"a sequence past its maximum",
+       Logged("SELECT seq_one.NEXTVAL INTO n FROM dual;\n  SELECT seq_one.NEXTVAL INTO n FROM dual"), kS,
+       "-8004 ORA-08004: sequence SEQ_ONE.NEXTVAL exceeds MAXVALUE and cannot be instantiated"},
+      {"a cursor not open", Logged("FETCH c INTO n", "  CURSOR c IS SELECT empno FROM emp;\n"), kS,
+       "-1001 ORA-01001: invalid cursor"},
+      {"an element a nested table deleted", Logged("t.DELETE(1);\n  n := t(1)",
+                                                   "  TYPE t_nums IS TABLE OF NUMBER;\n  t t_nums := t_nums(1, 2);\n"),
+       kS, "100 ORA-01403: no data found"},
+      {"a CASE without the case", Logged("CASE n WHEN 1 THEN NULL; END CASE"), kS,
+       "-6592 ORA-06592: CASE not found while executing CASE statement"},
+      {"an error Oracle has no number for", Logged("INSERT INTO closed_rows VALUES (1)"), kS,
+       "-28500 closed_rows takes no rows"},
+      {"an exception named for an Oracle error, raised",
+       Logged("RAISE e_child", "  e_child EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_child, -2292);\n"), kS,
+       "-2292 ORA-02292: integrity constraint (.) violated - child record found"},
+      {"VALUE_ERROR raised", Logged("RAISE VALUE_ERROR"), kS, "-6502 ORA-06502: PL/SQL: numeric or value error"},
+      {"an exception named for VALUE_ERROR's number",
+       Handled("v := 'Popescu'", "e_value", "SQLCODE || ' ' || SQLERRM",
+               "  e_value EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_value, -6502);\n"),
+       kS, "-6502 ORA-06502: PL/SQL: numeric or value error: character string buffer too small"},
+  });
+}
+
+// Each predefined exception's handler takes what Oracle gives that exception, whatever the order of the handlers:
+// VALUE_ERROR only what Oracle numbers -6502.
+TEST_F(HandledErrorsTest, APredefinedExceptionTakesItsOwnErrorsOnly) {
+  const auto Chosen = [](const std::string& Failing, const std::string& Declarations = "") {
+    std::string Handlers;
+    for (const char* Name : {"VALUE_ERROR", "ZERO_DIVIDE", "INVALID_NUMBER", "INVALID_CURSOR", "DUP_VAL_ON_INDEX",
+                             "NO_DATA_FOUND"})
+      Handlers += "  WHEN " + std::string(Name) + " THEN\n    INSERT INTO res (s) VALUES ('" + Name + "');\n";
+    return "DECLARE\n  n NUMBER;\n  v VARCHAR2(3);\n" + Declarations + "BEGIN\n  " + Failing + ";\nEXCEPTION\n" +
+           Handlers + "  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES ('OTHERS ' || SQLCODE);\nEND;";
+  };
+  ExpectOraclesResults({
+      {"a text too long for a variable", Chosen("v := 'Popescu'"), kS, "VALUE_ERROR"},
+      {"a text that is no number, in PL/SQL", Chosen("n := TO_NUMBER('abc')"), kS, "VALUE_ERROR"},
+      {"a text that is no number, in SQL", Chosen("SELECT TO_NUMBER('abc') INTO n FROM dual"), kS, "INVALID_NUMBER"},
+      {"NATURALN given NULL", Chosen("k := NULL", "  k NATURALN := 1;\n"), kS, "VALUE_ERROR"},
+      {"a PLS_INTEGER past 32 bits", Chosen("i := i + 100", "  i PLS_INTEGER := 2147483600;\n"), kS,
+       "OTHERS -1426"},
+      {"a day the month lacks", Chosen("n := TO_NUMBER(TO_CHAR(TO_DATE('31.04.2025', 'DD.MM.YYYY'), 'DD'))"), kS,
+       "OTHERS -1839"},
+      {"a cursor not open", Chosen("FETCH c INTO n", "  CURSOR c IS SELECT empno FROM emp;\n"), kS,
+       "INVALID_CURSOR"},
+      {"a cursor variable not open", Chosen("FETCH rc INTO n", "  rc SYS_REFCURSOR;\n"), kS, "INVALID_CURSOR"},
+      {"a unique key", Chosen("INSERT INTO emp (empno, ename) VALUES (1, 'Adams')"), kS, "DUP_VAL_ON_INDEX"},
+      {"a check constraint", Chosen("UPDATE emp SET sal = -1 WHERE empno = 1"), kS, "OTHERS -2290"},
+      {"no data", Chosen("SELECT empno INTO n FROM emp WHERE empno = 9"), kS, "NO_DATA_FOUND"},
   });
 }
 

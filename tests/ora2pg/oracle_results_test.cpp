@@ -862,104 +862,51 @@ TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
 }
 
 // Constructs that ran with another value than Oracle's give Oracle's value, or are marked with their line where only
-// the session's server could tell the kind of what they read.
+// the session's server could tell what they read; each row is translated with the session's server and with none.
+// Packages: a variable whose initial value has no translation (the routines reading it raise its marker, the others
+// run), a named argument beside an overload PostgreSQL could also take.
 TEST_F(OracleResultsTest, LeftoverConstructsGiveOraclesValueOrAreMarked) {
   // Numbers kept as texts; a table whose name a WITH query takes as well.
   c_.executeDirect("CREATE TABLE stock (qty_txt varchar(10), ref_no varchar(10))");
   c_.executeDirect("INSERT INTO stock VALUES ('4', '17'), ('2.5', '9')");
   c_.executeDirect("CREATE TABLE towns (name varchar(20))");
   c_.executeDirect("INSERT INTO towns VALUES ('Arad'), ('Bacau'), ('Cluj')");
-  const std::string Check = "SELECT string_agg(coalesce(s, trim_scale(n)::text), ',') FROM res";
-  struct Row {
-    Case Connected;                          // Oracle's value, translated with the session's server
-    std::vector<std::string> WithoutServer;  // the markers translated with no session; none: Oracle's value too
-  };
-  const std::vector<Row> Rows = {
-      {{"a record's record field starts with its type's defaults",
-        "DECLARE\n  TYPE t_dim IS RECORD (unit VARCHAR2(3) := 'cm');\n"
-        "  TYPE t_box IS RECORD (code NUMBER, dim t_dim);\n  b t_box;\nBEGIN\n  INSERT INTO res (s) VALUES (NVL(b.dim.unit, 'null') || NVL(TO_CHAR(b.code), '-'));\nEND;",
-        Check, "cm-"},
-       {}},
-      {{"a CAST to DATE taken from a date is days",
-        "DECLARE\n  v_logged TIMESTAMP := TIMESTAMP '2025-01-03 12:00:00';\nBEGIN\n"
-        "  INSERT INTO res (n) VALUES (CAST(v_logged AS DATE) - DATE '2025-01-01');\nEND;",
-        Check, "2.5"},
-       {}},
-      {{"a column CAST to DATE taken from a date",
-        "SELECT MAX(ROUND(CAST(hiredate AS DATE) - DATE '2024-01-30', 4)) FROM emp", "", "30.3333"},
-       {}},
-      {{"a CAST to TIMESTAMP taken from a date is a day-to-second interval",
-        "DECLARE\n  v_logged DATE := TO_DATE('03.01.2025 12:00', 'DD.MM.YYYY HH24:MI');\nBEGIN\n"
-        "  INSERT INTO res (s) VALUES (EXTRACT(DAY FROM CAST(v_logged AS TIMESTAMP) - DATE '2025-01-01') || ' ' ||\n"
-        "    EXTRACT(HOUR FROM CAST(v_logged AS TIMESTAMP) - DATE '2025-01-01'));\nEND;",
-        Check, "2 12"},
-       {}},
-      {{"days given by a CAST to NUMBER",
-        "SELECT TO_CHAR(DATE '2025-01-01' + CAST('2' AS NUMBER), 'DD.MM.YYYY') FROM dual", "", "03.01.2025"},
-       {}},
-      {{"a WITH query of a set operation's first operand",
-        "SELECT COUNT(*) FROM ((WITH towns AS (SELECT 'Deva' name FROM dual) SELECT name FROM towns) UNION ALL "
-        "SELECT 'Iasi' FROM dual)",
-        "", "2"},
-       {}},
-      {{"a WITH query of the second operand, named as a table the first reads",
-        "SELECT COUNT(*) || ':' || MAX(name) FROM (SELECT name FROM towns UNION ALL (WITH towns AS (SELECT 'Zalau' "
-        "name FROM dual) SELECT name FROM towns))",
-        "", "4:Zalau"},
-       {}},
-      {{"a WITH query of a parenthesised set operation",
-        "SELECT COUNT(*) FROM ((WITH t AS (SELECT 1 x FROM dual) SELECT x FROM t UNION SELECT 2 FROM dual) INTERSECT "
-        "SELECT 2 FROM dual)",
-        "", "1"},
-       {}},
-      {{"a text column multiplied", "SELECT MAX(qty_txt * 3) FROM stock", "", "12"},
-       {"arithmetic with a value of unknown type: qty_txt * 3 at line 1"}},
-      {{"the greatest of a text column plus one", "SELECT MAX(ref_no) + 1 FROM stock", "", "10"},
-       {"date arithmetic with a value of unknown type: MAX(ref_no) + 1 at line 1"}},
-      {{"months as texts taken one from the other",
-        "DECLARE\n  d1 DATE := DATE '2025-03-05';\n  d2 DATE := DATE '2025-01-09';\nBEGIN\n"
-        "  INSERT INTO res (n) VALUES (TO_CHAR(d1, 'MM') - TO_CHAR(d2, 'MM'));\nEND;",
-        Check, "2"},
-       {}},
-      {{"a text column summed", "SELECT SUM(qty_txt) FROM stock", "", "6.5"},
-       {"arithmetic with a value of unknown type: SUM(qty_txt) at line 1"}},
-      {{"a text column divided", "SELECT MIN(qty_txt / 2) FROM stock", "", "1.25"},
-       {"arithmetic with a value of unknown type: qty_txt / 2 at line 1"}},
-      {{"a number divided by a text column", "SELECT MIN(10 / qty_txt) FROM stock", "", "2.5"}, {}},
-      {{"MOD of a text column", "SELECT MAX(MOD(ref_no, 5)) FROM stock", "", "4"},
-       {"arithmetic with a value of unknown type: MOD(ref_no, 5) at line 1"}},
-      {{"a text variable negated and divided",
-        "DECLARE\n  t VARCHAR2(10) := '7';\n  n NUMBER;\nBEGIN\n  n := -t / 2;\n"
-        "  INSERT INTO res (n) VALUES (n);\nEND;",
-        Check, "-3.5"},
-       {}},
-  };
-  for (const Row& R : Rows) ExpectOraclesResults({R.Connected});
-  // With no session, as before a log-in: what the text tells is written alike, a column's kind is unknown.
-  const SessionConnection NoServer(nullptr);
-  for (const Row& R : Rows) {
-    if (R.WithoutServer.empty()) ExpectOraclesResults({R.Connected});
-    else ExpectMarked({{R.Connected.Name, R.Connected.Oracle, R.WithoutServer}});
-  }
-}
+  // Rows of one key in two partitions, and in a table of its own.
+  c_.executeDirect("CREATE TABLE dup_parts (ref numeric, region varchar(1)) PARTITION BY LIST (region)");
+  c_.executeDirect("CREATE TABLE dup_parts_n PARTITION OF dup_parts FOR VALUES IN ('N')");
+  c_.executeDirect("CREATE TABLE dup_parts_s PARTITION OF dup_parts FOR VALUES IN ('S')");
+  c_.executeDirect("INSERT INTO dup_parts VALUES (1, 'N'), (1, 'S'), (2, 'N')");
+  c_.executeDirect("CREATE TABLE dup_rows (ref numeric, region varchar(1))");
+  c_.executeDirect("INSERT INTO dup_rows VALUES (1, 'N'), (1, 'S'), (2, 'N'), (2, 'S'), (2, 'S')");
 
-}  // namespace
-
-namespace {
-
-// What earlier work left over, each with Oracle's value or marked with its line, connected and not: a package
-// variable whose initial value has no translation (the routines reading it raise its marker, the others run), a
-// named argument beside an overload PostgreSQL could also take, numbers where Oracle's built-ins want texts.
-TEST_F(OracleResultsTest, LeftoverConstructsGiveOraclesValueOrAreMarked) {
   struct Row {
     const char* Name;
-    std::string Package;   // a package's name, empty for a text translated alone
-    std::string Spec;      // the package's specification
     std::string Oracle;    // the text, or the package's body
-    std::string Check;     // a query run after the package is created (the text itself when empty)
-    std::string Expected;  // Oracle's value, or the marker the check raises after "not translated: "
-    std::map<std::string, std::vector<std::string>> Marked;  // the package's routines marked, with their markers
+    std::string Check;     // a query run afterwards (the text itself when empty)
+    std::string Expected;  // Oracle's value; for a package, or the marker the check raises after "not translated: "
+    std::vector<std::string> WithoutServer;  // the markers with no session; none: Oracle's value then too
+    std::vector<std::string> Connected = {};  // the markers with the session's server; none: Oracle's value
+    std::string Package = {};                 // a package's name, empty for a text translated alone
+    std::string Spec = {};                    // the package's specification
+    std::map<std::string, std::vector<std::string>> Marked = {};  // the package's routines marked, with markers
   };
+  const std::string Values = "SELECT string_agg(coalesce(s, trim_scale(n)::text), ',') FROM res";
+  const std::string Texts = "SELECT string_agg(s, ',') FROM res";
+  // A block whose failing statement raises, its handlers (VALUE_ERROR first) storing which took the error.
+  const auto Taken = [](const std::string& Failing) {
+    return "DECLARE\n  n NUMBER;\nBEGIN\n  " + Failing + ";\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+           "    INSERT INTO res (s) VALUES ('VALUE_ERROR');\n  WHEN ZERO_DIVIDE THEN\n"
+           "    INSERT INTO res (s) VALUES ('ZERO_DIVIDE');\n  WHEN OTHERS THEN\n"
+           "    INSERT INTO res (s) VALUES ('OTHERS ' || SQLCODE);\nEND;";
+  };
+  // A block computing with PL/SQL's integers, storing Value, or Oracle's text of the error it raised.
+  const auto Computed = [](const std::string& Declarations, const std::string& Statements, const std::string& Value) {
+    return "DECLARE\n" + Declarations + "BEGIN\n" + Statements + "  INSERT INTO res (s) VALUES (" + Value +
+           ");\nEXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES (SQLERRM);\nEND;";
+  };
+  const std::string Pls = "  p1 PLS_INTEGER := 2147483647;\n  p2 PLS_INTEGER := 1;\n  n NUMBER;\n";
+  const std::string DeDuplicated = "DELETE FROM dup_rows a WHERE a.ROWID > (SELECT MIN(b.ROWID) FROM dup_rows b "
+                                   "WHERE b.ref = a.ref)";
   const std::string Left = "PACKAGE pkg_left AS\n  g_host VARCHAR2(64) := UTL_INADDR.GET_HOST_NAME;\n"
                            "  g_n NUMBER := 3;\n  FUNCTION host RETURN VARCHAR2;\n  FUNCTION n RETURN NUMBER;\n"
                            "END pkg_left;";
@@ -977,44 +924,145 @@ TEST_F(OracleResultsTest, LeftoverConstructsGiveOraclesValueOrAreMarked) {
                               "    RETURN p_from * 100 + p_to;\n  END;\n  FUNCTION run(k NUMBER) RETURN NUMBER IS\n"
                               "  BEGIN\n    IF k = 1 THEN\n      RETURN fee(p_days => 3);\n    ELSIF k = 2 THEN\n"
                               "      RETURN fee(p_from => 1);\n    END IF;\n    RETURN fee(2, 5);\n  END;\nEND pkg_fee;";
-  const std::vector<Row> Rows{
-      {"a variable's initial value without a translation, read", "PKG_LEFT", Left, LeftBody,
-       "SELECT kvz_result FROM PKG_LEFT_host(NULL, NULL)", "not translated: initial value of g_host at line 2",
-       LeftMarked},
-      {"its package's other variable", "PKG_LEFT", Left, LeftBody,
-       "SELECT kvz_result::text FROM PKG_LEFT_n(NULL, NULL)", "3", LeftMarked},
-      {"a named argument beside an overload with a default", "PKG_FEE", Fee, FeeBody,
-       "SELECT kvz_result::text FROM PKG_FEE_run(NULL, 1)", "30", {}},
-      {"the overload with the default, by name", "PKG_FEE", Fee, FeeBody,
-       "SELECT kvz_result::text FROM PKG_FEE_run(NULL, 2)", "100", {}},
-      {"both arguments", "PKG_FEE", Fee, FeeBody, "SELECT kvz_result::text FROM PKG_FEE_run(NULL, 3)", "205", {}},
-      {"LENGTH of a number", "", "", "SELECT LENGTH(4711) FROM dual", "", "4", {}},
-      {"LENGTH of a fraction", "", "", "SELECT LENGTH(-0.5) FROM dual", "", "3", {}},
-      {"LPAD of numbers", "", "", "SELECT LPAD(7, 3, 0) FROM dual", "", "007", {}},
-      {"RPAD of a fraction", "", "", "SELECT RPAD(1.50, 5, 9) FROM dual", "", "1.599", {}},
-      {"INSTR in a number", "", "", "SELECT INSTR(12345, 3) FROM dual", "", "3", {}},
-      {"SUBSTR of a number", "", "", "SELECT SUBSTR(12345, 2, 2) FROM dual", "", "23", {}},
-      {"REPLACE in a number", "", "", "SELECT REPLACE(1231, 1, 9) FROM dual", "", "9239", {}},
-      {"UPPER of a number", "", "", "SELECT UPPER(12) FROM dual", "", "12", {}},
-      {"CONCAT of numbers", "", "", "SELECT CONCAT(1.50, 2) FROM dual", "", "1.52", {}},
-      {"a number variable", "", "", "DECLARE\n  n NUMBER := 120.50;\nBEGIN\n"
-       "  INSERT INTO res (s) VALUES (LPAD(n, 7, 0) || SUBSTR(n, 1, 2));\nEND;", "SELECT s FROM res", "00120.512", {}},
+  const std::vector<Row> Rows = {
+      // Records, casts, WITH queries of set operands, texts in arithmetic.
+      {"a record's record field starts with its type's defaults",
+       "DECLARE\n  TYPE t_dim IS RECORD (unit VARCHAR2(3) := 'cm');\n"
+       "  TYPE t_box IS RECORD (code NUMBER, dim t_dim);\n  b t_box;\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (NVL(b.dim.unit, 'null') || NVL(TO_CHAR(b.code), '-'));\nEND;",
+       Values, "cm-", {}},
+      {"a CAST to DATE taken from a date is days",
+       "DECLARE\n  v_logged TIMESTAMP := TIMESTAMP '2025-01-03 12:00:00';\nBEGIN\n"
+       "  INSERT INTO res (n) VALUES (CAST(v_logged AS DATE) - DATE '2025-01-01');\nEND;",
+       Values, "2.5", {}},
+      {"a column CAST to DATE taken from a date",
+       "SELECT MAX(ROUND(CAST(hiredate AS DATE) - DATE '2024-01-30', 4)) FROM emp", "", "30.3333", {}},
+      {"a CAST to TIMESTAMP taken from a date is a day-to-second interval",
+       "DECLARE\n  v_logged DATE := TO_DATE('03.01.2025 12:00', 'DD.MM.YYYY HH24:MI');\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (EXTRACT(DAY FROM CAST(v_logged AS TIMESTAMP) - DATE '2025-01-01') || ' ' ||\n"
+       "    EXTRACT(HOUR FROM CAST(v_logged AS TIMESTAMP) - DATE '2025-01-01'));\nEND;",
+       Values, "2 12", {}},
+      {"days given by a CAST to NUMBER",
+       "SELECT TO_CHAR(DATE '2025-01-01' + CAST('2' AS NUMBER), 'DD.MM.YYYY') FROM dual", "", "03.01.2025", {}},
+      {"a WITH query of a set operation's first operand",
+       "SELECT COUNT(*) FROM ((WITH towns AS (SELECT 'Deva' name FROM dual) SELECT name FROM towns) UNION ALL "
+       "SELECT 'Iasi' FROM dual)",
+       "", "2", {}},
+      {"a WITH query of the second operand, named as a table the first reads",
+       "SELECT COUNT(*) || ':' || MAX(name) FROM (SELECT name FROM towns UNION ALL (WITH towns AS (SELECT 'Zalau' "
+       "name FROM dual) SELECT name FROM towns))",
+       "", "4:Zalau", {}},
+      {"a WITH query of a parenthesised set operation",
+       "SELECT COUNT(*) FROM ((WITH t AS (SELECT 1 x FROM dual) SELECT x FROM t UNION SELECT 2 FROM dual) INTERSECT "
+       "SELECT 2 FROM dual)",
+       "", "1", {}},
+      {"a text column multiplied", "SELECT MAX(qty_txt * 3) FROM stock", "", "12",
+       {"arithmetic with a value of unknown type: qty_txt * 3 at line 1"}},
+      {"the greatest of a text column plus one", "SELECT MAX(ref_no) + 1 FROM stock", "", "10",
+       {"date arithmetic with a value of unknown type: MAX(ref_no) + 1 at line 1"}},
+      {"months as texts taken one from the other",
+       "DECLARE\n  d1 DATE := DATE '2025-03-05';\n  d2 DATE := DATE '2025-01-09';\nBEGIN\n"
+       "  INSERT INTO res (n) VALUES (TO_CHAR(d1, 'MM') - TO_CHAR(d2, 'MM'));\nEND;",
+       Values, "2", {}},
+      {"a text column summed", "SELECT SUM(qty_txt) FROM stock", "", "6.5",
+       {"arithmetic with a value of unknown type: SUM(qty_txt) at line 1"}},
+      {"a text column divided", "SELECT MIN(qty_txt / 2) FROM stock", "", "1.25",
+       {"arithmetic with a value of unknown type: qty_txt / 2 at line 1"}},
+      {"a number divided by a text column", "SELECT MIN(10 / qty_txt) FROM stock", "", "2.5", {}},
+      {"MOD of a text column", "SELECT MAX(MOD(ref_no, 5)) FROM stock", "", "4",
+       {"arithmetic with a value of unknown type: MOD(ref_no, 5) at line 1"}},
+      {"a text variable negated and divided",
+       "DECLARE\n  t VARCHAR2(10) := '7';\n  n NUMBER;\nBEGIN\n  n := -t / 2;\n  INSERT INTO res (n) VALUES (n);\nEND;",
+       Values, "-3.5", {}},
+      // Numbers where Oracle's built-ins want texts.
+      {"LENGTH of a number", "SELECT LENGTH(4711) FROM dual", "", "4", {}},
+      {"LENGTH of a fraction", "SELECT LENGTH(-0.5) FROM dual", "", "3", {}},
+      {"LPAD of numbers", "SELECT LPAD(7, 3, 0) FROM dual", "", "007", {}},
+      {"RPAD of a fraction", "SELECT RPAD(1.50, 5, 9) FROM dual", "", "1.599", {}},
+      {"INSTR in a number", "SELECT INSTR(12345, 3) FROM dual", "", "3", {}},
+      {"SUBSTR of a number", "SELECT SUBSTR(12345, 2, 2) FROM dual", "", "23", {}},
+      {"REPLACE in a number", "SELECT REPLACE(1231, 1, 9) FROM dual", "", "9239", {}},
+      {"UPPER of a number", "SELECT UPPER(12) FROM dual", "", "12", {}},
+      {"CONCAT of numbers", "SELECT CONCAT(1.50, 2) FROM dual", "", "1.52", {}},
+      {"a number variable",
+       "DECLARE\n  n NUMBER := 120.50;\nBEGIN\n  INSERT INTO res (s) VALUES (LPAD(n, 7, 0) || SUBSTR(n, 1, 2));\nEND;",
+       "SELECT s FROM res", "00120.512", {}},
+      // The errors a handler takes, PL/SQL's integers.
+      {"a zero divisor passes VALUE_ERROR for ZERO_DIVIDE", Taken("n := 1 / 0"), Texts, "ZERO_DIVIDE", {}},
+      {"a text too long for a column passes VALUE_ERROR",
+       Taken("UPDATE emp SET ename = 'Featherstonehaugh-Smyth' WHERE id = 1"), Texts, "OTHERS -12899", {}},
+      {"a number too large for a column passes VALUE_ERROR", Taken("UPDATE emp SET sal = 123456789 WHERE id = 1"),
+       Texts, "OTHERS -1438", {}},
+      {"a PLS_INTEGER doubled past 32 bits",
+       Computed("  i PLS_INTEGER := 2147483600;\n", "  i := i * 2;\n", "TO_CHAR(i)"), Texts,
+       "ORA-01426: numeric overflow", {}},
+      {"two PLS_INTEGERs summed past 32 bits into a NUMBER", Computed(Pls, "  n := p1 + p2;\n", "TO_CHAR(n)"), Texts,
+       "ORA-01426: numeric overflow", {}},
+      {"a PLS_INTEGER sum past 32 bits on the way", Computed(Pls, "  n := p1 + p2 - p2;\n", "TO_CHAR(n)"), Texts,
+       "ORA-01426: numeric overflow", {}},
+      {"a PLS_INTEGER sum within 32 bits on the way", Computed(Pls, "  n := p1 - p2 - p2 + p2 * 2;\n", "TO_CHAR(n)"),
+       Texts, "2147483647", {}},
+      {"a PLS_INTEGER and a NUMBER summed", Computed(Pls, "  n := 1;\n  n := p1 + n;\n", "TO_CHAR(n)"), Texts,
+       "2147483648", {}},
+      {"two PLS_INTEGERs summed in SQL", Computed(Pls, "  SELECT p1 + p2 INTO n FROM dual;\n", "TO_CHAR(n)"), Texts,
+       "2147483648", {}},
+      {"a PLS_INTEGER given a value past 32 bits",
+       Computed("  i PLS_INTEGER;\n", "  SELECT 2147483648 INTO i FROM dual;\n", "TO_CHAR(i)"), Texts,
+       "ORA-01426: numeric overflow", {}},
+      {"a PLS_INTEGER rounds what it is given", Computed("  i PLS_INTEGER := 2.5;\n", "", "TO_CHAR(i)"), Texts, "3",
+       {}},
+      {"SIMPLE_INTEGER wraps around both ways",
+       Computed("  n SIMPLE_INTEGER := 2147483645;\n  t VARCHAR2(100);\n",
+                "  FOR j IN 1 .. 3 LOOP\n    n := n + 1;\n    t := t || ' ' || n;\n  END LOOP;\n"
+                "  FOR j IN 1 .. 2 LOOP\n    n := n - 1;\n    t := t || ' ' || n;\n  END LOOP;\n",
+                "TRIM(t)"),
+       Texts, "2147483646 2147483647 -2147483648 2147483647 2147483646", {}},
+      {"SIMPLE_INTEGER summed past 32 bits and back",
+       Computed("  n SIMPLE_INTEGER := 2147483647;\n", "  n := n + 1 + 1 - 1;\n", "n"), Texts, "-2147483648", {}},
+      {"SIMPLE_INTEGER doubled past 32 bits", Computed("  n SIMPLE_INTEGER := 1073741824;\n", "  n := n + n;\n", "n"),
+       Texts, "-2147483648", {}},
+      {"SIMPLE_INTEGER and a PLS_INTEGER overflow",
+       Computed("  n SIMPLE_INTEGER := 2147483647;\n  p PLS_INTEGER := 1;\n", "  n := n + p;\n", "n"), Texts,
+       "ORA-01426: numeric overflow", {}},
+      // A row's address: proven its own only in a table the server holds without partitions.
+      {"ROWID de-duplication of a table of its own rows' places", DeDuplicated,
+       "SELECT string_agg(ref || ':' || count, ',' ORDER BY ref) FROM (SELECT ref, count(*) FROM dup_rows GROUP BY "
+       "ref) c",
+       "1:1,2:1",
+       {"ROWID of dup_rows, no table the server holds without partitions or inheriting tables at line 1"}},
+      {"ROWID de-duplication of a partitioned table",
+       "DELETE FROM dup_parts a WHERE a.ROWID > (SELECT MIN(b.ROWID) FROM dup_parts b WHERE b.ref = a.ref)", "", "",
+       {"ROWID of dup_parts, no table the server holds without partitions or inheriting tables at line 1"},
+       {"ROWID of dup_parts, no table the server holds without partitions or inheriting tables at line 1"}},
+      // Packages.
+      {"a variable's initial value without a translation, read", LeftBody,
+       "SELECT kvz_result FROM PKG_LEFT_host(NULL, NULL)", "not translated: initial value of g_host at line 2", {},
+       {}, "PKG_LEFT", Left, LeftMarked},
+      {"its package's other variable", LeftBody, "SELECT kvz_result::text FROM PKG_LEFT_n(NULL, NULL)", "3", {}, {},
+       "PKG_LEFT", Left, LeftMarked},
+      {"a named argument beside an overload with a default", FeeBody,
+       "SELECT kvz_result::text FROM PKG_FEE_run(NULL, 1)", "30", {}, {}, "PKG_FEE", Fee},
+      {"the overload with the default, by name", FeeBody, "SELECT kvz_result::text FROM PKG_FEE_run(NULL, 2)", "100",
+       {}, {}, "PKG_FEE", Fee},
+      {"both arguments", FeeBody, "SELECT kvz_result::text FROM PKG_FEE_run(NULL, 3)", "205", {}, {}, "PKG_FEE", Fee},
   };
-  for (const bool Connected : {true, false}) {
+  for (const bool WithServer : {true, false}) {
     for (const Row& R : Rows) {
-      SCOPED_TRACE(std::string(R.Name) + (Connected ? ", connected" : ", without a session"));
-      const SessionConnection Session(Connected ? &c_ : nullptr);
-      if (R.Package.empty()) {
-        ExpectOraclesResults({{R.Name, R.Oracle, R.Check, R.Expected}});
+      SCOPED_TRACE(std::string(R.Name) + (WithServer ? ", connected" : ", without a session"));
+      const SessionConnection Session(WithServer ? &c_ : nullptr);
+      if (!R.Package.empty()) {
+        c_.executeDirect("SAVEPOINT one_row");
+        if (R.Marked.empty()) CreatePackage(R.Package, R.Spec, R.Oracle);
+        else CreatePartlyTranslatedPackage(R.Package, R.Spec, R.Oracle, R.Marked);
+        const std::string Raised = "not translated: ";
+        if (R.Expected.rfind(Raised, 0) == 0) ExpectNotTranslated(R.Check, R.Expected.substr(Raised.size()));
+        else EXPECT_EQ(Scalar(R.Check), R.Expected);
+        c_.executeDirect("ROLLBACK TO SAVEPOINT one_row");
         continue;
       }
-      c_.executeDirect("SAVEPOINT one_row");
-      if (R.Marked.empty()) CreatePackage(R.Package, R.Spec, R.Oracle);
-      else CreatePartlyTranslatedPackage(R.Package, R.Spec, R.Oracle, R.Marked);
-      const std::string Raised = "not translated: ";
-      if (R.Expected.rfind(Raised, 0) == 0) ExpectNotTranslated(R.Check, R.Expected.substr(Raised.size()));
-      else EXPECT_EQ(Scalar(R.Check), R.Expected);
-      c_.executeDirect("ROLLBACK TO SAVEPOINT one_row");
+      const std::vector<std::string>& Markers = WithServer ? R.Connected : R.WithoutServer;
+      if (Markers.empty()) ExpectOraclesResults({{R.Name, R.Oracle, R.Check, R.Expected}});
+      else ExpectMarked({{R.Name, R.Oracle, Markers}});
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "ora2pg/OraToPGShared.h"
 #include "ora2pg/OraToPGTools.h"
 #include "oraparser.h"
 #include "pf/db/memtable.h"
@@ -255,16 +256,22 @@ std::string KeptErrors(int N = 1, const std::string& More = "") {
          " text; kvz_ctx" + n + " text;" + More + "\r\n";
 }
 std::string HandlersChosen(int N = 1) {
-  const std::string n = std::to_string(N);
-  return "END;\r\nIF kvz_err" + n + " IS NOT NULL THEN\r\nkvz_msg" + n + " := CASE WHEN NOT (kvz_err" + n +
-         " = '22001' AND kvz_msg" + n + " LIKE 'value too long for type %' OR kvz_err" + n + " = '22003' AND kvz_msg" +
-         n + " = 'numeric field overflow') OR split_part(kvz_ctx" + n + ", E'\\n', 1) LIKE '% at RAISE' THEN kvz_msg" +
-         n + " WHEN split_part(kvz_ctx" + n + ", E'\\n', 1) LIKE 'SQL statement %' THEN CASE WHEN kvz_err" + n +
-         " = '22003' THEN 'ORA-01438: value larger than specified precision allowed for this column' ELSE kvz_msg" + n +
-         " END WHEN kvz_err" + n + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string "
-         "buffer too small' ELSE 'ORA-06502: PL/SQL: numeric or value error: number precision too large' END;\r\n"
-         "BEGIN\r\nRAISE EXCEPTION USING ERRCODE = kvz_err" + n +
-         ", MESSAGE = kvz_msg" + n + ", DETAIL = COALESCE(kvz_det" + n + ", ''), SCHEMA = COALESCE(kvz_sch" + n +
+  const std::string n = std::to_string(N), Err = "kvz_err" + n, Msg = "kvz_msg" + n;
+  const std::string Place = "split_part(kvz_ctx" + n + ", E'\\n', 1)", Of = "upper(substring(" + Msg + " from ";
+  return "END;\r\nIF " + Err + " IS NOT NULL THEN\r\n" + Msg + " := CASE WHEN " + Place + " LIKE '% at RAISE' THEN " +
+         Msg + " WHEN " + Err + " = '23502' AND " + Place + " ~ '^SQL statement \"\\s*UPDATE\\M' AND " + Msg +
+         " LIKE 'null value in column \"%\" of relation \"%\" violates not-null constraint' THEN 'ORA-01407: cannot "
+         "update (\"' || upper(kvz_sch" + n + ") || '\".\"' || " + Of +
+         "'of relation \"(.*)\" violates')) || '\".\"' || " + Of +
+         "'^null value in column \"(.*)\" of relation')) || '\") to NULL' WHEN NOT (" + Err + " = '22001' AND " + Msg +
+         " LIKE 'value too long for type %' OR " + Err + " = '22003' AND " + Msg +
+         " = 'numeric field overflow') THEN " + Msg + " WHEN " + Place +
+         " LIKE 'SQL statement %' AND split_part(kvz_ctx" + n + ", E'\\n', 2) NOT LIKE '% at PERFORM' THEN CASE WHEN " +
+         Err + " = '22003' THEN 'ORA-01438: value larger than specified precision allowed for this column' ELSE " +
+         Msg + " END WHEN " + Err + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string "
+         "buffer too small' ELSE 'ORA-06502: PL/SQL: numeric or value error: number precision too large' END; " +
+         ora2pg::OracleErrorKept(Err, Msg) + "\r\nBEGIN\r\nRAISE EXCEPTION USING ERRCODE = " + Err +
+         ", MESSAGE = " + Msg + ", DETAIL = COALESCE(kvz_det" + n + ", ''), SCHEMA = COALESCE(kvz_sch" + n +
          ", ''), CONSTRAINT = COALESCE(kvz_con" + n + ", '');\r\n";
 }
 
@@ -673,12 +680,17 @@ TEST(OraToPGRulesTest, RoutinesTypesAndDeclarationsOfAPackageBody) {
             "attnum > 0 AND NOT attisdropped) EXCEPT (SELECT attnum, attname, atttypid, atttypmod FROM pg_attribute "
             "WHERE attrelid = kvz_old AND attnum > 0 AND NOT attisdropped)) THEN DROP TYPE kvz_new_r_doc; RETURN; "
             "END IF; DROP TYPE r_doc; END IF; ALTER TYPE kvz_new_r_doc RENAME TO r_doc; END $kvz$;\r\n"
+            // PL/SQL's 32-bit integer, which a value past its range overflows.
+            "DO $kvz$ BEGIN CREATE DOMAIN kvz_pls_integer AS numeric(38) CONSTRAINT kvz_pls_integer_range CHECK "
+            "(VALUE BETWEEN -2147483648 AND 2147483647); EXCEPTION WHEN duplicate_object OR unique_violation THEN "
+            "NULL; END $kvz$;\r\n"
             // The nested function comes first, named after its parent.
             "\r\n\r\nCREATE OR REPLACE FUNCTION f_twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS\r\n$BODY$\r\n"
             "begin\r\nKVZ_Result :=  n * 2;\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n"
             "\r\n\r\n"
-            "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT numeric(38),p_raw INOUT bytea,p_blob INOUT bytea,"
-            "p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids jsonb := '{}';\r\nv_doc r_doc;\r\nv_after varchar(10);\r\n"
+            "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT kvz_pls_integer,p_raw INOUT bytea,"
+            "p_blob INOUT bytea,p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids jsonb := '{}';\r\nv_doc r_doc;\r\n"
+            "v_after varchar(10);\r\n"
             "begin\r\nKVZ_Result :=  (SELECT f_twice.KVZ_RESULT FROM f_twice(NULL,length(p_raw)));\r\nRETURN;\r\n"
             "end;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n\r\n\r\n"
             // The forward declaration wrote nothing; the definition writes the function.
@@ -1135,7 +1147,11 @@ TEST(OraToPGRulesTest, ExceptionInitGivesTheOracleErrorsSqlState) {
       "  PRAGMA EXCEPTION_INIT (e_busy , -54);\n  e_child EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_child, -2292);\n"
       "BEGIN\n  INSERT INTO t (id) VALUES (1);\n  RAISE e_busy;\n"
       "EXCEPTION\n  WHEN e_dup THEN NULL;\n  WHEN e_busy OR e_child THEN NULL;\nEND;");
-  EXPECT_NE(t.pg.find("RAISE EXCEPTION USING ERRCODE = '55P03', MESSAGE = 'e_busy';"), std::string::npos) << t.pg;
+  // Raised by name, it has Oracle's text of the error it stands for.
+  EXPECT_NE(t.pg.find("RAISE EXCEPTION USING ERRCODE = '55P03', MESSAGE = 'ORA-00054: resource busy and acquire with "
+                      "NOWAIT specified or timeout expired';"),
+            std::string::npos)
+      << t.pg;
   EXPECT_NE(t.pg.find("EXCEPTION WHEN SQLSTATE '23505' THEN"), std::string::npos) << t.pg;
   EXPECT_NE(t.pg.find("WHEN SQLSTATE '55P03' OR SQLSTATE '23503' THEN"), std::string::npos) << t.pg;
   EXPECT_NE(t.ora.find("PRAGMA EXCEPTION_INIT(e_dup, -1)"), std::string::npos) << t.ora;
