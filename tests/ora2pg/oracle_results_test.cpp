@@ -990,9 +990,10 @@ TEST_F(OracleResultsTest, LeftoverConstructsGiveOraclesValueOrAreMarked) {
       // The errors a handler takes, PL/SQL's integers.
       {"a zero divisor passes VALUE_ERROR for ZERO_DIVIDE", Taken("n := 1 / 0"), Texts, "ZERO_DIVIDE", {}},
       {"a text too long for a column passes VALUE_ERROR",
-       Taken("UPDATE emp SET ename = 'Featherstonehaugh-Smyth' WHERE id = 1"), Texts, "OTHERS -12899", {}},
+       Taken("UPDATE emp SET ename = 'Featherstonehaugh-Smyth' WHERE id = 1"), Texts, "OTHERS -12899",
+       {"comparison with a number of a value of unknown type: id at line 4"}},
       {"a number too large for a column passes VALUE_ERROR", Taken("UPDATE emp SET sal = 123456789 WHERE id = 1"),
-       Texts, "OTHERS -1438", {}},
+       Texts, "OTHERS -1438", {"comparison with a number of a value of unknown type: id at line 4"}},
       {"a PLS_INTEGER doubled past 32 bits",
        Computed("  i PLS_INTEGER := 2147483600;\n", "  i := i * 2;\n", "TO_CHAR(i)"), Texts,
        "ORA-01426: numeric overflow", {}},
