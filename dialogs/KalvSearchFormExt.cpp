@@ -757,9 +757,6 @@ void TKalvSFormExt::GridDoFiltrare(Component*, bool& SQLFiltering) {
   SQLFiltering = false;
   db::DataSet* D = Grid->DataSet();
   if (Grid->UseFilter()) {
-    // Reopening remakes columns that follow the fields, and they would lose what the list gave them at show: the
-    // number and date kinds the filter row reads its cells by, their alignment and widths.
-    if (Grid->Columns().state() == ui::csDefault) Grid->Columns().setState(ui::csCustomized);
     if (D) ReopenKeepRecNo(*D);
     return;
   }

@@ -683,6 +683,25 @@ void TKalvDBCustomGrid::InvalidateIndicator() {
 void TKalvDBCustomGrid::linkActive(bool active) {
   CustomDBGrid::linkActive(active);
   for (int i = 0; i < Columns().count(); ++i) Column(i)->UpdateFieldLink();
+  if (active) BindColumnFields();
+}
+
+void TKalvDBCustomGrid::dataChanged() {
+  CustomDBGrid::dataChanged();
+  BindColumnFields();
+}
+
+void TKalvDBCustomGrid::BindColumnFields() {
+  db::DataSet* ds = DataSet();
+  if (!OnColumnField || FBindingColumnFields || !ds || !ds->active()) return;
+  // A format set on a field tells the data set's links again.
+  FBindingColumnFields = true;
+  struct Done {
+    bool& f;
+    ~Done() { f = false; }
+  } done{FBindingColumnFields};
+  for (int i = 0; i < Columns().count(); ++i)
+    if (db::Field* f = Column(i)->field()) OnColumnField(this, *Column(i), *f);
 }
 
 void TKalvDBCustomGrid::SetRowHeights() {

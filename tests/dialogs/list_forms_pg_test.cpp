@@ -15,6 +15,7 @@
 #include "data/KalvSQLConnection.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/KalvSearchForm.h"
+#include "dialogs/KalvSearchFormExt.h"
 #include "dialogs/ViewColsFrm.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/memtable.h"
@@ -592,6 +593,94 @@ TEST(ListFormsPg, ABigintKeyIsFilteredAsANumber) {
   EXPECT_EQ(Align, pf::ui::taRightJustify);
   delete Module;
   Conn->executeDirect("DROP SCHEMA kvzbi CASCADE");
+}
+
+// Number, decimal and date cells typed into the filter row of the standard and the detailed list, on the server and
+// among the rows read, mean the same before and after the grid's refresh corner: Enter, a click on the corner, Enter
+// again keep each time the rows the server keeps, and the label counts them and names the condition.
+TEST(ListFormsPg, AFilterReadsTheSameAfterTheRefreshCorner) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzrc CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzrc");
+  Conn->executeDirect("CREATE TABLE kvzrc.t (cod integer, val numeric(10,2), zi date)");
+  Conn->executeDirect("INSERT INTO kvzrc.t SELECT g, ((g % 40) - 20) * 1.5, date '2025-01-01' + g FROM "
+                      "generate_series(1, 200) g");
+  struct Case {
+    const char* Field;
+    const char* Cell;
+    const char* Server;   // the condition as a user reads the cell, written by hand
+    const char* Caption;  // how the label names it
+  } Cases[] = {
+      {"COD", "<=12", "cod <= 12", "<= 12"},
+      {"COD", "50/80", "cod BETWEEN 50 AND 80", "50..80"},
+      {"VAL", "<-5", "val < -5", "< -5"},
+      {"VAL", "-3/4,5", "val BETWEEN -3 AND 4.5", "-3..4,5"},
+      {"ZI", "<=10.1.2025", "zi <= '2025-01-10'", "<=10.1.2025"},
+      {"ZI", "1.3.2025/15.3.2025", "zi BETWEEN '2025-03-01' AND '2025-03-15'", ".."},
+  };
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModRc");
+  int Views = 0;
+  for (const bool Detailed : {false, true})
+    for (const bool OnServer : {true, false}) {
+      const std::string Road = std::string(Detailed ? "detailed" : "standard") + (OnServer ? " server" : " local");
+      SCOPED_TRACE(Road);
+      TKalvDBDataViewInfo* Info = QueryView(Module, Conn.get(), "vRc" + std::to_string(++Views),
+                                            std::string("SELECT cod, val, zi FROM kvzrc.t") +
+                                                (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
+                                            "VIEW_RC", "Filtru");
+      Info->SetSQLFiltered(OnServer);
+      Info->Detailed = Detailed;
+      Info->FiltruVid = true;
+      Info->Width = 640;
+      Info->Height = 420;
+      pf::db::DataSet* V = Info->GetView(1);
+      int Checked = 0;
+      auto Run = [&](auto& F) {
+        pf::ui::test::pump(3);
+        for (const Case& C : Cases) {
+          SCOPED_TRACE(C.Cell);
+          const int Expected =
+              Conn->execScalar(std::string("SELECT count(*) FROM kvzrc.t WHERE ") + C.Server).asInteger();
+          ASSERT_GT(Expected, 1);
+          const int At = listforms_test::FilterCellOf(F, C.Field);
+          ASSERT_GE(At, 0);
+          const auto Check = [&](const char* When) {
+            SCOPED_TRACE(When);
+            EXPECT_EQ(V->recordCount(), Expected);
+            const std::string Label = F.LAll->caption();
+            EXPECT_EQ(Label.rfind("Filtru : " + std::to_string(Expected) + " linii", 0), 0u) << Label;
+            EXPECT_NE(Label.find(C.Caption), std::string::npos) << Label;
+            EXPECT_EQ(F.GFilter->cells(At, 0), C.Cell);
+            ++Checked;
+          };
+          listforms_test::TypeFilter(F, C.Field, C.Cell);
+          pf::ui::test::pump(2);
+          Check("Enter");
+          pf::ui::test::click(*F.Grid, F.Grid->cellRect(0, 0).center());
+          pf::ui::test::pump(2);
+          Check("the refresh corner");
+          // into the cell again, and Enter on the condition it shows
+          pf::ui::test::click(*F.GFilter, F.GFilter->cellRect(At, 0).center());
+          pf::ui::test::key(*F.activeControl(), pf::ui::VK_RETURN);
+          pf::ui::test::pump(2);
+          Check("Enter again");
+          listforms_test::TypeFilter(F, C.Field, "");
+        }
+      };
+      pf::ui::test::onNextModal([&](pf::ui::Form& M) {
+        if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
+        else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
+        else ADD_FAILURE() << M.className();
+        M.setModalResult(pf::ui::mrCancel);
+      });
+      char32_t Key = 13;
+      GetDataViewProps(V)->ShowSearch(Key, nullptr, -1, -1, -1);
+      EXPECT_EQ(Checked, 3 * static_cast<int>(std::size(Cases)));
+    }
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzrc CASCADE");
 }
 
 }  // namespace
