@@ -539,6 +539,9 @@ void TKalvDBCustomGrid::FilterPopupPopup(rtl::Component*) {
   if (SeparatorMode != smsNone && k == FSeparatorColumn + 1) return;
   TKalvDBColumn* col = Column(idx);
   ShowMiniFilter(FFilterGrid, col->title().caption(), col->DataType);
+  // The user goes on in the cell after the condition the dialog added, as after a click into it: a key typed next
+  // neither replaces the cell's text nor reaches the grid unseen.
+  OpenFilterCellEditor();
 }
 
 void ShowMiniFilter(TKalvStringGrid* FilterRow, const std::string& Caption, int DataType) {

@@ -23,6 +23,7 @@
 #include "dialogs/KalvSearchFormExt.h"
 #include "forms/KalvTitle.h"
 #include "grid/KalvAlphaKeysForm.h"
+#include "grid/KalvEditMiniFilter.h"
 #include "grid/SelCol.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/os/folders.h"
@@ -169,6 +170,82 @@ TEST_F(ListForms, ACellTypedAndDoubleClickedFiltersTheList) {
         EXPECT_EQ(Cell, "<=7");
         EXPECT_EQ(Shown, "<=7");
       }
+}
+
+// The condition dialog of a filter cell, opened again and again in one run by Alt+F1 and by a right click on the cell,
+// in the standard and then the detailed list: each time it opens under the cell with the focus in its value, takes
+// the value the user types and, on Enter, adds its condition to the cell; the cell never takes the dialog's keys.
+TEST_F(ListForms, TheConditionDialogAddsItsConditionEveryTime) {
+  int Views = 0;
+  for (const bool Detailed : {false, true}) {
+    const std::string List = Detailed ? "detailed" : "standard";
+    SCOPED_TRACE(List);
+    TKalvDBDataViewInfo* I = Define("vAsk" + std::to_string(++Views), "SELECT * FROM T<where_filter> ORDER BY COD", true);
+    I->Detailed = Detailed;
+    I->FiltruVid = true;
+    pf::db::DataSet* D = I->GetView(1);
+    int Opened = 0;
+    auto Run = [&](auto& F) {
+      t::pump(3);
+      const int At = listforms_test::FilterCellOf(F, "COD");
+      ASSERT_GE(At, 0);
+      const pf::rtl::Point Cell = F.GFilter->cellRect(At, 0).center();
+      t::click(*F.GFilter, Cell);
+      for (char Ch : std::string("<=12")) t::typeText(*F.activeControl(), std::string(1, Ch));
+      std::string Expected = "<=12";
+      for (int i = 0; i < 6; ++i) {
+        const bool ByKeys = i % 2 == 0;
+        const std::string Value = std::to_string(40 + i);
+        SCOPED_TRACE(std::string(ByKeys ? "Alt+F1, " : "right click, ") + Value);
+        bool Shown = false;
+        t::onNextModal([&](ui::Form& M) {
+          // a dialog that did not take the keys is left as its Esc leaves it
+          struct CloseOnFailure {
+            ui::Form& M;
+            ~CloseOnFailure() {
+              if (M.modalResult() == ui::mrNone && ::testing::Test::HasFailure()) M.setModalResult(ui::mrCancel);
+            }
+          } Guard{M};
+          auto* Dlg = dynamic_cast<kvz::TEditMiniFilterForm*>(&M);
+          ASSERT_NE(Dlg, nullptr) << M.className();
+          Shown = true;
+          // just under the cell
+          const pf::rtl::Rect R = F.GFilter->cellRect(At, 0);
+          const pf::rtl::Point Under = F.GFilter->clientToScreen({R.left, R.top + F.GFilter->rowHeights(0)});
+          EXPECT_EQ(Dlg->left(), Under.x);
+          EXPECT_EQ(Dlg->top(), Under.y);
+          ASSERT_EQ(M.activeControl(), Dlg->EEgal);
+          for (char Ch : Value) t::typeText(*M.activeControl(), std::string(1, Ch));
+          t::key(*M.activeControl(), ui::VK_RETURN);
+          t::keyUp(*M.activeControl(), ui::VK_RETURN);
+        });
+        if (ByKeys) {
+          t::key(*F.activeControl(), ui::VK_F1, ui::ssAlt);
+          t::keyUp(*F.activeControl(), ui::VK_F1, ui::ssAlt);
+        } else {
+          t::click(*F.GFilter, Cell, ui::mbRight);
+        }
+        t::pump(2);
+        t::clearModalScripts();
+        EXPECT_TRUE(Shown);
+        Expected += ";=" + Value;
+        EXPECT_EQ(F.GFilter->cells(At, 0), Expected);
+        // the focus is back in the cell, which shows its condition
+        ASSERT_EQ(F.activeControl(), F.GFilter->inplaceEditor());
+        EXPECT_EQ(F.GFilter->inplaceEditor()->text(), Expected);
+        Opened += Shown;
+      }
+    };
+    t::onNextModal([&](ui::Form& M) {
+      if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
+      else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
+      else ADD_FAILURE() << M.className();
+      M.setModalResult(ui::mrCancel);
+    });
+    char32_t Key = 13;
+    GetDataViewProps(D)->ShowSearch(Key, nullptr, -1, -1, -1);
+    EXPECT_EQ(Opened, 6);
+  }
 }
 
 TEST_F(ListForms, ServerFilterCountsAndEmptyRowShowsNothingWithoutFiltruVid) {
