@@ -871,37 +871,49 @@ TEST_F(ListForms, AFilterCellKeepsTheSameRowsOnTheClientAsOnTheServer) {
     }
 }
 
-// A raw "@" condition is SQL: a list that filters the rows it holds refuses it with its cause, typed and entered by
-// keys, and keeps its rows, its filter cells and the filter it had.
+// A raw "@" condition is SQL, and a text range over rows of a server whose order of texts this program cannot
+// reproduce would keep other rows than the server: a list that filters the rows it holds refuses either with its
+// cause, typed and entered by keys, and keeps its rows, its filter cells and the filter it had.
 TEST_F(ListForms, ARawConditionOnAListFilteredAmongItsRowsIsRefusedWithItsCause) {
-  kvz::testing::AnsweringMessageHost Host;
-  SetKalvMessageHost(&Host);
-  TKalvDBDataViewInfo* I = Define("vLocalRaw", "SELECT * FROM T ORDER BY COD", false);
-  I->FiltruVid = true;
-  pf::db::DataSet* D = I->GetView(1);
-  listforms_test::Show(GetDataViewProps(D), [&](TKalvSForm& F) {
-    t::pump(3);
-    ASSERT_TRUE(F.Grid->UseFilter()) << "the list filters the rows it holds";
-    listforms_test::TypeFilter(F, "VAL", "<=50");
-    t::pump(2);
-    ASSERT_EQ(D->recordCount(), 5);
-    const std::string Label = F.LAll->caption();
-    ASSERT_TRUE(Host.shown.empty());
-    listforms_test::TypeFilter(F, "DEN", "@cod > 3");
-    t::pump(2);
-    ASSERT_EQ(Host.shown.size(), 1u);
-    EXPECT_NE(Host.shown[0].find("server"), std::string::npos) << Host.shown[0];
-    EXPECT_EQ(D->recordCount(), 5) << "the rows filtered before stay";
-    EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "VAL"), 0), "<=50");
-    EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "DEN"), 0), "@cod > 3") << "what the user typed stays";
-    EXPECT_EQ(F.LAll->caption(), Label);
-    // Cleared, the cell lets the condition before filter again.
-    listforms_test::TypeFilter(F, "DEN", "");
-    t::pump(2);
-    EXPECT_EQ(D->recordCount(), 5);
-    EXPECT_EQ(Host.shown.size(), 1u);
-  });
-  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  struct Refused {
+    const char* Cell;
+    const char* Order;  // the order of texts the rows were read with
+    const char* Cause;
+  } Cases[] = {{"@cod > 3", "", "server"}, {"articol 1/articol 2", "?icu:ro-RO", "Ordinea textelor"}};
+  int Views = 0;
+  for (const Refused& C : Cases) {
+    SCOPED_TRACE(C.Cell);
+    kvz::testing::AnsweringMessageHost Host;
+    SetKalvMessageHost(&Host);
+    Conn->setTextCollation(C.Order);
+    TKalvDBDataViewInfo* I = Define("vLocalRaw" + std::to_string(++Views), "SELECT * FROM T ORDER BY COD", false);
+    I->FiltruVid = true;
+    pf::db::DataSet* D = I->GetView(1);
+    listforms_test::Show(GetDataViewProps(D), [&](TKalvSForm& F) {
+      t::pump(3);
+      ASSERT_TRUE(F.Grid->UseFilter()) << "the list filters the rows it holds";
+      listforms_test::TypeFilter(F, "VAL", "<=50");
+      t::pump(2);
+      ASSERT_EQ(D->recordCount(), 5);
+      const std::string Label = F.LAll->caption();
+      ASSERT_TRUE(Host.shown.empty());
+      listforms_test::TypeFilter(F, "DEN", C.Cell);
+      t::pump(2);
+      ASSERT_EQ(Host.shown.size(), 1u);
+      EXPECT_NE(Host.shown[0].find(C.Cause), std::string::npos) << Host.shown[0];
+      EXPECT_EQ(D->recordCount(), 5) << "the rows filtered before stay";
+      EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "VAL"), 0), "<=50");
+      EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "DEN"), 0), C.Cell) << "what the user typed stays";
+      EXPECT_EQ(F.LAll->caption(), Label);
+      // Cleared, the cell lets the condition before filter again.
+      listforms_test::TypeFilter(F, "DEN", "");
+      t::pump(2);
+      EXPECT_EQ(D->recordCount(), 5);
+      EXPECT_EQ(Host.shown.size(), 1u);
+    });
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  }
+  Conn->setTextCollation("");
 }
 
 // "Vizibilitate coloane" from the grid's popup: a column unticked in the chooser leaves no empty band, the columns

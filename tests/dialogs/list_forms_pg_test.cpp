@@ -856,49 +856,55 @@ TEST(ListFormsPg, AndInsideOrKeepsTheServersRowsOnBothRoads) {
   Conn->executeDirect("DROP SCHEMA kvzao CASCADE");
 }
 
-// Over a database with a Romanian collation, a text range typed into the filter row of a list filtered on the server
-// and of one filtered locally keeps, among words with diacritics, the rows the server's own reading keeps, and
-// "Toate" then offers those.
+// Over databases that order texts by a Romanian collation of the C library or of ICU (whose C library collation is
+// bytes), a text range typed into the filter row of a list filtered on the server and of one filtered locally keeps,
+// among words with diacritics, the rows the server's own reading keeps, and "Toate" then offers those.
 TEST(ListFormsPg, ATextRangeKeepsTheServersRowsUnderARomanianCollation) {
   KVZ_REQUIRE_PG(srv);
-  const std::string RoDb = "kvzlist_ro";
-  auto Admin = StartOnServer(srv);
-  Admin->executeDirect("DROP DATABASE IF EXISTS " + RoDb + " WITH (FORCE)");
-  Admin->executeDirect("CREATE DATABASE " + RoDb +
-                       " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'");
-  kvz::testing::PgServer Ro = srv;
-  Ro.database = RoDb;
-  {
-    auto Conn = StartOnServer(Ro);
-    Conn->executeDirect("CREATE TABLE t (cod integer, den varchar(40))");
-    Conn->executeDirect(
-        "INSERT INTO t SELECT row_number() OVER (), w FROM unnest(ARRAY['apă', 'Apa', 'arbore', 'ăla', 'âine', 'bec', "
-        "'becă', 'beton', 'țară', 'ștampilă', 'zebra', 'Îngheț', 'inel', 'șa', 'sac', 'tac', 'a b', 'a-c']) w");
-    struct Case {
-      const char* Cell;
-      const char* Server;  // the condition as a user reads the cell, written by hand
-    } Cases[] = {
-        {"A/B", "upper(den) BETWEEN 'A%' AND 'B%'"},
-        {"APA/BEC", "upper(den) BETWEEN 'APA%' AND 'BEC%'"},
-        {"S/T", "upper(den) BETWEEN 'S%' AND 'T%'"},
-        {"I/J;Z/", "upper(den) BETWEEN 'I%' AND 'J%' OR upper(den) LIKE 'Z%'"},
-    };
-    for (const Case& C : Cases) {
-      const int Expected = Conn->execScalar(std::string("SELECT count(*) FROM t WHERE ") + C.Server).asInteger();
-      for (const bool OnServer : {true, false}) {
-        SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
-        const FilterRoadSeen Seen =
-            TypeIntoFilterRoad(Conn.get(), "RO", "SELECT cod, den FROM t", OnServer, "DEN", C.Cell);
-        EXPECT_GT(Expected, 0);
-        EXPECT_EQ(Seen.Rows, Expected);
-        ASSERT_EQ(Seen.Shown.size(), 1u) << ::testing::PrintToString(Seen.Shown);
-        EXPECT_NE(Seen.Shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos)
-            << Seen.Shown[0];
+  struct Database {
+    const char* Name;
+    const char* Order;  // how it is made
+  } Databases[] = {{"kvzlist_ro", "LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'"},
+                   {"kvzlist_icu", "LOCALE_PROVIDER icu ICU_LOCALE 'ro-RO' LC_COLLATE 'C' LC_CTYPE 'ro_RO.UTF-8'"}};
+  for (const Database& Db : Databases) {
+    SCOPED_TRACE(Db.Name);
+    auto Admin = StartOnServer(srv);
+    Admin->executeDirect(std::string("DROP DATABASE IF EXISTS ") + Db.Name + " WITH (FORCE)");
+    Admin->executeDirect(std::string("CREATE DATABASE ") + Db.Name + " TEMPLATE template0 ENCODING 'UTF8' " + Db.Order);
+    kvz::testing::PgServer Ro = srv;
+    Ro.database = Db.Name;
+    {
+      auto Conn = StartOnServer(Ro);
+      Conn->executeDirect("CREATE TABLE t (cod integer, den varchar(40))");
+      Conn->executeDirect(
+          "INSERT INTO t SELECT row_number() OVER (), w FROM unnest(ARRAY['apă', 'Apa', 'arbore', 'ăla', 'âine', "
+          "'bec', 'becă', 'beton', 'țară', 'ștampilă', 'zebra', 'Îngheț', 'inel', 'șa', 'sac', 'tac', 'a b', 'a-c']) w");
+      struct Case {
+        const char* Cell;
+        const char* Server;  // the condition as a user reads the cell, written by hand
+      } Cases[] = {
+          {"A/B", "upper(den) BETWEEN 'A%' AND 'B%'"},
+          {"APA/BEC", "upper(den) BETWEEN 'APA%' AND 'BEC%'"},
+          {"S/T", "upper(den) BETWEEN 'S%' AND 'T%'"},
+          {"I/J;Z/", "upper(den) BETWEEN 'I%' AND 'J%' OR upper(den) LIKE 'Z%'"},
+      };
+      for (const Case& C : Cases) {
+        const int Expected = Conn->execScalar(std::string("SELECT count(*) FROM t WHERE ") + C.Server).asInteger();
+        for (const bool OnServer : {true, false}) {
+          SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
+          const FilterRoadSeen Seen =
+              TypeIntoFilterRoad(Conn.get(), "RO", "SELECT cod, den FROM t", OnServer, "DEN", C.Cell);
+          EXPECT_GT(Expected, 0);
+          EXPECT_EQ(Seen.Rows, Expected);
+          ASSERT_EQ(Seen.Shown.size(), 1u) << ::testing::PrintToString(Seen.Shown);
+          EXPECT_NE(Seen.Shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos)
+              << Seen.Shown[0];
+        }
       }
     }
+    Admin = StartOnServer(srv);  // the program's session on the first server again
+    Admin->executeDirect(std::string("DROP DATABASE ") + Db.Name + " WITH (FORCE)");
   }
-  Admin = StartOnServer(srv);  // the program's session on the first server again
-  Admin->executeDirect("DROP DATABASE " + RoDb + " WITH (FORCE)");
 }
 
 // The date of the list's information area (its minimum is today) takes a whole date typed field by field, though the fields on the way
