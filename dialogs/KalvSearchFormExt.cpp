@@ -179,7 +179,10 @@ void TKalvSFormExt::Bind() {
   BSenseTask->onClick = [this](Component* S) { BSenseTaskClick(S); };
   BSearch->onClick = [this](Component* S) { BSearchClick(S); };
   BFilter->onClick = [this](Component* S) { BFilterClick(S); };
-  GFilter->onDblClick = PSpeedBtn->onDblClick = LAll->onDblClick = [this](Component* S) { GFilterDblClick(S); };
+  // The strip that holds the label is covered by the label's panel and the find buttons' one: a double click
+  // anywhere on it applies the row.
+  GFilter->onDblClick = PSpeedBtn->onDblClick = PAll->onDblClick = PFindText->onDblClick = LAll->onDblClick =
+      [this](Component* S) { GFilterDblClick(S); };
   Grid->OnDoFiltrare = [this](Component* S, bool& F) { GridDoFiltrare(S, F); };
   Grid->OnCreateFiltered = [this](Component* S, const std::string& W) { GridCreateFiltered(S, W); };
   Grid->OnDblClickInPoint = [this](Component*, Point P) { DblClickAt(P); };

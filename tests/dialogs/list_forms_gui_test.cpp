@@ -4,6 +4,7 @@
 // detailed form in a main window, maximized and restored. Each look is rendered to PNG under the test-output folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -116,60 +117,88 @@ struct ListForms : ::testing::Test {
   void Filter(TKalvSForm& F, const std::string& Field, const std::string& Cell) { listforms_test::Filter(F, Field, Cell); }
 };
 
-// "<=7" typed into the open editor of a filter cell, then, instead of Enter, a double click on the cell, on the
-// label or on the panel beside it: each applies what the cell shows, on the server and among the rows the list
-// holds, in the standard and the detailed list; the label counts the rows kept and the editor keeps the condition.
+// Where a double click applies a list's filter row besides the row itself: the label and every point of the strip
+// that holds it, left of the strip's buttons (in the detailed list a panel covers the strip and the label lies on it).
+template <class Form>
+std::vector<std::pair<std::string, pf::rtl::Point>> FilterStripSpots(Form& F) {
+  int Free = F.PSpeedBtn->width();
+  for (int i = 0; i < F.PSpeedBtn->controlCount(); ++i) {
+    ui::Control* C = F.PSpeedBtn->controls(i);
+    if (C->visible() && C->align() == ui::alRight) Free = std::min(Free, C->left());
+  }
+  std::vector<std::pair<std::string, pf::rtl::Point>> Spots;
+  const pf::rtl::Point Label = F.LAll->clientToScreen(t::centre(*F.LAll));
+  Spots.emplace_back("the label", F.PSpeedBtn->screenToClient(Label));
+  for (int x = 2; x < Free - 2; x += std::max(1, (Free - 4) / 6))
+    for (const int y : {1, F.PSpeedBtn->height() - 2}) Spots.emplace_back("the strip at " + std::to_string(x) + "," + std::to_string(y), pf::rtl::Point{x, y});
+  return Spots;
+}
+
+// "<=N" typed into the open editor of a filter cell, then, instead of Enter, a double click on the cell, on the
+// label or anywhere on the strip that holds it: each applies what the cell shows, on the server and among the rows
+// the list holds, in the standard and the detailed list; the label counts the rows kept and names the condition, and
+// the editor keeps it. The grid's refresh corner then reads the rows again by the same condition.
 TEST_F(ListForms, ACellTypedAndDoubleClickedFiltersTheList) {
-  enum Gesture { OnTheCell, OnTheLabel, OnThePanel };
   int Views = 0;
   for (const bool Detailed : {false, true})
-    for (const bool OnServer : {true, false})
-      for (const Gesture G : {OnTheCell, OnTheLabel, OnThePanel}) {
-        const std::string Road = std::string(Detailed ? "detailed" : "standard") + (OnServer ? " server" : " client") +
-                                 (G == OnTheCell ? ", the cell" : G == OnTheLabel ? ", the label" : ", the panel");
-        SCOPED_TRACE(Road);
-        TKalvDBDataViewInfo* I =
-            Define("vTyped" + std::to_string(++Views),
-                   OnServer ? "SELECT * FROM T<where_filter> ORDER BY COD" : "SELECT * FROM T ORDER BY COD", OnServer);
-        I->Detailed = Detailed;
-        I->FiltruVid = true;
-        pf::db::DataSet* D = I->GetView(1);
-        int Rows = -1;
-        std::string Label, Cell, Shown;
-        auto Run = [&](auto& F) {
-          t::pump(3);
-          const int At = listforms_test::FilterCellOf(F, "COD");
-          ASSERT_GE(At, 0);
+    for (const bool OnServer : {true, false}) {
+      const std::string Road = std::string(Detailed ? "detailed" : "standard") + (OnServer ? " server" : " client");
+      SCOPED_TRACE(Road);
+      TKalvDBDataViewInfo* I =
+          Define("vTyped" + std::to_string(++Views),
+                 OnServer ? "SELECT * FROM T<where_filter> ORDER BY COD" : "SELECT * FROM T ORDER BY COD", OnServer);
+      I->Detailed = Detailed;
+      I->FiltruVid = true;
+      pf::db::DataSet* D = I->GetView(1);
+      int Applied = 0;
+      auto Run = [&](auto& F) {
+        t::pump(3);
+        const int At = listforms_test::FilterCellOf(F, "COD");
+        ASSERT_GE(At, 0);
+        std::vector<std::pair<std::string, pf::rtl::Point>> Spots = {{"the cell", {}}};
+        for (const auto& S : FilterStripSpots(F)) Spots.push_back(S);
+        int N = 2;
+        for (const auto& [What, Where] : Spots) {
+          SCOPED_TRACE(What);
+          const std::string Cell = "<=" + std::to_string(++N);
           t::click(*F.GFilter, F.GFilter->cellRect(At, 0).center());
-          for (char Ch : std::string("<=7")) t::typeText(*F.activeControl(), std::string(1, Ch));
+          // the editor opens on the cell's condition: the user erases it first
+          for (std::size_t i = F.GFilter->inplaceEditor()->text().size(); i > 0; --i)
+            t::key(*F.activeControl(), ui::VK_BACK);
+          for (char Ch : Cell) t::typeText(*F.activeControl(), std::string(1, Ch));
           t::pump(1);
-          ASSERT_EQ(F.GFilter->inplaceEditor()->text(), "<=7");
-          if (G == OnTheCell)
+          ASSERT_EQ(F.GFilter->inplaceEditor()->text(), Cell);
+          if (What == "the cell")
             listforms_test::DoubleClickFilterRow(F, At);
-          else if (G == OnTheLabel)
-            t::dblClick(*F.LAll, t::centre(*F.LAll));
           else
-            t::dblClick(*F.PSpeedBtn, t::centre(*F.PSpeedBtn));
+            t::dblClick(*F.PSpeedBtn, Where);
           t::pump(2);
-          Rows = D->recordCount();
-          Label = F.LAll->caption();
-          Cell = F.GFilter->cells(At, 0);
-          Shown = F.GFilter->inplaceEditor()->text();
-        };
-        t::onNextModal([&](ui::Form& M) {
-          if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
-          else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
-          else ADD_FAILURE() << M.className();
-          M.setModalResult(ui::mrCancel);
-        });
-        char32_t Key = 13;
-        GetDataViewProps(D)->ShowSearch(Key, nullptr, -1, -1, -1);
-        EXPECT_EQ(Rows, 7);
-        EXPECT_EQ(Label.rfind("Filtru : 7 linii", 0), 0u) << Label;
-        EXPECT_NE(Label.find("<= 7"), std::string::npos) << Label;
-        EXPECT_EQ(Cell, "<=7");
-        EXPECT_EQ(Shown, "<=7");
-      }
+          const auto Check = [&](const char* When) {
+            SCOPED_TRACE(When);
+            EXPECT_EQ(D->recordCount(), N);
+            const std::string Label = F.LAll->caption();
+            EXPECT_EQ(Label.rfind("Filtru : " + std::to_string(N) + " linii", 0), 0u) << Label;
+            EXPECT_NE(Label.find("<= " + std::to_string(N)), std::string::npos) << Label;
+            EXPECT_EQ(F.GFilter->cells(At, 0), Cell);
+          };
+          Check("applied");
+          EXPECT_EQ(F.GFilter->inplaceEditor()->text(), Cell);
+          t::click(*F.Grid, F.Grid->cellRect(0, 0).center());
+          t::pump(2);
+          Check("refreshed");
+          ++Applied;
+        }
+      };
+      t::onNextModal([&](ui::Form& M) {
+        if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
+        else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
+        else ADD_FAILURE() << M.className();
+        M.setModalResult(ui::mrCancel);
+      });
+      char32_t Key = 13;
+      GetDataViewProps(D)->ShowSearch(Key, nullptr, -1, -1, -1);
+      EXPECT_GE(Applied, 8);
+    }
 }
 
 // The condition dialog of a filter cell, opened again and again in one run by Alt+F1 and by a right click on the cell,
