@@ -189,14 +189,7 @@ TEST_F(ListForms, ACellTypedAndDoubleClickedFiltersTheList) {
           ++Applied;
         }
       };
-      t::onNextModal([&](ui::Form& M) {
-        if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
-        else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
-        else ADD_FAILURE() << M.className();
-        M.setModalResult(ui::mrCancel);
-      });
-      char32_t Key = 13;
-      GetDataViewProps(D)->ShowSearch(Key, nullptr, -1, -1, -1);
+      listforms_test::ShowEitherList(D, Run);
       EXPECT_GE(Applied, 8);
     }
 }
@@ -265,14 +258,7 @@ TEST_F(ListForms, TheConditionDialogAddsItsConditionEveryTime) {
         Opened += Shown;
       }
     };
-    t::onNextModal([&](ui::Form& M) {
-      if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
-      else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
-      else ADD_FAILURE() << M.className();
-      M.setModalResult(ui::mrCancel);
-    });
-    char32_t Key = 13;
-    GetDataViewProps(D)->ShowSearch(Key, nullptr, -1, -1, -1);
+    listforms_test::ShowEitherList(D, Run);
     EXPECT_EQ(Opened, 6);
   }
 }

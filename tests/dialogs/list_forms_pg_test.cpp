@@ -669,14 +669,7 @@ TEST(ListFormsPg, AFilterReadsTheSameAfterTheRefreshCorner) {
           listforms_test::TypeFilter(F, C.Field, "");
         }
       };
-      pf::ui::test::onNextModal([&](pf::ui::Form& M) {
-        if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
-        else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
-        else ADD_FAILURE() << M.className();
-        M.setModalResult(pf::ui::mrCancel);
-      });
-      char32_t Key = 13;
-      GetDataViewProps(V)->ShowSearch(Key, nullptr, -1, -1, -1);
+      listforms_test::ShowEitherList(V, Run);
       EXPECT_EQ(Checked, 3 * static_cast<int>(std::size(Cases)));
     }
   delete Module;

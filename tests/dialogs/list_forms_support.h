@@ -8,6 +8,7 @@
 
 #include "data/KalvDBDataView.h"
 #include "dialogs/KalvSearchForm.h"
+#include "dialogs/KalvSearchFormExt.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/messages.h"
@@ -31,6 +32,19 @@ inline int Show(TKalvDBDataViewProps* P, std::function<void(TKalvSForm&)> Script
     if (F.modalResult() == 0) F.setModalResult(pf::ui::mrCancel);
   });
   return P->ShowSearch(Key, nullptr, -1, -1, -1);
+}
+
+// Shows the view's list form, the standard or the detailed one, runs Run on it inside its modal loop and closes it.
+template <class Script>
+void ShowEitherList(pf::db::DataSet* View, Script&& Run) {
+  pf::ui::test::onNextModal([&Run](pf::ui::Form& M) {
+    if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
+    else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
+    else ADD_FAILURE() << M.className();
+    M.setModalResult(pf::ui::mrCancel);
+  });
+  char32_t Key = 13;
+  GetDataViewProps(View)->ShowSearch(Key, nullptr, -1, -1, -1);
 }
 
 // The filter cell of Field in a list form's filter row; -1 when no visible column shows Field.
