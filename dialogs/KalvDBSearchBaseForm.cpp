@@ -691,6 +691,9 @@ void TKalvDBSearchBaseForm::doShow() {
       kvz::listform::FormatColumnByType(C, F);
     };
     FBaseGrid->BindColumnFields();
+    FBaseGrid->OnColumnsFromFields = [this](Component*) {
+      if (visible()) SetUpShownColumns();
+    };
   }
   if (Info && !Info->EditClass().empty()) SetEditFormColor(FormClassColor(Info->EditClass()));
   TKalvTitleForm::doShow();

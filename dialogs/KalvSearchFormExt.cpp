@@ -339,6 +339,15 @@ void TKalvSFormExt::PrepareColumns() {
   }
 }
 
+void TKalvSFormExt::SetUpShownColumns() {
+  for (int i = 0; i < Grid->Columns().count(); ++i) Grid->Column(i)->Sortable = true;
+  // The columns made from the view's fields when it opened get the list look as well.
+  PrepareColumns();
+  Grid->ExpandToGridWidth();
+  kvz::listform::FitColumnsToTitles(*Grid);
+  Grid->ResizeFilterColumns();
+}
+
 void TKalvSFormExt::GenerateTestScript() {
   Grid->kvz::TKalvDBSearchGrid::SetSearchText(std::string());
   TKalvDBDataViewInfo* Info = GetViewInfo();
@@ -386,15 +395,10 @@ void TKalvSFormExt::FormShowHandler() {
     S->SetSortedWay(0);
     S->SetSortedWay(Way);
   }
-  for (int i = 0; i < Grid->Columns().count(); ++i) Grid->Column(i)->Sortable = true;
-  // The columns made from the view's fields when it opened get the list look as well.
-  PrepareColumns();
   ActivatedFlag = true;
   Grid->OnDeleteSelected = [this] { GridDeleteRecords(); };
   FitIntoHost();
-  Grid->ExpandToGridWidth();
-  kvz::listform::FitColumnsToTitles(*Grid);
-  Grid->ResizeFilterColumns();
+  SetUpShownColumns();
   if (enabled()) {
     db::DataSet* D = Grid->DataSet();
     if (D && D->active() && !D->isEmpty()) {

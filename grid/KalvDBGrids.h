@@ -797,6 +797,10 @@ public:
   // data set. The handler sets only what differs.
   TKalvDBColumnFieldEvent OnColumnField;
   void BindColumnFields();
+  // Called when the data set opened and some of the columns that follow its fields were made anew, for fields not
+  // shown before (after OnColumnField): the host gives them what it gave its columns. The columns of the fields shown
+  // before come back as they were: set aside while the data set is closed, with their width, kind and layout.
+  pf::rtl::NotifyEvent OnColumnsFromFields;
 
 protected:
   std::unique_ptr<pf::ui::DBGridColumns> createColumns() override;
@@ -891,6 +895,10 @@ private:
   std::int64_t CurrentKey(pf::db::DataSet* ds);
   void StopAutoScroll();
   bool FBindingColumnFields = false;
+  std::vector<std::unique_ptr<pf::ui::Column>> FAsideColumns;
+  // The columns set aside take the places of the columns made for the same fields; true when a column was made for
+  // a field not shown before.
+  bool TakeBackAsideColumns();
   // A right press on a lookup-only column opens the record behind it.
   friend class TKalvDBGridInplaceEdit;
   void RecordPickList(TKalvDBColumn* col);

@@ -183,9 +183,14 @@ TEST_F(ListForms, ACellTypedAndDoubleClickedFiltersTheList) {
           };
           Check("applied");
           EXPECT_EQ(F.GFilter->inplaceEditor()->text(), Cell);
+          const listforms_test::ColumnsSeen Before = listforms_test::SeeColumns(F);
           t::click(*F.Grid, F.Grid->cellRect(0, 0).center());
           t::pump(2);
           Check("refreshed");
+          // the columns keep their widths, and the filter cells stay where they stood over them
+          const listforms_test::ColumnsSeen After = listforms_test::SeeColumns(F);
+          EXPECT_EQ(After.Widths, Before.Widths);
+          EXPECT_EQ(After.CellAndColumnLefts, Before.CellAndColumnLefts);
           ++Applied;
         }
       };
@@ -302,13 +307,7 @@ TEST_F(ListForms, FilterCellsStandOverTheColumnsFromTheFirstShow) {
   std::vector<std::pair<int, int>> Lefts;
   Show([&](TKalvSForm& F) {
     t::pump(10);
-    for (int i = 0, Cell = F.Grid->GFilterStartCol(); i < F.Grid->Columns().count(); ++i) {
-      if (!F.Grid->Column(i)->visible()) continue;
-      ++Cell;
-      const int Row = F.GFilter->clientToScreen({F.GFilter->cellRect(Cell, 0).left, 0}).x;
-      const int Column = F.Grid->clientToScreen({F.Grid->cellRect(F.Grid->dataToRawCol(i), 0).left, 0}).x;
-      Lefts.emplace_back(Row, Column);
-    }
+    Lefts = listforms_test::SeeColumns(F).CellAndColumnLefts;
   });
   ASSERT_FALSE(Lefts.empty());
   for (const auto& [Row, Column] : Lefts) EXPECT_EQ(Row, Column);

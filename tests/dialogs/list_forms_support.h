@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/KalvDBDataView.h"
 #include "dialogs/KalvSearchForm.h"
@@ -56,6 +58,26 @@ int FilterCellOf(Form& F, const std::string& Field) {
     if (i >= 0 && pf::rtl::sameText(F.Grid->Column(i)->fieldName(), Field)) Cell = c;
   }
   return Cell;
+}
+
+// The screen lefts of each visible grid column and of the filter cell above it, in the grid's order, and each
+// column's width: what a user sees of the filter row standing over the columns.
+struct ColumnsSeen {
+  std::vector<std::pair<int, int>> CellAndColumnLefts;
+  std::vector<int> Widths;
+};
+template <class Form>
+ColumnsSeen SeeColumns(Form& F) {
+  ColumnsSeen Seen;
+  for (int i = 0, Cell = F.Grid->GFilterStartCol(); i < F.Grid->Columns().count(); ++i) {
+    if (!F.Grid->Column(i)->visible()) continue;
+    ++Cell;
+    const int Row = F.GFilter->clientToScreen({F.GFilter->cellRect(Cell, 0).left, 0}).x;
+    const int Column = F.Grid->clientToScreen({F.Grid->cellRect(F.Grid->dataToRawCol(i), 0).left, 0}).x;
+    Seen.CellAndColumnLefts.emplace_back(Row, Column);
+    Seen.Widths.push_back(F.Grid->Column(i)->width());
+  }
+  return Seen;
 }
 
 // A double click of the user on a filter cell (the first data cell when Cell is -1), which applies the row: it lands
