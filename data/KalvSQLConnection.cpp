@@ -177,6 +177,36 @@ bool IsPlainSchemaName(const std::string& Value) {
   return true;
 }
 
+namespace {
+
+// What the session's database orders its texts by (PgTextOrder); byte order when the server does not say.
+std::string ServerTextOrder(pf::db::Connection& C) {
+  // The catalogue's columns differ between server versions: read as a whole row, a missing one is null.
+  static const char* const Sql =
+      "SELECT d.datcollate, j->>'datlocprovider', coalesce(j->>'datlocale', j->>'daticulocale'), j->>'daticurules', "
+      "CASE WHEN j->>'datlocprovider' = 'i' THEN pg_database_collation_actual_version(d.oid) END "
+      "FROM pg_database d CROSS JOIN LATERAL to_jsonb(d) j WHERE d.datname = current_database()";
+  try {
+    pf::db::Query Q;
+    Q.setConnection(&C);
+    Q.setSql(Sql);
+    Q.open();
+    if (Q.eof()) return {};
+    return PgTextOrder(Q.fields(1)->asString(), Q.fields(0)->asString(), Q.fields(2)->asString(),
+                       Q.fields(4)->asString(), Q.fields(3)->asString());
+  } catch (const std::exception&) {
+  }
+  // a server before version 15 knows its C library collations only
+  try {
+    return PgTextOrder("", C.execScalar("SELECT datcollate FROM pg_database WHERE datname = current_database()")
+                               .asString(), "", "", "");
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace
+
 void TKalvSQLConnection::SetSessionSetings() {
   if (g_PostgreSQL) {
     const char* const Lines[] = {"DO $$ ",
@@ -202,11 +232,7 @@ void TKalvSQLConnection::SetSessionSetings() {
     // character whatever the server's default is.
     ExecuteDirect("SET standard_conforming_strings TO on");
     // Rows read from this session and filtered on the client order texts as this server does.
-    try {
-      setTextCollation(execScalar("SELECT datcollate FROM pg_database WHERE datname = current_database()").asString());
-    } catch (const std::exception&) {
-      setTextCollation("");
-    }
+    setTextCollation(ServerTextOrder(*this));
     SetPlanCacheMode();
     SetCursor_Tuple_Fraction();
     return;
@@ -522,6 +548,22 @@ void TKalvSQLConnection::SetEnable_MergeJoin(bool Flag) {
 void TKalvSQLConnection::SetNestedLoop(bool Flag) {
   if (!g_PostgreSQL || VS.g_sUser.empty()) return;
   ExecuteDirect(Flag ? "SET ENABLE_NESTLOOP TO TRUE" : "SET ENABLE_NESTLOOP TO FALSE");
+}
+
+
+std::string PgTextOrder(const std::string& Provider, const std::string& Collate, const std::string& Locale,
+                        const std::string& IcuVersion, const std::string& IcuRules) {
+  if (Provider == "i") {
+    const std::string Icu = "icu:" + Locale;
+    const bool Alike = IcuRules.empty() && !pf::rtl::icuCollationVersion(Locale).empty() &&
+                       (IcuVersion.empty() || IcuVersion == pf::rtl::icuCollationVersion(Locale));
+    return Alike ? Icu : "?" + Icu;
+  }
+  // The built-in provider orders by code points, as UTF-8 bytes compare.
+  if (Provider == "b") return {};
+  if (!Provider.empty() && Provider != "c") return "?" + Provider + ":" + Locale;
+  if (Collate.empty() || Collate == "C" || Collate == "POSIX") return {};
+  return pf::rtl::collationAvailable(Collate) ? Collate : "?" + Collate;
 }
 
 bool TKalvSQLConnection::GetNestedLoop() {

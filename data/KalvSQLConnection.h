@@ -199,6 +199,14 @@ std::string SqlAddressCall(const std::string& Arguments, const std::string& Sche
 std::string SafeTraceLevel(const std::string& Value);
 std::string SafeTraceIdentifier(const std::string& Value);
 
+// The order a PostgreSQL database gives its texts, named as pf::rtl::compareCollated names orders, from what the
+// server says of it: its provider ("c" the C library, "i" ICU, "b" built in; empty before servers had providers),
+// its C library collation, the locale of its other provider, the version of the ICU rules it compares with now and
+// its own ICU rules. "?" and the order, when this process cannot order texts as the server does: ICU rules of
+// another version or of the database's own, a locale not installed here, a provider unknown here.
+std::string PgTextOrder(const std::string& Provider, const std::string& Collate, const std::string& Locale,
+                        const std::string& IcuVersion, const std::string& IcuRules);
+
 // The session's schema (the login name) goes unquoted into SET SEARCH_PATH, CURRENT_SCHEMA and CALL texts, so it
 // must be a plain identifier: a letter or "_" first, then letters, digits, "_", "$" or "#", at most 128 characters.
 bool IsPlainSchemaName(const std::string& Value);

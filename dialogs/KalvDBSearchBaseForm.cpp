@@ -215,34 +215,38 @@ void AddExtraColumns(kvz::TKalvDBCustomGrid& Grid, const std::vector<ExtraColumn
 }
 
 void FormatColumnByType(kvz::TKalvDBColumn& C, db::Field& F) {
+  int Kind = C.DataType;
+  ui::Alignment Align = Kind == 3 ? ui::taCenter : ui::taLeftJustify;
+  const char* Display = nullptr;
+  const char* Mask = nullptr;
   switch (F.dataType()) {
     case db::ftSmallint:
     case db::ftInteger:
     case db::ftWord:
     case db::ftLargeint:  // keys on the server are often bigint, and every integer of the embedded database
-      C.setAlignment(ui::taRightJustify);
-      C.DataType = 1;
-      F.setDisplayFormat("###0");
+      Kind = 1, Align = ui::taRightJustify, Display = "###0";
       break;
     case db::ftFloat:
     case db::ftFMTBcd:
     case db::ftBCD:
     case db::ftCurrency:
-      C.setAlignment(ui::taRightJustify);
-      C.DataType = 1;
-      F.setDisplayFormat("#,##0.###");
+      Kind = 1, Align = ui::taRightJustify, Display = "#,##0.###";
       break;
     case db::ftDate:
     case db::ftTime:
     case db::ftDateTime:
     case db::ftTimeStamp:
-      C.setAlignment(ui::taLeftJustify);
-      C.DataType = 2;
-      F.setEditMask("99.99.9999");
+      Kind = 2, Align = ui::taLeftJustify, Mask = "99.99.9999";
       break;
     default:
-      C.setAlignment(C.DataType == 3 ? ui::taCenter : ui::taLeftJustify);
+      break;
   }
+  // Run at every change of the list's data set: what is already so is left alone, so the data set's links hear
+  // nothing.
+  C.DataType = Kind;
+  if (C.alignment() != Align) C.setAlignment(Align);
+  if (Display && F.displayFormat() != Display) F.setDisplayFormat(Display);
+  if (Mask && F.editMask() != Mask) F.setEditMask(Mask);
 }
 
 std::string CodeFilter(const std::string& FieldName, std::int64_t Code) {
@@ -680,13 +684,17 @@ void TKalvDBSearchBaseForm::doShow() {
       if (FSearchInitCode >= 0) FViewProps->SetToPos(FSearchStart, FSearchInitCode);
     }
   }
-  if (V && FBaseGrid)
-    for (int i = 0; i < V->fieldCount(); ++i) {
-      db::Field* F = V->fields(i);
-      kvz::TKalvDBColumn* C = FBaseGrid->GetColumnByFieldName(F->fieldName());
-      if (!C) continue;
-      kvz::listform::FormatColumnByType(*C, *F);
-    }
+  if (FBaseGrid) {
+    // Whatever opens the view again (the refresh corner, a filter, another connection) the list's columns keep the
+    // kinds their filter cells are read by.
+    FBaseGrid->OnColumnField = [](kvz::TKalvDBCustomGrid*, kvz::TKalvDBColumn& C, db::Field& F) {
+      kvz::listform::FormatColumnByType(C, F);
+    };
+    FBaseGrid->BindColumnFields();
+    FBaseGrid->OnColumnsFromFields = [this](Component*) {
+      if (visible()) SetUpShownColumns();
+    };
+  }
   if (Info && !Info->EditClass().empty()) SetEditFormColor(FormClassColor(Info->EditClass()));
   TKalvTitleForm::doShow();
   if (g_AutoDisconnected) return;

@@ -229,6 +229,9 @@ public:
   // The filter row's plain colour.
   pf::rtl::Color FilterColor = 0;
   virtual void EditCurrentRecord(int aHelpContext);
+  // What the list gives the columns it shows (its look, their widths spread over the grid, the filter row's cells
+  // over them): at show, and again for columns made anew when the view opened again.
+  virtual void SetUpShownColumns() {}
   virtual void WriteChild();
   virtual void ReadChild();
   virtual void MultiCaption() = 0;

@@ -455,15 +455,7 @@ void TKalvSForm::FormShowHandler() {
   BSelectAll->setVisible(SelAll);
   BPU->setVisible(Info && static_cast<bool>(Info->OnShowPretIntrare));
   BarhivaDoc->setVisible(Info && static_cast<bool>(Info->OnShowArhivaDoc));
-  for (int i = 0; i < Grid->Columns().count(); ++i) {
-    kvz::TKalvDBColumn* C = Grid->Column(i);
-    C->DynamicWidth = true;
-    C->SetTitluLeft(1);
-    C->setAlignment(C->DataType == 1 ? ui::taRightJustify : C->DataType == 3 ? ui::taCenter : ui::taLeftJustify);
-  }
-  Grid->ExpandToGridWidth();
-  kvz::listform::FitColumnsToTitles(*Grid);
-  Grid->ResizeFilterColumns();
+  SetUpShownColumns();
   if (HasRecord()) {
     if (Grid->canFocus()) Grid->setFocus();
   } else if (GFilter->canFocus()) {
@@ -885,6 +877,18 @@ void TKalvSForm::Selecteazatoate1Click(Component*) {
 void TKalvSForm::UpdateFilterLabel() {
   db::DataSet* D = Grid->DataSet();
   LAll->setCaption(kvz::listform::FilterCountCaption(D ? D->recordCount() : 0) + Grid->FilterCaption);
+}
+
+void TKalvSForm::SetUpShownColumns() {
+  for (int i = 0; i < Grid->Columns().count(); ++i) {
+    kvz::TKalvDBColumn* C = Grid->Column(i);
+    C->DynamicWidth = true;
+    C->SetTitluLeft(1);
+    C->setAlignment(C->DataType == 1 ? ui::taRightJustify : C->DataType == 3 ? ui::taCenter : ui::taLeftJustify);
+  }
+  Grid->ExpandToGridWidth();
+  kvz::listform::FitColumnsToTitles(*Grid);
+  Grid->ResizeFilterColumns();
 }
 
 void TKalvSForm::GridDoFiltrare(Component*, bool& SQLFiltering) {

@@ -127,6 +127,7 @@ protected:
   void doShow() override;
   void doClose(pf::ui::CloseAction& action) override;
   void keyDown(int& key, pf::ui::ShiftState shift) override;
+  void SetUpShownColumns() override;
 
 private:
   void Bind();

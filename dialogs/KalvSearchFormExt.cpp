@@ -179,7 +179,10 @@ void TKalvSFormExt::Bind() {
   BSenseTask->onClick = [this](Component* S) { BSenseTaskClick(S); };
   BSearch->onClick = [this](Component* S) { BSearchClick(S); };
   BFilter->onClick = [this](Component* S) { BFilterClick(S); };
-  GFilter->onDblClick = PSpeedBtn->onDblClick = LAll->onDblClick = [this](Component* S) { GFilterDblClick(S); };
+  // The strip that holds the label is covered by the label's panel and the find buttons' one: a double click
+  // anywhere on it applies the row.
+  GFilter->onDblClick = PSpeedBtn->onDblClick = PAll->onDblClick = PFindText->onDblClick = LAll->onDblClick =
+      [this](Component* S) { GFilterDblClick(S); };
   Grid->OnDoFiltrare = [this](Component* S, bool& F) { GridDoFiltrare(S, F); };
   Grid->OnCreateFiltered = [this](Component* S, const std::string& W) { GridCreateFiltered(S, W); };
   Grid->OnDblClickInPoint = [this](Component*, Point P) { DblClickAt(P); };
@@ -336,6 +339,15 @@ void TKalvSFormExt::PrepareColumns() {
   }
 }
 
+void TKalvSFormExt::SetUpShownColumns() {
+  for (int i = 0; i < Grid->Columns().count(); ++i) Grid->Column(i)->Sortable = true;
+  // The columns made from the view's fields when it opened get the list look as well.
+  PrepareColumns();
+  Grid->ExpandToGridWidth();
+  kvz::listform::FitColumnsToTitles(*Grid);
+  Grid->ResizeFilterColumns();
+}
+
 void TKalvSFormExt::GenerateTestScript() {
   Grid->kvz::TKalvDBSearchGrid::SetSearchText(std::string());
   TKalvDBDataViewInfo* Info = GetViewInfo();
@@ -383,15 +395,10 @@ void TKalvSFormExt::FormShowHandler() {
     S->SetSortedWay(0);
     S->SetSortedWay(Way);
   }
-  for (int i = 0; i < Grid->Columns().count(); ++i) Grid->Column(i)->Sortable = true;
-  // The columns made from the view's fields when it opened get the list look as well.
-  PrepareColumns();
   ActivatedFlag = true;
   Grid->OnDeleteSelected = [this] { GridDeleteRecords(); };
   FitIntoHost();
-  Grid->ExpandToGridWidth();
-  kvz::listform::FitColumnsToTitles(*Grid);
-  Grid->ResizeFilterColumns();
+  SetUpShownColumns();
   if (enabled()) {
     db::DataSet* D = Grid->DataSet();
     if (D && D->active() && !D->isEmpty()) {
@@ -757,9 +764,6 @@ void TKalvSFormExt::GridDoFiltrare(Component*, bool& SQLFiltering) {
   SQLFiltering = false;
   db::DataSet* D = Grid->DataSet();
   if (Grid->UseFilter()) {
-    // Reopening remakes columns that follow the fields, and they would lose what the list gave them at show: the
-    // number and date kinds the filter row reads its cells by, their alignment and widths.
-    if (Grid->Columns().state() == ui::csDefault) Grid->Columns().setState(ui::csCustomized);
     if (D) ReopenKeepRecNo(*D);
     return;
   }

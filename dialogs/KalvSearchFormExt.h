@@ -107,6 +107,7 @@ protected:
   void doClose(pf::ui::CloseAction& action) override;
   void wndProc(pf::ui::Message& m) override;
   void keyDown(int& key, pf::ui::ShiftState shift) override;
+  void SetUpShownColumns() override;
 
 private:
   void Bind();

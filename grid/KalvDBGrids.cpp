@@ -390,6 +390,7 @@ void TKalvDBCustomGrid::RecalcFixDim() {
 }
 
 TKalvDBCustomGrid::~TKalvDBCustomGrid() {
+  FAsideColumns.clear();
   // 1
   FilterPopup.reset();
   ui::Label* label = MsgLabel;
@@ -639,8 +640,56 @@ void TKalvDBCustomGrid::InvalidateIndicator() {
 }
 
 void TKalvDBCustomGrid::linkActive(bool active) {
+  // Columns that follow the fields go with the closed data set: set aside, they come back for the same fields when it
+  // opens again (a refresh, a filter, another connection), with what the host and the user gave them.
+  if (!active && Columns().state() == ui::csDefault && Columns().count() > 0) FAsideColumns = Columns().release();
+  const bool fromFields = active && Columns().state() == ui::csDefault;
   CustomDBGrid::linkActive(active);
+  const bool made = fromFields && TakeBackAsideColumns();
   for (int i = 0; i < Columns().count(); ++i) Column(i)->UpdateFieldLink();
+  if (active) BindColumnFields();
+  if (made) {
+    auto h = OnColumnsFromFields;
+    h(this);
+  }
+}
+
+bool TKalvDBCustomGrid::TakeBackAsideColumns() {
+  std::vector<std::unique_ptr<ui::Column>> aside = std::move(FAsideColumns);
+  FAsideColumns.clear();
+  bool made = false;
+  for (int i = 0; i < Columns().count(); ++i) {
+    const std::string name = Column(i)->fieldName();
+    auto kept = std::find_if(aside.begin(), aside.end(),
+                             [&](const auto& c) { return c && pf::rtl::sameText(c->fieldName(), name); });
+    if (kept == aside.end()) {
+      made = true;
+      continue;
+    }
+    auto* c = static_cast<TKalvDBColumn*>(kept->get());
+    c->clearFieldCache();
+    c->ClearLookupCache();  // the texts are read again, as for the rows
+    Columns().replace(i, std::move(*kept));
+  }
+  return made;
+}
+
+void TKalvDBCustomGrid::dataChanged() {
+  CustomDBGrid::dataChanged();
+  BindColumnFields();
+}
+
+void TKalvDBCustomGrid::BindColumnFields() {
+  db::DataSet* ds = DataSet();
+  if (!OnColumnField || FBindingColumnFields || !ds || !ds->active()) return;
+  // A format set on a field tells the data set's links again.
+  FBindingColumnFields = true;
+  struct Done {
+    bool& f;
+    ~Done() { f = false; }
+  } done{FBindingColumnFields};
+  for (int i = 0; i < Columns().count(); ++i)
+    if (db::Field* f = Column(i)->field()) OnColumnField(this, *Column(i), *f);
 }
 
 void TKalvDBCustomGrid::SetRowHeights() {

@@ -496,6 +496,8 @@ protected:
 
 using TDoFiltrareEvent = std::function<void(pf::rtl::Component*, bool&)>;
 using TCreateFilteredEvent = std::function<void(pf::rtl::Component*, const std::string&)>;
+// (grid, column, its field): what the field's type means for the column, given by the grid's host.
+using TKalvDBColumnFieldEvent = std::function<void(TKalvDBCustomGrid*, TKalvDBColumn&, pf::db::Field&)>;
 
 // ---------------------------------------------------------------------------------------------------------------------
 // The grid
@@ -787,6 +789,18 @@ public:
   void scroll(int distance) override;
   void layoutChanged() override;
   void linkActive(bool active) override;
+  void dataChanged() override;
+  // What a column's field means for it (the kind its filter cell is read by, its alignment, the field's format):
+  // given whenever the columns meet the data set's fields, so that no opening leaves a column without it. Columns
+  // that follow the fields are made anew at every opening, and a data set reopened makes new field objects that
+  // carry no format; so every column with a field is passed to the handler at each opening and each change of the
+  // data set. The handler sets only what differs.
+  TKalvDBColumnFieldEvent OnColumnField;
+  void BindColumnFields();
+  // Called when the data set opened and some of the columns that follow its fields were made anew, for fields not
+  // shown before (after OnColumnField): the host gives them what it gave its columns. The columns of the fields shown
+  // before come back as they were: set aside while the data set is closed, with their width, kind and layout.
+  pf::rtl::NotifyEvent OnColumnsFromFields;
 
 protected:
   std::unique_ptr<pf::ui::DBGridColumns> createColumns() override;
@@ -880,6 +894,11 @@ private:
   bool RowIsSelected();
   std::int64_t CurrentKey(pf::db::DataSet* ds);
   void StopAutoScroll();
+  bool FBindingColumnFields = false;
+  std::vector<std::unique_ptr<pf::ui::Column>> FAsideColumns;
+  // The columns set aside take the places of the columns made for the same fields; true when a column was made for
+  // a field not shown before.
+  bool TakeBackAsideColumns();
   // A right press on a lookup-only column opens the record behind it.
   friend class TKalvDBGridInplaceEdit;
   void RecordPickList(TKalvDBColumn* col);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "grid/KalvDBGrids.h"
 #include "grid/KalvEditMiniFilter.h"
@@ -61,9 +62,9 @@ bool DesignState(const TKalvDBCustomGrid& g) { return g.hasState(rtl::csDesignin
 
 std::intptr_t ColumnTag(int i) { return static_cast<std::intptr_t>(i); }
 
-// The first column whose filter cell holds a raw "@" condition; nullptr when none does. Such a condition is SQL
-// and only a statement run on the server can apply it.
-TKalvDBColumn* RawConditionColumn(TKalvDBCustomGrid& g) {
+// The first visible column whose filter cell Refused answers for (the column and its cell text); nullptr when none.
+TKalvDBColumn* RefusedFilterColumn(TKalvDBCustomGrid& g,
+                                   const std::function<bool(TKalvDBColumn&, const std::string&)>& Refused) {
   TKalvStringGrid* row = g.FilterGrid();
   if (!row) return nullptr;
   int c = g.GFilterStartCol();
@@ -71,9 +72,24 @@ TKalvDBColumn* RawConditionColumn(TKalvDBCustomGrid& g) {
     TKalvDBColumn* col = g.Column(i);
     if (!col->visible()) continue;
     if (++c >= row->colCount()) continue;
-    if (col->IsFiltered && row->cells(c, 0).find('@') != std::string::npos) return col;
+    if (col->IsFiltered && Refused(*col, row->cells(c, 0))) return col;
   }
   return nullptr;
+}
+
+// A raw "@" condition is SQL, and only a statement run on the server can apply it.
+TKalvDBColumn* RawConditionColumn(TKalvDBCustomGrid& g) {
+  return RefusedFilterColumn(g, [](TKalvDBColumn&, const std::string& cell) { return cell.find('@') != std::string::npos; });
+}
+
+// A text range orders texts as the server they were read from does, which this process may not be able to do
+// (CellNeedsServerTextOrder).
+TKalvDBColumn* ServerOrderColumn(TKalvDBCustomGrid& g) {
+  return RefusedFilterColumn(g, [](TKalvDBColumn& col, const std::string& cell) {
+    db::Field* f = col.field();
+    const TFilterColumnInfo info{col.DataType, col.TranslateValue(), &col.pickList()};
+    return f && !cell.empty() && CellNeedsServerTextOrder(info, *f, rtl::ansiUpperCase(cell));
+  });
 }
 
 }  // namespace
@@ -393,6 +409,15 @@ void TKalvDBCustomGrid::DoFiltrate() {
                         raw->fieldName());
       return;
     }
+    // So is a text range whose order the server's rows cannot be given here.
+    if (TKalvDBColumn* ordered = ServerOrderColumn(*this)) {
+      if (g_FilterWarning)
+        g_FilterWarning(MLCtrl32 ? MLCtrl32->mlIntervalTextDoarPeServer.Text()
+                                 : std::string("Ordinea textelor serverului nu poate fi reprodusa aici: intervalul de "
+                                               "text se aplica doar listelor filtrate pe server!"),
+                        ordered->fieldName());
+      return;
+    }
     ds->disableControls();
     try {
       bool wasFiltered = ds->filtered();
@@ -539,6 +564,9 @@ void TKalvDBCustomGrid::FilterPopupPopup(rtl::Component*) {
   if (SeparatorMode != smsNone && k == FSeparatorColumn + 1) return;
   TKalvDBColumn* col = Column(idx);
   ShowMiniFilter(FFilterGrid, col->title().caption(), col->DataType);
+  // The user goes on in the cell after the condition the dialog added, as after a click into it: a key typed next
+  // neither replaces the cell's text nor reaches the grid unseen.
+  OpenFilterCellEditor();
 }
 
 void ShowMiniFilter(TKalvStringGrid* FilterRow, const std::string& Caption, int DataType) {

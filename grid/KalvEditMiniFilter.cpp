@@ -203,11 +203,11 @@ bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
   return Contains(Upper(f.asString()), x.Plain);
 }
 
-// The text order of the server the field's rows were read from; bytes for rows of no server.
+// The text order of the server the field's rows were read from, kept with the rows; bytes for rows of no server.
 const std::string& CollationOf(const pf::db::Field& f) {
   static const std::string Bytes;
   const auto* ds = dynamic_cast<const pf::db::SqlDataSet*>(f.dataSet());
-  return ds && ds->connection() ? ds->connection()->textCollation() : Bytes;
+  return ds ? ds->textCollation() : Bytes;
 }
 
 // As the server compares the upper-cased text: X/ begins with X, /Y ends with Y, and X/Y lies between "X%" and "Y%"
@@ -589,6 +589,16 @@ bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field
   return std::any_of(tree.AnyOf.begin(), tree.AnyOf.end(), [&](const std::vector<TFilterTerm>& run) {
     return std::all_of(run.begin(), run.end(), [&](const TFilterTerm& t) { return MatchTerm(Column, *Field, t); });
   });
+}
+
+bool CellNeedsServerTextOrder(const TFilterColumnInfo& Column, const pf::db::Field& Field, std::string_view CellText) {
+  const bool coded = Column.TranslateValue && Column.PickList && Column.PickList->count() > 0;
+  if (Column.Kind != fkText || coded || rtl::collationAvailable(CollationOf(Field))) return false;
+  const TFilterCellTree tree = ReadFilterCellTree(Column, CellText);
+  for (const std::vector<TFilterTerm>& run : tree.AnyOf)
+    for (const TFilterTerm& t : run)
+      if (t.HasRange && !t.Low.empty() && !t.High.empty()) return true;
+  return false;
 }
 
 TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string& FieldName, const std::string& Text,

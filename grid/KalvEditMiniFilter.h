@@ -96,6 +96,11 @@ TFilterCellTree ReadFilterCellTree(const TFilterColumnInfo& Column, std::string_
 // always passes.
 bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field, std::string_view CellText);
 
+// Whether the cell compares the field's texts by the order of the server they were read from (a range X/Y over a
+// text column) while this process cannot order texts as that server does: among the rows the grid holds, the cell
+// would keep other rows than the server keeps.
+bool CellNeedsServerTextOrder(const TFilterColumnInfo& Column, const pf::db::Field& Field, std::string_view CellText);
+
 // The SQL condition of one cell and its caption part in the formatted-label mark-up. Text is upper-cased; a leading
 // ";" is its column's join, not part of the condition. Caption is the column title, FieldName the SQL column
 // expression. FiredacSyntax (or a non-PostgreSQL server) gives the Oracle form that the platform's filter expressions

@@ -15,8 +15,13 @@
 
 namespace {
 
-// The server's collation, which the client's text order follows.
-const char* const kCollationQuery = "SELECT datcollate FROM pg_database WHERE datname = current_database()";
+// The server's collations, which the client's text order follows: what the database says of them, then, asked as a
+// server that cannot read that is asked (this fake answers neither), its C library collation alone.
+const char* const kCollationQuery =
+    "SELECT d.datcollate, j->>'datlocprovider', coalesce(j->>'datlocale', j->>'daticulocale'), j->>'daticurules', "
+    "CASE WHEN j->>'datlocprovider' = 'i' THEN pg_database_collation_actual_version(d.oid) END "
+    "FROM pg_database d CROSS JOIN LATERAL to_jsonb(d) j WHERE d.datname = current_database()";
+const char* const kOldCollationQuery = "SELECT datcollate FROM pg_database WHERE datname = current_database()";
 const char* const kLocaleBlock =
     "DO $$ \nBEGIN \n  SET LC_MESSAGES=\"Romanian_Romania.1250\"; \n  SET LC_NUMERIC =\"Romanian_Romania.1250\"; \n"
     "  SET LC_TIME    =\"Romanian_Romania.1250\"; \n  SET LC_MONETARY=\"Romanian_Romania.1250\"; \n"
@@ -55,12 +60,13 @@ TEST_F(Session, PostgreSqlSetupDuringInstallationIsTheLocaleBlockAndTheDateStyle
   EXPECT_TRUE(Fake->statements().empty());  // connected with an empty Admin: nothing ran
   Conn->SetSessionSetings();
   EXPECT_EQ(Fake->statements(),
-            (Strings{kLocaleBlock, "SET datestyle TO GERMAN", "SET standard_conforming_strings TO on", kCollationQuery}));
+            (Strings{kLocaleBlock, "SET datestyle TO GERMAN", "SET standard_conforming_strings TO on", kCollationQuery,
+                     kOldCollationQuery}));
   Fake->clearLog();
   Conn->VS.g_sUser = "ANA";
   Conn->SetSessionSetings();
   EXPECT_EQ(Fake->statements(), (Strings{kLocaleBlock, "SET datestyle TO GERMAN", "SET standard_conforming_strings TO on",
-                                         kCollationQuery, "SET plan_cache_mode TO auto",
+                                         kCollationQuery, kOldCollationQuery, "SET plan_cache_mode TO auto",
                                          "SET cursor_tuple_fraction =  1.0"}));
 }
 

@@ -4,6 +4,7 @@
 // detailed form in a main window, maximized and restored. Each look is rendered to PNG under the test-output folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "dialogs/KalvSearchFormExt.h"
 #include "forms/KalvTitle.h"
 #include "grid/KalvAlphaKeysForm.h"
+#include "grid/KalvEditMiniFilter.h"
 #include "grid/SelCol.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/os/folders.h"
@@ -115,60 +117,155 @@ struct ListForms : ::testing::Test {
   void Filter(TKalvSForm& F, const std::string& Field, const std::string& Cell) { listforms_test::Filter(F, Field, Cell); }
 };
 
-// "<=7" typed into the open editor of a filter cell, then, instead of Enter, a double click on the cell, on the
-// label or on the panel beside it: each applies what the cell shows, on the server and among the rows the list
-// holds, in the standard and the detailed list; the label counts the rows kept and the editor keeps the condition.
+// Where a double click applies a list's filter row besides the row itself: the label and every point of the strip
+// that holds it, left of the strip's buttons (in the detailed list a panel covers the strip and the label lies on it).
+template <class Form>
+std::vector<std::pair<std::string, pf::rtl::Point>> FilterStripSpots(Form& F) {
+  int Free = F.PSpeedBtn->width();
+  for (int i = 0; i < F.PSpeedBtn->controlCount(); ++i) {
+    ui::Control* C = F.PSpeedBtn->controls(i);
+    if (C->visible() && C->align() == ui::alRight) Free = std::min(Free, C->left());
+  }
+  std::vector<std::pair<std::string, pf::rtl::Point>> Spots;
+  const pf::rtl::Point Label = F.LAll->clientToScreen(t::centre(*F.LAll));
+  Spots.emplace_back("the label", F.PSpeedBtn->screenToClient(Label));
+  for (int x = 2; x < Free - 2; x += std::max(1, (Free - 4) / 6))
+    for (const int y : {1, F.PSpeedBtn->height() - 2}) Spots.emplace_back("the strip at " + std::to_string(x) + "," + std::to_string(y), pf::rtl::Point{x, y});
+  return Spots;
+}
+
+// "<=N" typed into the open editor of a filter cell, then, instead of Enter, a double click on the cell, on the
+// label or anywhere on the strip that holds it: each applies what the cell shows, on the server and among the rows
+// the list holds, in the standard and the detailed list; the label counts the rows kept and names the condition, and
+// the editor keeps it. The grid's refresh corner then reads the rows again by the same condition.
 TEST_F(ListForms, ACellTypedAndDoubleClickedFiltersTheList) {
-  enum Gesture { OnTheCell, OnTheLabel, OnThePanel };
   int Views = 0;
   for (const bool Detailed : {false, true})
-    for (const bool OnServer : {true, false})
-      for (const Gesture G : {OnTheCell, OnTheLabel, OnThePanel}) {
-        const std::string Road = std::string(Detailed ? "detailed" : "standard") + (OnServer ? " server" : " client") +
-                                 (G == OnTheCell ? ", the cell" : G == OnTheLabel ? ", the label" : ", the panel");
-        SCOPED_TRACE(Road);
-        TKalvDBDataViewInfo* I =
-            Define("vTyped" + std::to_string(++Views),
-                   OnServer ? "SELECT * FROM T<where_filter> ORDER BY COD" : "SELECT * FROM T ORDER BY COD", OnServer);
-        I->Detailed = Detailed;
-        I->FiltruVid = true;
-        pf::db::DataSet* D = I->GetView(1);
-        int Rows = -1;
-        std::string Label, Cell, Shown;
-        auto Run = [&](auto& F) {
-          t::pump(3);
-          const int At = listforms_test::FilterCellOf(F, "COD");
-          ASSERT_GE(At, 0);
+    for (const bool OnServer : {true, false}) {
+      const std::string Road = std::string(Detailed ? "detailed" : "standard") + (OnServer ? " server" : " client");
+      SCOPED_TRACE(Road);
+      TKalvDBDataViewInfo* I =
+          Define("vTyped" + std::to_string(++Views),
+                 OnServer ? "SELECT * FROM T<where_filter> ORDER BY COD" : "SELECT * FROM T ORDER BY COD", OnServer);
+      I->Detailed = Detailed;
+      I->FiltruVid = true;
+      pf::db::DataSet* D = I->GetView(1);
+      int Applied = 0;
+      auto Run = [&](auto& F) {
+        t::pump(3);
+        const int At = listforms_test::FilterCellOf(F, "COD");
+        ASSERT_GE(At, 0);
+        std::vector<std::pair<std::string, pf::rtl::Point>> Spots = {{"the cell", {}}};
+        for (const auto& S : FilterStripSpots(F)) Spots.push_back(S);
+        int N = 2;
+        for (const auto& [What, Where] : Spots) {
+          SCOPED_TRACE(What);
+          const std::string Cell = "<=" + std::to_string(++N);
           t::click(*F.GFilter, F.GFilter->cellRect(At, 0).center());
-          for (char Ch : std::string("<=7")) t::typeText(*F.activeControl(), std::string(1, Ch));
+          // the editor opens on the cell's condition: the user erases it first
+          for (std::size_t i = F.GFilter->inplaceEditor()->text().size(); i > 0; --i)
+            t::key(*F.activeControl(), ui::VK_BACK);
+          for (char Ch : Cell) t::typeText(*F.activeControl(), std::string(1, Ch));
           t::pump(1);
-          ASSERT_EQ(F.GFilter->inplaceEditor()->text(), "<=7");
-          if (G == OnTheCell)
+          ASSERT_EQ(F.GFilter->inplaceEditor()->text(), Cell);
+          if (What == "the cell")
             listforms_test::DoubleClickFilterRow(F, At);
-          else if (G == OnTheLabel)
-            t::dblClick(*F.LAll, t::centre(*F.LAll));
           else
-            t::dblClick(*F.PSpeedBtn, t::centre(*F.PSpeedBtn));
+            t::dblClick(*F.PSpeedBtn, Where);
           t::pump(2);
-          Rows = D->recordCount();
-          Label = F.LAll->caption();
-          Cell = F.GFilter->cells(At, 0);
-          Shown = F.GFilter->inplaceEditor()->text();
-        };
+          const auto Check = [&](const char* When) {
+            SCOPED_TRACE(When);
+            EXPECT_EQ(D->recordCount(), N);
+            const std::string Label = F.LAll->caption();
+            EXPECT_EQ(Label.rfind("Filtru : " + std::to_string(N) + " linii", 0), 0u) << Label;
+            EXPECT_NE(Label.find("<= " + std::to_string(N)), std::string::npos) << Label;
+            EXPECT_EQ(F.GFilter->cells(At, 0), Cell);
+          };
+          Check("applied");
+          EXPECT_EQ(F.GFilter->inplaceEditor()->text(), Cell);
+          const listforms_test::ColumnsSeen Before = listforms_test::SeeColumns(F);
+          t::click(*F.Grid, F.Grid->cellRect(0, 0).center());
+          t::pump(2);
+          Check("refreshed");
+          // the columns keep their widths, and the filter cells stay where they stood over them
+          const listforms_test::ColumnsSeen After = listforms_test::SeeColumns(F);
+          EXPECT_EQ(After.Widths, Before.Widths);
+          EXPECT_EQ(After.CellAndColumnLefts, Before.CellAndColumnLefts);
+          ++Applied;
+        }
+      };
+      listforms_test::ShowEitherList(D, Run);
+      EXPECT_GE(Applied, 8);
+    }
+}
+
+// The condition dialog of a filter cell, opened again and again in one run by Alt+F1 and by a right click on the cell,
+// in the standard and then the detailed list: each time it opens under the cell with the focus in its value, takes
+// the value the user types and, on Enter, adds its condition to the cell; the cell never takes the dialog's keys.
+TEST_F(ListForms, TheConditionDialogAddsItsConditionEveryTime) {
+  int Views = 0;
+  for (const bool Detailed : {false, true}) {
+    const std::string List = Detailed ? "detailed" : "standard";
+    SCOPED_TRACE(List);
+    TKalvDBDataViewInfo* I = Define("vAsk" + std::to_string(++Views), "SELECT * FROM T<where_filter> ORDER BY COD", true);
+    I->Detailed = Detailed;
+    I->FiltruVid = true;
+    pf::db::DataSet* D = I->GetView(1);
+    int Opened = 0;
+    auto Run = [&](auto& F) {
+      t::pump(3);
+      const int At = listforms_test::FilterCellOf(F, "COD");
+      ASSERT_GE(At, 0);
+      const pf::rtl::Point Cell = F.GFilter->cellRect(At, 0).center();
+      t::click(*F.GFilter, Cell);
+      for (char Ch : std::string("<=12")) t::typeText(*F.activeControl(), std::string(1, Ch));
+      std::string Expected = "<=12";
+      for (int i = 0; i < 6; ++i) {
+        const bool ByKeys = i % 2 == 0;
+        const std::string Value = std::to_string(40 + i);
+        SCOPED_TRACE(std::string(ByKeys ? "Alt+F1, " : "right click, ") + Value);
+        bool Shown = false;
         t::onNextModal([&](ui::Form& M) {
-          if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
-          else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
-          else ADD_FAILURE() << M.className();
-          M.setModalResult(ui::mrCancel);
+          // a dialog that did not take the keys is left as its Esc leaves it
+          struct CloseOnFailure {
+            ui::Form& M;
+            ~CloseOnFailure() {
+              if (M.modalResult() == ui::mrNone && ::testing::Test::HasFailure()) M.setModalResult(ui::mrCancel);
+            }
+          } Guard{M};
+          auto* Dlg = dynamic_cast<kvz::TEditMiniFilterForm*>(&M);
+          ASSERT_NE(Dlg, nullptr) << M.className();
+          Shown = true;
+          // just under the cell
+          const pf::rtl::Rect R = F.GFilter->cellRect(At, 0);
+          const pf::rtl::Point Under = F.GFilter->clientToScreen({R.left, R.top + F.GFilter->rowHeights(0)});
+          EXPECT_EQ(Dlg->left(), Under.x);
+          EXPECT_EQ(Dlg->top(), Under.y);
+          ASSERT_EQ(M.activeControl(), Dlg->EEgal);
+          for (char Ch : Value) t::typeText(*M.activeControl(), std::string(1, Ch));
+          t::key(*M.activeControl(), ui::VK_RETURN);
+          t::keyUp(*M.activeControl(), ui::VK_RETURN);
         });
-        char32_t Key = 13;
-        GetDataViewProps(D)->ShowSearch(Key, nullptr, -1, -1, -1);
-        EXPECT_EQ(Rows, 7);
-        EXPECT_EQ(Label.rfind("Filtru : 7 linii", 0), 0u) << Label;
-        EXPECT_NE(Label.find("<= 7"), std::string::npos) << Label;
-        EXPECT_EQ(Cell, "<=7");
-        EXPECT_EQ(Shown, "<=7");
+        if (ByKeys) {
+          t::key(*F.activeControl(), ui::VK_F1, ui::ssAlt);
+          t::keyUp(*F.activeControl(), ui::VK_F1, ui::ssAlt);
+        } else {
+          t::click(*F.GFilter, Cell, ui::mbRight);
+        }
+        t::pump(2);
+        t::clearModalScripts();
+        EXPECT_TRUE(Shown);
+        Expected += ";=" + Value;
+        EXPECT_EQ(F.GFilter->cells(At, 0), Expected);
+        // the focus is back in the cell, which shows its condition
+        ASSERT_EQ(F.activeControl(), F.GFilter->inplaceEditor());
+        EXPECT_EQ(F.GFilter->inplaceEditor()->text(), Expected);
+        Opened += Shown;
       }
+    };
+    listforms_test::ShowEitherList(D, Run);
+    EXPECT_EQ(Opened, 6);
+  }
 }
 
 TEST_F(ListForms, ServerFilterCountsAndEmptyRowShowsNothingWithoutFiltruVid) {
@@ -210,13 +307,7 @@ TEST_F(ListForms, FilterCellsStandOverTheColumnsFromTheFirstShow) {
   std::vector<std::pair<int, int>> Lefts;
   Show([&](TKalvSForm& F) {
     t::pump(10);
-    for (int i = 0, Cell = F.Grid->GFilterStartCol(); i < F.Grid->Columns().count(); ++i) {
-      if (!F.Grid->Column(i)->visible()) continue;
-      ++Cell;
-      const int Row = F.GFilter->clientToScreen({F.GFilter->cellRect(Cell, 0).left, 0}).x;
-      const int Column = F.Grid->clientToScreen({F.Grid->cellRect(F.Grid->dataToRawCol(i), 0).left, 0}).x;
-      Lefts.emplace_back(Row, Column);
-    }
+    Lefts = listforms_test::SeeColumns(F).CellAndColumnLefts;
   });
   ASSERT_FALSE(Lefts.empty());
   for (const auto& [Row, Column] : Lefts) EXPECT_EQ(Row, Column);
@@ -794,37 +885,49 @@ TEST_F(ListForms, AFilterCellKeepsTheSameRowsOnTheClientAsOnTheServer) {
     }
 }
 
-// A raw "@" condition is SQL: a list that filters the rows it holds refuses it with its cause, typed and entered by
-// keys, and keeps its rows, its filter cells and the filter it had.
+// A raw "@" condition is SQL, and a text range over rows of a server whose order of texts this program cannot
+// reproduce would keep other rows than the server: a list that filters the rows it holds refuses either with its
+// cause, typed and entered by keys, and keeps its rows, its filter cells and the filter it had.
 TEST_F(ListForms, ARawConditionOnAListFilteredAmongItsRowsIsRefusedWithItsCause) {
-  kvz::testing::AnsweringMessageHost Host;
-  SetKalvMessageHost(&Host);
-  TKalvDBDataViewInfo* I = Define("vLocalRaw", "SELECT * FROM T ORDER BY COD", false);
-  I->FiltruVid = true;
-  pf::db::DataSet* D = I->GetView(1);
-  listforms_test::Show(GetDataViewProps(D), [&](TKalvSForm& F) {
-    t::pump(3);
-    ASSERT_TRUE(F.Grid->UseFilter()) << "the list filters the rows it holds";
-    listforms_test::TypeFilter(F, "VAL", "<=50");
-    t::pump(2);
-    ASSERT_EQ(D->recordCount(), 5);
-    const std::string Label = F.LAll->caption();
-    ASSERT_TRUE(Host.shown.empty());
-    listforms_test::TypeFilter(F, "DEN", "@cod > 3");
-    t::pump(2);
-    ASSERT_EQ(Host.shown.size(), 1u);
-    EXPECT_NE(Host.shown[0].find("server"), std::string::npos) << Host.shown[0];
-    EXPECT_EQ(D->recordCount(), 5) << "the rows filtered before stay";
-    EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "VAL"), 0), "<=50");
-    EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "DEN"), 0), "@cod > 3") << "what the user typed stays";
-    EXPECT_EQ(F.LAll->caption(), Label);
-    // Cleared, the cell lets the condition before filter again.
-    listforms_test::TypeFilter(F, "DEN", "");
-    t::pump(2);
-    EXPECT_EQ(D->recordCount(), 5);
-    EXPECT_EQ(Host.shown.size(), 1u);
-  });
-  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  struct Refused {
+    const char* Cell;
+    const char* Order;  // the order of texts the rows were read with
+    const char* Cause;
+  } Cases[] = {{"@cod > 3", "", "server"}, {"articol 1/articol 2", "?icu:ro-RO", "Ordinea textelor"}};
+  int Views = 0;
+  for (const Refused& C : Cases) {
+    SCOPED_TRACE(C.Cell);
+    kvz::testing::AnsweringMessageHost Host;
+    SetKalvMessageHost(&Host);
+    Conn->setTextCollation(C.Order);
+    TKalvDBDataViewInfo* I = Define("vLocalRaw" + std::to_string(++Views), "SELECT * FROM T ORDER BY COD", false);
+    I->FiltruVid = true;
+    pf::db::DataSet* D = I->GetView(1);
+    listforms_test::Show(GetDataViewProps(D), [&](TKalvSForm& F) {
+      t::pump(3);
+      ASSERT_TRUE(F.Grid->UseFilter()) << "the list filters the rows it holds";
+      listforms_test::TypeFilter(F, "VAL", "<=50");
+      t::pump(2);
+      ASSERT_EQ(D->recordCount(), 5);
+      const std::string Label = F.LAll->caption();
+      ASSERT_TRUE(Host.shown.empty());
+      listforms_test::TypeFilter(F, "DEN", C.Cell);
+      t::pump(2);
+      ASSERT_EQ(Host.shown.size(), 1u);
+      EXPECT_NE(Host.shown[0].find(C.Cause), std::string::npos) << Host.shown[0];
+      EXPECT_EQ(D->recordCount(), 5) << "the rows filtered before stay";
+      EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "VAL"), 0), "<=50");
+      EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "DEN"), 0), C.Cell) << "what the user typed stays";
+      EXPECT_EQ(F.LAll->caption(), Label);
+      // Cleared, the cell lets the condition before filter again.
+      listforms_test::TypeFilter(F, "DEN", "");
+      t::pump(2);
+      EXPECT_EQ(D->recordCount(), 5);
+      EXPECT_EQ(Host.shown.size(), 1u);
+    });
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  }
+  Conn->setTextCollation("");
 }
 
 // "Vizibilitate coloane" from the grid's popup: a column unticked in the chooser leaves no empty band, the columns

@@ -15,6 +15,7 @@
 #include "data/KalvSQLConnection.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/KalvSearchForm.h"
+#include "dialogs/KalvSearchFormExt.h"
 #include "dialogs/ViewColsFrm.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/memtable.h"
@@ -594,6 +595,87 @@ TEST(ListFormsPg, ABigintKeyIsFilteredAsANumber) {
   Conn->executeDirect("DROP SCHEMA kvzbi CASCADE");
 }
 
+// Number, decimal and date cells typed into the filter row of the standard and the detailed list, on the server and
+// among the rows read, mean the same before and after the grid's refresh corner: Enter, a click on the corner, Enter
+// again keep each time the rows the server keeps, and the label counts them and names the condition.
+TEST(ListFormsPg, AFilterReadsTheSameAfterTheRefreshCorner) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzrc CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzrc");
+  Conn->executeDirect("CREATE TABLE kvzrc.t (cod integer, val numeric(10,2), zi date)");
+  Conn->executeDirect("INSERT INTO kvzrc.t SELECT g, ((g % 40) - 20) * 1.5, date '2025-01-01' + g FROM "
+                      "generate_series(1, 200) g");
+  struct Case {
+    const char* Field;
+    const char* Cell;
+    const char* Server;   // the condition as a user reads the cell, written by hand
+    const char* Caption;  // how the label names it
+  } Cases[] = {
+      {"COD", "<=12", "cod <= 12", "<= 12"},
+      {"COD", "50/80", "cod BETWEEN 50 AND 80", "50..80"},
+      {"VAL", "<-5", "val < -5", "< -5"},
+      {"VAL", "-3/4,5", "val BETWEEN -3 AND 4.5", "-3..4,5"},
+      {"ZI", "<=10.1.2025", "zi <= '2025-01-10'", "<=10.1.2025"},
+      {"ZI", "1.3.2025/15.3.2025", "zi BETWEEN '2025-03-01' AND '2025-03-15'", ".."},
+  };
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModRc");
+  int Views = 0;
+  for (const bool Detailed : {false, true})
+    for (const bool OnServer : {true, false}) {
+      const std::string Road = std::string(Detailed ? "detailed" : "standard") + (OnServer ? " server" : " local");
+      SCOPED_TRACE(Road);
+      TKalvDBDataViewInfo* Info = QueryView(Module, Conn.get(), "vRc" + std::to_string(++Views),
+                                            std::string("SELECT cod, val, zi FROM kvzrc.t") +
+                                                (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
+                                            "VIEW_RC", "Filtru");
+      Info->SetSQLFiltered(OnServer);
+      Info->Detailed = Detailed;
+      Info->FiltruVid = true;
+      Info->Width = 640;
+      Info->Height = 420;
+      pf::db::DataSet* V = Info->GetView(1);
+      int Checked = 0;
+      auto Run = [&](auto& F) {
+        pf::ui::test::pump(3);
+        for (const Case& C : Cases) {
+          SCOPED_TRACE(C.Cell);
+          const int Expected =
+              Conn->execScalar(std::string("SELECT count(*) FROM kvzrc.t WHERE ") + C.Server).asInteger();
+          ASSERT_GT(Expected, 1);
+          const int At = listforms_test::FilterCellOf(F, C.Field);
+          ASSERT_GE(At, 0);
+          const auto Check = [&](const char* When) {
+            SCOPED_TRACE(When);
+            EXPECT_EQ(V->recordCount(), Expected);
+            const std::string Label = F.LAll->caption();
+            EXPECT_EQ(Label.rfind("Filtru : " + std::to_string(Expected) + " linii", 0), 0u) << Label;
+            EXPECT_NE(Label.find(C.Caption), std::string::npos) << Label;
+            EXPECT_EQ(F.GFilter->cells(At, 0), C.Cell);
+            ++Checked;
+          };
+          listforms_test::TypeFilter(F, C.Field, C.Cell);
+          pf::ui::test::pump(2);
+          Check("Enter");
+          pf::ui::test::click(*F.Grid, F.Grid->cellRect(0, 0).center());
+          pf::ui::test::pump(2);
+          Check("the refresh corner");
+          // into the cell again, and Enter on the condition it shows
+          pf::ui::test::click(*F.GFilter, F.GFilter->cellRect(At, 0).center());
+          pf::ui::test::key(*F.activeControl(), pf::ui::VK_RETURN);
+          pf::ui::test::pump(2);
+          Check("Enter again");
+          listforms_test::TypeFilter(F, C.Field, "");
+        }
+      };
+      listforms_test::ShowEitherList(V, Run);
+      EXPECT_EQ(Checked, 3 * static_cast<int>(std::size(Cases)));
+    }
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzrc CASCADE");
+}
+
 }  // namespace
 
 namespace {
@@ -767,49 +849,55 @@ TEST(ListFormsPg, AndInsideOrKeepsTheServersRowsOnBothRoads) {
   Conn->executeDirect("DROP SCHEMA kvzao CASCADE");
 }
 
-// Over a database with a Romanian collation, a text range typed into the filter row of a list filtered on the server
-// and of one filtered locally keeps, among words with diacritics, the rows the server's own reading keeps, and
-// "Toate" then offers those.
+// Over databases that order texts by a Romanian collation of the C library or of ICU (whose C library collation is
+// bytes), a text range typed into the filter row of a list filtered on the server and of one filtered locally keeps,
+// among words with diacritics, the rows the server's own reading keeps, and "Toate" then offers those.
 TEST(ListFormsPg, ATextRangeKeepsTheServersRowsUnderARomanianCollation) {
   KVZ_REQUIRE_PG(srv);
-  const std::string RoDb = "kvzlist_ro";
-  auto Admin = StartOnServer(srv);
-  Admin->executeDirect("DROP DATABASE IF EXISTS " + RoDb + " WITH (FORCE)");
-  Admin->executeDirect("CREATE DATABASE " + RoDb +
-                       " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'");
-  kvz::testing::PgServer Ro = srv;
-  Ro.database = RoDb;
-  {
-    auto Conn = StartOnServer(Ro);
-    Conn->executeDirect("CREATE TABLE t (cod integer, den varchar(40))");
-    Conn->executeDirect(
-        "INSERT INTO t SELECT row_number() OVER (), w FROM unnest(ARRAY['apă', 'Apa', 'arbore', 'ăla', 'âine', 'bec', "
-        "'becă', 'beton', 'țară', 'ștampilă', 'zebra', 'Îngheț', 'inel', 'șa', 'sac', 'tac', 'a b', 'a-c']) w");
-    struct Case {
-      const char* Cell;
-      const char* Server;  // the condition as a user reads the cell, written by hand
-    } Cases[] = {
-        {"A/B", "upper(den) BETWEEN 'A%' AND 'B%'"},
-        {"APA/BEC", "upper(den) BETWEEN 'APA%' AND 'BEC%'"},
-        {"S/T", "upper(den) BETWEEN 'S%' AND 'T%'"},
-        {"I/J;Z/", "upper(den) BETWEEN 'I%' AND 'J%' OR upper(den) LIKE 'Z%'"},
-    };
-    for (const Case& C : Cases) {
-      const int Expected = Conn->execScalar(std::string("SELECT count(*) FROM t WHERE ") + C.Server).asInteger();
-      for (const bool OnServer : {true, false}) {
-        SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
-        const FilterRoadSeen Seen =
-            TypeIntoFilterRoad(Conn.get(), "RO", "SELECT cod, den FROM t", OnServer, "DEN", C.Cell);
-        EXPECT_GT(Expected, 0);
-        EXPECT_EQ(Seen.Rows, Expected);
-        ASSERT_EQ(Seen.Shown.size(), 1u) << ::testing::PrintToString(Seen.Shown);
-        EXPECT_NE(Seen.Shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos)
-            << Seen.Shown[0];
+  struct Database {
+    const char* Name;
+    const char* Order;  // how it is made
+  } Databases[] = {{"kvzlist_ro", "LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'"},
+                   {"kvzlist_icu", "LOCALE_PROVIDER icu ICU_LOCALE 'ro-RO' LC_COLLATE 'C' LC_CTYPE 'ro_RO.UTF-8'"}};
+  for (const Database& Db : Databases) {
+    SCOPED_TRACE(Db.Name);
+    auto Admin = StartOnServer(srv);
+    Admin->executeDirect(std::string("DROP DATABASE IF EXISTS ") + Db.Name + " WITH (FORCE)");
+    Admin->executeDirect(std::string("CREATE DATABASE ") + Db.Name + " TEMPLATE template0 ENCODING 'UTF8' " + Db.Order);
+    kvz::testing::PgServer Ro = srv;
+    Ro.database = Db.Name;
+    {
+      auto Conn = StartOnServer(Ro);
+      Conn->executeDirect("CREATE TABLE t (cod integer, den varchar(40))");
+      Conn->executeDirect(
+          "INSERT INTO t SELECT row_number() OVER (), w FROM unnest(ARRAY['apă', 'Apa', 'arbore', 'ăla', 'âine', "
+          "'bec', 'becă', 'beton', 'țară', 'ștampilă', 'zebra', 'Îngheț', 'inel', 'șa', 'sac', 'tac', 'a b', 'a-c']) w");
+      struct Case {
+        const char* Cell;
+        const char* Server;  // the condition as a user reads the cell, written by hand
+      } Cases[] = {
+          {"A/B", "upper(den) BETWEEN 'A%' AND 'B%'"},
+          {"APA/BEC", "upper(den) BETWEEN 'APA%' AND 'BEC%'"},
+          {"S/T", "upper(den) BETWEEN 'S%' AND 'T%'"},
+          {"I/J;Z/", "upper(den) BETWEEN 'I%' AND 'J%' OR upper(den) LIKE 'Z%'"},
+      };
+      for (const Case& C : Cases) {
+        const int Expected = Conn->execScalar(std::string("SELECT count(*) FROM t WHERE ") + C.Server).asInteger();
+        for (const bool OnServer : {true, false}) {
+          SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
+          const FilterRoadSeen Seen =
+              TypeIntoFilterRoad(Conn.get(), "RO", "SELECT cod, den FROM t", OnServer, "DEN", C.Cell);
+          EXPECT_GT(Expected, 0);
+          EXPECT_EQ(Seen.Rows, Expected);
+          ASSERT_EQ(Seen.Shown.size(), 1u) << ::testing::PrintToString(Seen.Shown);
+          EXPECT_NE(Seen.Shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos)
+              << Seen.Shown[0];
+        }
       }
     }
+    Admin = StartOnServer(srv);  // the program's session on the first server again
+    Admin->executeDirect(std::string("DROP DATABASE ") + Db.Name + " WITH (FORCE)");
   }
-  Admin = StartOnServer(srv);  // the program's session on the first server again
-  Admin->executeDirect("DROP DATABASE " + RoDb + " WITH (FORCE)");
 }
 
 // The date of the list's information area (its minimum is today) takes a whole date typed field by field, though the fields on the way

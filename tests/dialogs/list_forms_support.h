@@ -5,9 +5,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/KalvDBDataView.h"
 #include "dialogs/KalvSearchForm.h"
+#include "dialogs/KalvSearchFormExt.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/messages.h"
@@ -33,6 +36,19 @@ inline int Show(TKalvDBDataViewProps* P, std::function<void(TKalvSForm&)> Script
   return P->ShowSearch(Key, nullptr, -1, -1, -1);
 }
 
+// Shows the view's list form, the standard or the detailed one, runs Run on it inside its modal loop and closes it.
+template <class Script>
+void ShowEitherList(pf::db::DataSet* View, Script&& Run) {
+  pf::ui::test::onNextModal([&Run](pf::ui::Form& M) {
+    if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
+    else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
+    else ADD_FAILURE() << M.className();
+    M.setModalResult(pf::ui::mrCancel);
+  });
+  char32_t Key = 13;
+  GetDataViewProps(View)->ShowSearch(Key, nullptr, -1, -1, -1);
+}
+
 // The filter cell of Field in a list form's filter row; -1 when no visible column shows Field.
 template <class Form>
 int FilterCellOf(Form& F, const std::string& Field) {
@@ -42,6 +58,26 @@ int FilterCellOf(Form& F, const std::string& Field) {
     if (i >= 0 && pf::rtl::sameText(F.Grid->Column(i)->fieldName(), Field)) Cell = c;
   }
   return Cell;
+}
+
+// The screen lefts of each visible grid column and of the filter cell above it, in the grid's order, and each
+// column's width: what a user sees of the filter row standing over the columns.
+struct ColumnsSeen {
+  std::vector<std::pair<int, int>> CellAndColumnLefts;
+  std::vector<int> Widths;
+};
+template <class Form>
+ColumnsSeen SeeColumns(Form& F) {
+  ColumnsSeen Seen;
+  for (int i = 0, Cell = F.Grid->GFilterStartCol(); i < F.Grid->Columns().count(); ++i) {
+    if (!F.Grid->Column(i)->visible()) continue;
+    ++Cell;
+    const int Row = F.GFilter->clientToScreen({F.GFilter->cellRect(Cell, 0).left, 0}).x;
+    const int Column = F.Grid->clientToScreen({F.Grid->cellRect(F.Grid->dataToRawCol(i), 0).left, 0}).x;
+    Seen.CellAndColumnLefts.emplace_back(Row, Column);
+    Seen.Widths.push_back(F.Grid->Column(i)->width());
+  }
+  return Seen;
 }
 
 // A double click of the user on a filter cell (the first data cell when Cell is -1), which applies the row: it lands

@@ -15,6 +15,7 @@
 #include "pf/db/query.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
 #include "decimal_point_settings.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
@@ -172,72 +173,114 @@ std::unique_ptr<TKalvSQLConnection> ProgramConnection(const kvz::testing::PgServ
   return c;
 }
 
-// On a database with a Romanian collation, text ranges over words with diacritics keep on the client the rows the
-// server keeps: the rows read from a server are ordered as that server orders them, though a connection to a database
-// of another order (bytes) was set up since, and the rows read from that one keep its own order.
+// On databases that order texts by a Romanian collation of the C library or of ICU (whose C library collation is
+// bytes, so only its ICU order can give the server's rows), text ranges over words with diacritics keep on the client
+// the rows the server keeps: the rows read from a server are ordered as that server orders them, though connections
+// to databases of other orders were set up since, and once the connection they were read with is gone.
 TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
   KVZ_REQUIRE_PG(srv);
   g_PostgreSQL = true;
-  const std::string roDb = "kvzfilter_ro", cDb = "kvzfilter_c";
+  struct Database {
+    const char* name;
+    const char* order;  // how it is made
+  } databases[] = {
+      {"kvzfilter_ro", "LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'"},
+      {"kvzfilter_icu", "LOCALE_PROVIDER icu ICU_LOCALE 'ro-RO' LC_COLLATE 'C' LC_CTYPE 'ro_RO.UTF-8'"},
+      {"kvzfilter_c", "LC_COLLATE 'C' LC_CTYPE 'ro_RO.UTF-8'"},  // both change case alike: only the order differs
+  };
+  constexpr std::size_t count = std::size(databases);
   auto server = ProgramConnection(srv, srv.database);
-  // both change case alike: only the order differs
-  for (const auto& [db, order] : {std::pair<std::string, const char*>{roDb, "ro_RO.UTF-8"}, {cDb, "C"}}) {
-    server->executeDirect("DROP DATABASE IF EXISTS " + db);
-    server->executeDirect("CREATE DATABASE " + db + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE '" + order +
-                          "' LC_CTYPE 'ro_RO.UTF-8'");
+  for (const Database& d : databases) {
+    server->executeDirect(std::string("DROP DATABASE IF EXISTS ") + d.name);
+    server->executeDirect(std::string("CREATE DATABASE ") + d.name + " TEMPLATE template0 ENCODING 'UTF8' " + d.order);
   }
   const char* names[] = {"apă",  "Apa",   "arbore", "ăla",  "âine", "bec",   "becă", "beton", "țară",
                          "ștampilă", "zebra", "Îngheț", "inel", "șa",  "sac",   "tac",  "a b",   "a-c"};
+  const char* cells[] = {"APA/BEC", "A/B",  "Ă/Â",  "S/Ț",    "ÎN/Z",  "Ș/T",        "!A/C", "Ă/",
+                         "/Ă",      "ĂLA",  "=ȘA",  "Â/ȘA",   "A/Ă",   "ȚARĂ;A/B&!APĂ", "B/BEC", "A B/A-C"};
   std::vector<std::string> warned;
   g_FilterWarning = [&](const std::string& Text, const std::string&) { warned.push_back(Text); };
+  const TFilterColumnInfo info{fkText, false, nullptr};
   {
-    // the list reads its rows from the Romanian database, then the program connects to the other one
-    auto ro = ProgramConnection(srv, roDb);
-    db::Query roRows;
-    auto c = ProgramConnection(srv, cDb);
-    db::Query cRows;
-    for (auto [conn, rows] : {std::pair{ro.get(), &roRows}, std::pair{c.get(), &cRows}}) {
-      conn->executeDirect("CREATE TABLE t (k int, t varchar(30))");
-      for (int i = 0; i < static_cast<int>(std::size(names)); ++i)
-        conn->executeDirect("INSERT INTO t VALUES (" + std::to_string(i + 1) + ", '" + names[i] + "')");
-      rows->setConnection(conn);
-      rows->setSql("SELECT k, t FROM t ORDER BY k");
-      rows->open();
-    }
-    const char* cells[] = {"APA/BEC", "A/B",  "Ă/Â",  "S/Ț",    "ÎN/Z",  "Ș/T",        "!A/C", "Ă/",
-                           "/Ă",      "ĂLA",  "=ȘA",  "Â/ȘA",   "A/Ă",   "ȚARĂ;A/B&!APĂ", "B/BEC", "A B/A-C"};
-    bool ordersDiffer = false;
-    for (const char* cell : cells) {
-      SCOPED_TRACE(cell);
-      TFilterColumnInfo info{fkText, false, nullptr};
-      const std::string where = ComposeColumnFilter("T", "t", cell, fkText, nullptr, false).Condition;
-      ASSERT_FALSE(where.empty());
-      std::set<int> keptBy[2];
-      int i = 0;
-      for (auto [conn, rows] : {std::pair{ro.get(), &roRows}, std::pair{c.get(), &cRows}}) {
-        SCOPED_TRACE(conn->params().value("Database"));
-        std::set<int>& kept = keptBy[i++];
-        std::set<int> got;
-        for (rows->first(); !rows->eof(); rows->next())
-          if (MatchFilterText(info, &rows->fieldByName("T"), cell)) kept.insert(rows->fieldByName("K").asInteger());
+    // the list reads its rows from each database in turn, connecting to the next one meanwhile
+    std::unique_ptr<TKalvSQLConnection> conns[count];
+    db::Query rows[count];
+    std::vector<std::set<int>> byServer[count];
+    for (std::size_t i = 0; i < count; ++i) {
+      conns[i] = ProgramConnection(srv, databases[i].name);
+      conns[i]->executeDirect("CREATE TABLE t (k int, t varchar(30))");
+      for (int n = 0; n < static_cast<int>(std::size(names)); ++n)
+        conns[i]->executeDirect("INSERT INTO t VALUES (" + std::to_string(n + 1) + ", '" + names[n] + "')");
+      rows[i].setConnection(conns[i].get());
+      rows[i].setSql("SELECT k, t FROM t ORDER BY k");
+      rows[i].open();
+      for (const char* cell : cells) {
+        const std::string where = ComposeColumnFilter("T", "t", cell, fkText, nullptr, false).Condition;
+        ASSERT_FALSE(where.empty()) << cell;
         db::Query q;
-        q.setConnection(conn);
+        q.setConnection(conns[i].get());
         q.setSql("SELECT k FROM t WHERE " + where + " ORDER BY k");
         q.open();
+        std::set<int> got;
         for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
-        EXPECT_EQ(kept, got) << where;
+        byServer[i].push_back(got);
       }
-      ordersDiffer = ordersDiffer || keptBy[0] != keptBy[1];
     }
-    EXPECT_TRUE(ordersDiffer) << "the two servers order these texts alike: the case proves nothing";
+    const auto kept = [&](db::Query& q, const char* cell) {
+      std::set<int> k;
+      for (q.first(); !q.eof(); q.next())
+        if (MatchFilterText(info, &q.fieldByName("T"), cell)) k.insert(q.fieldByName("K").asInteger());
+      return k;
+    };
+    for (const bool connected : {true, false}) {
+      SCOPED_TRACE(connected ? "connected" : "after the connections were freed");
+      for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(databases[i].name);
+        for (std::size_t c = 0; c < std::size(cells); ++c) EXPECT_EQ(kept(rows[i], cells[c]), byServer[i][c]) << cells[c];
+      }
+      for (auto& conn : conns) conn.reset();
+    }
+    // each Romanian order keeps other rows than bytes do
+    for (std::size_t i = 0; i + 1 < count; ++i) EXPECT_NE(byServer[i], byServer[count - 1]) << databases[i].name;
   }
   EXPECT_TRUE(warned.empty());
   g_FilterWarning = nullptr;
   // the program works with the first server again
   server = ProgramConnection(srv, srv.database);
-  server->executeDirect("DROP DATABASE " + roDb);
-  server->executeDirect("DROP DATABASE " + cDb);
+  for (const Database& d : databases) server->executeDirect(std::string("DROP DATABASE ") + d.name);
   g_PostgreSQL = false;
+}
+
+// The order a server gives its texts, as the program reads what the server says of it: the C library's and ICU's
+// orders as named, byte order for "C" and the built-in provider, and an order this process cannot reproduce named as
+// such (another ICU version, the database's own rules, a locale not installed here, a provider unknown here).
+TEST(FilterSqlPg, TheServersTextOrderIsReadWhereItCanBeKept) {
+  const std::string here = pf::rtl::icuCollationVersion("ro-RO");
+  ASSERT_FALSE(here.empty());
+  struct Case {
+    const char *provider, *collate, *locale, *version, *rules, *order;
+  } cases[] = {
+      {"", "ro_RO.UTF-8", "", "", "", "ro_RO.UTF-8"},
+      {"c", "ro_RO.UTF-8", "", "", "", "ro_RO.UTF-8"},
+      {"c", "C", "", "", "", ""},
+      {"c", "POSIX", "", "", "", ""},
+      {"b", "C", "C.UTF-8", "", "", ""},
+      {"i", "C", "ro-RO", here.c_str(), "", "icu:ro-RO"},
+      {"i", "C", "ro-RO", "", "", "icu:ro-RO"},
+      {"i", "C", "ro-RO", "1.0", "", "?icu:ro-RO"},
+      {"i", "C", "ro-RO", here.c_str(), "&b < a", "?icu:ro-RO"},
+      {"c", "xx_NOWHERE.UTF-8", "", "", "", "?xx_NOWHERE.UTF-8"},
+      {"z", "C", "any", "", "", "?z:any"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PgTextOrder(c.provider, c.collate, c.locale, c.version, c.rules), c.order)
+        << c.provider << " " << c.collate << " " << c.locale << " " << c.version;
+  // what cannot be ordered here is ordered by bytes, and a cell that needs the order says so
+  EXPECT_FALSE(pf::rtl::collationAvailable("?icu:ro-RO"));
+  EXPECT_TRUE(pf::rtl::collationAvailable("icu:ro-RO"));
+  EXPECT_TRUE(pf::rtl::collationAvailable(""));
+  EXPECT_LT(pf::rtl::compareCollated("Z", "ă", "?icu:ro-RO"), 0);
+  EXPECT_GT(pf::rtl::compareCollated("Z", "ă", "icu:ro-RO"), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "answering_message_host.h"
 #include "decimal_point_settings.h"
 #include "data/KalvDBCtrlUtils.h"
+#include "forms/KalvActives.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "grid_fixture.h"
 #include "pf/rtl/strings.h"
@@ -446,40 +447,89 @@ TEST(FilterRow, RenderWithConditions) {
   ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/filter_row.png"));
 }
 
+// The condition dialog as a user works it: Alt+F1 in a filter cell, or a right click on it, opens it; the arrow keys
+// choose its row, the values are typed where the focus is, Enter moves on and confirms, Esc leaves it. A script that
+// did not get as far leaves the dialog as Esc does.
+struct DialogScript {
+  ui::Form& M;
+  ~DialogScript() {
+    if (M.modalResult() == ui::mrNone && ::testing::Test::HasFailure()) M.setModalResult(ui::mrCancel);
+  }
+  void Keys(std::initializer_list<int> Vks) {
+    for (int vk : Vks) ui::test::key(*M.activeControl(), vk);
+  }
+  void Type(const std::string& Text) { ui::test::typeText(*M.activeControl(), Text); }
+};
+
+void OpenCellEditor(FilterFixture& f, int Cell) {
+  ui::test::click(*f.row, f.row->cellRect(Cell, 0).center());
+  ASSERT_EQ(f.form->activeControl(), f.row->inplaceEditor());
+}
+
 TEST(FilterDialog, BuildsTheCellFromTheChosenRow) {
   FilterFixture f;
-  f.row->setCol(3);  // AMOUNT
   f.Cell(2, "5");
-  ui::test::onNextModal([](ui::Form& form) {
-    auto* d = dynamic_cast<TEditMiniFilterForm*>(&form);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->ConditionCount(), 5);
-    d->ChooseRow(4);
-    d->TypeValues("10", "20");
+  OpenCellEditor(f, 3);  // AMOUNT
+  bool shown = false;
+  ui::test::onNextModal([&](ui::Form& form) {
+    DialogScript d{form};
+    auto* dlg = dynamic_cast<TEditMiniFilterForm*>(&form);
+    ASSERT_NE(dlg, nullptr);
+    shown = true;
+    EXPECT_EQ(dlg->ConditionCount(), 5);
+    ASSERT_EQ(form.activeControl(), dlg->EEgal);
+    d.Keys({ui::VK_DOWN, ui::VK_DOWN, ui::VK_DOWN, ui::VK_DOWN});  // "..in intervalul"
+    ASSERT_EQ(form.activeControl(), dlg->EStart);
+    d.Type("10");
+    d.Keys({ui::VK_RETURN});
+    ASSERT_EQ(form.activeControl(), dlg->EEnd);
+    d.Type("20");
     auto bmp = ui::test::renderToBitmap(form);
     ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/filter_condition_dialog.png");
-    form.setModalResult(ui::mrOk);
+    d.Keys({ui::VK_RETURN});
   });
-  f.grid->FilterPopupPopup(f.row);
+  ui::test::key(*f.form->activeControl(), ui::VK_F1, ui::ssAlt);
+  EXPECT_TRUE(shown);
   EXPECT_EQ(f.row->cells(3, 0), "5;10/20");
+  EXPECT_EQ(f.row->inplaceEditor()->text(), "5;10/20");
 }
 
-}  // namespace
-
-namespace {
-TEST(FilterDialog, NotNullWithoutValue) {
+// "not null" chosen with no value gives "!?"; the same dialog opened again by a right click and left with Esc adds
+// nothing; a yes/no column's dialog takes its row with Enter in its list.
+TEST(FilterDialog, NotNullWithoutValueAndEscAddNothingMore) {
   FilterFixture f;
-  f.row->setCol(1);  // KEY
+  OpenCellEditor(f, 1);  // KEY
   ui::test::onNextModal([](ui::Form& form) {
-    auto* d = dynamic_cast<TEditMiniFilterForm*>(&form);
-    ASSERT_NE(d, nullptr);
-    d->ChooseNull(1);
-    form.setModalResult(ui::mrOk);
+    DialogScript d{form};
+    auto* dlg = dynamic_cast<TEditMiniFilterForm*>(&form);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->rgFiltruNull->ItemIndex(), 1);  // "not null"
+    d.Keys({ui::VK_RETURN});
   });
-  f.grid->FilterPopupPopup(f.row);
+  ui::test::key(*f.form->activeControl(), ui::VK_F1, ui::ssAlt);
   EXPECT_EQ(f.row->cells(1, 0), "!?");
-  ui::test::answerNextModal(ui::mrCancel);
-  f.grid->FilterPopupPopup(f.row);
+  bool shown = false;
+  ui::test::onNextModal([&](ui::Form& form) {
+    DialogScript d{form};
+    shown = dynamic_cast<TEditMiniFilterForm*>(&form) != nullptr;
+    d.Type("7");
+    d.Keys({ui::VK_ESCAPE});
+  });
+  ui::test::click(*f.row, f.row->cellRect(1, 0).center(), ui::mbRight);
+  EXPECT_TRUE(shown);
   EXPECT_EQ(f.row->cells(1, 0), "!?");
+  EXPECT_EQ(f.row->inplaceEditor()->text(), "!?");
+  f.grid->Column(3)->DataType = fkYesNo;  // CITY
+  OpenCellEditor(f, 4);
+  ui::test::onNextModal([](ui::Form& form) {
+    DialogScript d{form};
+    auto* dlg = dynamic_cast<TEditMiniFilterForm*>(&form);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(form.activeControl(), dlg->Pozitie);
+    d.Keys({ui::VK_DOWN, ui::VK_RETURN});  // "..cu valoarea NU"
+  });
+  ui::test::key(*f.form->activeControl(), ui::VK_F1, ui::ssAlt);
+  EXPECT_EQ(f.row->cells(4, 0), "n");
 }
+
 }  // namespace

@@ -152,6 +152,7 @@ std::vector<int> SqlDataSet::beginRows(const std::vector<ColumnInfo>& columns) {
     const bool persistent = fieldCount() > 0 && !defaultFields();
     if (!persistent) fieldDefsFromColumns(fieldDefs(), columns);
     createStore();
+    textCollation_ = connection_ ? connection_->textCollation() : std::string();
     std::vector<int> source;
     for (const FieldDef& def : fieldDefs()) source.push_back(named.indexOf(def.name));
     return source;

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
-#include <mutex>
 
 #include "pf/rtl/exceptions.h"
 
@@ -184,38 +182,6 @@ int compareText(std::string_view a, std::string_view b) {
 }
 
 bool sameText(std::string_view a, std::string_view b) { return compareText(a, b) == 0; }
-
-namespace {
-// The collations the program's connections compare with, opened once each: several servers of different orders
-// may be open at once, and each dataset compares as the server it reads from.
-class Collations {
-public:
-  ~Collations() {
-    for (auto& [name, loc] : open_)
-      if (loc) freelocale(loc);
-  }
-  locale_t get(const std::string& name) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = open_.find(name);
-    if (it == open_.end())
-      it = open_.emplace(name, newlocale(LC_COLLATE_MASK, name.c_str(), static_cast<locale_t>(0))).first;
-    return it->second;
-  }
-
-private:
-  std::mutex mutex_;
-  std::map<std::string, locale_t> open_;
-};
-}  // namespace
-
-int compareCollated(std::string_view a, std::string_view b, const std::string& locale) {
-  static Collations collations;
-  if (const locale_t loc = locale.empty() ? static_cast<locale_t>(0) : collations.get(locale)) {
-    const int r = strcoll_l(std::string(a).c_str(), std::string(b).c_str(), loc);
-    if (r != 0) return r < 0 ? -1 : 1;
-  }
-  return compareStr(a, b);
-}
 
 int compareStr(std::string_view a, std::string_view b) {
   int c = a.compare(b);

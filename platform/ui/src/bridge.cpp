@@ -619,10 +619,39 @@ int vkFromQt(int key, const QString& text) {
   return key & 0xFFFF;
 }
 
-// The key event last routed at the focused control's own widget: the same event offered again to a parent
-// widget is the toolkit passing on what a native editor ignored.
-const QEvent* routedKey = nullptr;
-QPointer<QWidget> routedKeyWidget;
+// The key events routed at the focused control's own widget, known by what they carry as well as by their address (a
+// later event may be made at the same address): the same event offered again to a parent widget is the toolkit
+// passing on what a native editor ignored. It was routed once already, through the control that had the focus, also
+// when its handler has given the focus to that parent meanwhile (a dialog it opened and closed hands the focus back
+// to the grid, not to the grid's editor) or freed the editor, and though the keys typed into that dialog were routed
+// meanwhile.
+struct RoutedKey {
+  const QEvent* event = nullptr;
+  QEvent::Type type = QEvent::None;
+  int key = 0;
+  quint64 timestamp = 0;
+  QPointer<QWidget> widget;
+};
+std::vector<RoutedKey> routedKeys;
+
+void forgetRoutedKey(const QEvent* e) {
+  std::erase_if(routedKeys, [e](const RoutedKey& r) { return r.event == e; });
+}
+
+void rememberRoutedKey(QKeyEvent* e, QWidget* w) {
+  forgetRoutedKey(e);
+  routedKeys.push_back({e, e->type(), e->key(), e->timestamp(), w});
+  // The window system's own events end unseen; an event is kept while the keys of the dialogs its handler opens
+  // come and go, and the oldest are long over.
+  if (routedKeys.size() > 256) routedKeys.erase(routedKeys.begin());
+}
+
+bool routedAgain(QKeyEvent* e, QWidget* w) {
+  for (const RoutedKey& r : routedKeys)
+    if (r.event == e && r.type == e->type() && r.key == e->key() && r.timestamp == e->timestamp())
+      return !r.widget || (w != r.widget && w->isAncestorOf(r.widget));
+  return false;
+}
 
 ShiftState shiftFrom(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
   ShiftState s = 0;
@@ -846,7 +875,7 @@ void sendKeyInput(WinControl& c, int vk, ShiftState shift, const std::u32string&
     QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKeyFromVk(vk, text.empty() ? 0 : text[0]),
                  qtModifiers(shift), t);
     QApplication::sendEvent(c.data().widget.data(), &ev);
-    routedKey = nullptr;
+    forgetRoutedKey(&ev);
     return;
   }
   Bridge::keyInput(&c, vk, shift, text, down);
@@ -1637,15 +1666,9 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
     case QEvent::KeyRelease: {
       if (e == kernelTypedKey) return false;
       auto* ke = static_cast<QKeyEvent*>(e);
+      if (routedAgain(ke, w)) return true;
       WinControl* target = focused();
-      if (target && target->data().widget == w) {
-        routedKey = e;
-        routedKeyWidget = w;
-      } else if (e == routedKey && routedKeyWidget && w->isAncestorOf(routedKeyWidget)) {
-        // A native editor left the key unhandled and the toolkit offers it to the parents: it was routed
-        // once already, through the focused control.
-        return true;
-      }
+      if (target && target->data().widget == w) rememberRoutedKey(ke, w);
       if (!target || target->data().widget != w) target = c;
       std::u32string text;
       if (e->type() == QEvent::KeyPress)

@@ -191,6 +191,19 @@ void DBGridColumns::clear() {
   changed();
 }
 
+std::vector<std::unique_ptr<Column>> DBGridColumns::release() {
+  std::vector<std::unique_ptr<Column>> out = std::move(items_);
+  items_.clear();
+  changed();
+  return out;
+}
+
+void DBGridColumns::replace(int index, std::unique_ptr<Column> c) {
+  if (index < 0 || index >= count() || !c || &c->owner_ != this) return;
+  items_[static_cast<size_t>(index)] = std::move(c);
+  changed();
+}
+
 void DBGridColumns::remove(Column* c) {
   int i = indexOf(c);
   if (i < 0) return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <set>
@@ -51,17 +52,35 @@ std::vector<std::string> FontDialogTexts() {
   return texts;
 }
 
-// The texts of the toolkit dialog a click on button opens.
-std::vector<std::string> DialogOfButton(pf::ui::Control& Button, const char* What) {
+// The texts of the toolkit dialog a click on button opens, read once Ready holds for them: a file dialog fills its
+// list from a thread of its own, after it has shown.
+std::vector<std::string> DialogOfButton(pf::ui::Control& Button, const char* What,
+                                        const std::function<bool(const std::vector<std::string>&)>& Ready = {}) {
   std::vector<std::string> texts;
   bool opened = false;
-  pf::ui::test::onNextToolkitDialog([&](const std::vector<std::string>& shown) {
+  pf::ui::test::whenToolkitDialogShows([&] {
     opened = true;
-    texts = shown;
+    EXPECT_TRUE(kvz::testing::WaitUntil(std::string("the ") + What + " filled", [&] {
+      texts = pf::ui::test::runningToolkitDialog().texts;
+      return !Ready || Ready(texts);
+    })) << ::testing::PrintToString(texts);
+    pf::ui::test::cancelRunningToolkitDialog();
   });
   pf::ui::test::click(Button, pf::ui::test::centre(Button));
   EXPECT_TRUE(kvz::testing::WaitUntil(std::string("the ") + What + " opened by its button", [&] { return opened; }));
+  pf::ui::test::forgetToolkitDialogScripts();
   return texts;
+}
+
+// A file dialog's list has filled once it names File and reads the same twice in a row (the rows a thread reports
+// are sorted by the loop afterwards).
+std::function<bool(const std::vector<std::string>&)> ListsFile(const std::string& File) {
+  auto last = std::make_shared<std::vector<std::string>>();
+  return [File, last](const std::vector<std::string>& Texts) {
+    const bool settled = std::find(Texts.begin(), Texts.end(), File) != Texts.end() && Texts == *last;
+    *last = Texts;
+    return settled;
+  };
 }
 
 // The print dialog of the picture viewer's print button, then the file dialog of its open button (the picture's
@@ -72,7 +91,7 @@ std::vector<std::string> PictureViewerTexts() {
     auto& viewer = dynamic_cast<TFrmPoza&>(F);
     texts = DialogOfButton(*viewer.BPrint, "print dialog");
     viewer.BOpen->setVisible(true);
-    const std::vector<std::string> files = DialogOfButton(*viewer.BOpen, "file dialog");
+    const std::vector<std::string> files = DialogOfButton(*viewer.BOpen, "file dialog", ListsFile("Poza.png"));
     EXPECT_NE(std::find(files.begin(), files.end(), "Poza.png"), files.end()) << "the picture is not listed";
     texts.insert(texts.end(), files.begin(), files.end());
     F.setModalResult(pf::ui::mrCancel);

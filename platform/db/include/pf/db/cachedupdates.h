@@ -43,6 +43,9 @@ public:
 
     Connection* connection() const { return connection_; }
     void setConnection(Connection* c);
+    // The order of texts of the server session the rows were read from (Connection::textCollation): the rows keep
+    // it when the connection is gone or set up again.
+    const std::string& textCollation() const { return textCollation_; }
 
     bool cachedUpdates() const { return logChanges(); }
     void setCachedUpdates(bool on) { setLogChanges(on); }
@@ -82,6 +85,7 @@ private:
     std::vector<int> beginRows(const std::vector<ColumnInfo>& columns);
 
     Connection* connection_ = nullptr;
+    std::string textCollation_;
     UpdateOptions updateOptions_;
 };
 

@@ -24,9 +24,16 @@ std::string ansiLowerCase(std::string_view s);
 // Case-insensitive (Unicode) comparison: ordinal on the upper-cased text. <0, 0, >0.
 int compareText(std::string_view a, std::string_view b);
 bool sameText(std::string_view a, std::string_view b);
-// Texts in the order of a database server's collation, named by its locale ("ro_RO.UTF-8"), with ties broken byte
-// by byte as the server breaks them; in byte order when the locale is empty or not installed.
+// Texts in the order of a database server's collation, with ties broken byte by byte as the server breaks them. The
+// order is named by a C library locale ("ro_RO.UTF-8") or by "icu:" and an ICU locale ("icu:ro-RO"); empty names
+// byte order (code points), and a name beginning with "?" an order this process does not have. Texts are compared
+// byte by byte when the name gives no order here.
 int compareCollated(std::string_view a, std::string_view b, const std::string& locale);
+// Whether compareCollated orders texts here as the name says (byte order always).
+bool collationAvailable(const std::string& locale);
+// The version of the rules by which ICU orders texts of an ICU locale ("ro-RO") here, written as a server records
+// the version of its collations ("153.120"); empty when ICU cannot open the locale.
+std::string icuCollationVersion(const std::string& locale);
 // Ordinal byte comparison.
 int compareStr(std::string_view a, std::string_view b);
 bool sameStr(std::string_view a, std::string_view b);

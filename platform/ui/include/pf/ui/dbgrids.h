@@ -163,6 +163,10 @@ public:
   void setState(DBGridColumnsState s);
   // Rebuilds default columns from the dataset's visible fields.
   void rebuildColumns();
+  // Takes every column out of the collection, which keeps its state; the caller owns them.
+  std::vector<std::unique_ptr<Column>> release();
+  // Puts c in place of the column at index, which goes; c must have been made for this collection.
+  void replace(int index, std::unique_ptr<Column> c);
   // The whole collection changed (not inside an update): the grid lays itself out again.
   virtual void changed();
 

@@ -1,0 +1,108 @@
+// Texts in the order of a database server's collation: a libc locale compared as the C library compares it, an ICU
+// locale as ICU compares it (the library a server of this system's platform links, opened the way the server opens
+// it), ties broken byte by byte as a server breaks them for its deterministic collations.
+#include "pf/rtl/strings.h"
+
+#include <locale.h>
+#include <string.h>
+
+#include <unicode/ucol.h>
+#include <unicode/uversion.h>
+
+#include <map>
+#include <mutex>
+
+namespace pf::rtl {
+
+namespace {
+
+constexpr std::string_view kIcu = "icu:";
+
+bool isIcu(const std::string& name) { return name.starts_with(kIcu); }
+
+// The collations the program's connections compare with, opened once each: several servers of different orders
+// may be open at once, and each dataset compares as the server it reads from.
+class Collations {
+public:
+  ~Collations() {
+    for (auto& [name, loc] : libc_)
+      if (loc) freelocale(loc);
+    for (auto& [name, coll] : icu_)
+      if (coll) ucol_close(coll);
+  }
+  locale_t libc(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = libc_.find(name);
+    if (it == libc_.end())
+      it = libc_.emplace(name, newlocale(LC_COLLATE_MASK, name.c_str(), static_cast<locale_t>(0))).first;
+    return it->second;
+  }
+  // Comparing with an open collator is safe from several threads; opening is not shared.
+  const UCollator* icu(const std::string& locale) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = icu_.find(locale);
+    if (it == icu_.end()) {
+      UErrorCode status = U_ZERO_ERROR;
+      UCollator* coll = ucol_open(locale.c_str(), &status);
+      if (U_FAILURE(status)) {
+        if (coll) ucol_close(coll);
+        coll = nullptr;
+      }
+      it = icu_.emplace(locale, coll).first;
+    }
+    return it->second;
+  }
+
+private:
+  std::mutex mutex_;
+  std::map<std::string, locale_t> libc_;
+  std::map<std::string, UCollator*> icu_;
+};
+
+Collations& collations() {
+  static Collations c;
+  return c;
+}
+
+// <0, 0, >0 by the collation alone; 0 too when the name gives no order this process has.
+int collate(std::string_view a, std::string_view b, const std::string& name) {
+  if (name.empty() || name.starts_with('?')) return 0;
+  if (isIcu(name)) {
+    const UCollator* coll = collations().icu(name.substr(kIcu.size()));
+    if (!coll) return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(coll, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                static_cast<int32_t>(b.size()), &status);
+    return U_FAILURE(status) ? 0 : r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+  }
+  const locale_t loc = collations().libc(name);
+  if (!loc) return 0;
+  const int r = strcoll_l(std::string(a).c_str(), std::string(b).c_str(), loc);
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int compareCollated(std::string_view a, std::string_view b, const std::string& locale) {
+  if (const int r = collate(a, b, locale)) return r;
+  return compareStr(a, b);
+}
+
+bool collationAvailable(const std::string& locale) {
+  if (locale.empty()) return true;
+  if (locale.starts_with('?')) return false;
+  if (isIcu(locale)) return collations().icu(locale.substr(kIcu.size())) != nullptr;
+  return collations().libc(locale) != static_cast<locale_t>(0);
+}
+
+std::string icuCollationVersion(const std::string& locale) {
+  const UCollator* coll = collations().icu(locale);
+  if (!coll) return {};
+  UVersionInfo version;
+  ucol_getVersion(coll, version);
+  char text[U_MAX_VERSION_STRING_LENGTH] = {};
+  u_versionToString(version, text);
+  return text;
+}
+
+}  // namespace pf::rtl
