@@ -1914,9 +1914,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
 // before, in the statement list around the read or one enclosing it, and closed it nowhere since; elsewhere the
 // session's open cursors are asked first, as Oracle raises INVALID_CURSOR for the state of a cursor not open.
 std::string TOracleToPostGre::CursorFoundFlag(const XmlNode& aNode, const std::string& Cursor) {
-  if (const auto Open = FOpenedIn.find(Upper(Cursor)); Open != FOpenedIn.end())
-    for (XmlNode P = aNode.parent(); P; P = P.parent())
-      if (P == Open->second) return FoundFlag(Cursor);
+  if (const auto Open = FOpenedIn.find(Upper(Cursor)); Open != FOpenedIn.end() && WithinList(aNode, Open->second))
+    return FoundFlag(Cursor);
   ConsultClause("%FOUND of a cursor perhaps not open");
   return CheckedCursorRead(Cursor, FoundFlag(Cursor));
 }
@@ -1930,13 +1929,11 @@ std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, cons
                                                       const std::string& Attribute) {
   const std::string U = Upper(Cursor);
   if (!FExplicitCursors.count(U)) return {};
-  for (XmlNode P = aNode.parent(); P; P = P.parent())
-    if (P.name() == "cursor_for_loop_statement" || P.name() == "for_cursor_loop_statement") return {};
+  if (Enclosing(aNode).Loop) return {};
   if (Attribute == "%ISOPEN") return "EXISTS (SELECT 1 FROM pg_cursors WHERE name = " + Cursor + "::text)";
   if (!FCountedCursors.count(U)) return {};
-  if (const auto Open = FOpenedIn.find(U); Open != FOpenedIn.end())
-    for (XmlNode P = aNode.parent(); P; P = P.parent())
-      if (P == Open->second) return RowCounter(Cursor);
+  if (const auto Open = FOpenedIn.find(U); Open != FOpenedIn.end() && WithinList(aNode, Open->second))
+    return RowCounter(Cursor);
   return CheckedRowCounter(Cursor);
 }
 

@@ -28,24 +28,6 @@ std::string RoutineNodeName(const XmlNode& N) {
       "full_name")));
 }
 
-bool HasParameter(const XmlNode& Routine, const std::string& U) {
-  const XmlNode PL = Routine.firstChild("parameter_declaration_list");
-  for (XmlNode P = PL ? PL.firstChild("parameter_declaration") : kNoNode; P; P = P.nextSibling())
-    if (P.isElement() && Upper(Trim(ChildText(P.firstChild("name"), "full_name"))) == U) return true;
-  return false;
-}
-
-// Whether the declare section of a routine or of a block (its plsql_block_statement) declares a variable U.
-bool DeclaresVariable(const XmlNode& Holder, const std::string& U) {
-  const XmlNode D = Holder.firstChild("declaration_section");
-  for (XmlNode S = D ? D.firstChild("statement") : kNoNode; S; S = S.nextSibling()) {
-    if (!S.isElement()) continue;
-    const XmlNode V = S.firstChild("variable_declaration_statement");
-    if (V && Upper(Trim(ChildText(V.firstChild("variable_name"), "full_name"))) == U) return true;
-  }
-  return false;
-}
-
 // Whether the tree under N names the pseudo-column ROWID.
 bool NamesRowid(const XmlNode& N) {
   if (!N) return false;
@@ -198,32 +180,32 @@ bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult&
   if (NamesTableInStatement(aNode, Q)) return false;
   // A label names the block or loop around the reference: PL/pgSQL qualifies by the label as Oracle does.
   bool Nearest = true;
-  std::vector<XmlNode> Blocks;  // the blocks between the reference and its routine
-  for (XmlNode P = aNode.parent(); P; P = P.parent()) {
-    if (P.name() == "statement" && !NodeAttribute(P, "label").empty() && Upper(Trim(NodeAttribute(P, "label"))) == Q &&
-        !FDeclaredTypes.count(Q)) {
+  std::vector<const TFrame*> Blocks;  // the blocks between the reference and its routine
+  for (XmlNode P = Enclosing(aNode).Frame; P; P = Enclosing(P).Frame) {
+    const TFrame& F = FrameOf(P);
+    if (!F.Label.empty() && F.Label == Q && !FDeclaredTypes.count(Q)) {
       ConsultClause("name qualified by a label");
       R.PG = LoopLabel(Written.substr(0, Dot)) + "." + FieldPath(Rest, Target);
       return true;
     }
-    if (P.name() == "plsql_block_statement") Blocks.push_back(P);
-    if (!IsRoutineNode(P)) continue;
-    if (RoutineNodeName(P) == Q && !FDeclaredTypes.count(Q)) {
+    if (F.Block) Blocks.push_back(&F);
+    if (F.Routine.empty()) continue;
+    if (F.Routine == Q && !FDeclaredTypes.count(Q)) {
       if (!Nearest) {
         MarkNotTranslated("name " + Written + " of the routine around a nested routine", FCurrentLine);
         return true;
       }
-      if (HasParameter(P, First)) {
+      if (F.Parameters.count(First)) {
         // PostgreSQL's function name qualifies its parameters, as the routine's name does in Oracle.
         ConsultClause("name qualified by its routine");
         const std::string Own = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + FCurrentFunctionName;
         R.PG = Own + "." + FieldPath(Rest, Target);
         return true;
       }
-      if (DeclaresVariable(P, First)) {
+      if (F.Variables.count(First)) {
         // A variable of the routine's own declarations: unqualified, unless a block nearer declares its name too.
-        for (const XmlNode& B : Blocks)
-          if (DeclaresVariable(B, First)) {
+        for (const TFrame* B : Blocks)
+          if (B->Variables.count(First)) {
             MarkNotTranslated("name " + Written + " hidden by a block's variable", FCurrentLine);
             return true;
           }
@@ -237,32 +219,6 @@ bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult&
     Nearest = false;
   }
   if (NameParts(U) >= 3 && FDeclaredTypes.count(Q)) return RecordField();
-  return false;
-}
-
-bool TOracleToPostGre::NamesTableInStatement(const XmlNode& aNode, const std::string& Name) {
-  XmlNode Statement;
-  for (XmlNode P = aNode.parent(); P; P = P.parent())
-    if (P.name() == "statement") {
-      Statement = P;
-      break;
-    }
-  std::vector<XmlNode> ToRead{Statement};
-  while (!ToRead.empty()) {
-    const XmlNode N = ToRead.back();
-    ToRead.pop_back();
-    if (!N) continue;
-    if (N.name() == "named_table_reference") {
-      const std::string Table = Upper(Trim(ChildText(N.firstChild("table_name"), "full_name")));
-      const std::string Alias = Upper(Trim(ChildText(N.firstChild("alias_clause").firstChild("object_name"), "full_name")));
-      if (Alias == Name || Table == Name || (Table.size() > Name.size() && Table.compare(Table.size() - Name.size() - 1,
-                                                                                        std::string::npos, "." + Name) == 0))
-        return true;
-    }
-    // A nested statement is a statement of its own.
-    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
-      if (C.isElement() && C.name() != "statement") ToRead.push_back(C);
-  }
   return false;
 }
 
@@ -433,22 +389,9 @@ void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::st
 }
 
 bool TOracleToPostGre::ServerTablesLack(const XmlNode& aNode, const std::string& Column) const {
-  // The statement around the node, and the answer, are kept by node: a chain of thousands of names would otherwise
-  // climb and read the statement again from each of them.
-  XmlNode Statement;
-  std::vector<XmlNode> Path;
-  for (XmlNode P = aNode.parent(); P; P = P.parent()) {
-    if (const auto Known = FStatementOf.find(P); Known != FStatementOf.end()) {
-      Statement = Known->second;
-      break;
-    }
-    Path.push_back(P);
-    if (P.name() == "statement") {
-      Statement = P;
-      break;
-    }
-  }
-  for (const XmlNode& P : Path) FStatementOf[P] = Statement;
+  // The answer is kept by statement: a chain of thousands of names would otherwise read the statement again from
+  // each of them.
+  const XmlNode Statement = Enclosing(aNode).Statement;
   auto Known = FStatementTables.find(Statement);
   if (Known == FStatementTables.end()) Known = FStatementTables.emplace(Statement, StatementTables(Statement)).first;
   return Known->second.AllHeld && !Known->second.Columns.count(Column);
@@ -615,22 +558,16 @@ XmlNode AliasOf(const XmlNode& Ref) {
   return Next && Next.name() == "alias_clause" ? Next : kNoNode;
 }
 
-// The WITH query of the name that Ref, a table reference, can see: one of a WITH list around it.
-XmlNode WithQueryNamed(const XmlNode& Ref, const std::string& Name) {
-  for (XmlNode A = Ref.parent(); A; A = A.parent())
-    for (XmlNode List = A.firstChild("cte_list"); List; List = kNoNode)
-      for (XmlNode C = List.firstChild("cte"); C; C = C.nextSibling())
-        if (C.name() == "cte" && Upper(Trim(ChildText(C.firstChild("expression_name"), "full_name"))) == Name) return C;
-  return kNoNode;
-}
-
-// The tables Ref reads: the queries it reads as tables (Derived), and the others by name (Named).
-void CollectReadSources(const XmlNode& Ref, std::vector<TDerivedTable>& Derived, std::vector<std::string>& Named) {
+// The tables Ref reads: the queries it reads as tables (Derived), and the others by name (Named). WithNamed(Ref,
+// Name) gives the WITH query of the name a table reference sees.
+template <class WithFn>
+void CollectReadSources(const XmlNode& Ref, std::vector<TDerivedTable>& Derived, std::vector<std::string>& Named,
+                        const WithFn& WithNamed) {
   if (!Ref) return;
   if (Ref.name() == "named_table_reference") {
     const std::string Table = Upper(Trim(ChildText(Ref.firstChild("table_name"), "full_name")));
     const std::string Alias = Upper(Trim(ChildText(AliasOf(Ref).firstChild("object_name"), "full_name")));
-    if (const XmlNode With = Table.find('.') == std::string::npos ? WithQueryNamed(Ref, Table) : kNoNode)
+    if (const XmlNode With = Table.find('.') == std::string::npos ? WithNamed(Ref, Table) : kNoNode)
       Derived.push_back(
           {Alias.empty() ? Table : Alias, With.firstChild("column_list"), With.firstChild("select_statement")});
     else
@@ -643,7 +580,7 @@ void CollectReadSources(const XmlNode& Ref, std::vector<TDerivedTable>& Derived,
     return;
   }
   for (XmlNode C = Ref.firstChild(); C; C = C.nextSibling())
-    if (C.isElement() && C.name() != "join_condition") CollectReadSources(C, Derived, Named);
+    if (C.isElement() && C.name() != "join_condition") CollectReadSources(C, Derived, Named, WithNamed);
 }
 
 // The expression giving the column of a query read as a table: by its place in a WITH query's column list, else by
@@ -788,11 +725,14 @@ XmlNode TOracleToPostGre::DerivedColumn(const XmlNode& Expr) const {
     auto Read = FScopeSources.find(P);
     if (Read == FScopeSources.end()) {
       TScopeSources Found;
+      const auto WithNamed = [this](const XmlNode& Ref, const std::string& Table) {
+        return VisibleWithQuery(Ref, Table);
+      };
       if (P.name() == "query_specification")
-        CollectReadSources(P.firstChild("from_clause"), Found.Derived, Found.Named);
+        CollectReadSources(P.firstChild("from_clause"), Found.Derived, Found.Named, WithNamed);
       else
-        CollectReadSources(P.firstChild("target_table"), Found.Derived, Found.Named),
-            CollectReadSources(P.firstChild("source_table"), Found.Derived, Found.Named);
+        CollectReadSources(P.firstChild("target_table"), Found.Derived, Found.Named, WithNamed),
+            CollectReadSources(P.firstChild("source_table"), Found.Derived, Found.Named, WithNamed);
       Read = FScopeSources.emplace(P, std::move(Found)).first;
     }
     const std::vector<TDerivedTable>& Derived = Read->second.Derived;
@@ -872,30 +812,4 @@ bool TOracleToPostGre::TableColumnHoldsText(const std::string& Table, const std:
   if (const std::map<std::string, char>* Columns = ServerTableColumns(Table))
     if (const auto It = Columns->find(C); It != Columns->end()) return It->second == 'S';
   return TextColumn(Column);
-}
-
-const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N) const {
-  if (const auto Known = FEnclosing.find(N); Known != FEnclosing.end()) return Known->second;
-  // What stands around a child of P, from what stands around P.
-  const auto Below = [](const XmlNode& P, const TEnclosing& Above) {
-    const std::string Name = P.name();
-    const bool Scope = Name == "query_specification" || Name == "update_statement" || Name == "delete_statement" ||
-                       Name == "merge_statement";
-    return TEnclosing{Scope ? P : Above.Scope, Name == "create_view_statement" || Above.InView};
-  };
-  // Up to the statement or to a node already known, then down again, each node's from its parent's.
-  std::vector<XmlNode> Path{N};
-  TEnclosing Top;
-  for (;;) {
-    const XmlNode P = Path.back().parent();
-    if (!P || P.name() == "statement") break;
-    if (const auto Known = FEnclosing.find(P); Known != FEnclosing.end()) {
-      Top = Below(P, Known->second);
-      break;
-    }
-    Path.push_back(P);
-  }
-  FEnclosing[Path.back()] = Top;
-  for (std::size_t I = Path.size() - 1; I > 0; --I) FEnclosing[Path[I - 1]] = Below(Path[I], FEnclosing[Path[I]]);
-  return FEnclosing[N];
 }

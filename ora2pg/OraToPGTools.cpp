@@ -434,6 +434,7 @@ bool TOracleToPostGre::XmlToPostgres() {
   // walk of the same answer (the package passes) goes over the tree already read.
   if (!FXmlTaken) {
     FOutputLinesBegun = FOutputLinesBegun || ContainsNoCase(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>");
+    FTextHasWith = Contains(FXmlText, "<cte_list");
     FXmlDoc.adoptText(std::move(FXmlText));
     FXmlText.clear();
     FXmlTaken = true;
@@ -443,7 +444,9 @@ bool TOracleToPostGre::XmlToPostgres() {
   FLoopFields.clear();
   FEnclosing.clear();
   FScopeTables.clear();
-  FStatementOf.clear();
+  FWithLists.clear();
+  FFrames.clear();
+  FStatementNames.clear();
   FStatementTables.clear();
   FScopeSources.clear();
   FBodyRoutines.clear();

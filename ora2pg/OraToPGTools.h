@@ -407,7 +407,6 @@ private:
     std::set<std::string> Columns;
   };
   TStatementTables StatementTables(const pf::xml::XmlNode& Statement) const;
-  mutable std::map<pf::xml::XmlNode, pf::xml::XmlNode> FStatementOf;   // a node -> the statement around it
   mutable std::map<pf::xml::XmlNode, TStatementTables> FStatementTables;  // read once per statement
   mutable std::map<std::string, bool> FServerTables;  // upper-case name -> the server holds it
   // The names the text being walked declares or gives aliases, labels and fields, by upper case (read once).
@@ -417,7 +416,7 @@ private:
   void CollectTextNames(const pf::xml::XmlNode& Root);
   bool TextDeclares(const std::string& UName);
   // Whether the SQL statement around aNode reads a table of that name or alias (upper case).
-  static bool NamesTableInStatement(const pf::xml::XmlNode& aNode, const std::string& Name);
+  bool NamesTableInStatement(const pf::xml::XmlNode& aNode, const std::string& Name) const;
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
   // array; False when Var names no such variable.
   bool CollectionMethod(const std::string& Var, const std::string& Method, const std::vector<std::string>& Args,
@@ -563,15 +562,38 @@ private:
   const std::map<std::string, char>* ServerTableColumns(const std::string& Table) const;
   // Whether a column of a table holds text: as the session's server holds the table, else as TextColumn tells.
   bool TableColumnHoldsText(const std::string& Table, const std::string& Column) const;
-  // What stands around a node of the tree being walked, up to its statement: the innermost query or DML statement
-  // whose tables name its columns, and whether it is in a view. Kept by node: a chain of thousands of operands
-  // would otherwise be climbed again from each of them.
+  // What stands around a node of the tree being walked: within its statement, the innermost query or DML statement
+  // whose tables name its columns, whether it is in a view and the innermost element holding a WITH list; the
+  // statement itself, the innermost block, routine, package or labelled statement (a frame) and the innermost loop
+  // over a cursor. Kept by node, each found from its parent's: a chain of thousands of operands would otherwise be
+  // climbed again from each of them, and what stands further out is reached from one of these to the next.
   struct TEnclosing {
     pf::xml::XmlNode Scope;
     bool InView = false;
+    pf::xml::XmlNode Statement, With, Frame, Loop;
   };
   const TEnclosing& Enclosing(const pf::xml::XmlNode& N) const;
   mutable std::map<pf::xml::XmlNode, TEnclosing> FEnclosing;
+  bool FTextHasWith = false;  // the text being walked has a WITH list somewhere
+  // The WITH query of the name (upper case) that N sees: of the innermost WITH list around it that has one.
+  pf::xml::XmlNode VisibleWithQuery(const pf::xml::XmlNode& N, const std::string& Name) const;
+  mutable std::map<pf::xml::XmlNode, std::map<std::string, pf::xml::XmlNode>> FWithLists;  // queries by name
+  // What a frame is named and declares, read once: a labelled statement's label, a routine's name and parameters,
+  // the variables of a block's or routine's declarations and the cursors of those and of a package's, upper case.
+  struct TFrame {
+    std::string Label, Routine;
+    bool Block = false;
+    std::set<std::string> Parameters, Variables;
+    std::map<std::string, pf::xml::XmlNode> Cursors;  // their declarations
+  };
+  const TFrame& FrameOf(const pf::xml::XmlNode& F) const;
+  mutable std::map<pf::xml::XmlNode, TFrame> FFrames;
+  // The declaration of the cursor Name in the innermost frame around At that declares one of the name.
+  pf::xml::XmlNode DeclaredCursor(const pf::xml::XmlNode& At, const std::string& Name) const;
+  // Whether N stands in a statement of List (a statement list) or in one nested in such a statement.
+  bool WithinList(const pf::xml::XmlNode& N, const pf::xml::XmlNode& List) const;
+  // The names and aliases of the tables each statement reads (and the tails of their qualified names), read once.
+  mutable std::map<pf::xml::XmlNode, std::set<std::string>> FStatementNames;
   // The tables each query or DML statement reads, by the query or statement, read once.
   mutable std::map<pf::xml::XmlNode, std::vector<TReadTable>> FScopeTables;
   std::set<std::string> FMarkedViews;  // upper-case names of the views of the text not created, being marked

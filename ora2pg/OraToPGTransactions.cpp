@@ -39,18 +39,6 @@ std::string CalledByStatement(const XmlNode& Statement) {
   return ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
 }
 
-// Whether the cursor Name, declared in a declaration section around At, locks its rows (FOR UPDATE).
-bool LockingCursor(const XmlNode& At, const std::string& Name) {
-  for (XmlNode A = At; A; A = A.parent())
-    for (const char* Section : {"declaration_section", "declare_section"})
-      for (XmlNode S = A.firstChild(Section).firstChild("statement"); S; S = S.nextSibling()) {
-        const XmlNode D = S.firstChild("cursor_declaration_statement");
-        if (D && Upper(Trim(ChildText(D.firstChild("cursor_name"), "full_name"))) == Upper(Trim(Name)))
-          return HasDescendant(D, "for_update_clause");
-      }
-  return false;
-}
-
 // PostgreSQL takes no sub-query among a CALL's arguments: the translation's calls of its functions and its clock
 // reads, written as sub-queries elsewhere, are written as plain expressions (a CALL evaluates each once anyway).
 std::string WithoutSubqueries(std::string Text) {
@@ -181,11 +169,13 @@ void TOracleToPostGre::PerformTransactionEnd(const XmlNode& aNode, const std::st
                                     "cannot end a transaction while a subtransaction is open)",
                              Line);
   // Oracle fetches on from a cursor opened before a commit (but for one locking its rows); PostgreSQL closes it.
-  for (XmlNode A = aNode.parent(); A; A = A.parent()) {
+  for (XmlNode A = Enclosing(aNode).Loop; A; A = Enclosing(A).Loop) {
+    // The cursor of a loop over a declared one is declared in a block around the loop.
     const bool Locks = (A.name() == "cursor_for_loop_statement" && HasDescendant(A.firstChild("select_statement"),
                                                                                    "for_update_clause")) ||
                        (A.name() == "for_cursor_loop_statement" &&
-                        LockingCursor(A, ChildText(A.firstChild("cursor_name"), "full_name")));
+                        HasDescendant(DeclaredCursor(A, ChildText(A.firstChild("cursor_name"), "full_name")),
+                                      "for_update_clause"));
     if (Locks)
       return MarkNotTranslated(What + " inside a loop over rows locked FOR UPDATE (Oracle's next fetch fails "
                                       "there; PostgreSQL's goes on)",

@@ -1,0 +1,153 @@
+// What stands around a node of the tree being walked: its query, its statement, the WITH lists it sees, the blocks,
+// routines and labelled statements around it and what they declare, the loops over cursors around it, and the
+// tables its statement reads. Each is found once per node from what stands around its parent, or read once per
+// element it describes into an index by name; a look-up goes from one such element to the next one out, so that no
+// look-up climbs to the document element or reads a level's children again (the document element of a script has
+// one child per statement, of a package body one per routine). It belongs to the translator unit
+// (ora2pg/OraToPGTools.h).
+
+#include "ora2pg/OraToPGShared.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace ora2pg;
+
+namespace {
+
+bool IsRoutineElement(const std::string& Name) {
+  return Name == "function_specification_statement" || Name == "procedure_specification_statement";
+}
+
+// A block, a routine or a package: what declares variables and cursors for the statements inside it.
+bool IsDeclaringElement(const std::string& Name) {
+  return Name == "plsql_block_statement" || IsRoutineElement(Name) || Name == "create_package_body_statement" ||
+         Name == "create_package_statement";
+}
+
+}  // namespace
+
+const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N) const {
+  if (const auto Known = FEnclosing.find(N); Known != FEnclosing.end()) return Known->second;
+  // What stands around a child of P, from what stands around P. A statement begins anew what stands around its
+  // expressions: its query and its WITH lists are its own.
+  const auto Below = [this](const XmlNode& P, const TEnclosing& Above) {
+    const std::string Name = P.name();
+    TEnclosing E = Above;
+    if (Name == "statement") {
+      E.Scope = E.With = XmlNode();
+      E.InView = false;
+      E.Statement = P;
+      if (!P.attribute("label").empty()) E.Frame = P;
+      return E;
+    }
+    if (Name == "query_specification" || Name == "update_statement" || Name == "delete_statement" ||
+        Name == "merge_statement")
+      E.Scope = P;
+    E.InView = E.InView || Name == "create_view_statement";
+    if (FTextHasWith && P.firstChild("cte_list")) E.With = P;
+    if (IsDeclaringElement(Name)) E.Frame = P;
+    if (Name == "cursor_for_loop_statement" || Name == "for_cursor_loop_statement") E.Loop = P;
+    return E;
+  };
+  // Up to the document element or to a node already known, then down again, each node's from its parent's.
+  std::vector<XmlNode> Path{N};
+  TEnclosing Top;
+  for (;;) {
+    const XmlNode P = Path.back().parent();
+    if (!P) break;
+    if (const auto Known = FEnclosing.find(P); Known != FEnclosing.end()) {
+      Top = Below(P, Known->second);
+      break;
+    }
+    Path.push_back(P);
+  }
+  FEnclosing[Path.back()] = Top;
+  for (std::size_t I = Path.size() - 1; I > 0; --I) FEnclosing[Path[I - 1]] = Below(Path[I], FEnclosing[Path[I]]);
+  return FEnclosing[N];
+}
+
+XmlNode TOracleToPostGre::VisibleWithQuery(const XmlNode& N, const std::string& Name) const {
+  for (XmlNode Holder = Enclosing(N).With; Holder; Holder = Enclosing(Holder).With) {
+    auto List = FWithLists.find(Holder);
+    if (List == FWithLists.end()) {
+      std::map<std::string, XmlNode> Queries;
+      const XmlNode L = Holder.firstChild("cte_list");
+      for (XmlNode C = L.firstChild("cte"); C; C = C.nextSibling())
+        if (C.name() == "cte") Queries.emplace(Upper(Trim(ChildText(C.firstChild("expression_name"), "full_name"))), C);
+      List = FWithLists.emplace(Holder, std::move(Queries)).first;
+    }
+    if (const auto Query = List->second.find(Name); Query != List->second.end()) return Query->second;
+  }
+  return {};
+}
+
+const TOracleToPostGre::TFrame& TOracleToPostGre::FrameOf(const XmlNode& F) const {
+  if (const auto Known = FFrames.find(F); Known != FFrames.end()) return Known->second;
+  TFrame Frame;
+  const std::string Name = F.name();
+  if (Name == "statement") Frame.Label = Upper(Trim(F.attribute("label")));
+  Frame.Block = Name == "plsql_block_statement";
+  if (IsRoutineElement(Name)) {
+    Frame.Routine = Upper(Trim(ChildText(
+        F.firstChild(Name == "function_specification_statement" ? "function_name" : "procedure_name"), "full_name")));
+    const XmlNode PL = F.firstChild("parameter_declaration_list");
+    for (XmlNode P = PL ? PL.firstChild("parameter_declaration") : kNoNode; P; P = P.nextSibling())
+      if (P.isElement()) Frame.Parameters.insert(Upper(Trim(ChildText(P.firstChild("name"), "full_name"))));
+  }
+  // The variables of a block's or a routine's declarations; the cursors of a package's too.
+  for (const bool Package : {false, true})
+    for (XmlNode S = F.firstChild(Package ? "declare_section" : "declaration_section").firstChild("statement"); S;
+         S = S.nextSibling()) {
+      if (!S.isElement()) continue;
+      if (const XmlNode V = Package ? kNoNode : S.firstChild("variable_declaration_statement"))
+        Frame.Variables.insert(Upper(Trim(ChildText(V.firstChild("variable_name"), "full_name"))));
+      if (const XmlNode D = S.firstChild("cursor_declaration_statement"))
+        Frame.Cursors.emplace(Upper(Trim(ChildText(D.firstChild("cursor_name"), "full_name"))), D);
+    }
+  return FFrames.emplace(F, std::move(Frame)).first->second;
+}
+
+XmlNode TOracleToPostGre::DeclaredCursor(const XmlNode& At, const std::string& Name) const {
+  const std::string U = Upper(Trim(Name));
+  for (XmlNode F = Enclosing(At).Frame; F; F = Enclosing(F).Frame) {
+    const TFrame& Frame = FrameOf(F);
+    if (const auto Cursor = Frame.Cursors.find(U); Cursor != Frame.Cursors.end()) return Cursor->second;
+  }
+  return {};
+}
+
+bool TOracleToPostGre::NamesTableInStatement(const XmlNode& aNode, const std::string& Name) const {
+  const XmlNode Statement = Enclosing(aNode).Statement;
+  if (!Statement) return false;
+  auto Names = FStatementNames.find(Statement);
+  if (Names == FStatementNames.end()) {
+    // Every table of the statement by its name, by each tail of a qualified name, and by its alias; a nested
+    // statement is a statement of its own.
+    std::set<std::string> Read;
+    std::vector<XmlNode> ToRead{Statement};
+    while (!ToRead.empty()) {
+      const XmlNode N = ToRead.back();
+      ToRead.pop_back();
+      if (N.name() == "named_table_reference") {
+        const std::string Table = Upper(Trim(ChildText(N.firstChild("table_name"), "full_name")));
+        Read.insert(Upper(Trim(ChildText(N.firstChild("alias_clause").firstChild("object_name"), "full_name"))));
+        Read.insert(Table);
+        for (auto Dot = Table.find('.'); Dot != std::string::npos; Dot = Table.find('.', Dot + 1))
+          Read.insert(Table.substr(Dot + 1));
+      }
+      for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+        if (C.isElement() && C.name() != "statement") ToRead.push_back(C);
+    }
+    Names = FStatementNames.emplace(Statement, std::move(Read)).first;
+  }
+  return Names->second.count(Name) > 0;
+}
+
+bool TOracleToPostGre::WithinList(const XmlNode& N, const XmlNode& List) const {
+  for (XmlNode S = Enclosing(N).Statement; S; S = Enclosing(S).Statement)
+    if (S.parent() == List) return true;
+  return false;
+}
