@@ -11,18 +11,19 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace ora2pg;
 
 namespace {
 
-bool IsRoutineElement(const std::string& Name) {
+bool IsRoutineElement(std::string_view Name) {
   return Name == "function_specification_statement" || Name == "procedure_specification_statement";
 }
 
 // A block, a routine or a package: what declares variables and cursors for the statements inside it.
-bool IsDeclaringElement(const std::string& Name) {
+bool IsDeclaringElement(std::string_view Name) {
   return Name == "plsql_block_statement" || IsRoutineElement(Name) || Name == "create_package_body_statement" ||
          Name == "create_package_statement";
 }
@@ -32,44 +33,74 @@ bool IsDeclaringElement(const std::string& Name) {
 const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N) const {
   if (const auto Known = FEnclosing.find(N); Known != FEnclosing.end()) return Known->second;
   // What stands around a child of P, from what stands around P. A statement begins anew what stands around its
-  // expressions: its query and its WITH lists are its own.
-  const auto Below = [this](const XmlNode& P, const TEnclosing& Above) {
-    const std::string Name = P.name();
-    TEnclosing E = Above;
+  // expressions: its query and its WITH lists are its own. Kept: whether P stands for anything.
+  const auto Below = [this](const XmlNode& P, TEnclosing& E) {
+    const std::string_view Name = P.nameView();
     if (Name == "statement") {
       E.Scope = E.With = XmlNode();
       E.InView = false;
       E.Statement = P;
       if (!P.attribute("label").empty()) E.Frame = P;
-      return E;
+      return true;
     }
+    bool Stands = false;
     if (Name == "query_specification" || Name == "update_statement" || Name == "delete_statement" ||
         Name == "merge_statement")
-      E.Scope = P;
-    E.InView = E.InView || Name == "create_view_statement";
-    if (FTextHasWith && P.firstChild("cte_list")) E.With = P;
-    if (IsDeclaringElement(Name)) E.Frame = P;
-    if (Name == "cursor_for_loop_statement" || Name == "for_cursor_loop_statement") E.Loop = P;
-    return E;
+      E.Scope = P, Stands = true;
+    if (Name == "create_view_statement") E.InView = Stands = true;
+    // A WITH list comes first among the children of what holds it.
+    if (FTextHasWith && P.firstChild().nameView() == "cte_list") E.With = P, Stands = true;
+    if (IsDeclaringElement(Name)) E.Frame = P, Stands = true;
+    if (Name == "cursor_for_loop_statement" || Name == "for_cursor_loop_statement") E.Loop = P, Stands = true;
+    return Stands;
   };
-  // Up to the document element or to a node already known, then down again, each node's from its parent's.
+  // Up to the document element or to a node already known, then down again, each node's from its parent's. Kept
+  // are N, the nodes that stand for something (the next look-up from below stops there), and every node of a long
+  // way up: a chain of thousands of operands would otherwise be climbed again from each of them.
   std::vector<XmlNode> Path{N};
-  TEnclosing Top;
+  TEnclosing E;
   for (;;) {
     const XmlNode P = Path.back().parent();
     if (!P) break;
     if (const auto Known = FEnclosing.find(P); Known != FEnclosing.end()) {
-      Top = Below(P, Known->second);
+      E = Known->second;
+      Below(P, E);
       break;
     }
     Path.push_back(P);
   }
-  FEnclosing[Path.back()] = Top;
-  for (std::size_t I = Path.size() - 1; I > 0; --I) FEnclosing[Path[I - 1]] = Below(Path[I], FEnclosing[Path[I]]);
-  return FEnclosing[N];
+  const bool KeepAll = Path.size() > 32;
+  for (std::size_t I = Path.size() - 1; I > 0; --I) {
+    TEnclosing Child = E;
+    if (Below(Path[I], Child) || KeepAll) FEnclosing.emplace(Path[I], E);
+    E = Child;
+  }
+  return FEnclosing.emplace(N, E).first->second;
+}
+
+TOracleToPostGre::TAround TOracleToPostGre::Around(const XmlNode& N) const {
+  TAround A;
+  int Steps = 0;
+  for (XmlNode P = N.parent(); P; P = P.parent()) {
+    if (++Steps > 32) break;
+    const std::string_view Name = P.nameView();
+    if (Name == "statement") {
+      A.Statement = P;
+      if (!A.Frame) A.Frame = !P.attribute("label").empty() ? P : Enclosing(P).Frame;
+      return A;
+    }
+    if (!A.Scope && (Name == "query_specification" || Name == "update_statement" || Name == "delete_statement" ||
+                     Name == "merge_statement"))
+      A.Scope = P;
+    if (!A.Frame && IsDeclaringElement(Name)) A.Frame = P;
+  }
+  // A long way up (an operand of a long chain), or none to a statement: through what is kept by node.
+  const TEnclosing& E = Enclosing(N);
+  return {E.Scope, E.Statement, E.Frame};
 }
 
 XmlNode TOracleToPostGre::VisibleWithQuery(const XmlNode& N, const std::string& Name) const {
+  if (!FTextHasWith) return {};
   for (XmlNode Holder = Enclosing(N).With; Holder; Holder = Enclosing(Holder).With) {
     auto List = FWithLists.find(Holder);
     if (List == FWithLists.end()) {
@@ -120,7 +151,7 @@ XmlNode TOracleToPostGre::DeclaredCursor(const XmlNode& At, const std::string& N
 }
 
 bool TOracleToPostGre::NamesTableInStatement(const XmlNode& aNode, const std::string& Name) const {
-  const XmlNode Statement = Enclosing(aNode).Statement;
+  const XmlNode Statement = NameAt(aNode).Statement;
   if (!Statement) return false;
   auto Names = FStatementNames.find(Statement);
   if (Names == FStatementNames.end()) {
@@ -131,7 +162,7 @@ bool TOracleToPostGre::NamesTableInStatement(const XmlNode& aNode, const std::st
     while (!ToRead.empty()) {
       const XmlNode N = ToRead.back();
       ToRead.pop_back();
-      if (N.name() == "named_table_reference") {
+      if (N.nameView() == "named_table_reference") {
         const std::string Table = Upper(Trim(ChildText(N.firstChild("table_name"), "full_name")));
         Read.insert(Upper(Trim(ChildText(N.firstChild("alias_clause").firstChild("object_name"), "full_name"))));
         Read.insert(Table);
@@ -139,7 +170,7 @@ bool TOracleToPostGre::NamesTableInStatement(const XmlNode& aNode, const std::st
           Read.insert(Table.substr(Dot + 1));
       }
       for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
-        if (C.isElement() && C.name() != "statement") ToRead.push_back(C);
+        if (C.isElement() && C.nameView() != "statement") ToRead.push_back(C);
     }
     Names = FStatementNames.emplace(Statement, std::move(Read)).first;
   }
@@ -149,5 +180,11 @@ bool TOracleToPostGre::NamesTableInStatement(const XmlNode& aNode, const std::st
 bool TOracleToPostGre::WithinList(const XmlNode& N, const XmlNode& List) const {
   for (XmlNode S = Enclosing(N).Statement; S; S = Enclosing(S).Statement)
     if (S.parent() == List) return true;
+  return false;
+}
+
+bool TOracleToPostGre::FramedBy(const XmlNode& N, const std::string& Q) const {
+  for (XmlNode F = NameAt(N).Frame; F; F = Enclosing(F).Frame)
+    if (!Q.empty() && (FrameOf(F).Label == Q || FrameOf(F).Routine == Q)) return true;
   return false;
 }

@@ -434,7 +434,9 @@ bool TOracleToPostGre::XmlToPostgres() {
   // walk of the same answer (the package passes) goes over the tree already read.
   if (!FXmlTaken) {
     FOutputLinesBegun = FOutputLinesBegun || ContainsNoCase(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>");
-    FTextHasWith = Contains(FXmlText, "<cte_list");
+    FTextHasWith = FXmlText.find("<cte_list") != std::string::npos;
+    // The names a text declares are read once, when a walk of it first asks.
+    FTextNamesRead = false;
     FXmlDoc.adoptText(std::move(FXmlText));
     FXmlText.clear();
     FXmlTaken = true;
@@ -442,16 +444,10 @@ bool TOracleToPostGre::XmlToPostgres() {
   const XmlNode Root = FXmlDoc.documentElement();
   FCursorFields.clear();
   FLoopFields.clear();
-  FEnclosing.clear();
-  FScopeTables.clear();
-  FWithLists.clear();
   FFrames.clear();
-  FStatementNames.clear();
-  FStatementTables.clear();
-  FScopeSources.clear();
+  ForgetWhatStandsAround();
   FBodyRoutines.clear();
   FBodyRoutineEnds.clear();
-  FTextNamesRead = false;
   if (Root) CollectBodyRoutines(Root);
   if (Root) FindUncreatedRoutinesAhead(Root);
   FRoutineOutcomes.clear();
@@ -459,6 +455,17 @@ bool TOracleToPostGre::XmlToPostgres() {
   const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);
   return FMarkers.count() == Before;
+}
+
+void TOracleToPostGre::ForgetWhatStandsAround() {
+  FNamesAt.clear();
+  FColumnsOf.clear();
+  FEnclosing.clear();
+  FScopeTables.clear();
+  FScopeSources.clear();
+  FWithLists.clear();
+  FStatementNames.clear();
+  FStatementTables.clear();
 }
 
 void TOracleToPostGre::MarkNotTranslated(const std::string& What, const std::string& Line) {
@@ -565,6 +572,9 @@ void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) 
 
 // A statement that reads SQL%ROWCOUNT (CountOfLastStatement) takes PL/pgSQL's count first, in a block of its own.
 void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBody) {
+  // What was found around the nodes of a statement of the text, or of a routine of a package, is of no use to the
+  // next: it is forgotten, which keeps the look-ups of a long text among a few entries.
+  if (FStatementsBegun.size() <= 1) ForgetWhatStandsAround();
   const int At = FPGOutput.count();
   FStatementsBegun.emplace_back(aNode, At);
   PerformStatementOfKind(aNode, inCreatePackageBody);

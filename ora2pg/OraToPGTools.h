@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pf/rtl/stringlist.h"
@@ -407,7 +408,7 @@ private:
     std::set<std::string> Columns;
   };
   TStatementTables StatementTables(const pf::xml::XmlNode& Statement) const;
-  mutable std::map<pf::xml::XmlNode, TStatementTables> FStatementTables;  // read once per statement
+  mutable std::unordered_map<pf::xml::XmlNode, TStatementTables> FStatementTables;  // read once per statement
   mutable std::map<std::string, bool> FServerTables;  // upper-case name -> the server holds it
   // The names the text being walked declares or gives aliases, labels and fields, by upper case (read once).
   std::set<std::string> FTextNames;
@@ -573,7 +574,10 @@ private:
     pf::xml::XmlNode Statement, With, Frame, Loop;
   };
   const TEnclosing& Enclosing(const pf::xml::XmlNode& N) const;
-  mutable std::map<pf::xml::XmlNode, TEnclosing> FEnclosing;
+  // Forgets what was found around the nodes walked and read once per node, statement or query (all found again
+  // when asked); what frames declare is kept for the whole walk.
+  void ForgetWhatStandsAround();
+  mutable std::unordered_map<pf::xml::XmlNode, TEnclosing> FEnclosing;
   bool FTextHasWith = false;  // the text being walked has a WITH list somewhere
   // The WITH query of the name (upper case) that N sees: of the innermost WITH list around it that has one.
   pf::xml::XmlNode VisibleWithQuery(const pf::xml::XmlNode& N, const std::string& Name) const;
@@ -590,12 +594,14 @@ private:
   mutable std::map<pf::xml::XmlNode, TFrame> FFrames;
   // The declaration of the cursor Name in the innermost frame around At that declares one of the name.
   pf::xml::XmlNode DeclaredCursor(const pf::xml::XmlNode& At, const std::string& Name) const;
+  // Whether a frame around N is the block or loop labelled Q or the routine named Q (upper case).
+  bool FramedBy(const pf::xml::XmlNode& N, const std::string& Q) const;
   // Whether N stands in a statement of List (a statement list) or in one nested in such a statement.
   bool WithinList(const pf::xml::XmlNode& N, const pf::xml::XmlNode& List) const;
   // The names and aliases of the tables each statement reads (and the tails of their qualified names), read once.
   mutable std::map<pf::xml::XmlNode, std::set<std::string>> FStatementNames;
   // The tables each query or DML statement reads, by the query or statement, read once.
-  mutable std::map<pf::xml::XmlNode, std::vector<TReadTable>> FScopeTables;
+  mutable std::unordered_map<pf::xml::XmlNode, std::vector<TReadTable>> FScopeTables;
   std::set<std::string> FMarkedViews;  // upper-case names of the views of the text not created, being marked
   // Whether Expr, in a query or DML statement, names a column whose kind nothing tells: no declaration, no harvest,
   // no server. An operator whose meaning depends on that kind (a comparison with a number, a number added or taken)
@@ -610,10 +616,72 @@ private:
     std::vector<TDerivedTable> Derived;
     std::vector<std::string> Named;
   };
-  mutable std::map<pf::xml::XmlNode, TScopeSources> FScopeSources;
-  // The name Expr's variable is declared by: a name qualified by its block's label or its routine's name is the
-  // variable's own; any other name as it stands.
+  mutable std::unordered_map<pf::xml::XmlNode, TScopeSources> FScopeSources;
+  const TScopeSources& ScopeSources(const pf::xml::XmlNode& P) const;
+  // What a name stands for in the queries from Scope outwards, resolved once per scope and name and kept, each
+  // part when first asked (Part 'D', 'S' or 'R'): the expression of a query read as a table giving the column, the
+  // server's type category of the column of a table read, and Oracle's rule for a name no table qualifies: a
+  // column of the statement's tables wins, a name no table holds is PL/SQL's, unsure where a table's columns are
+  // not known.
+  enum class ColumnRule { NoColumn, Column, Unsure };
+  struct TColumnOf {
+    std::string Read;  // the parts read
+    pf::xml::XmlNode Derived;
+    char Held = 0;
+    ColumnRule Rule = ColumnRule::NoColumn;
+  };
+  const TColumnOf& ColumnOf(const pf::xml::XmlNode& Scope, const std::string& Name, char Part) const;
+  const TColumnOf& ColumnPart(TColumnOf& Of, const pf::xml::XmlNode& Scope, const std::string& Name, char Part) const;
+  struct TScopedNameHash {
+    std::size_t operator()(const std::pair<pf::xml::XmlNode, std::string>& K) const noexcept {
+      return K.first.hash() * 31 + std::hash<std::string>()(K.second);
+    }
+  };
+  mutable std::unordered_map<std::pair<pf::xml::XmlNode, std::string>, TColumnOf, TScopedNameHash> FColumnsOf;
+  // The name an expression gives (upper case) and where it stands, read once per node: the query whose tables name
+  // its columns, whether it is a target of INTO, whether it may name a column (two parts at most, no %, :, " or @)
+  // and then what the queries from there outwards tell of it.
+  // Its kind and whether it holds text (KindOf, TextOperand), kept once found for a name in a query.
+  struct TNameAt {
+    std::string Name;
+    pf::xml::XmlNode Scope, Statement, Frame;  // as Enclosing tells them
+    bool Into = false, Column = false;
+    TColumnOf* Of = nullptr;
+    mutable bool KindRead = false, TextRead = false, Text = false;
+    mutable ValueKind Kind = ValueKind::Unknown;
+  };
+  const TNameAt& NameAt(const pf::xml::XmlNode& Expr) const;
+  // Enclosing(N)'s query, statement and frame, climbed to without keeping the nodes passed unless the way up is
+  // long.
+  struct TAround {
+    pf::xml::XmlNode Scope, Statement, Frame;
+  };
+  TAround Around(const pf::xml::XmlNode& N) const;
+  // KindOf and TextOperand of a name, before they are kept.
+  ValueKind NameKind(const pf::xml::XmlNode& Expr, const TNameAt& At) const;
+  bool NameHoldsText(const pf::xml::XmlNode& Expr, const TNameAt& At) const;
+  // The kind of a variable of the type; of a type anchored to nothing, kept by type.
+  ValueKind DeclaredKind(const std::string& OraType) const;
+  mutable std::unordered_map<std::string, ValueKind> FTypeKinds;
+  mutable std::unordered_map<pf::xml::XmlNode, TNameAt> FNamesAt;
+  // DerivedColumn and StatementColumnKind of a name no variable has.
+  pf::xml::XmlNode DerivedColumnAt(const TNameAt& A) const;
+  ServerKind ColumnKindAt(const TNameAt& A, ValueKind& Kind, char* Category = nullptr) const;
+  // The name Expr's variable is declared by: a name qualified by the label of its block or by its routine's name
+  // (one around it) is the variable's own; any other name as it stands.
   std::string DeclaredName(const pf::xml::XmlNode& Expr) const;
+  // The Oracle type of the variable Expr names as Oracle reads the name where it stands: in a SQL statement a column
+  // of its tables wins, so a name one of them holds is no variable there; nullptr for such a name and for a name no
+  // variable of the routine has. Unsure, when given, tells a variable's name the statement's tables may hold, as
+  // far as the session's server tells.
+  const std::string* VariableType(const pf::xml::XmlNode& Expr, bool* Unsure = nullptr) const;
+  // Whether Expr is a target of an INTO, always a variable.
+  static bool IntoTarget(const pf::xml::XmlNode& Expr);
+  // A name written in a SQL statement that PL/pgSQL could read as a variable and as a column: the body being
+  // written resolves such names as Oracle does, a column first (#variable_conflict use_column).
+  bool FVariableConflict = false;
+  static constexpr const char* kColumnsFirst = "#variable_conflict use_column";
+  void NoteVariableConflict(const pf::xml::XmlNode& aNode);
   // A comparison of Side with Other, a number, a date or a text other than a literal, where Side is such a column:
   // marked.
   void ConsultComparedKind(const pf::xml::XmlNode& Side, const pf::xml::XmlNode& Other);

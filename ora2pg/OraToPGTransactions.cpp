@@ -135,7 +135,7 @@ bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::str
     ToRead.pop_back();
     for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
       if (!C.isElement()) continue;
-      if (C.name() == "statement") {
+      if (C.nameView() == "statement") {
         const std::string Type = NodeAttribute(C, "type");
         if (Type == "sst_commitstmt" || Type == "sst_rollbackstmt") return true;
         if (Type == "sstplsql_createprocedure" || Type == "sstplsql_createfunction") continue;

@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -143,10 +145,28 @@ const std::vector<std::string> kTables{"CREATE TABLE bench_t (id numeric, nume v
                                        "CREATE TABLE t (a varchar(10), x numeric)",
                                        "CREATE TABLE h (id numeric, parent numeric, a varchar(10))"};
 
+// The best of Runs walks of an answer, each by a translator of its own: wall and processor seconds (on a busy
+// machine one run varies more than the changes measured).
+struct WalkTime {
+  double Wall = 1e300, Cpu = 1e300;
+};
+WalkTime bestWalk(const std::string& answer, int runs) {
+  WalkTime best;
+  for (int run = 0; run < runs; ++run) {
+    TOracleToPostGre t;
+    t.SetXmlText(answer);
+    const std::clock_t c0 = std::clock();
+    const auto t0 = Clock::now();
+    t.XmlToPostgres();
+    best.Wall = std::min(best.Wall, seconds(t0, Clock::now()));
+    best.Cpu = std::min(best.Cpu, static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
+  }
+  return best;
+}
+
 // A script of standalone statements as a migration writes them: the walk takes time linear in their number, each
-// doubling about twice the time. The walk is the best of three over the same answer, each by a translator of its
-// own: on a busy machine one run varies more than a doubling shows. False when a translation is incomplete (Why
-// then says why).
+// doubling about twice the time; the walk is the best of three. False when a translation is incomplete (Why then
+// says why).
 bool scriptSeries(int first, std::string& why) {
   kvz_bench::ParserAgent agent("ora2pg-bench");
   std::printf("standalone UPDATE scripts (statements, bytes: exchange s, walk s best of 3; walk ratio per doubling)\n");
@@ -155,22 +175,14 @@ bool scriptSeries(int first, std::string& why) {
     std::string text;
     for (int i = 0; i < statements; ++i)
       text += "UPDATE stock SET qty = 0 WHERE item_id = " + std::to_string(i) + ";\n";
-    double exchange = 0, walk = 1e300;
-    std::string answer;
-    for (int run = 0; run < 3; ++run) {
-      TOracleToPostGre t;
-      const auto t0 = Clock::now();
-      const bool parsed = run > 0 || t.OracleToXmlByClipBoard(pf::rtl::StringList(text), false);
-      if (run == 0) answer = t.XmlText();
-      else t.SetXmlText(answer);
-      const auto t1 = Clock::now();
-      const bool whole = parsed && t.XmlToPostgres();
-      const auto t2 = Clock::now();
-      why = kvz_bench::Incomplete(t, parsed, whole);
-      if (!why.empty()) return false;
-      if (run == 0) exchange = seconds(t0, t1);
-      walk = std::min(walk, seconds(t1, t2));
-    }
+    TOracleToPostGre t;
+    const auto t0 = Clock::now();
+    const bool parsed = t.OracleToXmlByClipBoard(pf::rtl::StringList(text), false);
+    const double exchange = seconds(t0, Clock::now());
+    const std::string answer = t.XmlText();
+    why = kvz_bench::Incomplete(t, parsed, parsed && t.XmlToPostgres());
+    if (!why.empty()) return false;
+    const double walk = bestWalk(answer, 3).Wall;
     std::printf("  %7d (%8zu bytes): %.3f s, %.3f s", statements, text.size(), exchange, walk);
     if (previous > 0) std::printf("; x%.2f", walk / previous);
     std::printf("\n");
@@ -260,6 +272,14 @@ int main(int argc, char** argv) {
   std::printf("walk (DOM and rules):            %.3f s, %.0f statements/s\n", seconds(t1, t2),
               statements / seconds(t1, t2));
   std::printf("overall:                         %.3f s, %.0f statements/s\n", total, statements / total);
+  // The answer read again from its file, after the peak memory was read.
+  std::string answerText;
+  {
+    std::ifstream in(answer, std::ios::binary);
+    answerText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const WalkTime best = bestWalk(answerText, 3);
+  std::printf("walk, best of 3 more:            %.3f s (processor %.3f s)\n", best.Wall, best.Cpu);
   if (refused) {
     agent.keepFolder();
     std::printf("psql REFUSED the translated text (see %s and psql's message above)\n", translated.c_str());
