@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "data/KalvSQLConnection.h"
@@ -40,7 +41,7 @@ bool NamesRowid(const XmlNode& N) {
 
 // Oracle's pseudo-columns that no rule writes: PostgreSQL would take them for columns or variables.
 bool IsUnruledPseudoColumn(const std::string& U) {
-  static const std::set<std::string> Names{"ORA_ROWSCN",        "OBJECT_ID",         "OBJECT_VALUE",
+  static const std::unordered_set<std::string> Names{"ORA_ROWSCN",        "OBJECT_ID",         "OBJECT_VALUE",
                                            "COLUMN_VALUE",      "VERSIONS_STARTSCN", "VERSIONS_STARTTIME",
                                            "VERSIONS_ENDSCN",   "VERSIONS_ENDTIME",  "VERSIONS_XID",
                                            "VERSIONS_OPERATION", "CONNECT_BY_ISCYCLE", "UID",

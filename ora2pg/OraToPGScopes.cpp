@@ -79,20 +79,22 @@ const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N
 }
 
 TOracleToPostGre::TAround TOracleToPostGre::Around(const XmlNode& N) const {
-  TAround A;
+  // Up to the query around N, or to the element its statement holds, whose Enclosing is kept: no frame stands
+  // within a query, and the names of a statement share that element.
+  XmlNode Below = N, Frame;
   int Steps = 0;
-  for (XmlNode P = N.parent(); P; P = P.parent()) {
-    if (++Steps > 32) break;
+  for (XmlNode P = N.parent(); P && ++Steps <= 32; Below = P, P = P.parent()) {
     const std::string_view Name = P.nameView();
-    if (Name == "statement") {
-      A.Statement = P;
-      if (!A.Frame) A.Frame = !P.attribute("label").empty() ? P : Enclosing(P).Frame;
-      return A;
+    if (Name == "query_specification" || Name == "update_statement" || Name == "delete_statement" ||
+        Name == "merge_statement") {
+      const TEnclosing& E = Enclosing(P);
+      return {P, E.Statement, Frame ? Frame : E.Frame};
     }
-    if (!A.Scope && (Name == "query_specification" || Name == "update_statement" || Name == "delete_statement" ||
-                     Name == "merge_statement"))
-      A.Scope = P;
-    if (!A.Frame && IsDeclaringElement(Name)) A.Frame = P;
+    if (Name == "statement") {
+      const TEnclosing& E = Enclosing(Below);
+      return {E.Scope, E.Statement, Frame ? Frame : E.Frame};
+    }
+    if (!Frame && IsDeclaringElement(Name)) Frame = P;
   }
   // A long way up (an operand of a long chain), or none to a statement: through what is kept by node.
   const TEnclosing& E = Enclosing(N);

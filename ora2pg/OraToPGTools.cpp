@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -434,7 +435,10 @@ bool TOracleToPostGre::XmlToPostgres() {
   // walk of the same answer (the package passes) goes over the tree already read.
   if (!FXmlTaken) {
     FOutputLinesBegun = FOutputLinesBegun || ContainsNoCase(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>");
-    FTextHasWith = FXmlText.find("<cte_list") != std::string::npos;
+    // In skips of the word's length: a search from every '<' of the answer would read it all.
+    const std::string_view WithList = "<cte_list";
+    FTextHasWith = std::search(FXmlText.begin(), FXmlText.end(),
+                               std::boyer_moore_horspool_searcher(WithList.begin(), WithList.end())) != FXmlText.end();
     // The names a text declares are read once, when a walk of it first asks.
     FTextNamesRead = false;
     FXmlDoc.adoptText(std::move(FXmlText));

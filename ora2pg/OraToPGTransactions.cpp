@@ -9,6 +9,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace ora2pg;
@@ -27,6 +28,13 @@ bool HasDescendant(const XmlNode& Top, const char* Name) {
     }
   }
   return false;
+}
+
+// Whether an element is an expression or a SQL statement, which hold no statement of PL/SQL's.
+bool HoldsNoStatement(std::string_view Name) {
+  return Name == "expression" || Name == "condition" || Name == "left" || Name == "right" ||
+         Name == "default_value" || Name == "select_statement" || Name == "update_statement" ||
+         Name == "insert_statement" || Name == "delete_statement" || Name == "merge_statement";
 }
 
 // The name a call statement calls (a routine called without parentheses too); empty for any other statement.
@@ -134,7 +142,7 @@ bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::str
     const XmlNode N = ToRead.back();
     ToRead.pop_back();
     for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
-      if (!C.isElement()) continue;
+      if (!C.isElement() || HoldsNoStatement(C.nameView())) continue;
       if (C.nameView() == "statement") {
         const std::string Type = NodeAttribute(C, "type");
         if (Type == "sst_commitstmt" || Type == "sst_rollbackstmt") return true;
