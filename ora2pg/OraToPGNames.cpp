@@ -680,11 +680,6 @@ const TOracleToPostGre::TNameAt& TOracleToPostGre::NameAt(const XmlNode& Expr) c
   return FNamesAt.emplace(Expr, std::move(A)).first->second;
 }
 
-const TOracleToPostGre::TColumnOf& TOracleToPostGre::ColumnOf(const XmlNode& Scope, const std::string& Name,
-                                                              char Part) const {
-  return ColumnPart(FColumnsOf[std::make_pair(Scope, Name)], Scope, Name, Part);
-}
-
 const TOracleToPostGre::TColumnOf& TOracleToPostGre::ColumnPart(TColumnOf& Of, const XmlNode& Scope,
                                                                 const std::string& Name, char Part) const {
   // Each part is read when first asked: the server is asked only about the tables a question needs.
@@ -784,11 +779,6 @@ const TOracleToPostGre::TColumnOf& TOracleToPostGre::ColumnPart(TColumnOf& Of, c
   return Of;
 }
 
-TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode& Expr, ValueKind& Kind,
-                                                                  char* Category) const {
-  return VariableType(Expr) ? ServerKind::None : ColumnKindAt(NameAt(Expr), Kind, Category);
-}
-
 TOracleToPostGre::ServerKind TOracleToPostGre::ColumnKindAt(const TNameAt& A, ValueKind& Kind, char* Category) const {
   if (!A.Column) return ServerKind::None;
   const std::string& Name = A.Name;
@@ -861,10 +851,6 @@ void TOracleToPostGre::NoteVariableConflict(const XmlNode& aNode) {
 bool TOracleToPostGre::IntoTarget(const XmlNode& Expr) {
   const XmlNode P = Expr.parent();
   return P.nameView() == "into_list" || (P.nameView() == "expression_list" && P.parent().nameView() == "into_clause");
-}
-
-XmlNode TOracleToPostGre::DerivedColumn(const XmlNode& Expr) const {
-  return VariableType(Expr) ? kNoNode : DerivedColumnAt(NameAt(Expr));
 }
 
 XmlNode TOracleToPostGre::DerivedColumnAt(const TNameAt& A) const {

@@ -32,8 +32,8 @@ bool IsDeclaringElement(std::string_view Name) {
 
 const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N) const {
   if (const auto Known = FEnclosing.find(N); Known != FEnclosing.end()) return Known->second;
-  // What stands around a child of P, from what stands around P. A statement begins anew what stands around its
-  // expressions: its query and its WITH lists are its own. Kept: whether P stands for anything.
+  // What stands around a child of P, from what stands around P (E), and whether P stands for anything. A statement
+  // begins anew what stands around its expressions: its query and its WITH lists are its own.
   const auto Below = [this](const XmlNode& P, TEnclosing& E) {
     const std::string_view Name = P.nameView();
     if (Name == "statement") {

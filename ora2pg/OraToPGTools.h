@@ -552,11 +552,6 @@ private:
   // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
   enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
-  // A column of the SQL statement around Expr as the session's server holds it: of the table its qualifier names or,
-  // unqualified, of the one table of its query (or of a query around it) that holds a column of the name. None where
-  // the statement's tables do not tell (a table the server does not hold, a sub-query, a name two tables hold).
-  // Category, when given, takes the column's category (P: a date with fractions of a second, Oracle's TIMESTAMP).
-  ServerKind StatementColumnKind(const pf::xml::XmlNode& Expr, ValueKind& Kind, char* Category = nullptr) const;
   // The columns of a table or view the session's server holds, upper-case name -> type category (S text, N number,
   // D date, P date with fractions of a second, T interval, M several, O another); nullptr when it holds no relation
   // of the name or cannot tell.
@@ -607,9 +602,6 @@ private:
   // no server. An operator whose meaning depends on that kind (a comparison with a number, a number added or taken)
   // is marked rather than refused by the server or read as another kind.
   bool ColumnOfUnknownKind(const pf::xml::XmlNode& Expr);
-  // The expression giving the column Expr names when the column is one of a query the statement reads as a table (a
-  // sub-query in FROM or USING, a WITH query): its kind is that expression's. None otherwise.
-  pf::xml::XmlNode DerivedColumn(const pf::xml::XmlNode& Expr) const;
   // What each query or DML statement reads, by the query or statement, read once: the queries it reads as tables and
   // the names of the other tables.
   struct TScopeSources {
@@ -630,7 +622,7 @@ private:
     char Held = 0;
     ColumnRule Rule = ColumnRule::NoColumn;
   };
-  const TColumnOf& ColumnOf(const pf::xml::XmlNode& Scope, const std::string& Name, char Part) const;
+  // Of, the entry of (Scope, Name), with Part read.
   const TColumnOf& ColumnPart(TColumnOf& Of, const pf::xml::XmlNode& Scope, const std::string& Name, char Part) const;
   struct TScopedNameHash {
     std::size_t operator()(const std::pair<pf::xml::XmlNode, std::string>& K) const noexcept {
@@ -639,9 +631,9 @@ private:
   };
   mutable std::unordered_map<std::pair<pf::xml::XmlNode, std::string>, TColumnOf, TScopedNameHash> FColumnsOf;
   // The name an expression gives (upper case) and where it stands, read once per node: the query whose tables name
-  // its columns, whether it is a target of INTO, whether it may name a column (two parts at most, no %, :, " or @)
-  // and then what the queries from there outwards tell of it.
-  // Its kind and whether it holds text (KindOf, TextOperand), kept once found for a name in a query.
+  // its columns, its statement and frame, whether it is a target of INTO, whether it may name a column (two parts at
+  // most, no %, :, " or @) and then what the queries from there outwards tell of it; its kind and whether it holds
+  // text (KindOf, TextOperand), kept once found for a name in a query.
   struct TNameAt {
     std::string Name;
     pf::xml::XmlNode Scope, Statement, Frame;  // as Enclosing tells them
@@ -651,6 +643,7 @@ private:
     mutable ValueKind Kind = ValueKind::Unknown;
   };
   const TNameAt& NameAt(const pf::xml::XmlNode& Expr) const;
+  mutable std::unordered_map<pf::xml::XmlNode, TNameAt> FNamesAt;
   // Enclosing(N)'s query, statement and frame, climbed to without keeping the nodes passed unless the way up is
   // long.
   struct TAround {
@@ -663,9 +656,15 @@ private:
   // The kind of a variable of the type; of a type anchored to nothing, kept by type.
   ValueKind DeclaredKind(const std::string& OraType) const;
   mutable std::unordered_map<std::string, ValueKind> FTypeKinds;
-  mutable std::unordered_map<pf::xml::XmlNode, TNameAt> FNamesAt;
-  // DerivedColumn and StatementColumnKind of a name no variable has.
+  // Of a name no variable has where it stands (VariableType): the expression giving the column it names when the
+  // column is one of a query the statement reads as a table (a sub-query in FROM or USING, a WITH query), whose kind
+  // is its kind; none otherwise.
   pf::xml::XmlNode DerivedColumnAt(const TNameAt& A) const;
+  // The same name as a column of the SQL statement as the session's server holds it: of the table its qualifier
+  // names or, unqualified, of the one table of its query (or of a query around it) that holds a column of the name.
+  // None where the statement's tables do not tell (a table the server does not hold, a sub-query, a name two tables
+  // hold). Category, when given, takes the column's category (P: a date with fractions of a second, Oracle's
+  // TIMESTAMP).
   ServerKind ColumnKindAt(const TNameAt& A, ValueKind& Kind, char* Category = nullptr) const;
   // The name Expr's variable is declared by: a name qualified by the label of its block or by its routine's name
   // (one around it) is the variable's own; any other name as it stands.
