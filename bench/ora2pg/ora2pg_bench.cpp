@@ -169,8 +169,9 @@ WalkTime bestWalk(const std::string& answer, int runs) {
 // says why).
 bool scriptSeries(int first, std::string& why) {
   kvz_bench::ParserAgent agent("ora2pg-bench");
-  std::printf("standalone UPDATE scripts (statements, bytes: exchange s, walk s best of 3; walk ratio per doubling)\n");
-  double previous = 0;
+  std::printf("standalone UPDATE scripts (statements, bytes: exchange s, walk s best of 3 (processor s); walk ratio "
+              "per doubling (processor))\n");
+  WalkTime previous;
   for (int statements = first, step = 0; step < 3; statements *= 2, ++step) {
     std::string text;
     for (int i = 0; i < statements; ++i)
@@ -182,9 +183,9 @@ bool scriptSeries(int first, std::string& why) {
     const std::string answer = t.XmlText();
     why = kvz_bench::Incomplete(t, parsed, parsed && t.XmlToPostgres());
     if (!why.empty()) return false;
-    const double walk = bestWalk(answer, 3).Wall;
-    std::printf("  %7d (%8zu bytes): %.3f s, %.3f s", statements, text.size(), exchange, walk);
-    if (previous > 0) std::printf("; x%.2f", walk / previous);
+    const WalkTime walk = bestWalk(answer, 3);
+    std::printf("  %7d (%8zu bytes): %.3f s, %.3f s (%.3f s)", statements, text.size(), exchange, walk.Wall, walk.Cpu);
+    if (step > 0) std::printf("; x%.2f (x%.2f)", walk.Wall / previous.Wall, walk.Cpu / previous.Cpu);
     std::printf("\n");
     previous = walk;
   }
