@@ -45,7 +45,7 @@ bool IsArithmetic(const std::string& T) {
 }  // namespace
 
 bool TOracleToPostGre::NamedAsDate(const XmlNode& Expr) const {
-  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t" || FDeclaredTypes.count(ExprName(Expr))) return false;
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t" || VariableType(Expr)) return false;
   const std::string Name = ExprName(Expr);
   return Contains(Name, "DAT") || Contains(Name, "TIME");
 }
@@ -54,6 +54,9 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   if (!Expr) return ValueKind::Unknown;
   // The left operand of the chain link being written: its kind was found on the way up (WalkChain).
   if (Expr == FChainLeft.Node) return FChainLeft.Kind;
+  // A name in a query whose kind was found before (below).
+  if (const auto Kept = FNamesAt.find(Expr); Kept != FNamesAt.end() && Kept->second.KindRead && FFieldsResolved.empty())
+    return Kept->second.Kind;
   const std::string T = NodeAttribute(Expr, "expr_type");
   // The kind of a value of an Oracle type (upper case, without blanks).
   const auto OfType = [](const std::string& Type) {
@@ -112,42 +115,18 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     return ValueKind::Unknown;
   }
   if (T == "simple_object_name_t") {
-    const std::string Name = ExprName(Expr);
+    const TNameAt& At = NameAt(Expr);
+    const std::string& Name = At.Name;
     if (Name == "LEVEL" && FHier.On) return ValueKind::Number;
     if (Name == "SYSDATE" || Name == "SYSTIMESTAMP" || Name == "CURRENT_DATE" || Name == "CURRENT_TIMESTAMP" ||
         Name == "LOCALTIMESTAMP")
       return ValueKind::Date;
-    // The kind of the expression giving a field or a column, unless it is being read already: a query may name a
-    // column of its own table as its loop's record names the field (x.due AS due), a recursive WITH query its own.
-    ValueKind Given = ValueKind::Unknown;
-    const auto KindGivenBy = [&](const XmlNode& Giving) {
-      if (!Giving || std::find(FFieldsResolved.begin(), FFieldsResolved.end(), Giving) != FFieldsResolved.end())
-        return false;
-      FFieldsResolved.push_back(Giving);
-      Given = KindOf(Giving);
-      FFieldsResolved.pop_back();
-      return true;
-    };
-    if (KindGivenBy(AliasedField(Name))) return Given;
-    const auto It = FDeclaredTypes.find(DeclaredName(Expr));
-    if (It == FDeclaredTypes.end()) {
-      // The elements of a collection read as a table.
-      if (Name == "COLUMN_VALUE" || (NameParts(Name) == 2 && Name.substr(Name.find('.') + 1) == "COLUMN_VALUE"))
-        if (const char Element = CollectionColumnKind(Expr))
-          return Element == 'N' ? ValueKind::Number : Element == 'D' ? ValueKind::Date : ValueKind::Unknown;
-      // A column of a query the statement reads as a table.
-      if (KindGivenBy(DerivedColumn(Expr))) return Given;
-      // A column of a table the statement reads, as the session's server holds it.
-      ValueKind Read = ValueKind::Unknown;
-      if (const ServerKind Held = StatementColumnKind(Expr, Read); Held != ServerKind::None)
-        return Held == ServerKind::Known ? Read : ValueKind::Unknown;
-      // A column of the harvested schema, also as alias.column or record.field: the kind its tables give it.
-      const std::string Column = Name.substr(Name.rfind('.') + 1);
-      if (const auto Harvested = FColumnKinds.find(Column); Harvested != FColumnKinds.end()) return Harvested->second;
-      ValueKind Kind = ValueKind::Unknown;
-      return ServerColumnKind(Column, Kind) == ServerKind::Known ? Kind : ValueKind::Unknown;
-    }
-    return OfType(AnchoredType(It->second));
+    // A name in a query keeps the kind it was first found of: what declares it does not change while its statement
+    // is written (but for a field whose kind is being found, read apart).
+    const bool Keep = At.Scope && FFieldsResolved.empty() && Name != "LEVEL";
+    const ValueKind Kind = NameKind(Expr, At);
+    if (Keep) At.KindRead = true, At.Kind = Kind;
+    return Kind;
   }
   if (T == "parenthesis_t") {
     const XmlNode P = Expr.firstChild("parenthesis_expr");
@@ -219,6 +198,59 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     }
   }
   return ValueKind::Unknown;
+}
+
+TOracleToPostGre::ValueKind TOracleToPostGre::NameKind(const XmlNode& Expr, const TNameAt& At) const {
+  const std::string& Name = At.Name;
+  // The kind of the expression giving a field or a column, unless it is being read already: a query may name a
+  // column of its own table as its loop's record names the field (x.due AS due), a recursive WITH query its own.
+  ValueKind Given = ValueKind::Unknown;
+  const auto KindGivenBy = [&](const XmlNode& Giving) {
+    if (!Giving || std::find(FFieldsResolved.begin(), FFieldsResolved.end(), Giving) != FFieldsResolved.end())
+      return false;
+    FFieldsResolved.push_back(Giving);
+    Given = KindOf(Giving);
+    FFieldsResolved.pop_back();
+    return true;
+  };
+  if (KindGivenBy(AliasedField(Name))) return Given;
+  const std::string* Declared = VariableType(Expr);
+  if (!Declared) {
+    // The elements of a collection read as a table.
+    if (Name == "COLUMN_VALUE" || (NameParts(Name) == 2 && Name.substr(Name.find('.') + 1) == "COLUMN_VALUE"))
+      if (const char Element = CollectionColumnKind(Expr))
+        return Element == 'N' ? ValueKind::Number : Element == 'D' ? ValueKind::Date : ValueKind::Unknown;
+    // A column of a query the statement reads as a table.
+    if (KindGivenBy(DerivedColumnAt(At))) return Given;
+    // A column of a table the statement reads, as the session's server holds it.
+    ValueKind Read = ValueKind::Unknown;
+    if (const ServerKind Held = ColumnKindAt(At, Read); Held != ServerKind::None)
+      return Held == ServerKind::Known ? Read : ValueKind::Unknown;
+    // A column of the harvested schema, also as alias.column or record.field: the kind its tables give it.
+    const std::string Column = Name.substr(Name.rfind('.') + 1);
+    if (const auto Harvested = FColumnKinds.find(Column); Harvested != FColumnKinds.end()) return Harvested->second;
+    ValueKind Kind = ValueKind::Unknown;
+    return ServerColumnKind(Column, Kind) == ServerKind::Known ? Kind : ValueKind::Unknown;
+  }
+  return DeclaredKind(*Declared);
+}
+
+TOracleToPostGre::ValueKind TOracleToPostGre::DeclaredKind(const std::string& OraType) const {
+  // A type anchored to a variable or a column is read again each time; any other once.
+  const bool Anchored = OraType.find('%') != std::string::npos;
+  if (const auto Known = Anchored ? FTypeKinds.end() : FTypeKinds.find(OraType); Known != FTypeKinds.end())
+    return Known->second;
+  const std::string Type = AnchoredType(OraType);
+  bool Scale = false;
+  ValueKind Kind = ValueKind::Unknown;
+  if (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP")) Kind = ValueKind::Date;
+  else if (StartsWith(Type, "INTERVAL")) Kind = ValueKind::Interval;
+  else if (IsNumericType(Type, Scale)) Kind = ValueKind::Number;
+  else if (const std::string PG = OraTypeToPG(Type);
+           StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" || PG == "real")
+    Kind = ValueKind::Number;
+  if (!Anchored) FTypeKinds.emplace(OraType, Kind);
+  return Kind;
 }
 
 std::map<std::string, XmlNode> TOracleToPostGre::AliasedColumns(const XmlNode& Select) {

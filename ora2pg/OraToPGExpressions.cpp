@@ -1152,13 +1152,22 @@ bool TOracleToPostGre::HoldsText(const XmlNode& Expr) const {
   if (T == "function_t") return GivesText(CallName(Expr)) || TextType(CastType(Expr));
   if (T == "parenthesis_t") return HoldsText(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
   if (T != "simple_object_name_t") return false;
-  const auto It = FDeclaredTypes.find(DeclaredName(Expr));
-  return It != FDeclaredTypes.end() && TextType(AnchoredType(It->second));
+  const std::string* Declared = VariableType(Expr);
+  return Declared && TextType(AnchoredType(*Declared));
 }
 
 bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
-  if (HoldsText(Expr)) return true;
+  // A name in a query keeps what it was first found to hold, as its kind (KindOf).
+  if (const auto Kept = FNamesAt.find(Expr); Kept != FNamesAt.end() && Kept->second.TextRead && FFieldsResolved.empty())
+    return Kept->second.Text;
   const std::string T = NodeAttribute(Expr, "expr_type");
+  if (T == "simple_object_name_t") {
+    const TNameAt& At = NameAt(Expr);
+    const bool Text = HoldsText(Expr) || NameHoldsText(Expr, At);
+    if (At.Scope && FFieldsResolved.empty()) At.TextRead = true, At.Text = Text;
+    return Text;
+  }
+  if (HoldsText(Expr)) return true;
   if (T == "trim_t") return true;
   if (T == "parenthesis_t") return TextOperand(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
   if (T == "function_t") {
@@ -1173,12 +1182,15 @@ bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
                        F == "DECODE";
     return Typed && At < Args.size() && TextOperand(Args[At]);
   }
-  if (T != "simple_object_name_t") return false;
-  const std::string Name = ExprName(Expr);
-  if (FDeclaredTypes.count(DeclaredName(Expr)) || AliasedField(Name)) return false;
+  return false;
+}
+
+bool TOracleToPostGre::NameHoldsText(const XmlNode& Expr, const TNameAt& At) const {
+  const std::string& Name = At.Name;
+  if (VariableType(Expr) || AliasedField(Name)) return false;
   if (Name == "COLUMN_VALUE" || (NameParts(Name) == 2 && Name.substr(Name.find('.') + 1) == "COLUMN_VALUE"))
     if (const char Element = CollectionColumnKind(Expr)) return Element == 'S';
-  if (const XmlNode Derived = DerivedColumn(Expr)) {
+  if (const XmlNode Derived = DerivedColumnAt(At)) {
     if (std::find(FFieldsResolved.begin(), FFieldsResolved.end(), Derived) != FFieldsResolved.end()) return false;
     FFieldsResolved.push_back(Derived);
     const bool Text = TextOperand(Derived);
@@ -1186,7 +1198,7 @@ bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
     return Text;
   }
   ValueKind Read = ValueKind::Unknown;
-  const ServerKind Held = StatementColumnKind(Expr, Read);
+  const ServerKind Held = ColumnKindAt(At, Read);
   return Held == ServerKind::None ? TextColumn(Name) : Held == ServerKind::Text;
 }
 
@@ -1234,15 +1246,15 @@ bool TOracleToPostGre::TimestampValue(const XmlNode& Expr) const {
   if (T != "simple_object_name_t") return false;
   const std::string Name = ExprName(Expr);
   if (Name == "SYSTIMESTAMP" || Name == "CURRENT_TIMESTAMP" || Name == "LOCALTIMESTAMP") return true;
-  const auto Declared = FDeclaredTypes.find(Name);
-  if (Declared == FDeclaredTypes.end()) {
+  const std::string* Declared = VariableType(Expr);
+  if (!Declared) {
     // The table the statement reads tells first; a name of the schema's tables of one kind only after it.
     ValueKind Kind = ValueKind::Unknown;
     char Category = 0;
-    if (StatementColumnKind(Expr, Kind, &Category) != ServerKind::None) return Category == 'P';
+    if (ColumnKindAt(NameAt(Expr), Kind, &Category) != ServerKind::None) return Category == 'P';
     return ServerTimestampColumn(Name.substr(Name.rfind('.') + 1));
   }
-  return StartsWith(Upper(NoBlanks(Declared->second)), "TIMESTAMP");
+  return StartsWith(Upper(NoBlanks(*Declared)), "TIMESTAMP");
 }
 
 bool TOracleToPostGre::TimeZoneValue(const XmlNode& Expr) const {
@@ -2063,6 +2075,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     return R;
   }
   if (ResolveQualifiedName(aNode, R)) return R;
+  if (!isUpdateSet) NoteVariableConflict(aNode);
   if (const std::string U = Upper(R.Ora); U == "ROWNUM" && !FRowNumBound) {
     // Oracle numbers the rows as they are read, before any ordering, as a window over no order does.
     if (FInSelectList) {
@@ -2207,9 +2220,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
 // before, in the statement list around the read or one enclosing it, and closed it nowhere since; elsewhere the
 // session's open cursors are asked first, as Oracle raises INVALID_CURSOR for the state of a cursor not open.
 std::string TOracleToPostGre::CursorFoundFlag(const XmlNode& aNode, const std::string& Cursor) {
-  if (const auto Open = FOpenedIn.find(Upper(Cursor)); Open != FOpenedIn.end())
-    for (XmlNode P = aNode.parent(); P; P = P.parent())
-      if (P == Open->second) return FoundFlag(Cursor);
+  if (const auto Open = FOpenedIn.find(Upper(Cursor)); Open != FOpenedIn.end() && WithinList(aNode, Open->second))
+    return FoundFlag(Cursor);
   ConsultClause("%FOUND of a cursor perhaps not open");
   return CheckedCursorRead(Cursor, FoundFlag(Cursor));
 }
@@ -2223,13 +2235,11 @@ std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, cons
                                                       const std::string& Attribute) {
   const std::string U = Upper(Cursor);
   if (!FExplicitCursors.count(U)) return {};
-  for (XmlNode P = aNode.parent(); P; P = P.parent())
-    if (P.name() == "cursor_for_loop_statement" || P.name() == "for_cursor_loop_statement") return {};
+  if (Enclosing(aNode).Loop) return {};
   if (Attribute == "%ISOPEN") return "EXISTS (SELECT 1 FROM pg_cursors WHERE name = " + Cursor + "::text)";
   if (!FCountedCursors.count(U)) return {};
-  if (const auto Open = FOpenedIn.find(U); Open != FOpenedIn.end())
-    for (XmlNode P = aNode.parent(); P; P = P.parent())
-      if (P == Open->second) return RowCounter(Cursor);
+  if (const auto Open = FOpenedIn.find(U); Open != FOpenedIn.end() && WithinList(aNode, Open->second))
+    return RowCounter(Cursor);
   return CheckedRowCounter(Cursor);
 }
 

@@ -30,20 +30,11 @@ std::string SingleTable(const XmlNode& Spec) {
   return Upper(Trim(ChildText(Ref.firstChild("named_table_reference").firstChild("table_name"), "full_name")));
 }
 
-// The query a WITH of Spec's query, or of a query around it, names by Name (upper case); none when no WITH does.
-XmlNode WithQuery(const XmlNode& Spec, const std::string& Name) {
-  for (XmlNode A = Spec.parent(); A; A = A.parent())
-    for (XmlNode C = A.firstChild("cte_list").firstChild("cte"); C; C = C.nextSibling())
-      if (C.name() == "cte" && Upper(Trim(ChildText(C.firstChild("expression_name"), "full_name"))) == Name)
-        return C.firstChild("select_statement");
-  return {};
-}
-
-// Whether a query's FROM gives at most one row: DUAL, or a WITH query of DUAL's row (with no set operation).
-bool AtMostOneRow(const XmlNode& Spec) {
-  const std::string Table = SingleTable(Spec);
-  if (Table == "DUAL") return true;
-  const XmlNode Named = Table.empty() ? XmlNode() : WithQuery(Spec, Table);
+// Whether a query's FROM gives at most one row: DUAL, or a WITH query of DUAL's row (with no set operation). With
+// is the WITH query its single table names, if any.
+bool AtMostOneRow(const XmlNode& Spec, const XmlNode& With) {
+  if (SingleTable(Spec) == "DUAL") return true;
+  const XmlNode Named = With.firstChild("select_statement");
   if (!Named) return false;
   const std::vector<XmlNode> Branches = TOracleToPostGre::QueryBranches(Named.firstChild("query_expression"));
   return Branches.size() == 1 && !Branches[0].firstChild("hierarchial_clause") &&
@@ -73,7 +64,8 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
   Conjuncts(CB.firstChild("expression"), Parts);
   const bool Dual = Upper(Trim(FromPG)) == "DUAL";
   // Over a source of one row, each level's row is that row again: its columns are the same in both.
-  const bool OneRow = AtMostOneRow(Spec);
+  const std::string Single = SingleTable(Spec);
+  const bool OneRow = AtMostOneRow(Spec, Single.empty() ? XmlNode() : VisibleWithQuery(Spec, Single));
   const auto LevelBound = [&](const XmlNode& E, std::string& Op, std::string& Bound) {
     if (NodeAttribute(E, "expr_type") != "simple_comparison_t") return false;
     const XmlNode C = E.firstChild("comparison_expr");

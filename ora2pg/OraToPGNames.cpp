@@ -9,6 +9,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "data/KalvSQLConnection.h"
@@ -19,31 +21,13 @@ using namespace ora2pg;
 namespace {
 
 bool IsRoutineNode(const XmlNode& N) {
-  return N.name() == "function_specification_statement" || N.name() == "procedure_specification_statement";
+  return N.nameView() == "function_specification_statement" || N.nameView() == "procedure_specification_statement";
 }
 
 std::string RoutineNodeName(const XmlNode& N) {
   return Upper(Trim(ChildText(
       N.firstChild(N.name() == "function_specification_statement" ? "function_name" : "procedure_name"),
       "full_name")));
-}
-
-bool HasParameter(const XmlNode& Routine, const std::string& U) {
-  const XmlNode PL = Routine.firstChild("parameter_declaration_list");
-  for (XmlNode P = PL ? PL.firstChild("parameter_declaration") : kNoNode; P; P = P.nextSibling())
-    if (P.isElement() && Upper(Trim(ChildText(P.firstChild("name"), "full_name"))) == U) return true;
-  return false;
-}
-
-// Whether the declare section of a routine or of a block (its plsql_block_statement) declares a variable U.
-bool DeclaresVariable(const XmlNode& Holder, const std::string& U) {
-  const XmlNode D = Holder.firstChild("declaration_section");
-  for (XmlNode S = D ? D.firstChild("statement") : kNoNode; S; S = S.nextSibling()) {
-    if (!S.isElement()) continue;
-    const XmlNode V = S.firstChild("variable_declaration_statement");
-    if (V && Upper(Trim(ChildText(V.firstChild("variable_name"), "full_name"))) == U) return true;
-  }
-  return false;
 }
 
 // Whether the tree under N names the pseudo-column ROWID.
@@ -57,7 +41,7 @@ bool NamesRowid(const XmlNode& N) {
 
 // Oracle's pseudo-columns that no rule writes: PostgreSQL would take them for columns or variables.
 bool IsUnruledPseudoColumn(const std::string& U) {
-  static const std::set<std::string> Names{"ORA_ROWSCN",        "OBJECT_ID",         "OBJECT_VALUE",
+  static const std::unordered_set<std::string> Names{"ORA_ROWSCN",        "OBJECT_ID",         "OBJECT_VALUE",
                                            "COLUMN_VALUE",      "VERSIONS_STARTSCN", "VERSIONS_STARTTIME",
                                            "VERSIONS_ENDSCN",   "VERSIONS_ENDTIME",  "VERSIONS_XID",
                                            "VERSIONS_OPERATION", "CONNECT_BY_ISCYCLE", "UID",
@@ -184,7 +168,6 @@ bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult&
   if (Dot == std::string::npos || U.find_first_of("%:\"") != std::string::npos) return false;
   const std::string Q = U.substr(0, Dot), First = U.substr(Dot + 1, U.find('.', Dot + 1) - Dot - 1);
   const std::string Rest = Written.substr(Dot + 1);
-  TextDeclares(Q);
   // A field of a record's field: PostgreSQL reads a.b.c as a column of a table, (a.b).c as the field.
   const auto RecordField = [&] {
     ConsultClause("field of a record field");
@@ -192,38 +175,46 @@ bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult&
                                   aNode.parent().name() == "assignment_statement");
     return true;
   };
-  if (!FQualifiers.count(Q)) return NameParts(U) >= 3 && FDeclaredTypes.count(Q) ? RecordField() : false;
   const bool Target = aNode.name() == "left" && aNode.parent() && aNode.parent().name() == "assignment_statement";
-  // In a SQL statement a table's name or alias qualifies its columns before any name of PL/SQL's.
-  if (NamesTableInStatement(aNode, Q)) return false;
+  // In a SQL statement a table's name or alias qualifies its columns before any name of PL/SQL's (a record's, a
+  // label's, the routine's), as the body then reads them; but a record's field of a field where no label or
+  // routine of the text has the name.
+  const bool Declared = FDeclaredTypes.count(Q) > 0;
+  if (!Declared && !FramedBy(aNode, Q)) return false;
+  if (NamesTableInStatement(aNode, Q)) {
+    FVariableConflict = true;
+    if (NameParts(U) < 3 || !Declared) return false;
+    TextDeclares(Q);
+    return !FQualifiers.count(Q) && RecordField();
+  }
   // A label names the block or loop around the reference: PL/pgSQL qualifies by the label as Oracle does.
   bool Nearest = true;
-  std::vector<XmlNode> Blocks;  // the blocks between the reference and its routine
-  for (XmlNode P = aNode.parent(); P; P = P.parent()) {
-    if (P.name() == "statement" && !NodeAttribute(P, "label").empty() && Upper(Trim(NodeAttribute(P, "label"))) == Q &&
-        !FDeclaredTypes.count(Q)) {
+  std::vector<const TFrame*> Blocks;  // the blocks between the reference and its routine
+  for (XmlNode P = NameAt(aNode).Frame; P; P = Enclosing(P).Frame) {
+    const TFrame& F = FrameOf(P);
+    if (!F.Label.empty() && F.Label == Q && !FDeclaredTypes.count(Q)) {
       ConsultClause("name qualified by a label");
       R.PG = LoopLabel(Written.substr(0, Dot)) + "." + FieldPath(Rest, Target);
       return true;
     }
-    if (P.name() == "plsql_block_statement") Blocks.push_back(P);
-    if (!IsRoutineNode(P)) continue;
-    if (RoutineNodeName(P) == Q && !FDeclaredTypes.count(Q)) {
+    if (F.Block) Blocks.push_back(&F);
+    if (F.Routine.empty()) continue;
+    if (F.Routine == Q && !FDeclaredTypes.count(Q)) {
       if (!Nearest) {
         MarkNotTranslated("name " + Written + " of the routine around a nested routine", FCurrentLine);
         return true;
       }
-      if (HasParameter(P, First)) {
+      if (F.Parameters.count(First)) {
         // PostgreSQL's function name qualifies its parameters, as the routine's name does in Oracle.
         ConsultClause("name qualified by its routine");
         const std::string Own = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + FCurrentFunctionName;
         R.PG = Own + "." + FieldPath(Rest, Target);
         return true;
       }
-      if (DeclaresVariable(P, First)) {
+      if (F.Variables.count(First)) {
         // A variable of the routine's own declarations: unqualified, unless a block nearer declares its name too.
-        for (const XmlNode& B : Blocks)
-          if (DeclaresVariable(B, First)) {
+        for (const TFrame* B : Blocks)
+          if (B->Variables.count(First)) {
             MarkNotTranslated("name " + Written + " hidden by a block's variable", FCurrentLine);
             return true;
           }
@@ -237,32 +228,6 @@ bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult&
     Nearest = false;
   }
   if (NameParts(U) >= 3 && FDeclaredTypes.count(Q)) return RecordField();
-  return false;
-}
-
-bool TOracleToPostGre::NamesTableInStatement(const XmlNode& aNode, const std::string& Name) {
-  XmlNode Statement;
-  for (XmlNode P = aNode.parent(); P; P = P.parent())
-    if (P.name() == "statement") {
-      Statement = P;
-      break;
-    }
-  std::vector<XmlNode> ToRead{Statement};
-  while (!ToRead.empty()) {
-    const XmlNode N = ToRead.back();
-    ToRead.pop_back();
-    if (!N) continue;
-    if (N.name() == "named_table_reference") {
-      const std::string Table = Upper(Trim(ChildText(N.firstChild("table_name"), "full_name")));
-      const std::string Alias = Upper(Trim(ChildText(N.firstChild("alias_clause").firstChild("object_name"), "full_name")));
-      if (Alias == Name || Table == Name || (Table.size() > Name.size() && Table.compare(Table.size() - Name.size() - 1,
-                                                                                        std::string::npos, "." + Name) == 0))
-        return true;
-    }
-    // A nested statement is a statement of its own.
-    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
-      if (C.isElement() && C.name() != "statement") ToRead.push_back(C);
-  }
   return false;
 }
 
@@ -474,22 +439,9 @@ void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::st
 }
 
 bool TOracleToPostGre::ServerTablesLack(const XmlNode& aNode, const std::string& Column) const {
-  // The statement around the node, and the answer, are kept by node: a chain of thousands of names would otherwise
-  // climb and read the statement again from each of them.
-  XmlNode Statement;
-  std::vector<XmlNode> Path;
-  for (XmlNode P = aNode.parent(); P; P = P.parent()) {
-    if (const auto Known = FStatementOf.find(P); Known != FStatementOf.end()) {
-      Statement = Known->second;
-      break;
-    }
-    Path.push_back(P);
-    if (P.name() == "statement") {
-      Statement = P;
-      break;
-    }
-  }
-  for (const XmlNode& P : Path) FStatementOf[P] = Statement;
+  // The answer is kept by statement: a chain of thousands of names would otherwise read the statement again from
+  // each of them.
+  const XmlNode Statement = NameAt(aNode).Statement;
   auto Known = FStatementTables.find(Statement);
   if (Known == FStatementTables.end()) Known = FStatementTables.emplace(Statement, StatementTables(Statement)).first;
   return Known->second.AllHeld && !Known->second.Columns.count(Column);
@@ -502,7 +454,7 @@ TOracleToPostGre::TStatementTables TOracleToPostGre::StatementTables(const XmlNo
     const XmlNode N = ToRead.back();
     ToRead.pop_back();
     if (!N) continue;
-    if (N.name() == "named_table_reference" || N.name() == "table_reference") {
+    if (N.nameView() == "named_table_reference" || N.nameView() == "table_reference") {
       const std::string Table = Upper(Trim(ChildText(N.firstChild("table_name"), "full_name")));
       if (!Table.empty()) {
         auto It = FServerTables.find(Table);
@@ -535,7 +487,7 @@ TOracleToPostGre::TStatementTables TOracleToPostGre::StatementTables(const XmlNo
       }
     }
     for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
-      if (C.isElement() && C.name() != "statement") ToRead.push_back(C);
+      if (C.isElement() && C.nameView() != "statement") ToRead.push_back(C);
   }
   return Read;
 }
@@ -558,7 +510,7 @@ void TOracleToPostGre::CollectTextNames(const XmlNode& Root) {
     const XmlNode N = ToRead.back();
     ToRead.pop_back();
     if (!N) continue;
-    const std::string Name = N.name();
+    const std::string_view Name = N.nameView();
     if (Name == "column_referenced_expr" || Name == "functionName") continue;
     if (Name == "full_name") {
       FTextNames.insert(Upper(Trim(N.text())));
@@ -588,10 +540,11 @@ void TOracleToPostGre::CollectTextNames(const XmlNode& Root) {
 const std::map<std::string, char>* TOracleToPostGre::ServerTableColumns(const std::string& Table) const {
   const std::string T = Upper(Trim(Table));
   if (const auto Known = FTableColumns.find(T); Known != FTableColumns.end()) return Known->second.get();
-  FTableColumns[T] = nullptr;
+  // The harvest asks no server; a later walk over the session's connection does.
   if (inGetInfoFunctiiKVZ || !g_CurrentConnection || !g_CurrentConnection->connected() ||
       Upper(g_CurrentConnection->driverName()) != "PG")
     return nullptr;
+  FTableColumns[T] = nullptr;
   const auto Plain = [](const std::string& S) {
     return !S.empty() && S.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#") == std::string::npos;
   };
@@ -656,22 +609,16 @@ XmlNode AliasOf(const XmlNode& Ref) {
   return Next && Next.name() == "alias_clause" ? Next : kNoNode;
 }
 
-// The WITH query of the name that Ref, a table reference, can see: one of a WITH list around it.
-XmlNode WithQueryNamed(const XmlNode& Ref, const std::string& Name) {
-  for (XmlNode A = Ref.parent(); A; A = A.parent())
-    for (XmlNode List = A.firstChild("cte_list"); List; List = kNoNode)
-      for (XmlNode C = List.firstChild("cte"); C; C = C.nextSibling())
-        if (C.name() == "cte" && Upper(Trim(ChildText(C.firstChild("expression_name"), "full_name"))) == Name) return C;
-  return kNoNode;
-}
-
-// The tables Ref reads: the queries it reads as tables (Derived), and the others by name (Named).
-void CollectReadSources(const XmlNode& Ref, std::vector<TDerivedTable>& Derived, std::vector<std::string>& Named) {
+// The tables Ref reads: the queries it reads as tables (Derived), and the others by name (Named). WithNamed(Ref,
+// Name) gives the WITH query of the name a table reference sees.
+template <class WithFn>
+void CollectReadSources(const XmlNode& Ref, std::vector<TDerivedTable>& Derived, std::vector<std::string>& Named,
+                        const WithFn& WithNamed) {
   if (!Ref) return;
   if (Ref.name() == "named_table_reference") {
     const std::string Table = Upper(Trim(ChildText(Ref.firstChild("table_name"), "full_name")));
     const std::string Alias = Upper(Trim(ChildText(AliasOf(Ref).firstChild("object_name"), "full_name")));
-    if (const XmlNode With = Table.find('.') == std::string::npos ? WithQueryNamed(Ref, Table) : kNoNode)
+    if (const XmlNode With = Table.find('.') == std::string::npos ? WithNamed(Ref, Table) : kNoNode)
       Derived.push_back(
           {Alias.empty() ? Table : Alias, With.firstChild("column_list"), With.firstChild("select_statement")});
     else
@@ -684,12 +631,11 @@ void CollectReadSources(const XmlNode& Ref, std::vector<TDerivedTable>& Derived,
     return;
   }
   for (XmlNode C = Ref.firstChild(); C; C = C.nextSibling())
-    if (C.isElement() && C.name() != "join_condition") CollectReadSources(C, Derived, Named);
+    if (C.isElement() && C.name() != "join_condition") CollectReadSources(C, Derived, Named, WithNamed);
 }
 
-// The expression giving the column of a query read as a table: by its place in a WITH query's column list, else by
-// its alias or its name; of the first query of a set operation, whose types the others take.
-XmlNode DerivedColumnExpr(const TDerivedTable& D, const std::string& Column) {
+// The select list of a query read as a table: of the first query of a set operation, whose types the others take.
+XmlNode SelectListOf(const TDerivedTable& D) {
   XmlNode Spec = D.Query;
   while (Spec && Spec.name() != "query_specification") {
     XmlNode Next = kNoNode;
@@ -698,7 +644,13 @@ XmlNode DerivedColumnExpr(const TDerivedTable& D, const std::string& Column) {
       if ((Next = Spec.firstChild(Child))) break;
     Spec = Next;
   }
-  const XmlNode List = Spec ? Spec.firstChild("select_list") : kNoNode;
+  return Spec ? Spec.firstChild("select_list") : kNoNode;
+}
+
+// The expression giving the column of a query read as a table: by its place in a WITH query's column list, else by
+// its alias or its name; of the first query of a set operation, whose types the others take.
+XmlNode DerivedColumnExpr(const TDerivedTable& D, const std::string& Column) {
+  const XmlNode List = SelectListOf(D);
   if (!List) return kNoNode;
   std::vector<XmlNode> Results;
   for (XmlNode C = List.firstChild("result_column"); C; C = C.nextSibling())
@@ -726,14 +678,151 @@ XmlNode DerivedColumnExpr(const TDerivedTable& D, const std::string& Column) {
   return kNoNode;
 }
 
+// Whether every column of a query read as a table is known by name: none is a * of all a table's columns.
+bool DerivedColumnsKnown(const TDerivedTable& D) {
+  if (D.Columns) return true;
+  const XmlNode List = SelectListOf(D);
+  if (!List) return false;
+  for (XmlNode C = List.firstChild("result_column"); C; C = C.nextSibling()) {
+    const std::string Token = Trim(ChildText(C.firstChild("expression"), "unknown_expr"));
+    if (C.name() == "result_column" && !Token.empty() && Token.back() == '*') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode& Expr, ValueKind& Kind,
-                                                                  char* Category) const {
-  const std::string Name = ExprName(Expr);
-  if (Name.empty() || NameParts(Name) > 2 || Name.find_first_of("%:\"@") != std::string::npos ||
-      FDeclaredTypes.count(Name))
-    return ServerKind::None;
+const TOracleToPostGre::TScopeSources& TOracleToPostGre::ScopeSources(const XmlNode& P) const {
+  auto Read = FScopeSources.find(P);
+  if (Read == FScopeSources.end()) {
+    TScopeSources Found;
+    const auto WithNamed = [this](const XmlNode& Ref, const std::string& Table) { return VisibleWithQuery(Ref, Table); };
+    if (P.name() == "query_specification")
+      CollectReadSources(P.firstChild("from_clause"), Found.Derived, Found.Named, WithNamed);
+    else
+      CollectReadSources(P.firstChild("target_table"), Found.Derived, Found.Named, WithNamed),
+          CollectReadSources(P.firstChild("source_table"), Found.Derived, Found.Named, WithNamed);
+    Read = FScopeSources.emplace(P, std::move(Found)).first;
+  }
+  return Read->second;
+}
+
+const TOracleToPostGre::TNameAt& TOracleToPostGre::NameAt(const XmlNode& Expr) const {
+  if (const auto Known = FNamesAt.find(Expr); Known != FNamesAt.end()) return Known->second;
+  TNameAt A;
+  A.Name = ExprName(Expr);
+  const TAround Around = this->Around(Expr);
+  A.Scope = Around.Scope;
+  A.Statement = Around.Statement;
+  A.Frame = Around.Frame;
+  A.Into = IntoTarget(Expr);
+  A.Column = !A.Name.empty() && NameParts(A.Name) <= 2 && A.Name.find_first_of("%:\"@") == std::string::npos;
+  if (A.Column && A.Scope) A.Of = &FColumnsOf[std::make_pair(A.Scope, A.Name)];
+  return FNamesAt.emplace(Expr, std::move(A)).first->second;
+}
+
+const TOracleToPostGre::TColumnOf& TOracleToPostGre::ColumnPart(TColumnOf& Of, const XmlNode& Scope,
+                                                                const std::string& Name, char Part) const {
+  // Each part is read when first asked: the server is asked only about the tables a question needs.
+  if (Of.Read.find(Part) != std::string::npos) return Of;
+  Of.Read += Part;
+  const auto Dot = Name.find('.');
+  const std::string Q = Dot == std::string::npos ? "" : Name.substr(0, Dot);
+  const std::string Column = Name.substr(Dot == std::string::npos ? 0 : Dot + 1);
+  // The queries around the name, innermost first: a name none of a query's tables holds is an outer query's.
+  if (Part == 'D') {
+    // The expression of a query the statement reads as a table that gives the column.
+    for (XmlNode P = Scope; P; P = Enclosing(P).Scope) {
+      const TScopeSources& Read = ScopeSources(P);
+      if (!Q.empty()) {
+        const auto It = std::find_if(Read.Derived.begin(), Read.Derived.end(),
+                                     [&](const TDerivedTable& D) { return D.Name == Q; });
+        if (It == Read.Derived.end()) continue;
+        Of.Derived = DerivedColumnExpr(*It, Column);
+        break;
+      }
+      XmlNode Found;
+      int Holding = 0;
+      for (const TDerivedTable& D : Read.Derived)
+        if (const XmlNode E = DerivedColumnExpr(D, Column)) Found = E, ++Holding;
+      // A table of the server may hold a column of the name as well: only one it is known not to hold leaves it.
+      for (const std::string& T : Read.Named) {
+        if (T == "DUAL") continue;
+        const std::map<std::string, char>* Columns = ServerTableColumns(T);
+        if (!Columns || Columns->count(Column)) Holding += 2;
+      }
+      if (Holding == 1) Of.Derived = Found;
+      if (Holding > 0) break;
+    }
+  } else if (Part == 'S') {
+    // How the session's server holds it as a column of a table the statement reads.
+    for (XmlNode P = Scope; P; P = Enclosing(P).Scope) {
+      auto Read = FScopeTables.find(P);
+      if (Read == FScopeTables.end()) {
+        std::vector<TReadTable> Found;
+        if (P.name() == "query_specification") CollectReadTables(P.firstChild("from_clause"), Found);
+        else
+          CollectReadTables(P.firstChild("target_table"), Found), CollectReadTables(P.firstChild("source_table"), Found);
+        Read = FScopeTables.emplace(P, std::move(Found)).first;
+      }
+      const std::vector<TReadTable>& Tables = Read->second;
+      if (!Q.empty()) {
+        const auto Named = std::find_if(Tables.begin(), Tables.end(), [&](const TReadTable& T) {
+          return T.Alias == Q || (T.Alias.empty() && (T.Table == Q || (T.Table.size() > Q.size() &&
+                                                                     T.Table.compare(T.Table.size() - Q.size() - 1,
+                                                                                     std::string::npos, "." + Q) == 0)));
+        });
+        if (Named == Tables.end()) continue;
+        const std::map<std::string, char>* Columns = Named->Table.empty() ? nullptr : ServerTableColumns(Named->Table);
+        const auto C = Columns ? Columns->find(Column) : std::map<std::string, char>::const_iterator();
+        if (Columns && C != Columns->end()) Of.Held = C->second;
+        break;
+      }
+      char Found = 0;
+      int Holding = 0;
+      bool AllKnown = true;
+      for (const TReadTable& T : Tables) {
+        const std::map<std::string, char>* Columns = T.Table.empty() ? nullptr : ServerTableColumns(T.Table);
+        if (!Columns) {
+          AllKnown = AllKnown && T.Table == "DUAL";
+          continue;
+        }
+        if (const auto C = Columns->find(Column); C != Columns->end()) Found = C->second, ++Holding;
+      }
+      if (Holding == 1) Of.Held = Found;
+      if (Holding > 0 || !AllKnown) break;
+    }
+  } else {
+    // Oracle's rule for a name no table qualifies: the innermost query one of whose tables holds a column of the
+    // name reads that column; a name no table of the statement holds is PL/SQL's. Unsure where a table's columns
+    // are not known.
+    Of.Rule = Q.empty() ? ColumnRule::NoColumn : ColumnRule::Column;
+    for (XmlNode P = Scope; P && Q.empty(); P = Enclosing(P).Scope) {
+      const TScopeSources& Read = ScopeSources(P);
+      bool Unsure = false;
+      for (const TDerivedTable& D : Read.Derived) {
+        if (DerivedColumnExpr(D, Column)) Of.Rule = ColumnRule::Column;
+        else Unsure = Unsure || !DerivedColumnsKnown(D);
+      }
+      for (const std::string& T : Read.Named) {
+        if (T == "DUAL") continue;
+        const std::map<std::string, char>* Columns = ServerTableColumns(T);
+        if (Columns && Columns->count(Column)) Of.Rule = ColumnRule::Column;
+        Unsure = Unsure || !Columns;
+      }
+      if (Of.Rule == ColumnRule::Column) break;
+      if (Unsure) {
+        Of.Rule = ColumnRule::Unsure;
+        break;
+      }
+    }
+  }
+  return Of;
+}
+
+TOracleToPostGre::ServerKind TOracleToPostGre::ColumnKindAt(const TNameAt& A, ValueKind& Kind, char* Category) const {
+  if (!A.Column) return ServerKind::None;
+  const std::string& Name = A.Name;
   const auto Dot = Name.find('.');
   const std::string Q = Dot == std::string::npos ? "" : Name.substr(0, Dot);
   const std::string Column = Name.substr(Dot == std::string::npos ? 0 : Dot + 1);
@@ -766,97 +855,47 @@ TOracleToPostGre::ServerKind TOracleToPostGre::StatementColumnKind(const XmlNode
     return Columns && C != Columns->end() ? Of(C->second) : ServerKind::None;
   }
   if (!g_CurrentConnection || !g_CurrentConnection->connected()) return ServerKind::None;
-  // The queries around the name, innermost first: a name none of a query's tables holds is an outer query's.
-  for (XmlNode P = Enclosing(Expr).Scope; P; P = Enclosing(P).Scope) {
-    auto Read = FScopeTables.find(P);
-    if (Read == FScopeTables.end()) {
-      std::vector<TReadTable> Found;
-      if (P.name() == "query_specification") CollectReadTables(P.firstChild("from_clause"), Found);
-      else
-        CollectReadTables(P.firstChild("target_table"), Found), CollectReadTables(P.firstChild("source_table"), Found);
-      Read = FScopeTables.emplace(P, std::move(Found)).first;
-    }
-    const std::vector<TReadTable>& Tables = Read->second;
-    if (!Q.empty()) {
-      const auto Named = std::find_if(Tables.begin(), Tables.end(), [&](const TReadTable& T) {
-        return T.Alias == Q || (T.Alias.empty() && (T.Table == Q || (T.Table.size() > Q.size() &&
-                                                                   T.Table.compare(T.Table.size() - Q.size() - 1,
-                                                                                   std::string::npos, "." + Q) == 0)));
-      });
-      if (Named == Tables.end()) continue;
-      const std::map<std::string, char>* Columns = Named->Table.empty() ? nullptr : ServerTableColumns(Named->Table);
-      const auto C = Columns ? Columns->find(Column) : std::map<std::string, char>::const_iterator();
-      return Columns && C != Columns->end() ? Of(C->second) : ServerKind::None;
-    }
-    char Found = 0;
-    int Holding = 0;
-    bool AllKnown = true;
-    for (const TReadTable& T : Tables) {
-      const std::map<std::string, char>* Columns = T.Table.empty() ? nullptr : ServerTableColumns(T.Table);
-      if (!Columns) {
-        AllKnown = AllKnown && T.Table == "DUAL";
-        continue;
-      }
-      if (const auto C = Columns->find(Column); C != Columns->end()) Found = C->second, ++Holding;
-    }
-    if (Holding == 1) return Of(Found);
-    if (Holding > 1 || !AllKnown) return ServerKind::None;
-  }
-  return ServerKind::None;
+  const char Held = A.Of ? ColumnPart(*A.Of, A.Scope, Name, 'S').Held : 0;
+  return Held ? Of(Held) : ServerKind::None;
 }
 
 std::string TOracleToPostGre::DeclaredName(const XmlNode& Expr) const {
-  const std::string Name = ExprName(Expr);
-  if (FDeclaredTypes.count(Name) || NameParts(Name) != 2) return Name;
+  const std::string& Name = NameAt(Expr).Name;
+  if (NameParts(Name) != 2 || FDeclaredTypes.count(Name)) return Name;
   // A variable or parameter qualified by the label of its block or by its routine's name.
   const auto Dot = Name.find('.');
   const std::string Q = Name.substr(0, Dot), Own = Name.substr(Dot + 1);
-  if (!FQualifiers.count(Q) || FDeclaredTypes.count(Q) || !FDeclaredTypes.count(Own) || NamesTableInStatement(Expr, Q))
+  if (FDeclaredTypes.count(Q) || !FDeclaredTypes.count(Own) || !FramedBy(Expr, Q) || NamesTableInStatement(Expr, Q))
     return Name;
   return Own;
 }
 
-XmlNode TOracleToPostGre::DerivedColumn(const XmlNode& Expr) const {
-  const std::string Name = ExprName(Expr);
-  if (Name.empty() || NameParts(Name) > 2 || Name.find_first_of("%:\"@") != std::string::npos ||
-      FDeclaredTypes.count(Name))
-    return kNoNode;
-  const auto Dot = Name.find('.');
-  const std::string Q = Dot == std::string::npos ? "" : Name.substr(0, Dot);
-  const std::string Column = Name.substr(Dot == std::string::npos ? 0 : Dot + 1);
-  // The queries around the name, innermost first: a name none of a query's tables holds is an outer query's.
-  for (XmlNode P = Enclosing(Expr).Scope; P; P = Enclosing(P).Scope) {
-    auto Read = FScopeSources.find(P);
-    if (Read == FScopeSources.end()) {
-      TScopeSources Found;
-      if (P.name() == "query_specification")
-        CollectReadSources(P.firstChild("from_clause"), Found.Derived, Found.Named);
-      else
-        CollectReadSources(P.firstChild("target_table"), Found.Derived, Found.Named),
-            CollectReadSources(P.firstChild("source_table"), Found.Derived, Found.Named);
-      Read = FScopeSources.emplace(P, std::move(Found)).first;
-    }
-    const std::vector<TDerivedTable>& Derived = Read->second.Derived;
-    const std::vector<std::string>& Named = Read->second.Named;
-    if (!Q.empty()) {
-      const auto It = std::find_if(Derived.begin(), Derived.end(), [&](const TDerivedTable& D) { return D.Name == Q; });
-      if (It != Derived.end()) return DerivedColumnExpr(*It, Column);
-      continue;
-    }
-    XmlNode Found;
-    int Holding = 0;
-    for (const TDerivedTable& D : Derived)
-      if (const XmlNode E = DerivedColumnExpr(D, Column)) Found = E, ++Holding;
-    // A table of the server may hold a column of the name as well: only one it is known not to hold leaves it.
-    for (const std::string& T : Named) {
-      if (T == "DUAL") continue;
-      const std::map<std::string, char>* Columns = ServerTableColumns(T);
-      if (!Columns || Columns->count(Column)) Holding += 2;
-    }
-    if (Holding == 1) return Found;
-    if (Holding > 1) return kNoNode;
-  }
-  return kNoNode;
+const std::string* TOracleToPostGre::VariableType(const XmlNode& Expr, bool* Unsure) const {
+  const TNameAt& A = NameAt(Expr);
+  const auto It = FDeclaredTypes.find(NameParts(A.Name) == 2 ? DeclaredName(Expr) : A.Name);
+  if (It == FDeclaredTypes.end()) return nullptr;
+  // A name qualified by its block's label or its routine, or standing outside any query's tables (a PL/SQL
+  // expression, the values of an INSERT, a target of INTO), is the variable.
+  if (!A.Of || NameParts(A.Name) > 1 || A.Into) return &It->second;
+  const ColumnRule Rule = ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule;
+  if (Unsure) *Unsure = Rule == ColumnRule::Unsure;
+  return Rule == ColumnRule::Column ? nullptr : &It->second;
+}
+
+void TOracleToPostGre::NoteVariableConflict(const XmlNode& aNode) {
+  if (FVariableConflict) return;
+  const TNameAt& A = NameAt(aNode);
+  if (!A.Of || A.Into || A.Name.find('.') != std::string::npos || !FDeclaredTypes.count(A.Name)) return;
+  if (ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule != ColumnRule::NoColumn) FVariableConflict = true;
+}
+
+bool TOracleToPostGre::IntoTarget(const XmlNode& Expr) {
+  const XmlNode P = Expr.parent();
+  return P.nameView() == "into_list" || (P.nameView() == "expression_list" && P.parent().nameView() == "into_clause");
+}
+
+XmlNode TOracleToPostGre::DerivedColumnAt(const TNameAt& A) const {
+  return A.Of ? ColumnPart(*A.Of, A.Scope, A.Name, 'D').Derived : kNoNode;
 }
 
 std::string TOracleToPostGre::AnchoredType(const std::string& OraType, int Depth) const {
@@ -880,16 +919,18 @@ std::string TOracleToPostGre::AnchoredType(const std::string& OraType, int Depth
 bool TOracleToPostGre::ColumnOfUnknownKind(const XmlNode& Expr) {
   if (inGetInfoFunctiiKVZ || inGetInfoVarGlobale || NodeAttribute(Expr, "expr_type") != "simple_object_name_t")
     return false;
-  const std::string Name = ExprName(Expr);
-  if (Name.empty() || Name.find_first_of("%:\"@") != std::string::npos || NameParts(Name) > 2 ||
-      !Enclosing(Expr).Scope)
-    return false;
+  const TNameAt& A = NameAt(Expr);
+  const std::string& Name = A.Name;
+  if (!A.Column || !A.Scope) return false;
   static const std::set<std::string> Words{"TRUE", "FALSE", "NULL", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE",
                                            "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "USER", "UID", "LEVEL", "ROWNUM",
                                            "CONNECT_BY_ISLEAF", "ROWID"};
-  // A variable's kind is its declaration's: one the translator cannot write is marked where it is declared.
-  return !Words.count(Name) && !FDeclaredTypes.count(DeclaredName(Expr)) && KindOf(Expr) == ValueKind::Unknown &&
-         !TextOperand(Expr);
+  // A variable's kind is its declaration's: one the translator cannot write is marked where it is declared. A
+  // variable's name that may be a column of the statement's tables, as nothing tells, may be of another kind.
+  if (Words.count(Name)) return false;
+  bool Unsure = false;
+  const std::string* Declared = VariableType(Expr, &Unsure);
+  return Unsure || (!Declared && KindOf(Expr) == ValueKind::Unknown && !TextOperand(Expr));
 }
 
 bool TOracleToPostGre::ValueOfUnknownKind(const XmlNode& Expr) {
@@ -902,7 +943,7 @@ bool TOracleToPostGre::ValueOfUnknownKind(const XmlNode& Expr) {
       E = CallArgs(E)[0];
     } else {
       // A sub-query's column computed there (a window's value) is no column a table holds as a text.
-      const XmlNode Derived = T == "simple_object_name_t" ? DerivedColumn(E) : kNoNode;
+      const XmlNode Derived = T == "simple_object_name_t" ? DerivedColumnAt(NameAt(E)) : kNoNode;
       return (!Derived || NodeAttribute(Derived, "expr_type") == "simple_object_name_t") && ColumnOfUnknownKind(E);
     }
   }
@@ -933,30 +974,4 @@ bool TOracleToPostGre::TableColumnHoldsText(const std::string& Table, const std:
   if (const std::map<std::string, char>* Columns = ServerTableColumns(Table))
     if (const auto It = Columns->find(C); It != Columns->end()) return It->second == 'S';
   return TextColumn(Column);
-}
-
-const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N) const {
-  if (const auto Known = FEnclosing.find(N); Known != FEnclosing.end()) return Known->second;
-  // What stands around a child of P, from what stands around P.
-  const auto Below = [](const XmlNode& P, const TEnclosing& Above) {
-    const std::string Name = P.name();
-    const bool Scope = Name == "query_specification" || Name == "update_statement" || Name == "delete_statement" ||
-                       Name == "merge_statement";
-    return TEnclosing{Scope ? P : Above.Scope, Name == "create_view_statement" || Above.InView};
-  };
-  // Up to the statement or to a node already known, then down again, each node's from its parent's.
-  std::vector<XmlNode> Path{N};
-  TEnclosing Top;
-  for (;;) {
-    const XmlNode P = Path.back().parent();
-    if (!P || P.name() == "statement") break;
-    if (const auto Known = FEnclosing.find(P); Known != FEnclosing.end()) {
-      Top = Below(P, Known->second);
-      break;
-    }
-    Path.push_back(P);
-  }
-  FEnclosing[Path.back()] = Top;
-  for (std::size_t I = Path.size() - 1; I > 0; --I) FEnclosing[Path[I - 1]] = Below(Path[I], FEnclosing[Path[I]]);
-  return FEnclosing[N];
 }

@@ -251,6 +251,7 @@ std::string PackageInitialised(const std::string& Package) {
 void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vector<TParamDecl>& Params,
                                         const XmlNode& Statements) {
   const int BodyIndex = FPGOutput.add("$BODY$");
+  const bool ConflictAround = std::exchange(FVariableConflict, false);
   int DeclIndex = -1;
   if (!Routine) {
     // Nothing to walk: the closing lines still follow.
@@ -302,6 +303,7 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
     FIntoVarGlobale.clear();
   }
   WriteIntoSetters();
+  if (std::exchange(FVariableConflict, ConflictAround)) FPGOutput.insert(BodyIndex + 1, kColumnsFirst);
   // A procedure takes neither a volatility nor a cost.
   if (FWritingProcedure)
     for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql;", "", ""}) FPGOutput.add(L);

@@ -215,11 +215,31 @@ inline XmlNode LinkLeft(const XmlNode& Link) {
   return B ? B.firstChild("first_expr") : XmlNode();
 }
 
-// Whether Text holds Word (upper case) in any letter case, from From on, without an upper-case copy of Text.
+// Whether Text holds Word (upper case) in any letter case, from From on, without an upper-case copy of Text. A
+// long text (a whole answer of the agent) is searched in skips of up to the word's length, as Horspool's search
+// does.
 inline bool ContainsNoCase(const std::string& Text, std::string_view Word, std::size_t From = 0) {
-  const auto Same = [](char A, char B) { return (A >= 'a' && A <= 'z' ? static_cast<char>(A - ('a' - 'A')) : A) == B; };
-  return std::search(Text.begin() + static_cast<std::ptrdiff_t>(std::min(From, Text.size())), Text.end(),
-                     Word.begin(), Word.end(), Same) != Text.end();
+  const auto Fold = [](char A) { return A >= 'a' && A <= 'z' ? static_cast<char>(A - ('a' - 'A')) : A; };
+  const auto Same = [&](char A, char B) { return Fold(A) == B; };
+  From = std::min(From, Text.size());
+  const bool Upper = std::none_of(Word.begin(), Word.end(), [](char C) { return C >= 'a' && C <= 'z'; });
+  if (Text.size() - From < 4096 || Word.size() < 4 || !Upper)
+    return std::search(Text.begin() + static_cast<std::ptrdiff_t>(From), Text.end(), Word.begin(), Word.end(),
+                       Same) != Text.end();
+  std::size_t Skip[256];
+  std::fill(std::begin(Skip), std::end(Skip), Word.size());
+  for (std::size_t I = 0; I + 1 < Word.size(); ++I) {
+    const auto C = static_cast<unsigned char>(Word[I]);
+    Skip[C] = Word.size() - 1 - I;
+    if (C >= 'A' && C <= 'Z') Skip[C + ('a' - 'A')] = Word.size() - 1 - I;
+  }
+  for (std::size_t At = From; At + Word.size() <= Text.size();
+       At += Skip[static_cast<unsigned char>(Text[At + Word.size() - 1])]) {
+    std::size_t I = Word.size();
+    while (I > 0 && Same(Text[At + I - 1], Word[I - 1])) --I;
+    if (I == 0) return true;
+  }
+  return false;
 }
 
 // X appended to both texts of R.

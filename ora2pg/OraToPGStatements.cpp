@@ -1055,6 +1055,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     ~Transactional() { Flag = Was; }
   } KeepTransactional{FTransactional, FTransactional};
   if (Outermost) FTransactional = true;
+  const bool ConflictAround = Outermost ? std::exchange(FVariableConflict, false) : FVariableConflict;
   // A labelled block keeps its label: names qualified by it mean the same in PostgreSQL.
   const std::string Label = NodeAttribute(aNode, "label");
   if (!Label.empty()) WriteBoth("<<" + Label + ">>", "<<" + LoopLabel(Label) + ">>");
@@ -1165,6 +1166,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     for (int N = 1; Contains(Body, Tag); ++N) Tag = "$kvz" + std::to_string(N) + "$";
     FPGOutput.insert(Start, "DO " + Tag);
     FPGOutput.setStrings(FPGOutput.count() - 1, "END " + Tag + ";");
+    if (std::exchange(FVariableConflict, ConflictAround)) FPGOutput.insert(Start + 1, kColumnsFirst);
   }
   // Routines and types the block declares are written before it; its routines go with it.
   if (Outermost) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -448,6 +449,12 @@ bool TOracleToPostGre::XmlToPostgres() {
   // walk of the same answer (the package passes) goes over the tree already read.
   if (!FXmlTaken) {
     FOutputLinesBegun = FOutputLinesBegun || ContainsNoCase(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>");
+    // In skips of the word's length: a search from every '<' of the answer would read it all.
+    const std::string_view WithList = "<cte_list";
+    FTextHasWith = std::search(FXmlText.begin(), FXmlText.end(),
+                               std::boyer_moore_horspool_searcher(WithList.begin(), WithList.end())) != FXmlText.end();
+    // The names a text declares are read once, when a walk of it first asks.
+    FTextNamesRead = false;
     FXmlDoc.adoptText(std::move(FXmlText));
     FXmlText.clear();
     FXmlTaken = true;
@@ -455,16 +462,12 @@ bool TOracleToPostGre::XmlToPostgres() {
   const XmlNode Root = FXmlDoc.documentElement();
   FCursorFields.clear();
   FLoopFields.clear();
-  FEnclosing.clear();
-  FScopeTables.clear();
-  FStatementOf.clear();
-  FStatementTables.clear();
-  FScopeSources.clear();
+  FFrames.clear();
+  ForgetWhatStandsAround();
   FBodyRoutines.clear();
   FBodyRoutineEnds.clear();
   FIntegerKinds.clear();
   FInSql.clear();
-  FTextNamesRead = false;
   if (Root) CollectBodyRoutines(Root);
   if (Root) FindUncreatedRoutinesAhead(Root);
   FRoutineOutcomes.clear();
@@ -472,6 +475,17 @@ bool TOracleToPostGre::XmlToPostgres() {
   const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);
   return FMarkers.count() == Before;
+}
+
+void TOracleToPostGre::ForgetWhatStandsAround() {
+  FNamesAt.clear();
+  FColumnsOf.clear();
+  FEnclosing.clear();
+  FScopeTables.clear();
+  FScopeSources.clear();
+  FWithLists.clear();
+  FStatementNames.clear();
+  FStatementTables.clear();
 }
 
 void TOracleToPostGre::MarkNotTranslated(const std::string& What, const std::string& Line) {
@@ -578,6 +592,9 @@ void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) 
 
 // A statement that reads SQL%ROWCOUNT (CountOfLastStatement) takes PL/pgSQL's count first, in a block of its own.
 void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBody) {
+  // What was found around the nodes of a statement of the text, or of a routine of a package, is of no use to the
+  // next: it is forgotten, which keeps the look-ups of a long text among a few entries.
+  if (FStatementsBegun.size() <= 1) ForgetWhatStandsAround();
   const int At = FPGOutput.count();
   FStatementsBegun.emplace_back(aNode, At);
   PerformStatementOfKind(aNode, inCreatePackageBody);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pf/rtl/stringlist.h"
@@ -418,8 +419,7 @@ private:
     std::set<std::string> Columns;
   };
   TStatementTables StatementTables(const pf::xml::XmlNode& Statement) const;
-  mutable std::map<pf::xml::XmlNode, pf::xml::XmlNode> FStatementOf;   // a node -> the statement around it
-  mutable std::map<pf::xml::XmlNode, TStatementTables> FStatementTables;  // read once per statement
+  mutable std::unordered_map<pf::xml::XmlNode, TStatementTables> FStatementTables;  // read once per statement
   mutable std::map<std::string, bool> FServerTables;  // upper-case name -> the server holds it
   // The names the text being walked declares or gives aliases, labels and fields, by upper case (read once).
   std::set<std::string> FTextNames;
@@ -428,7 +428,7 @@ private:
   void CollectTextNames(const pf::xml::XmlNode& Root);
   bool TextDeclares(const std::string& UName);
   // Whether the SQL statement around aNode reads a table of that name or alias (upper case).
-  static bool NamesTableInStatement(const pf::xml::XmlNode& aNode, const std::string& Name);
+  bool NamesTableInStatement(const pf::xml::XmlNode& aNode, const std::string& Name) const;
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
   // array; False when Var names no such variable.
   bool CollectionMethod(const std::string& Var, const std::string& Method, const std::vector<std::string>& Args,
@@ -566,28 +566,51 @@ private:
   // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
   enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
-  // A column of the SQL statement around Expr as the session's server holds it: of the table its qualifier names or,
-  // unqualified, of the one table of its query (or of a query around it) that holds a column of the name. None where
-  // the statement's tables do not tell (a table the server does not hold, a sub-query, a name two tables hold).
-  // Category, when given, takes the column's category (P: a date with fractions of a second, Oracle's TIMESTAMP).
-  ServerKind StatementColumnKind(const pf::xml::XmlNode& Expr, ValueKind& Kind, char* Category = nullptr) const;
   // The columns of a table or view the session's server holds, upper-case name -> type category (S text, N number,
   // D date, P date with fractions of a second, T interval, M several, O another); nullptr when it holds no relation
   // of the name or cannot tell.
   const std::map<std::string, char>* ServerTableColumns(const std::string& Table) const;
   // Whether a column of a table holds text: as the session's server holds the table, else as TextColumn tells.
   bool TableColumnHoldsText(const std::string& Table, const std::string& Column) const;
-  // What stands around a node of the tree being walked, up to its statement: the innermost query or DML statement
-  // whose tables name its columns, and whether it is in a view. Kept by node: a chain of thousands of operands
-  // would otherwise be climbed again from each of them.
+  // What stands around a node of the tree being walked: within its statement, the innermost query or DML statement
+  // whose tables name its columns, whether it is in a view and the innermost element holding a WITH list; the
+  // statement itself, the innermost block, routine, package or labelled statement (a frame) and the innermost loop
+  // over a cursor. Kept by node, each found from its parent's: a chain of thousands of operands would otherwise be
+  // climbed again from each of them, and what stands further out is reached from one of these to the next.
   struct TEnclosing {
     pf::xml::XmlNode Scope;
     bool InView = false;
+    pf::xml::XmlNode Statement, With, Frame, Loop;
   };
   const TEnclosing& Enclosing(const pf::xml::XmlNode& N) const;
-  mutable std::map<pf::xml::XmlNode, TEnclosing> FEnclosing;
+  // Forgets what was found around the nodes walked and read once per node, statement or query (all found again
+  // when asked); what frames declare is kept for the whole walk.
+  void ForgetWhatStandsAround();
+  mutable std::unordered_map<pf::xml::XmlNode, TEnclosing> FEnclosing;
+  bool FTextHasWith = false;  // the text being walked has a WITH list somewhere
+  // The WITH query of the name (upper case) that N sees: of the innermost WITH list around it that has one.
+  pf::xml::XmlNode VisibleWithQuery(const pf::xml::XmlNode& N, const std::string& Name) const;
+  mutable std::map<pf::xml::XmlNode, std::map<std::string, pf::xml::XmlNode>> FWithLists;  // queries by name
+  // What a frame is named and declares, read once: a labelled statement's label, a routine's name and parameters,
+  // the variables of a block's or routine's declarations and the cursors of those and of a package's, upper case.
+  struct TFrame {
+    std::string Label, Routine;
+    bool Block = false;
+    std::set<std::string> Parameters, Variables;
+    std::map<std::string, pf::xml::XmlNode> Cursors;  // their declarations
+  };
+  const TFrame& FrameOf(const pf::xml::XmlNode& F) const;
+  mutable std::map<pf::xml::XmlNode, TFrame> FFrames;
+  // The declaration of the cursor Name in the innermost frame around At that declares one of the name.
+  pf::xml::XmlNode DeclaredCursor(const pf::xml::XmlNode& At, const std::string& Name) const;
+  // Whether a frame around N is the block or loop labelled Q or the routine named Q (upper case).
+  bool FramedBy(const pf::xml::XmlNode& N, const std::string& Q) const;
+  // Whether N stands in a statement of List (a statement list) or in one nested in such a statement.
+  bool WithinList(const pf::xml::XmlNode& N, const pf::xml::XmlNode& List) const;
+  // The names and aliases of the tables each statement reads (and the tails of their qualified names), read once.
+  mutable std::map<pf::xml::XmlNode, std::set<std::string>> FStatementNames;
   // The tables each query or DML statement reads, by the query or statement, read once.
-  mutable std::map<pf::xml::XmlNode, std::vector<TReadTable>> FScopeTables;
+  mutable std::unordered_map<pf::xml::XmlNode, std::vector<TReadTable>> FScopeTables;
   std::set<std::string> FMarkedViews;  // upper-case names of the views of the text not created, being marked
   // Whether Expr, in a query or DML statement, names a column whose kind nothing tells: no declaration, no harvest,
   // no server. An operator whose meaning depends on that kind (a comparison with a number, a number added or taken)
@@ -597,19 +620,85 @@ private:
   bool ValueOfUnknownKind(const pf::xml::XmlNode& Expr);
   // Marks arithmetic (its Oracle text) reading a value of unknown kind: a text there is no number to PostgreSQL.
   void MarkUnknownOperand(const std::string& Ora);
-  // The expression giving the column Expr names when the column is one of a query the statement reads as a table (a
-  // sub-query in FROM or USING, a WITH query): its kind is that expression's. None otherwise.
-  pf::xml::XmlNode DerivedColumn(const pf::xml::XmlNode& Expr) const;
   // What each query or DML statement reads, by the query or statement, read once: the queries it reads as tables and
   // the names of the other tables.
   struct TScopeSources {
     std::vector<TDerivedTable> Derived;
     std::vector<std::string> Named;
   };
-  mutable std::map<pf::xml::XmlNode, TScopeSources> FScopeSources;
-  // The name Expr's variable is declared by: a name qualified by its block's label or its routine's name is the
-  // variable's own; any other name as it stands.
+  mutable std::unordered_map<pf::xml::XmlNode, TScopeSources> FScopeSources;
+  const TScopeSources& ScopeSources(const pf::xml::XmlNode& P) const;
+  // What a name stands for in the queries from Scope outwards, resolved once per scope and name and kept, each
+  // part when first asked (Part 'D', 'S' or 'R'): the expression of a query read as a table giving the column, the
+  // server's type category of the column of a table read, and Oracle's rule for a name no table qualifies: a
+  // column of the statement's tables wins, a name no table holds is PL/SQL's, unsure where a table's columns are
+  // not known.
+  enum class ColumnRule { NoColumn, Column, Unsure };
+  struct TColumnOf {
+    std::string Read;  // the parts read
+    pf::xml::XmlNode Derived;
+    char Held = 0;
+    ColumnRule Rule = ColumnRule::NoColumn;
+  };
+  // Of, the entry of (Scope, Name), with Part read.
+  const TColumnOf& ColumnPart(TColumnOf& Of, const pf::xml::XmlNode& Scope, const std::string& Name, char Part) const;
+  struct TScopedNameHash {
+    std::size_t operator()(const std::pair<pf::xml::XmlNode, std::string>& K) const noexcept {
+      return K.first.hash() * 31 + std::hash<std::string>()(K.second);
+    }
+  };
+  mutable std::unordered_map<std::pair<pf::xml::XmlNode, std::string>, TColumnOf, TScopedNameHash> FColumnsOf;
+  // The name an expression gives (upper case) and where it stands, read once per node: the query whose tables name
+  // its columns, its statement and frame, whether it is a target of INTO, whether it may name a column (two parts at
+  // most, no %, :, " or @) and then what the queries from there outwards tell of it; its kind and whether it holds
+  // text (KindOf, TextOperand), kept once found for a name in a query.
+  struct TNameAt {
+    std::string Name;
+    pf::xml::XmlNode Scope, Statement, Frame;  // as Enclosing tells them
+    bool Into = false, Column = false;
+    TColumnOf* Of = nullptr;
+    mutable bool KindRead = false, TextRead = false, Text = false;
+    mutable ValueKind Kind = ValueKind::Unknown;
+  };
+  const TNameAt& NameAt(const pf::xml::XmlNode& Expr) const;
+  mutable std::unordered_map<pf::xml::XmlNode, TNameAt> FNamesAt;
+  // Enclosing(N)'s query, statement and frame, climbed to without keeping the nodes passed unless the way up is
+  // long.
+  struct TAround {
+    pf::xml::XmlNode Scope, Statement, Frame;
+  };
+  TAround Around(const pf::xml::XmlNode& N) const;
+  // KindOf and TextOperand of a name, before they are kept.
+  ValueKind NameKind(const pf::xml::XmlNode& Expr, const TNameAt& At) const;
+  bool NameHoldsText(const pf::xml::XmlNode& Expr, const TNameAt& At) const;
+  // The kind of a variable of the type; of a type anchored to nothing, kept by type.
+  ValueKind DeclaredKind(const std::string& OraType) const;
+  mutable std::unordered_map<std::string, ValueKind> FTypeKinds;
+  // Of a name no variable has where it stands (VariableType): the expression giving the column it names when the
+  // column is one of a query the statement reads as a table (a sub-query in FROM or USING, a WITH query), whose kind
+  // is its kind; none otherwise.
+  pf::xml::XmlNode DerivedColumnAt(const TNameAt& A) const;
+  // The same name as a column of the SQL statement as the session's server holds it: of the table its qualifier
+  // names or, unqualified, of the one table of its query (or of a query around it) that holds a column of the name.
+  // None where the statement's tables do not tell (a table the server does not hold, a sub-query, a name two tables
+  // hold). Category, when given, takes the column's category (P: a date with fractions of a second, Oracle's
+  // TIMESTAMP).
+  ServerKind ColumnKindAt(const TNameAt& A, ValueKind& Kind, char* Category = nullptr) const;
+  // The name Expr's variable is declared by: a name qualified by the label of its block or by its routine's name
+  // (one around it) is the variable's own; any other name as it stands.
   std::string DeclaredName(const pf::xml::XmlNode& Expr) const;
+  // The Oracle type of the variable Expr names as Oracle reads the name where it stands: in a SQL statement a column
+  // of its tables wins, so a name one of them holds is no variable there; nullptr for such a name and for a name no
+  // variable of the routine has. Unsure, when given, tells a variable's name the statement's tables may hold, as
+  // far as the session's server tells.
+  const std::string* VariableType(const pf::xml::XmlNode& Expr, bool* Unsure = nullptr) const;
+  // Whether Expr is a target of an INTO, always a variable.
+  static bool IntoTarget(const pf::xml::XmlNode& Expr);
+  // A name written in a SQL statement that PL/pgSQL could read as a variable and as a column: the body being
+  // written resolves such names as Oracle does, a column first (#variable_conflict use_column).
+  bool FVariableConflict = false;
+  static constexpr const char* kColumnsFirst = "#variable_conflict use_column";
+  void NoteVariableConflict(const pf::xml::XmlNode& aNode);
   // A comparison of Side with Other, a number, a date or a text other than a literal, where Side is such a column:
   // marked.
   void ConsultComparedKind(const pf::xml::XmlNode& Side, const pf::xml::XmlNode& Other);

@@ -9,6 +9,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace ora2pg;
@@ -29,6 +30,13 @@ bool HasDescendant(const XmlNode& Top, const char* Name) {
   return false;
 }
 
+// Whether an element is an expression or a SQL statement, which hold no statement of PL/SQL's.
+bool HoldsNoStatement(std::string_view Name) {
+  return Name == "expression" || Name == "condition" || Name == "left" || Name == "right" ||
+         Name == "default_value" || Name == "select_statement" || Name == "update_statement" ||
+         Name == "insert_statement" || Name == "delete_statement" || Name == "merge_statement";
+}
+
 // The name a call statement calls (a routine called without parentheses too); empty for any other statement.
 std::string CalledByStatement(const XmlNode& Statement) {
   const XmlNode B = Statement.firstChild("plsql_basic_statement");
@@ -37,18 +45,6 @@ std::string CalledByStatement(const XmlNode& Statement) {
   if (const XmlNode Call = E.firstChild("functionCall_expr").firstChild("functionCall"))
     return ChildText(Call.firstChild("functionName"), "full_name");
   return ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
-}
-
-// Whether the cursor Name, declared in a declaration section around At, locks its rows (FOR UPDATE).
-bool LockingCursor(const XmlNode& At, const std::string& Name) {
-  for (XmlNode A = At; A; A = A.parent())
-    for (const char* Section : {"declaration_section", "declare_section"})
-      for (XmlNode S = A.firstChild(Section).firstChild("statement"); S; S = S.nextSibling()) {
-        const XmlNode D = S.firstChild("cursor_declaration_statement");
-        if (D && Upper(Trim(ChildText(D.firstChild("cursor_name"), "full_name"))) == Upper(Trim(Name)))
-          return HasDescendant(D, "for_update_clause");
-      }
-  return false;
 }
 
 // PostgreSQL takes no sub-query among a CALL's arguments: the translation's calls of its functions and its clock
@@ -146,8 +142,8 @@ bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::str
     const XmlNode N = ToRead.back();
     ToRead.pop_back();
     for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
-      if (!C.isElement()) continue;
-      if (C.name() == "statement") {
+      if (!C.isElement() || HoldsNoStatement(C.nameView())) continue;
+      if (C.nameView() == "statement") {
         const std::string Type = NodeAttribute(C, "type");
         if (Type == "sst_commitstmt" || Type == "sst_rollbackstmt") return true;
         if (Type == "sstplsql_createprocedure" || Type == "sstplsql_createfunction") continue;
@@ -181,11 +177,13 @@ void TOracleToPostGre::PerformTransactionEnd(const XmlNode& aNode, const std::st
                                     "cannot end a transaction while a subtransaction is open)",
                              Line);
   // Oracle fetches on from a cursor opened before a commit (but for one locking its rows); PostgreSQL closes it.
-  for (XmlNode A = aNode.parent(); A; A = A.parent()) {
+  for (XmlNode A = Enclosing(aNode).Loop; A; A = Enclosing(A).Loop) {
+    // The cursor of a loop over a declared one is declared in a block around the loop.
     const bool Locks = (A.name() == "cursor_for_loop_statement" && HasDescendant(A.firstChild("select_statement"),
                                                                                    "for_update_clause")) ||
                        (A.name() == "for_cursor_loop_statement" &&
-                        LockingCursor(A, ChildText(A.firstChild("cursor_name"), "full_name")));
+                        HasDescendant(DeclaredCursor(A, ChildText(A.firstChild("cursor_name"), "full_name")),
+                                      "for_update_clause"));
     if (Locks)
       return MarkNotTranslated(What + " inside a loop over rows locked FOR UPDATE (Oracle's next fetch fails "
                                       "there; PostgreSQL's goes on)",

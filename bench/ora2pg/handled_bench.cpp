@@ -1,11 +1,12 @@
 // ora2pg_handled_bench [rows]   (default 10000)
 //
 // Loops of inserts, updates and assignments over `rows` turns, each written without and with an exception handler,
-// translated by the translator built here (through a running parseragent) and run on the test server of
-// scripts/pg-cluster (PF_TEST_PG_*). For each: the best time per call of five (each call in a transaction of its
-// own, rolled back), the transaction ids the call took, and the protected regions of its translation. The
-// side-by-side of two translators is the same bench built over each (its figures are printed in one table form, so
-// that two runs compare line by line).
+// translated by the translator built here (through a running parseragent, the session connected to the test server
+// of scripts/pg-cluster, PF_TEST_PG_*, as a logged-in program's is) and run on that server. For each: the best time
+// per call of five (each call in a transaction of its own, rolled back), the transaction ids the call took, and the
+// protected regions of its translation. A loop whose translation is marked gives no figure: the bench exits 1
+// naming its first marker. The side-by-side of two translators is the same bench built over each (its figures are
+// printed in one table form, so that two runs compare line by line).
 
 #include <signal.h>
 #include <spawn.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "../support/pg_bench.h"
+#include "bench_session.h"
 #include "parser_agent.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "ora2pg/OraToPGTools.h"
@@ -84,10 +86,14 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     using kvz_bench::Env;
+    // The loops are translated as the logged-in program translates them: with the session's server holding the
+    // table they write.
+    const kvz_bench::TranslatorSession session(
+        "kvz_handled_bench", {"CREATE TABLE bench_h (id numeric, n numeric)", "CREATE INDEX ON bench_h (id)"});
     kvz_bench::Pq pq("host=" + Env("PF_TEST_PG_HOST", "127.0.0.1") + " port=" + Env("PF_TEST_PG_PORT", "5432") +
-                     " user=" + Env("PF_TEST_PG_USER", "postgres") + " dbname=" +
-                     Env("PF_TEST_PG_DATABASE", "postgres") + " password=" + Env("PF_TEST_PG_PASSWORD", ""));
-    exec(pq, "DROP TABLE IF EXISTS bench_h; CREATE TABLE bench_h (id numeric, n numeric); CREATE INDEX ON bench_h (id)");
+                         " user=" + Env("PF_TEST_PG_USER", "postgres") + " dbname=" +
+                         Env("PF_TEST_PG_DATABASE", "postgres") + " password=" + Env("PF_TEST_PG_PASSWORD", ""),
+                     session.schema());
     std::printf("%d turns per call; time per call best of 5 (ms), transaction ids per call, regions written\n", rows);
     std::printf("%-22s %-8s %10s %8s %8s\n", "loop of", "handler", "ms", "xids", "regions");
     for (const Shape& s : shapes) {
@@ -95,7 +101,9 @@ int main(int argc, char** argv) {
         const std::string oracle = "DECLARE\n  v NUMBER := 0;\n  w NUMBER := 0;\nBEGIN\n" + s.body +
                                    (handled ? "EXCEPTION\n  WHEN OTHERS THEN\n    RAISE;\n" : "") + "END;";
         const std::string pg = TranslateOraSqlToPG(oracle);
-        if (pg == oracle) throw std::runtime_error(std::string("no translation of ") + s.name);
+        if (pg == oracle)
+          throw std::runtime_error(std::string("no translation of ") + s.name + ", no figure: " +
+                                   LastTranslationFailure());
         long long ids = 0;
         double ms = 1e300;
         for (int run = 0; run < 5; ++run) {
@@ -113,7 +121,6 @@ int main(int argc, char** argv) {
                     count(pg, "EXCEPTION WHEN OTHERS THEN GET STACKED"));
       }
     }
-    exec(pq, "DROP TABLE bench_h");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     status = 1;

@@ -1,6 +1,11 @@
-// ora2pg_bench [routines]   (default 500; each routine holds 40 statements; then the chain series)
+// ora2pg_bench [routines [statements]]
+//     A package of `routines` routines (default 500; each holds 40 statements) translated, its functions created by
+//     psql beside it; then scripts of `statements` standalone UPDATEs (default 8,000), doubled twice, with the walk's
+//     ratio per doubling; the run without arguments prints the chain series after. Every text is translated with
+//     the session connected to the test server of scripts/pg-cluster (PF_TEST_PG_*), the tables it reads created
+//     there first; a translation that is marked gives no figure: the bench exits 1 naming its first marker.
 // ora2pg_bench --depth      (the agent's answer time for nested parentheses of growing depth)
-// ora2pg_bench --chains     (the chain series alone; the default run prints it after its figures)
+// ora2pg_bench --chains     (the chain series alone)
 // ora2pg_bench --dom <file> (internal: loads an answer as a DOM and reports the peak memory)
 
 #include <signal.h>
@@ -8,13 +13,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +33,7 @@
 #include "ora2pg/OraToPGTools.h"
 #include "pf/os/ipc.h"
 #include "pf/xml/xml.h"
+#include "bench_session.h"
 #include "parser_agent.h"
 
 extern char** environ;
@@ -89,9 +99,8 @@ int depthSeries() {
 // Chains of one operator, set operation or join with growing numbers of operands, as generated code writes them
 // (in the conditions and select lists of hierarchical queries too): the agent's answer and the walk each take time
 // that grows linearly with the text.
-int chainSeries() {
+bool chainSeries(std::string& why) {
   kvz_bench::ParserAgent agent("ora2pg-bench");
-  int status = 0;
   struct Shape {
     const char* Name;
     std::string Head, Operand, Op, Tail;
@@ -116,25 +125,77 @@ int chainSeries() {
       text += S.Tail;
       TOracleToPostGre t;
       const auto t0 = Clock::now();
-      const bool ok = t.OracleToXmlByClipBoard(pf::rtl::StringList(text), false);
+      const bool parsed = t.OracleToXmlByClipBoard(pf::rtl::StringList(text), false);
       const auto t1 = Clock::now();
-      if (ok) t.XmlToPostgres();
+      const bool whole = parsed && t.XmlToPostgres();
       const auto t2 = Clock::now();
-      if (!ok) status = 1;
-      if (ok)
-        std::printf("  %-13s %7d (%8zu bytes): %.3f s, %.3f s\n", S.Name, operands, text.size(), seconds(t0, t1),
-                    seconds(t1, t2));
-      else
-        std::printf("  %-13s %7d (%8zu bytes): NO ANSWER after %.3f s\n", S.Name, operands, text.size(),
-                    seconds(t0, t1));
+      why = kvz_bench::Incomplete(t, parsed, whole);
+      if (!why.empty()) {
+        why = S.Name + std::string(" of ") + std::to_string(operands) + " operands: " + why;
+        return false;
+      }
+      std::printf("  %-13s %7d (%8zu bytes): %.3f s, %.3f s\n", S.Name, operands, text.size(), seconds(t0, t1),
+                  seconds(t1, t2));
     }
   }
-  return status;
+  return true;
+}
+
+// The tables the benchmark's texts read, created on the session's server before they are translated.
+const std::vector<std::string> kTables{"CREATE TABLE bench_t (id numeric, nume varchar(20))",
+                                       "CREATE TABLE stock (item_id numeric, qty numeric)",
+                                       "CREATE TABLE t (a varchar(10), x numeric)",
+                                       "CREATE TABLE h (id numeric, parent numeric, a varchar(10))"};
+
+// The best of Runs walks of an answer, each by a translator of its own: wall and processor seconds (on a busy
+// machine one run varies more than the changes measured).
+struct WalkTime {
+  double Wall = 1e300, Cpu = 1e300;
+};
+WalkTime bestWalk(const std::string& answer, int runs) {
+  WalkTime best;
+  for (int run = 0; run < runs; ++run) {
+    TOracleToPostGre t;
+    t.SetXmlText(answer);
+    const std::clock_t c0 = std::clock();
+    const auto t0 = Clock::now();
+    t.XmlToPostgres();
+    best.Wall = std::min(best.Wall, seconds(t0, Clock::now()));
+    best.Cpu = std::min(best.Cpu, static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
+  }
+  return best;
+}
+
+// A script of standalone statements as a migration writes them: the walk takes time linear in their number, each
+// doubling about twice the time; the walk is the best of three. False when a translation is incomplete (Why then
+// says why).
+bool scriptSeries(int first, std::string& why) {
+  kvz_bench::ParserAgent agent("ora2pg-bench");
+  std::printf("standalone UPDATE scripts (statements, bytes: exchange s, walk s best of 3 (processor s); walk ratio "
+              "per doubling (processor))\n");
+  WalkTime previous;
+  for (int statements = first, step = 0; step < 3; statements *= 2, ++step) {
+    std::string text;
+    for (int i = 0; i < statements; ++i)
+      text += "UPDATE stock SET qty = 0 WHERE item_id = " + std::to_string(i) + ";\n";
+    TOracleToPostGre t;
+    const auto t0 = Clock::now();
+    const bool parsed = t.OracleToXmlByClipBoard(pf::rtl::StringList(text), false);
+    const double exchange = seconds(t0, Clock::now());
+    const std::string answer = t.XmlText();
+    why = kvz_bench::Incomplete(t, parsed, parsed && t.XmlToPostgres());
+    if (!why.empty()) return false;
+    const WalkTime walk = bestWalk(answer, 3);
+    std::printf("  %7d (%8zu bytes): %.3f s, %.3f s (%.3f s)", statements, text.size(), exchange, walk.Wall, walk.Cpu);
+    if (step > 0) std::printf("; x%.2f (x%.2f)", walk.Wall / previous.Wall, walk.Cpu / previous.Cpu);
+    std::printf("\n");
+    previous = walk;
+  }
+  return true;
 }
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--depth") return depthSeries();
-  if (argc == 2 && std::string(argv[1]) == "--chains") return chainSeries();
   if (argc == 3 && std::string(argv[1]) == "--dom") {
     pf::rtl::StringList lines;
     lines.loadFromFile(argv[2]);
@@ -145,22 +206,38 @@ int main(int argc, char** argv) {
     std::cout << peakKb(0) << std::endl;
     return 0;
   }
+  std::unique_ptr<kvz_bench::TranslatorSession> session;
+  try {
+    session = std::make_unique<kvz_bench::TranslatorSession>("kvz_ora2pg_bench", kTables);
+  } catch (const std::exception& e) {
+    std::cerr << "ora2pg_bench: " << e.what() << "\n";
+    return 1;
+  }
+  std::string why;
+  if (argc == 2 && std::string(argv[1]) == "--chains") {
+    if (chainSeries(why)) return 0;
+    std::cerr << "ora2pg_bench: a chain's translation is incomplete, no figure: " << why << "\n";
+    return 1;
+  }
+  const bool full = argc < 2;
   const int routines = argc > 1 ? std::atoi(argv[1]) : 500;
+  const int scriptStatements = argc > 2 ? std::atoi(argv[2]) : 8000;
   const int statements = routines * (8 * 5 + 1);
   kvz_bench::ParserAgent agent("ora2pg-bench");
 
   const std::string source = package(routines);
   TOracleToPostGre t;
   const auto t0 = Clock::now();
-  const bool ok = t.OracleToXmlByClipBoard(pf::rtl::StringList(source), false);
+  const bool parsed = t.OracleToXmlByClipBoard(pf::rtl::StringList(source), false);
   const auto t1 = Clock::now();
-  if (ok) t.XmlToPostgres();
+  const bool whole = parsed && t.XmlToPostgres();
   const auto t2 = Clock::now();
   const long agentKb = peakKb(agent.pid());
   const long selfKb = peakKb(0);
   agent.stop();
-  if (!ok) {
-    std::cerr << "the agent did not answer\n";
+  why = kvz_bench::Incomplete(t, parsed, whole);
+  if (!why.empty()) {
+    std::cerr << "ora2pg_bench: the package's translation is incomplete, no figure: " << why << "\n";
     return 1;
   }
   const std::string answer = t.AnswerFile();
@@ -174,21 +251,18 @@ int main(int argc, char** argv) {
       while (!domKb.empty() && (domKb.back() == '\n')) domKb.pop_back();
     }
   }
+  // psql creates the translated functions in the schema whose tables they read, and undoes it.
   const std::string translated = agent.root() + "/translated.sql";
-  std::ofstream(translated, std::ios::binary) << "BEGIN;\nCREATE TABLE bench_t (id numeric, nume varchar(20));\n"
+  std::ofstream(translated, std::ios::binary) << "SET search_path TO " << session->schema() << ", public;\nBEGIN;\n"
                                               << t.FPGOutput.text() << "ROLLBACK;\n";
   // The server of scripts/pg-cluster: PF_TEST_PG_HOST, _PORT, _USER, _DATABASE and _PASSWORD (given to psql in its
   // environment, never on the command line).
-  double psqlSeconds = -1;
-  bool refused = false;
-  if (std::getenv("PF_TEST_PG_PORT")) {
-    if (const char* password = std::getenv("PF_TEST_PG_PASSWORD")) ::setenv("PGPASSWORD", password, 1);
-    const auto p0 = Clock::now();
-    const std::string cmd = "psql -q -X -v ON_ERROR_STOP=1 -h \"$PF_TEST_PG_HOST\" -p \"$PF_TEST_PG_PORT\" -U "
-                            "\"$PF_TEST_PG_USER\" -d \"$PF_TEST_PG_DATABASE\" -f '" + translated + "' > /dev/null";
-    if (std::system(cmd.c_str()) == 0) psqlSeconds = seconds(p0, Clock::now());
-    else refused = true;
-  }
+  if (const char* password = std::getenv("PF_TEST_PG_PASSWORD")) ::setenv("PGPASSWORD", password, 1);
+  const auto p0 = Clock::now();
+  const std::string cmd = "psql -q -X -v ON_ERROR_STOP=1 -h \"$PF_TEST_PG_HOST\" -p \"$PF_TEST_PG_PORT\" -U "
+                          "\"$PF_TEST_PG_USER\" -d \"$PF_TEST_PG_DATABASE\" -f '" + translated + "' > /dev/null";
+  const bool refused = std::system(cmd.c_str()) != 0;
+  const double psqlSeconds = seconds(p0, Clock::now());
   const double total = seconds(t0, t2);
   std::printf("routines %d, statements %d, source %zu bytes, answer %ju bytes\n", routines, statements, source.size(),
               static_cast<std::uintmax_t>(fs::file_size(answer)));
@@ -201,17 +275,27 @@ int main(int argc, char** argv) {
   std::printf("walk (DOM and rules):            %.3f s, %.0f statements/s\n", seconds(t1, t2),
               statements / seconds(t1, t2));
   std::printf("overall:                         %.3f s, %.0f statements/s\n", total, statements / total);
-  if (psqlSeconds > 0)
-    std::printf("psql creating the functions:     %.3f s; ratio translator/psql %.2f\n", psqlSeconds,
-                total / psqlSeconds);
-  else if (refused)
+  // The answer read again from its file, after the peak memory was read.
+  std::string answerText;
+  {
+    std::ifstream in(answer, std::ios::binary);
+    answerText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const WalkTime best = bestWalk(answerText, 3);
+  std::printf("walk, best of 3 more:            %.3f s (processor %.3f s)\n", best.Wall, best.Cpu);
+  if (refused) {
+    agent.keepFolder();
     std::printf("psql REFUSED the translated text (see %s and psql's message above)\n", translated.c_str());
-  else
-    std::printf("psql comparison skipped: no test server (PF_TEST_PG_* of scripts/pg-cluster not set)\n");
+    return 1;
+  }
+  std::printf("psql creating the functions:     %.3f s; ratio translator/psql %.2f\n", psqlSeconds,
+              total / psqlSeconds);
   std::printf("peak memory: agent %ld kB, translator %ld kB, bare DOM load %s kB", agentKb, selfKb, domKb.c_str());
   if (domKb != "?") std::printf(", ratio translator/DOM %.2f", selfKb / std::atof(domKb.c_str()));
   std::printf("\n");
-  if (psqlSeconds <= 0) agent.keepFolder();
-  const int chains = chainSeries();
-  return refused ? 1 : chains;
+  if (!scriptSeries(scriptStatements, why) || (full && !chainSeries(why))) {
+    std::cerr << "ora2pg_bench: a translation is incomplete, no figure: " << why << "\n";
+    return 1;
+  }
+  return 0;
 }

@@ -32,14 +32,15 @@ const char* const kN = "SELECT string_agg(trim_scale(n)::text, ',' ORDER BY n) F
 // A name qualified by its routine, by a block's label or through a record's field, ROWID compared within one
 // statement and an interval of months moving a date read what Oracle reads.
 TEST_F(NamesTest, QualifiedNamesReadWhatOracleReads) {
-  // A parameter of the name of a column, qualified by the procedure's name as Oracle's rule lets it.
+  // A parameter of the name of a column, qualified by the procedure's name as Oracle's rule lets it, beside the
+  // column unqualified.
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE set_price(item_id NUMBER, price NUMBER) IS\n"
-                                "BEGIN\n  UPDATE items SET price = set_price.price WHERE items.item_id = "
+                                "BEGIN\n  UPDATE items SET price = set_price.price WHERE item_id = "
                                 "set_price.item_id;\nEND;"));
   // The same in a package, whose member's function has a name of its own.
   CreatePackage("PKG_P", "PACKAGE pkg_p AS\n  PROCEDURE set_price(item_id NUMBER, price NUMBER);\nEND pkg_p;",
                 "PACKAGE BODY pkg_p AS\n  PROCEDURE set_price(item_id NUMBER, price NUMBER) IS\n  BEGIN\n"
-                "    UPDATE items i SET price = set_price.price * 2 WHERE i.item_id = set_price.item_id;\n  END;\n"
+                "    UPDATE items i SET price = set_price.price * 2 WHERE item_id = set_price.item_id;\n  END;\n"
                 "END pkg_p;");
   Scalar("SELECT PKG_P_set_price(1, 6)::text");
   EXPECT_EQ(Scalar("SELECT string_agg(item_id || '=' || price, ',' ORDER BY item_id) FROM items"), "1=12,2=20");
@@ -84,6 +85,60 @@ TEST_F(NamesTest, QualifiedNamesReadWhatOracleReads) {
       {"format letters a rule proves",
        "SELECT TO_CHAR(-12.5, '990.0MI') || '|' || TO_CHAR(DATE '2024-03-05', 'DDTH \"of\" FMMonth') FROM dual", "",
        " 12.5-|05TH of March"},
+  });
+}
+
+// In a SQL statement a column of the statement's tables comes before a variable of its name, and a name no table
+// holds is the variable, in every kind of statement. With the session's server the translator reads which the name
+// is; without one the body still reads the names as Oracle does, and what depends on a kind only the server knows
+// is marked.
+TEST_F(NamesTest, AColumnComesBeforeAVariableOfItsName) {
+  c_.executeDirect("CREATE TABLE bins (wh_id numeric, qty numeric)");
+  c_.executeDirect("INSERT INTO bins VALUES (1, 10), (2, 20), (3, 1)");
+  c_.executeDirect("CREATE TABLE addresses (city varchar(20), visits numeric)");
+  c_.executeDirect("INSERT INTO addresses VALUES ('Cluj', 0), ('Iasi', 0)");
+  c_.executeDirect("CREATE TABLE regions (region numeric, total numeric)");
+  c_.executeDirect("INSERT INTO regions VALUES (1, 0), (2, 0), (NULL, 0)");
+  const std::string MoveStock = "CREATE OR REPLACE PROCEDURE move_stock(wh_id NUMBER, qty NUMBER) IS\nBEGIN\n"
+                                "  UPDATE bins SET qty = move_stock.qty WHERE wh_id = move_stock.wh_id;\nEND;";
+  const std::string Main = "<<main>>\nDECLARE\n  city VARCHAR2(20) := 'Cluj';\nBEGIN\n"
+                           "  UPDATE addresses SET visits = visits + 1 WHERE city = main.city;\n"
+                           "  INSERT INTO res (s) SELECT city FROM addresses WHERE city = main.city;\nEND;";
+  const std::string Region = "DECLARE\n  region NUMBER := 2;\nBEGIN\n"
+                             "  UPDATE regions SET total = region WHERE region = region;\nEND;";
+  const std::string NoColumn = "DECLARE\n  p_min NUMBER := 5;\nBEGIN\n  DELETE FROM bins WHERE qty < p_min;\nEND;";
+  const char* const Bins = "SELECT string_agg(wh_id || '=' || qty, ',' ORDER BY wh_id) FROM bins";
+  {
+    const SessionConnection Session(&c_);
+    Execute(g_TranslateOraSqlToPG(MoveStock));
+    ExpectOraclesResults({
+        {"a parameter qualified by its routine beside the column unqualified", "BEGIN\n  move_stock(2, 5);\nEND;",
+         Bins, "1=10,2=5,3=1"},
+        {"a variable qualified by its block's label beside the column unqualified", Main,
+         "SELECT string_agg(city || '=' || visits, ',' ORDER BY city) || ' ' || (SELECT string_agg(s, ',') FROM res) "
+         "FROM addresses",
+         "Cluj=1,Iasi=0 Cluj"},
+        {"a variable named like the column, which the statement reads on both sides", Region,
+         "SELECT string_agg(coalesce(region::text, '-') || '=' || total, ',' ORDER BY region) FROM regions",
+         "1=1,2=2,-=0"},
+        {"a name no table of the statement holds", NoColumn, Bins, "1=10,2=20"},
+    });
+  }
+  // Without a server a name that is, or may be, a column is of a kind nothing tells: what depends on its kind is
+  // marked.
+  const SessionConnection NoServer(nullptr);
+  ExpectMarked({
+      {"a parameter qualified by its routine without a server", MoveStock,
+       {"comparison with a number of a value of unknown type: wh_id at line 3"}},
+      {"a variable qualified by its block's label without a server", Main,
+       {"date arithmetic with a value of unknown type: visits + 1 at line 5",
+        "comparison with a text of a value of unknown type: city at line 5",
+        "comparison with a text of a value of unknown type: city at line 6"}},
+      {"a variable named like the column without a server", Region,
+       {"comparison with a number of a value of unknown type: region at line 4",
+        "comparison with a number of a value of unknown type: region at line 4"}},
+      {"a name no table holds, as far as nothing tells, without a server", NoColumn,
+       {"comparison with a number of a value of unknown type: qty at line 4"}},
   });
 }
 

@@ -573,11 +573,11 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
       {"(SELECT a FROM t WHERE id = 1) FOR UPDATE",
        "--<comparison with a number of a value of unknown type: id> line 1\r\n"
        "SELECT a\r\nFROM t\r\nWHERE \r\n   id = 1\r\n FOR UPDATE NOWAIT;"},
-      // OPEN with arguments, and the cursor's parameters.
-      {"DECLARE CURSOR c(p_id NUMBER, p_k VARCHAR2) IS SELECT a, p_k FROM t WHERE p_id > 0; BEGIN OPEN c(1, v); END;",
-       "DO $$\r\nDECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\nSELECT a, p_k\r\nFROM t\r\nWHERE \r\n"
-       "   p_id > 0;\r\n"
-       "BEGIN \r\nOPEN c(1, v);\r\nEND $$;"},
+      // OPEN with arguments, and the cursor's parameters; t may hold columns of their names, which come first.
+      {"DECLARE CURSOR c(p_id NUMBER, p_k VARCHAR2) IS SELECT a, p_k FROM t WHERE p_id IS NOT NULL; BEGIN OPEN c(1, v); "
+       "END;",
+       "DO $$\r\n#variable_conflict use_column\r\nDECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\n"
+       "SELECT a, p_k\r\nFROM t\r\nWHERE \r\n  p_id IS NOT NULL ;\r\nBEGIN \r\nOPEN c(1, v);\r\nEND $$;"},
       // A nested block keeps its declarations.
       {"BEGIN DECLARE v NUMBER := 1; BEGIN p(v + 1); END; END;",
        "DO $$\r\nBEGIN \r\nDECLARE\r\nv numeric := 1;\r\nBEGIN \r\nPERFORM p(v + 1);\r\nEND; \r\nEND $$;"},
@@ -911,8 +911,10 @@ TEST(OraToPGRulesTest, ABlockStandingAloneBecomesADoBlock) {
     const char* pg;
   };
   const Case cases[] = {
+      // t may hold a column v, which Oracle reads first.
       {"DECLARE v NUMBER := 2; BEGIN UPDATE t SET n = v; END;",
-       "DO $$\r\nDECLARE\r\nv numeric := 2;\r\nBEGIN \r\nUPDATE t\r\nSET\r\nn = v\r\n;\r\nEND $$;"},
+       "DO $$\r\n#variable_conflict use_column\r\nDECLARE\r\nv numeric := 2;\r\nBEGIN \r\nUPDATE t\r\nSET\r\nn = v\r\n;\r\n"
+       "END $$;"},
       {"BEGIN p('a$$b'); END;", "DO $kvz1$\r\nBEGIN \r\nPERFORM p('a$$b');\r\nEND $kvz1$;"},
       {"BEGIN p('$$'); p('$kvz1$'); END;",
        "DO $kvz2$\r\nBEGIN \r\nPERFORM p('$$');\r\nPERFORM p('$kvz1$');\r\nEND $kvz2$;"},

@@ -50,6 +50,8 @@ bool XmlNode::isText() const { return node_ && isTextType(nodeOf(node_).type());
 
 std::string XmlNode::name() const { return isElement() ? nodeOf(node_).name() : std::string(); }
 
+std::string_view XmlNode::nameView() const { return isElement() ? nodeOf(node_).name() : std::string_view(); }
+
 std::string XmlNode::text() const {
   std::string out;
   if (node_) appendText(nodeOf(node_), out);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace pf::xml;
@@ -117,6 +118,19 @@ TEST_F(XmlDocumentTest, TextIsTheWholeContentAndMissingPartsAreEmpty) {
   EXPECT_EQ(none.firstChild("x").attribute("type"), "");
   EXPECT_EQ(none.text(), "");
   EXPECT_EQ(none.countChildren("x"), 0);
+}
+
+// A node reached by two ways is one key of a hash table; its name reads alike without a copy.
+TEST_F(XmlDocumentTest, FactsAreKeptByNodeInAHashTable) {
+  const XmlNode statement = doc.documentElement().firstChild("statement");
+  const XmlNode query = statement.firstChild("query");
+  std::unordered_map<XmlNode, std::string> facts{{statement, "first"}, {query, "inner"}};
+  EXPECT_EQ(facts.at(query.firstChild("name").parent().parent()), "first");
+  EXPECT_EQ(facts.count(statement.nextSibling()), 0u);
+  EXPECT_EQ(statement.nameView(), "statement");
+  EXPECT_EQ(statement.nextSibling().nameView(), "Statement");
+  EXPECT_EQ(doc.documentElement().children().back().nameView(), "");  // the loose text
+  EXPECT_EQ(XmlNode().nameView(), "");
 }
 
 TEST(XmlDocumentParseTest, MalformedTextRaisesWithItsPosition) {

@@ -80,6 +80,8 @@ public:
 
   // Element name; empty for texts and null nodes.
   std::string name() const;
+  // The same without a copy, valid while the document lives and is not loaded again.
+  std::string_view nameView() const;
   // All text below the node, in document order.
   std::string text() const;
   // Attribute value; empty when the attribute or the node is missing.
@@ -102,6 +104,8 @@ public:
   friend bool operator==(const XmlNode& a, const XmlNode& b) { return a.node_ == b.node_; }
   // An order of the nodes of one document, so that facts about nodes can be kept by node.
   friend bool operator<(const XmlNode& a, const XmlNode& b) { return std::less<void*>()(a.node_, b.node_); }
+  // A hash of the node, for facts kept by node in a hash table (std::hash<XmlNode>).
+  std::size_t hash() const { return std::hash<void*>()(node_); }
 
 private:
   friend class XmlDocument;
@@ -136,3 +140,8 @@ private:
 };
 
 }  // namespace pf::xml
+
+template <>
+struct std::hash<pf::xml::XmlNode> {
+  std::size_t operator()(const pf::xml::XmlNode& n) const noexcept { return n.hash(); }
+};
