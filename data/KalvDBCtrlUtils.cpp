@@ -263,6 +263,13 @@ std::optional<std::int64_t> ListLineValue(const StringList& Lines, int Index) {
   return Code->Number;
 }
 
+std::optional<std::string> ListLineCodeText(const StringList& Lines, int Index) {
+  if (Index < 0 || Index >= Lines.count()) return std::nullopt;
+  const std::optional<HeldCode> Code = LineCode(Lines, Index, false);
+  if (!Code || ShownLineIndex(*Code, Lines) != Index) return std::nullopt;
+  return Code->Text;
+}
+
 void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const StringList* Lines) {
   if (!F) return;
   const pf::db::FieldType T = F->dataType();

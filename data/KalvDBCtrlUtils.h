@@ -45,6 +45,9 @@ int FieldValueToText(pf::db::Field* Field, std::string& Text, const pf::rtl::Str
 // line's position counted from 1. Nothing when no integer shows the line (an earlier line has its code, another
 // line has its position as code, or its code is no whole number).
 std::optional<std::int64_t> ListLineValue(const pf::rtl::StringList& Lines, int Index);
+// The code a text column holds to show line Index: the code before "==" as written ("003"), else the plain line's
+// position counted from 1. Nothing when no value shows the line (a "!=" line, an earlier line with the same code).
+std::optional<std::string> ListLineCodeText(const pf::rtl::StringList& Lines, int Index);
 // Stores into the field the value a control's text stands for. With Lines, for every kind ListCodedKind names, the
 // exact inverse of FieldValueToText: the field keeps a value that shows Text already, else takes the code of the
 // line that shows it (as written for a text kind, "001"), or null for a blank text no line shows. A text no value

@@ -169,18 +169,35 @@ TFilterDate AsRangeEnd(TFilterDate d) {
   return d;
 }
 
-// The code a term of a pick-list cell stands for: the value the grid shows the first line for whose shown text is
-// the term (exact) or holds it. A list of "0==" and one more line is a yes/no list: a term with "D" is 1, another 0.
-// Nothing when no line fits.
-std::optional<std::int64_t> PickListCode(const rtl::StringList& list, const TFilterTerm& t) {
+// A list of "0==" and one more line is a yes/no list: a term with "D" is 1, another 0.
+bool YesNoList(const rtl::StringList& list) { return list.count() == 2 && list[0] == "0=="; }
+
+// The line a term of a pick-list cell names, and the code a column holds to show it: the first line whose shown text
+// is the term (exact) or holds it, and that some value shows. Nothing when no line fits.
+struct TPickLine {
+  int Index = -1;
+  std::string Code;  // as a text column holds it: "003", "A", or a plain line's position
+};
+std::optional<TPickLine> PickListLine(const rtl::StringList& list, const TFilterTerm& t) {
   const std::string term = t.RawLow();
-  if (list.count() == 2 && list[0] == "0==") return Contains(term, "D") ? 1 : 0;
   for (int i = 0; i < list.count(); ++i) {
     const std::string shown = Upper(ListLineText(rtl::trim(list[i])));
     if (!(t.Exact ? shown == term : Contains(shown, term))) continue;
-    if (std::optional<std::int64_t> code = ListLineValue(list, i)) return code;
+    if (std::optional<std::string> code = ListLineCodeText(list, i)) return TPickLine{i, *code};
   }
   return std::nullopt;
+}
+
+// Whether a row's value shows the line: as every coded control shows it (its code's exact text first, then the
+// number it is); a kind a list does not show by code, by the number.
+bool ShowsLine(const pf::db::Field& f, const rtl::StringList& list, const TPickLine& line) {
+  if (f.isNull()) return false;
+  if (ListCodedKind(f.dataType())) {
+    std::string shown;
+    return FieldValueToText(const_cast<pf::db::Field*>(&f), shown, &list) == line.Index;
+  }
+  const std::optional<std::int64_t> code = ListLineValue(list, line.Index);
+  return code && f.asFloat() == static_cast<double>(*code);
 }
 
 bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
@@ -263,8 +280,12 @@ bool MatchTerm(const TFilterColumnInfo& c, const pf::db::Field& f, const TFilter
     bool r = false;
     bool coded = (c.Kind == fkText || c.Kind == fkYesNo) && c.TranslateValue && c.PickList && c.PickList->count() > 0;
     if (coded) {
-      const std::optional<std::int64_t> code = PickListCode(*c.PickList, t);
-      r = code && !f.isNull() && f.asFloat() == static_cast<double>(*code);
+      if (YesNoList(*c.PickList)) {
+        r = !f.isNull() && f.asFloat() == (Contains(t.RawLow(), "D") ? 1 : 0);
+      } else {
+        const std::optional<TPickLine> line = PickListLine(*c.PickList, t);
+        r = line && ShowsLine(f, *c.PickList, *line);
+      }
     } else if (c.Kind == fkNumber) {
       r = MatchNumber(t, f);
     } else if (c.Kind == fkText) {
@@ -469,24 +490,30 @@ public:
   // Pick-list codes: the value the grid shows the matching line for. A term no line shows is refused as any
   // term that does not read, never dropped unsaid.
   TTermSql PickCode(const TFilterTerm& t, const rtl::StringList& list, int Kind) const {
-    const std::optional<std::int64_t> code = PickListCode(list, t);
-    if (!code) {
-      Report(rtl::format(MlText(&TMLCtrl32::mlEroareInConditiaS, "Eroare in conditia %s!"), t.RawLow()));
-      return {};
-    }
     TFilterTerm n = t;
     n.HasRange = false;
     n.High.clear();
     n.Op.clear();
-    n.Low = std::to_string(*code);
-    // The yes/no list keeps the yes/no test's reading: an empty value counts as no.
-    n.Exact = !(list.count() == 2 && list[0] == "0==");
-    if (Kind == fkText && n.Exact) {
-      // A text column holds its codes as text: a number against it is refused by PostgreSQL.
-      TTermSql r{F + "='" + n.Low + "'", "=" + n.Low};
+    if (YesNoList(list)) {
+      // The yes/no list keeps the yes/no test's reading: an empty value counts as no.
+      n.Low = Contains(t.RawLow(), "D") ? "1" : "0";
+      n.Exact = false;
+      return Number(n, Kind);
+    }
+    const std::optional<TPickLine> line = PickListLine(list, t);
+    const std::optional<std::int64_t> number = line ? ListLineValue(list, line->Index) : std::nullopt;
+    if (!line || (Kind != fkText && !number)) {
+      Report(rtl::format(MlText(&TMLCtrl32::mlEroareInConditiaS, "Eroare in conditia %s!"), t.RawLow()));
+      return {};
+    }
+    if (Kind == fkText) {
+      // The code as the column holds it, quoted: a text column's "003" or "A"; an integer column reads the quoted
+      // number as its own.
+      TTermSql r{F + "='" + Quoted(line->Code) + "'", "=" + line->Code};
       if (t.Negated) r.Condition = "NOT(" + r.Condition + ")";
       return r;
     }
+    n.Low = std::to_string(*number);
     return Number(n, Kind);
   }
 

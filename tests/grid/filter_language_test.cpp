@@ -39,6 +39,7 @@ struct Table {
     t.fieldDefs().add("B", db::ftInteger);
     t.fieldDefs().add("P", db::ftInteger);
     t.fieldDefs().add("K", db::ftInteger);
+    t.fieldDefs().add("C", db::ftString, 5);
     t.createDataSet();
     const char* names[] = {"ABC", "xabcx", "Zeta", "O'Hara", "abd", "Mara", "ab\"c", "Nord"};
     const double nums[] = {1, 2, 3, 4, 5, 10, 15, 1.5};
@@ -46,7 +47,9 @@ struct Table {
         rtl::encodeDate(2024, 3, 1),  rtl::encodeDate(2024, 3, 31), rtl::encodeDate(2024, 4, 1),
         rtl::encodeDate(2023, 12, 31), rtl::encodeDate(2024, 1, 1) + 0.5, rtl::encodeDate(2024, 2, 29),
         rtl::encodeDate(2024, 3, 5),  rtl::encodeDate(2025, 6, 15)};
-    for (int i = 0; i < 8; ++i) t.appendRecord({nums[i], std::string(names[i]), dates[i], i % 2, i % 3 + 1, i + 1});
+    const char* codes[] = {"003", "A", "001", "B", "003", "A", "x", "7"};
+    for (int i = 0; i < 8; ++i)
+      t.appendRecord({nums[i], std::string(names[i]), dates[i], i % 2, i % 3 + 1, i + 1, std::string(codes[i])});
   }
   // Row numbers (from 1) the local matcher keeps.
   std::set<int> Local(const char* field, int kind, const std::string& cell, const rtl::StringList* pick = nullptr) {
@@ -137,7 +140,8 @@ TEST(FilterLanguage, PickListCodes) {
   Warnings w;
   Table tb;  // P holds 1, 2, 3, 1, 2, 3, 1, 2
   const rtl::StringList towns("Cluj\nIasi\nBrasov"), coded("3==Brasov\n1==Cluj\n2==Iasi"),
-      zero("0 none\n1 one\n2 two"), yesNo("0==\n1==Da");
+      zero("0 none\n1 one\n2 two"), yesNo("0==\n1==Da"), padded("001==Unu\n002==Doi\n003==Trei"),
+      texts("001==Arad\n003==Cluj\nA==Bacau\nB==Iasi\n7==Sibiu");
   struct Case {
     const char* field;
     int kind;
@@ -154,6 +158,14 @@ TEST(FilterLanguage, PickListCodes) {
       {"P", fkText, &coded, "=BRASOV", {3, 6}},
       {"P", fkText, &zero, "TWO", {3, 6}},
       {"P", fkText, &zero, "=1 ONE", {2, 5, 8}},
+      // Codes a text column holds as written: zero-padded, letters, a number; a row no line shows is kept by none.
+      {"C", fkText, &texts, "CLUJ", {1, 5}},
+      {"C", fkText, &texts, "=BACAU", {2, 6}},
+      {"C", fkText, &texts, "ARAD;IASI", {3, 4}},
+      {"C", fkText, &texts, "SIB", {8}},
+      {"C", fkText, &texts, "!CLUJ", {2, 3, 4, 6, 7, 8}},
+      // Zero-padded codes over an integer column.
+      {"P", fkText, &padded, "DOI", {2, 5, 8}},
       {"B", fkYesNo, &yesNo, "D", {2, 4, 6, 8}},
       {"B", fkYesNo, &yesNo, "N", {1, 3, 5, 7}},
   };
@@ -295,6 +307,13 @@ TEST(FilterSql, PickListCodesAreTheValuesTheGridShowsTheLineFor) {
   rtl::StringList coded("3==Brasov\n1==Cluj\n2==Iasi");
   EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "BRA", fkText, &coded, true).Condition,
             "ORAS is not null and (ORAS='3')");
+  rtl::StringList texts("001==Arad\nA==Bacau\nO'B==Iasi");
+  EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "ARAD", fkText, &texts, true).Condition,
+            "ORAS is not null and (ORAS='001')");
+  EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "BAC", fkText, &texts, true).Condition,
+            "ORAS is not null and (ORAS='A')");
+  EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "IASI", fkText, &texts, true).Condition,
+            "ORAS is not null and (ORAS='O''B')");
   rtl::StringList yesNo("0==\n1==Da");
   EXPECT_EQ(ComposeColumnFilter("Activ", "ACTIV", "DA", fkYesNo, &yesNo, true).Condition,
             "ACTIV is not null and (NVL(ACTIV,0)=1)");

@@ -43,7 +43,7 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
                   {"Password", srv.password}});
   conn.open();
   conn.executeDirect("DROP SCHEMA IF EXISTS kvzfilter CASCADE; CREATE SCHEMA kvzfilter");
-  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int, p int, q varchar(5))");
+  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int, p int, q varchar(5), r text)");
   db::MemTable local;
   local.fieldDefs().add("K", db::ftInteger);
   local.fieldDefs().add("N", db::ftFloat);
@@ -52,15 +52,17 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
   local.fieldDefs().add("B", db::ftInteger);
   local.fieldDefs().add("P", db::ftInteger);  // a code the grid shows through a pick list
   local.fieldDefs().add("Q", db::ftString, 5);  // the same code held as text
+  local.fieldDefs().add("R", db::ftString, 5);  // codes held as written: zero-padded, letters
   local.createDataSet();
+  const char* kCodes[] = {"003", "A", "001", "B", "003", "A", "x", "7"};
   for (int i = 0; i < 8; ++i) {
     std::string name = kNames[i];
     std::string quoted;
     for (char c : name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     conn.executeDirect("INSERT INTO kvzfilter.t VALUES (" + std::to_string(i + 1) + ", " + rtl::floatToStr(kNums[i], rtl::invariantFormatSettings()) +
-                       ", '" + quoted + "', '" + kDates[i] + "', " + std::to_string(i % 2) + ", " + std::to_string(i % 3 + 1) + ", '" + std::to_string(i % 3 + 1) + "')");
+                       ", '" + quoted + "', '" + kDates[i] + "', " + std::to_string(i % 2) + ", " + std::to_string(i % 3 + 1) + ", '" + std::to_string(i % 3 + 1) + "', '" + kCodes[i] + "')");
     rtl::DateTime d = rtl::strToDateTime(kDates[i], rtl::invariantFormatSettings());
-    local.appendRecord({i + 1, kNums[i], name, d, i % 2, i % 3 + 1, std::to_string(i % 3 + 1)});
+    local.appendRecord({i + 1, kNums[i], name, d, i % 2, i % 3 + 1, std::to_string(i % 3 + 1), std::string(kCodes[i])});
   }
   // Texts holding what a server might read as a pattern or an escape: the filter language takes them literally.
   const char* kLiteralNames[] = {"a_b", "axb", "back\\'slash", "50%", "500", "c:\\temp", "c:temp", "x!y"};
@@ -74,11 +76,12 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     local.post();
   }
   // A row of empty values: the server's conditions never keep it, unless asked for empty values.
-  conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL, NULL, NULL)");
+  conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
   local.append();
   local.fieldByName("K").setAsInteger(9);
   local.post();
-  const rtl::StringList towns("Cluj\nIasi\nBrasov"), coded("3==Brasov\n1==Cluj\n2==Iasi");
+  const rtl::StringList towns("Cluj\nIasi\nBrasov"), coded("3==Brasov\n1==Cluj\n2==Iasi"),
+      written("001==Arad\n003==Cluj\nA==Bacau\nB==Iasi\n7==Sibiu"), padded("001==Cluj\n002==Iasi\n003==Brasov");
   struct Case {
     const char* field;
     int kind;
@@ -127,6 +130,10 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"P", fkText, "CLUJ;BRASOV&BRA", 0, &towns}, {"P", fkText, "?;IAS", 0, &towns},
       {"P", fkText, "IAS", 0, &coded},     {"P", fkText, "ORADEA;BRA", 1, &coded},
       {"Q", fkText, "IAS", 0, &towns},     {"Q", fkText, "!IAS", 0, &towns},  {"Q", fkText, "ORADEA;BRA", 1, &coded},
+      // codes a text column holds as written (zero-padded, letters), and zero-padded codes over an integer column
+      {"R", fkText, "CLUJ", 0, &written},  {"R", fkText, "=BACAU", 0, &written}, {"R", fkText, "ARAD;IASI", 0, &written},
+      {"R", fkText, "!CLUJ", 0, &written}, {"R", fkText, "?;SIB", 0, &written}, {"R", fkText, "ORADEA;SIB", 1, &written},
+      {"P", fkText, "IAS", 0, &padded},    {"P", fkText, "!BRASOV", 0, &padded},
   };
   g_PostgreSQL = true;
   std::vector<std::string> warned;
