@@ -409,3 +409,37 @@ TEST_F(PackageShapesTest, ATypeOfTheSchemasOwn) {
   Execute(g_TranslateOraSqlToPG(Function));
   EXPECT_EQ(Scalar("SELECT kvz_result FROM full_name(NULL, 2)"), "Jones,Bo");
 }
+
+// A package's routines are created after the types they use, whichever unit declares them: the specification after
+// the routines' own declarations, or the body, one of another's fields or a collection's element; its text runs on
+// the server in the order written, and the routines give Oracle's values.
+TEST_F(PackageShapesTest, RoutinesAreCreatedAfterThePackagesTypesTheyUse) {
+  const std::vector<std::string> Lines = CreatePackage(
+      "PKG_ORD",
+      "PACKAGE pkg_ord IS\n  FUNCTION pair_total RETURN NUMBER;\n  PROCEDURE log_first;\n"
+      "  TYPE t_pair IS RECORD (k VARCHAR2(10), v NUMBER := 2);\n  TYPE t_pairs IS TABLE OF t_pair;\nEND;",
+      "PACKAGE BODY pkg_ord IS\n  TYPE t_tagged IS RECORD (tag VARCHAR2(5) := 'x', pair t_pair);\n"
+      "  TYPE t_tags IS TABLE OF t_tagged;\n"
+      "  FUNCTION pairs_of(p_n NUMBER) RETURN t_pairs IS\n    v t_pairs := t_pairs();\n  BEGIN\n"
+      "    FOR i IN 1 .. p_n LOOP\n      v.EXTEND;\n      v(i).k := 'k' || i;\n      v(i).v := i * 10;\n"
+      "    END LOOP;\n    RETURN v;\n  END;\n"
+      "  FUNCTION pair_total RETURN NUMBER IS\n    v t_pairs := pairs_of(3);\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR i IN 1 .. v.COUNT LOOP\n      s := s + v(i).v;\n    END LOOP;\n    RETURN s;\n  END;\n"
+      "  PROCEDURE log_first IS\n    t t_tagged;\n    l t_tags := t_tags();\n  BEGIN\n"
+      "    l.EXTEND;\n    l(1) := t;\n"
+      "    INSERT INTO res (s, n) VALUES (l(1).tag || ':' || NVL(l(1).pair.k, '-'), l(1).pair.v);\n  END;\nEND;");
+  // Each type is created ahead of the first routine naming it.
+  const auto At = [&](const std::string& Text) {
+    for (std::size_t I = 0; I < Lines.size(); ++I)
+      if (Lines[I].find(Text) != std::string::npos) return static_cast<int>(I);
+    ADD_FAILURE() << Text << " is not written";
+    return -1;
+  };
+  const int Routines = std::min({At("FUNCTION PKG_ORD_pairs_of"), At("FUNCTION PKG_ORD_pair_total"),
+                                 At("FUNCTION PKG_ORD_log_first")});
+  for (const char* Type : {"ALTER TYPE kvz_new_PKG_ORD_t_pair RENAME", "ALTER TYPE kvz_new_PKG_ORD_t_tagged RENAME"})
+    EXPECT_LT(At(Type), Routines) << Type;
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_ORD_pair_total(NULL, NULL)"), "60");
+  Execute("SELECT PKG_ORD_log_first()");
+  EXPECT_EQ(Scalar("SELECT s || ',' || n FROM res"), "x:-,2");
+}
