@@ -180,6 +180,8 @@ void classify(Unit& u) {
   } else if (w[0] == "SELECT" || w[0] == "WITH" || w[0] == "INSERT" || w[0] == "UPDATE" || w[0] == "DELETE" ||
              w[0] == "MERGE" || (w[0] == "(" && w.size() > 1 && (w[1] == "SELECT" || w[1] == "WITH"))) {
     u.kind = "statement";
+  } else if (w[0] == "FUNCTION" || w[0] == "PROCEDURE") {
+    u.kind = "other", u.outOfScope = "routine without CREATE (a part of a package body)";
   } else if (w[0] == "COMMIT" || w[0] == "ROLLBACK" || w[0] == "SAVEPOINT") {
     u.kind = "other", u.outOfScope = "transaction control";
   } else {
@@ -246,9 +248,17 @@ std::vector<Unit> cutUnits(const std::string& file, const std::string& text) {
       }
       cur.file = file;
       cur.line = n;
-      const std::vector<std::string> w = headWords(t + "\n", 6);
+      // The head may run over several lines ("CREATE OR REPLACE" alone on the first).
+      std::string head = t + "\n";
+      {
+        std::istringstream ahead(text.substr(std::min(text.size(), static_cast<std::size_t>(in.tellg()))));
+        std::string more;
+        for (int k = 0; k < 4 && std::getline(ahead, more); ++k) head += more + "\n";
+      }
+      const std::vector<std::string> w = headWords(head, 6);
       const bool plsql =
-          !w.empty() && (w[0] == "DECLARE" || w[0] == "BEGIN" || w[0] == "<<" ||
+          !w.empty() && (w[0] == "DECLARE" || w[0] == "BEGIN" || w[0] == "<<" || w[0] == "FUNCTION" ||
+                         w[0] == "PROCEDURE" ||
                          (w[0] == "CREATE" && std::any_of(w.begin(), w.end(), [](const std::string& x) {
                             return x == "FUNCTION" || x == "PROCEDURE" || x == "PACKAGE" || x == "TRIGGER" ||
                                    x == "TYPE" || x == "JAVA";
@@ -597,8 +607,10 @@ std::string refusalClass(const std::string& cause) {
   if (u.rfind("NOT PARSED", 0) == 0) return "package not parsed";
   if (std::regex_search(u, Supplied)) return "an Oracle-supplied package";
   if (u.find("SYNTAX ERROR") != std::string::npos) return "syntax error in the translation";
-  static const std::regex Type(R"(\bTYPE\b)");
-  if (std::regex_search(u, Type) || u.find("%ROWTYPE") != std::string::npos) {
+  if (u.find("OF A VALUE OF UNKNOWN TYPE") != std::string::npos)
+    return "a value whose kind nothing tells (a column of a table the server does not hold)";
+  static const std::regex Type(R"(^(PACKAGE VARIABLE \S+ OF THE )?TYPE\b|\bOF THE TYPE\b|^TYPE "|%ROWTYPE)");
+  if (std::regex_search(u, Type)) {
     if (u.find("DOES NOT EXIST") != std::string::npos || u.find("NEITHER") != std::string::npos ||
         u.find("NOT DECLARED") != std::string::npos || u.find("NOTHING DECLARES") != std::string::npos)
       return "a type not found (the package's own, another package's or the schema's)";
