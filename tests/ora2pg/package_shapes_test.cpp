@@ -443,3 +443,33 @@ TEST_F(PackageShapesTest, RoutinesAreCreatedAfterThePackagesTypesTheyUse) {
   Execute("SELECT PKG_ORD_log_first()");
   EXPECT_EQ(Scalar("SELECT s || ',' || n FROM res"), "x:-,2");
 }
+
+// A record inserted whole gives the row its fields in their order: a variable of a table's row type, and an element
+// of a collection of such records in FORALL; an element of a nested collection is marked in its routine alone.
+TEST_F(PackageShapesTest, ARecordIsInsertedWhole) {
+  c_.executeDirect("CREATE TABLE emp_copy (employee_id numeric, last_name varchar(25), first_name varchar(20), "
+                   "hire_date timestamp(0))");
+  const std::string Spec = "PACKAGE pkg_rows IS\n  PROCEDURE copy_emp(p_id NUMBER);\n  PROCEDURE copy_all;\n"
+                           "  FUNCTION nested_first RETURN NUMBER;\nEND;";
+  const std::string Body =
+      "PACKAGE BODY pkg_rows IS\n  TYPE t_emps IS TABLE OF employees%ROWTYPE;\n"
+      "  TYPE t_grid IS TABLE OF t_emps;\n"
+      "  PROCEDURE copy_emp(p_id NUMBER) IS\n    r employees%ROWTYPE;\n  BEGIN\n"
+      "    SELECT * INTO r FROM employees WHERE employee_id = p_id;\n    r.employee_id := r.employee_id + 100;\n"
+      "    INSERT INTO employees VALUES r;\n  END;\n"
+      "  PROCEDURE copy_all IS\n    l t_emps := t_emps();\n  BEGIN\n"
+      "    FOR e IN (SELECT * FROM employees WHERE employee_id < 100 ORDER BY employee_id) LOOP\n"
+      "      l.EXTEND;\n      l(l.COUNT).employee_id := e.employee_id;\n      l(l.COUNT).last_name := e.last_name;\n"
+      "    END LOOP;\n    FORALL i IN 1 .. l.COUNT\n      INSERT INTO emp_copy VALUES l(i);\n  END;\n"
+      "  FUNCTION nested_first RETURN NUMBER IS\n    g t_grid;\n  BEGIN\n    RETURN g(1)(1).employee_id;\n  END;\n"
+      "END;";
+  CreatePartlyTranslatedPackage("PKG_ROWS", Spec, Body,
+                                {{"PKG_ROWS_nested_first", {"member of a call result (1) at line 25"}}});
+  Execute("SELECT PKG_ROWS_copy_emp(2); SELECT PKG_ROWS_copy_all();");
+  EXPECT_EQ(Scalar("SELECT string_agg(employee_id || ' ' || last_name || ' ' || coalesce(first_name, '-') || ' ' || "
+                   "coalesce(hire_date::date::text, '-'), ', ' ORDER BY employee_id) FROM employees"),
+            "1 Smith Ann 2024-03-01, 2 Jones Bo 2024-03-08, 3 Scott - -, 102 Jones Bo 2024-03-08");
+  EXPECT_EQ(Scalar("SELECT string_agg(employee_id || ' ' || last_name || ' ' || coalesce(first_name, '-'), ', ' "
+                   "ORDER BY employee_id) FROM emp_copy"),
+            "1 Smith -, 2 Jones -, 3 Scott -");
+}

@@ -228,8 +228,8 @@ using Selected = NodeKinds<
         g::group_elem, g::group_by, g::having, g::for_update, g::query_spec, g::paren_query, g::set_op, g::set_all,
         g::cte_name, g::cte_column, g::cte, g::with_clause, g::query_expr,
         // DML
-        g::target_table, g::column_list, g::values_row, g::insert_source, g::insert_stmt, g::set_item,
-        g::multi_set_item, g::update_stmt, g::delete_stmt, g::merge_on, g::merge_update, g::merge_insert, g::merge_stmt,
+        g::target_table, g::column_list, g::values_row, g::values_record, g::insert_source, g::insert_stmt,
+        g::set_item, g::multi_set_item, g::update_stmt, g::delete_stmt, g::merge_on, g::merge_update, g::merge_insert, g::merge_stmt,
         g::select_stmt, g::multi_into, g::multi_condition, g::multi_when, g::multi_else, g::multi_kind,
         g::insert_multi,
         // PL/SQL
@@ -1288,6 +1288,13 @@ private:
       if (const Node* v = child<g::values_row>(n)) {
         open("insert_values");
         open("row_values");
+        for (const auto& e : v->children) expr(*e, "expression");
+        close();
+        close();
+      }
+      if (const Node* v = child<g::values_record>(n)) {
+        open("insert_values");
+        open("record_value");
         for (const auto& e : v->children) expr(*e, "expression");
         close();
         close();
