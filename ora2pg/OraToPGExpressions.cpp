@@ -19,6 +19,23 @@ using namespace ora2pg;
 
 namespace {
 
+// A name's quoted parts without their quotes where Oracle reads them as the same name unquoted (upper case letters,
+// digits, _, $ and #, from a letter), as PostgreSQL then reads them too; any other quoted part ("Qty 1", "lower")
+// names what only its quotes name, and keeps them.
+std::string PlainWhereOracleFolds(const std::string& Name) {
+  static const std::regex Quoted(R"re("([^"]*)")re");
+  static const std::regex Folded(R"re(^[A-Z][A-Z0-9_$#]*$)re");
+  std::string Out;
+  auto From = Name.cbegin();
+  for (std::sregex_iterator It(Name.begin(), Name.end(), Quoted), End; It != End; ++It) {
+    Out.append(From, Name.cbegin() + It->position(0));
+    const std::string Inner = (*It)[1].str();
+    Out += std::regex_match(Inner, Folded) ? Inner : It->str(0);
+    From = Name.cbegin() + It->position(0) + It->length(0);
+  }
+  return Out.append(From, Name.cend());
+}
+
 // Oracle's INSTR from any start and of any occurrence, in SQL alone (it stands in queries too): a start counted from
 // the end searches backwards, occurrences may overlap, start and occurrence are truncated to whole numbers, and each
 // argument is computed once. An occurrence below 1 is an error, as in Oracle (a negative OFFSET).
@@ -2075,7 +2092,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
 
   if (ObjType == "column") {
     if (isUpdateSet && Part) R.PG = Part.text();
-    R.PG.erase(std::remove(R.PG.begin(), R.PG.end(), '"'), R.PG.end());
+    R.PG = PlainWhereOracleFolds(R.PG);
   }
   MarkNameOfTheRoutineAround(R.Ora);
   if (FHier.On && (Upper(R.Ora) == "LEVEL" || Upper(R.Ora) == "CONNECT_BY_ISLEAF")) {
