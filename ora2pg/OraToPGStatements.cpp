@@ -536,6 +536,10 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
     const std::string Var = ChildText(L.firstChild("record"), "full_name");
     const TStringResult Args = CursorArguments(L);
     const std::string Cursor = ChildText(L.firstChild("cursor_name"), "full_name");
+    // Another package's cursor is no cursor of the routine's that PL/pgSQL could open.
+    if (const auto Dot = Cursor.find('.');
+        Dot != std::string::npos && Upper(Trim(Cursor.substr(0, Dot))) != Upper(FPackageName))
+      MarkNotTranslated("loop over the cursor " + Trim(Cursor) + " of another package", FCurrentLine);
     WriteBoth("FOR " + Var + " IN " + Cursor + Args.Ora + " LOOP", "FOR " + Var + " IN " + Cursor + Args.PG + " LOOP");
     if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
     WriteBoth("END LOOP;", "END LOOP;");

@@ -445,12 +445,13 @@ TEST_F(PackageShapesTest, RoutinesAreCreatedAfterThePackagesTypesTheyUse) {
 }
 
 // A record inserted whole gives the row its fields in their order: a variable of a table's row type, and an element
-// of a collection of such records in FORALL; an element of a nested collection is marked in its routine alone.
+// of a collection of such records in FORALL; an element of a nested collection and a loop over another package's
+// cursor are marked in their routines alone.
 TEST_F(PackageShapesTest, ARecordIsInsertedWhole) {
   c_.executeDirect("CREATE TABLE emp_copy (employee_id numeric, last_name varchar(25), first_name varchar(20), "
                    "hire_date timestamp(0))");
   const std::string Spec = "PACKAGE pkg_rows IS\n  PROCEDURE copy_emp(p_id NUMBER);\n  PROCEDURE copy_all;\n"
-                           "  FUNCTION nested_first RETURN NUMBER;\nEND;";
+                           "  FUNCTION nested_first RETURN NUMBER;\n  FUNCTION other_count RETURN NUMBER;\nEND;";
   const std::string Body =
       "PACKAGE BODY pkg_rows IS\n  TYPE t_emps IS TABLE OF employees%ROWTYPE;\n"
       "  TYPE t_grid IS TABLE OF t_emps;\n"
@@ -462,9 +463,12 @@ TEST_F(PackageShapesTest, ARecordIsInsertedWhole) {
       "      l.EXTEND;\n      l(l.COUNT).employee_id := e.employee_id;\n      l(l.COUNT).last_name := e.last_name;\n"
       "    END LOOP;\n    FORALL i IN 1 .. l.COUNT\n      INSERT INTO emp_copy VALUES l(i);\n  END;\n"
       "  FUNCTION nested_first RETURN NUMBER IS\n    g t_grid;\n  BEGIN\n    RETURN g(1)(1).employee_id;\n  END;\n"
-      "END;";
+      "  FUNCTION other_count RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n"
+      "    FOR r IN pkg_other.c_emps(1) LOOP\n      n := n + 1;\n    END LOOP;\n    RETURN n;\n  END;\nEND;";
   CreatePartlyTranslatedPackage("PKG_ROWS", Spec, Body,
-                                {{"PKG_ROWS_nested_first", {"member of a call result (1) at line 25"}}});
+                                {{"PKG_ROWS_nested_first", {"member of a call result (1) at line 25"}},
+                                 {"PKG_ROWS_other_count",
+                                  {"loop over the cursor pkg_other.c_emps of another package at line 30"}}});
   Execute("SELECT PKG_ROWS_copy_emp(2); SELECT PKG_ROWS_copy_all();");
   EXPECT_EQ(Scalar("SELECT string_agg(employee_id || ' ' || last_name || ' ' || coalesce(first_name, '-') || ' ' || "
                    "coalesce(hire_date::date::text, '-'), ', ' ORDER BY employee_id) FROM employees"),
