@@ -477,3 +477,27 @@ TEST_F(PackageShapesTest, ARecordIsInsertedWhole) {
                    "ORDER BY employee_id) FROM emp_copy"),
             "1 Smith -, 2 Jones -, 3 Scott -");
 }
+
+// A cursor the package declares outside its routines: a routine's loop over it, named alone or with the package,
+// reads its rows; one taking parameters, and one a routine opens, fetches or closes (its state outlives the call in
+// Oracle), are marked in the routines using them.
+TEST_F(PackageShapesTest, APackagesCursorIsReadByItsRoutinesLoops) {
+  CreatePartlyTranslatedPackage(
+      "PKG_CUR2", "PACKAGE pkg_cur2 IS\n  FUNCTION n_emps RETURN NUMBER;\n  FUNCTION names RETURN VARCHAR2;\nEND;",
+      "PACKAGE BODY pkg_cur2 IS\n  CURSOR c_emps IS SELECT employee_id, last_name FROM employees ORDER BY last_name;\n"
+      "  CURSOR c_from(p_id NUMBER) IS SELECT employee_id FROM employees WHERE employee_id >= p_id;\n"
+      "  FUNCTION n_emps RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n    FOR r IN c_emps LOOP\n"
+      "      n := n + r.employee_id;\n    END LOOP;\n    RETURN n;\n  END;\n"
+      "  FUNCTION names RETURN VARCHAR2 IS\n    s VARCHAR2(100);\n  BEGIN\n    FOR r IN pkg_cur2.c_emps LOOP\n"
+      "      s := s || r.last_name || ';';\n    END LOOP;\n    RETURN s;\n  END;\n"
+      "  FUNCTION from_two RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n    FOR r IN c_from(2) LOOP\n"
+      "      n := n + 1;\n    END LOOP;\n    RETURN n;\n  END;\n"
+      "  FUNCTION first_id RETURN NUMBER IS\n    v NUMBER;\n    l VARCHAR2(25);\n  BEGIN\n    OPEN c_emps;\n"
+      "    FETCH c_emps INTO v, l;\n    CLOSE c_emps;\n    RETURN v;\n  END;\nEND;",
+      {{"PKG_CUR2_from_two", {"loop over the package cursor c_from with parameters at line 23"}},
+       {"PKG_CUR2_first_id",
+        {"package cursor c_emps opened by a routine at line 32", "package cursor c_emps fetched by a routine at line 33",
+         "package cursor c_emps closed by a routine at line 34"}}});
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_CUR2_n_emps(NULL, NULL)"), "6");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CUR2_names(NULL, NULL)"), "Jones;Scott;Smith;");
+}
