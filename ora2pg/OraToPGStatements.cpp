@@ -2063,6 +2063,9 @@ bool TOracleToPostGre::UndeclaredType(const std::string& OraType) {
   if (FTypes.count(OwnTypeName(U)) || FPackageCollections.count(U) || FRecordTypesWritten.count(U) ||
       OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
     return false;
+  // A type of another schema's package (schema.package.type) has no form here that names it.
+  static const std::regex OfSchemasPackage(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*){2}$)");
+  if (std::regex_match(Trim(OraType), OfSchemasPackage)) return true;
   static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
   if (!std::regex_match(Trim(OraType), Plain)) return false;
   // Another package's type is known only to the server its translation created it on.

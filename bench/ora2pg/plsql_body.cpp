@@ -39,7 +39,8 @@
 // Package routines: a package is accepted only when every statement of its translation is; its routines are also
 // counted one by one. The items are the functions and procedures the package body defines at its top level (those
 // the translator records as the package's own, public and private; routines nested in them go with theirs, the
-// variables' accessors are not counted). The translation of a parsed package is created statement by statement in
+// variables' accessors are not counted; one not created because its head names a type that cannot be written is
+// counted too). The translation of a parsed package is created statement by statement in
 // output order, each on its own (with stand-ins as above), and then rolled back, so that the unit figures above do
 // not change. A routine is accepted when it was written without a marker and the server created every declaration
 // of it; otherwise it is refused, with the first marker it carries, or the server's refusal of its creation, as the
@@ -63,6 +64,7 @@
 #include <iostream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -646,9 +648,12 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
   }
   c.executeDirect("ROLLBACK TO SAVEPOINT kvz_routines");
   c.executeDirect("RELEASE SAVEPOINT kvz_routines");
+  std::set<std::string> uncreated;
   for (const auto& o : t.RoutineOutcomes()) {
     const std::string name = upper(o.Name);
-    if (!own.count(name)) continue;
+    // One whose head cannot be written is recorded nowhere but in its outcomes (one per place naming it).
+    if (!own.count(name) && (o.Created || name.rfind(upper(u.name) + "_", 0) != 0 || !uncreated.insert(name).second))
+      continue;
     ++r.items;
     std::string cause;
     if (!o.Marked.empty()) cause = o.Marked.front();

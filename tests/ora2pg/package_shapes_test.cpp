@@ -405,6 +405,10 @@ TEST_F(PackageShapesTest, ATypeOfTheSchemasOwn) {
                   "the server declares at line 1",
                   "type fullname_t that neither the text nor the server declares at line 1",
                   "type fullname_t that neither the text nor the server declares at line 2"}}});
+  // A type of another schema's package is named by no form the server holds.
+  ExpectMarked({{"of another schema's package",
+                 "DECLARE\n  l sys.dbms_sql.varchar2a;\nBEGIN\n  NULL;\nEND;",
+                 {"type sys.dbms_sql.varchar2a that neither the text nor the server declares at line 2"}}});
   c_.executeDirect("CREATE DOMAIN fullname_t AS varchar(100)");
   Execute(g_TranslateOraSqlToPG(Function));
   EXPECT_EQ(Scalar("SELECT kvz_result FROM full_name(NULL, 2)"), "Jones,Bo");
