@@ -46,9 +46,10 @@
 // of it; otherwise it is refused, with the first marker it carries, or the server's refusal of its creation, as the
 // cause. The routines of a package the agent did not parse are counted from the heads of the body's text
 // (a line starting "FUNCTION name" / "PROCEDURE name" that is no forward declaration) and are refused as not parsed.
-// Every refusal gets one class, from its text: an Oracle-supplied package (DBMS_..., UTL_..., ...), a type (of the
-// package, another package or the schema), a call of a routine not found (another package's or the schema's), a
-// syntax error in the translation, not parsed, or another marker or server refusal (listed by its text).
+// Every refusal gets one class, from its text: not parsed, an Oracle-supplied package (DBMS_..., UTL_..., ...), a
+// syntax error in the translation, a table or column the server here does not hold, a call of a routine of the text
+// not created, another package the body does not hold, a type of the text not written, a call of a routine not
+// found, or another marker or server refusal (listed by its text).
 
 #include <signal.h>
 #include <spawn.h>
@@ -601,27 +602,30 @@ int routineHeads(const std::string& body) {
   return count;
 }
 
-// One class for a routine's refusal, from its text.
+// One class for a routine's refusal, from its text. What the body does not hold comes first: the tables and
+// columns of its schema (the server here holds none) and the other packages it calls that no text of the body is.
 std::string refusalClass(const std::string& cause) {
   const std::string u = upper(cause);
   static const std::regex Supplied(
       R"re((^|[^A-Z0-9_$#])"?(DBMS_[A-Z0-9_$#]*|UTL_[A-Z0-9_$#]*|OWA_[A-Z0-9_$#]*|OWA|HTP|HTF|APEX_[A-Z0-9_$#]*|CTX_[A-Z0-9_$#]*|SYS)"?\.)re");
+  static const std::regex Qualified(R"re(\b[A-Z_][A-Z0-9_$#]*\.[A-Z_][A-Z0-9_$#]*)re");
   if (u.rfind("NOT PARSED", 0) == 0) return "package not parsed";
-  if (std::regex_search(u, Supplied)) return "an Oracle-supplied package";
+  if (std::regex_search(u, Supplied) || u.find("DBMSOUTPUT_") != std::string::npos)
+    return "an Oracle-supplied package or its type";
   if (u.find("SYNTAX ERROR") != std::string::npos) return "syntax error in the translation";
-  if (u.find("OF A VALUE OF UNKNOWN TYPE") != std::string::npos)
-    return "a value whose kind nothing tells (a column of a table the server does not hold)";
+  if (u.find("ANCHORED TO A COLUMN THE SERVER DOES NOT HOLD") != std::string::npos ||
+      u.find("OF A VALUE OF UNKNOWN TYPE") != std::string::npos || u.find("WITH A VALUE OF UNKNOWN TYPE") != std::string::npos)
+    return "a table or column of the schema, which the server here does not hold";
+  if (u.find("A ROUTINE THAT IS NOT CREATED") != std::string::npos)
+    return "a call of a routine of the text that is not created";
+  if (u.find("OF ANOTHER PACKAGE") != std::string::npos ||
+      (std::regex_search(u, Qualified) && u.find("NEITHER") != std::string::npos) ||
+      (std::regex_search(u, Qualified) && u.rfind("ASSIGNMENT TO", 0) == 0))
+    return "another package's routine, variable, type or cursor, which the body does not hold";
   static const std::regex Type(R"(^(PACKAGE VARIABLE \S+ OF THE )?TYPE\b|\bOF THE TYPE\b|^TYPE "|%ROWTYPE)");
-  if (std::regex_search(u, Type)) {
-    if (u.find("DOES NOT EXIST") != std::string::npos || u.find("NEITHER") != std::string::npos ||
-        u.find("NOT DECLARED") != std::string::npos || u.find("NOTHING DECLARES") != std::string::npos)
-      return "a type not found (the package's own, another package's or the schema's)";
-    return "a type: " + markerKind(cause);
-  }
-  if (u.rfind("CALL OF", 0) == 0 || u.find("ROUTINE ") != std::string::npos ||
-      ((u.find("FUNCTION ") != std::string::npos || u.find("PROCEDURE ") != std::string::npos) &&
-       u.find("DOES NOT EXIST") != std::string::npos))
-    return "a call of a routine not found (another package's or the schema's)";
+  if (std::regex_search(u, Type)) return "a type of the text not written";
+  if (u.rfind("CALL OF", 0) == 0 || u.find("ROUTINE ") != std::string::npos)
+    return "a call of a routine not found or not callable so";
   return "other: " + markerKind(cause);
 }
 
@@ -772,7 +776,7 @@ int main(int argc, char** argv) {
       complete = parsed && t.XmlToPostgres();
     }
     const std::string where = u.file + ":" + std::to_string(u.line) + " " + u.kind + " " + u.name;
-    if (!parsed && u.kind == "package") {
+    if (!parsed && u.kind == "package" && routineHeads(u.text) > 0) {
       const int heads = routineHeads(u.text);
       routineItems.items += heads;
       routineItems.classes["package not parsed"] += heads;
