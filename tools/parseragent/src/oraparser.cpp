@@ -1285,20 +1285,16 @@ private:
       open("insert_statement");
       targetTable(*child<g::target_table>(n));
       if (const Node* cl = child<g::column_list>(n)) columnList(*cl, "column_list");
-      if (const Node* v = child<g::values_row>(n)) {
+      // A row of values, or a record inserted whole.
+      const auto values = [&](const Node& v, const char* tag) {
         open("insert_values");
-        open("row_values");
-        for (const auto& e : v->children) expr(*e, "expression");
+        open(tag);
+        for (const auto& e : v.children) expr(*e, "expression");
         close();
         close();
-      }
-      if (const Node* v = child<g::values_record>(n)) {
-        open("insert_values");
-        open("record_value");
-        for (const auto& e : v->children) expr(*e, "expression");
-        close();
-        close();
-      }
+      };
+      if (const Node* v = child<g::values_row>(n)) values(*v, "row_values");
+      if (const Node* v = child<g::values_record>(n)) values(*v, "record_value");
       if (const Node* q = child<g::insert_source>(n)) {
         open("insert_query");
         queryWithList(*child<g::query_expr>(*q));
