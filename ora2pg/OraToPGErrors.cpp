@@ -87,6 +87,8 @@ constexpr TOracleError kOracleErrors[] = {
     // Oracle's text names the argument's value, which PostgreSQL's does not.
     {"2201E", "", "-1428", "{m}", ""},
     {"2201F", "", "-1428", "{m}", ""},
+    // An occurrence below 1 of INSTR, searched as a negative OFFSET.
+    {"2201X", "", "-1428", "{m}", ""},
     {"21000", "{m} LIKE 'more than one row returned by a subquery %'", "-1427",
      "'ORA-01427: single-row subquery returns more than one row'", ""},
     {"21000", "{m} LIKE '% command cannot affect row a second time'", "-30926",

@@ -19,6 +19,40 @@ using namespace ora2pg;
 
 namespace {
 
+// A name's quoted parts without their quotes where Oracle reads them as the same name unquoted (upper case letters,
+// digits, _, $ and #, from a letter), as PostgreSQL then reads them too; any other quoted part ("Qty 1", "lower")
+// names what only its quotes name, and keeps them.
+std::string PlainWhereOracleFolds(const std::string& Name) {
+  static const std::regex Quoted(R"re("([^"]*)")re");
+  static const std::regex Folded(R"re(^[A-Z][A-Z0-9_$#]*$)re");
+  std::string Out;
+  auto From = Name.cbegin();
+  for (std::sregex_iterator It(Name.begin(), Name.end(), Quoted), End; It != End; ++It) {
+    Out.append(From, Name.cbegin() + It->position(0));
+    const std::string Inner = (*It)[1].str();
+    Out += std::regex_match(Inner, Folded) ? Inner : It->str(0);
+    From = Name.cbegin() + It->position(0) + It->length(0);
+  }
+  return Out.append(From, Name.cend());
+}
+
+// Oracle's INSTR from any start and of any occurrence, in SQL alone (it stands in queries too): a start counted from
+// the end searches backwards, occurrences may overlap, start and occurrence are truncated to whole numbers, and each
+// argument is computed once. An occurrence below 1 is an error, as in Oracle (a negative OFFSET).
+std::string AnyInstr(const std::string& Text, const std::string& Sought, const std::string& Start,
+                     const std::string& Occurrence) {
+  // Names of their own: a routine's variables (i, n, ...) would be ambiguous beside columns of the same names.
+  return "(SELECT CASE WHEN kvz_a.kvz_s IS NULL OR kvz_a.kvz_sub IS NULL OR kvz_a.kvz_p IS NULL OR kvz_a.kvz_n IS NULL "
+         "THEN NULL WHEN kvz_a.kvz_p = 0 THEN 0 ELSE coalesce((SELECT kvz_g.kvz_at FROM generate_series(CASE WHEN "
+         "kvz_a.kvz_p > 0 THEN kvz_a.kvz_p ELSE least(length(kvz_a.kvz_s) + kvz_a.kvz_p + 1, length(kvz_a.kvz_s) - "
+         "length(kvz_a.kvz_sub) + 1) END, CASE WHEN kvz_a.kvz_p > 0 THEN length(kvz_a.kvz_s) ELSE 1 END, CASE WHEN "
+         "kvz_a.kvz_p > 0 THEN 1 ELSE -1 END) AS kvz_g(kvz_at) WHERE substr(kvz_a.kvz_s, kvz_g.kvz_at, "
+         "length(kvz_a.kvz_sub)) = kvz_a.kvz_sub ORDER BY CASE WHEN kvz_a.kvz_p > 0 THEN kvz_g.kvz_at ELSE "
+         "-kvz_g.kvz_at END OFFSET kvz_a.kvz_n - 1 LIMIT 1), 0) END FROM (SELECT (" +
+         Text + ")::text AS kvz_s, (" + Sought + ")::text AS kvz_sub, trunc((" + Start +
+         ")::numeric)::integer AS kvz_p, trunc((" + Occurrence + ")::numeric)::integer AS kvz_n) AS kvz_a)";
+}
+
 // q'[it's]' (Oracle's alternative quoting) as the standard literal 'it''s'; any other text unchanged.
 std::string StandardLiteral(const std::string& Text) {
   std::size_t Q = 0;
@@ -773,8 +807,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         } else if (Forwards) {
           const std::string Found = "strpos(substr(" + Args[0] + ", " + Args[2] + "), " + Args[1] + ")";
           R.PG = "CASE WHEN " + Found + " = 0 THEN 0 ELSE " + Found + " + " + Args[2] + " - 1 END";
-        } else {
-          MarkNotTranslated("INSTR from the end or of a later occurrence", FCurrentLine);
+        } else if (Args.size() == 3 || Args.size() == 4) {
+          const auto Text = [&](std::size_t I) {
+            return HoldsText(ArgNodes[I]) ? Args[I] : OraclesTextOf(ArgNodes[I], Args[I]);
+          };
+          R.PG = AnyInstr(Text(0), Text(1), Args[2], Args.size() == 4 ? Args[3] : std::string("1"));
         }
       }
       if (!Known && (UName == "REGEXP_LIKE" || UName == "REGEXP_REPLACE")) {
@@ -2067,7 +2104,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
 
   if (ObjType == "column") {
     if (isUpdateSet && Part) R.PG = Part.text();
-    R.PG.erase(std::remove(R.PG.begin(), R.PG.end(), '"'), R.PG.end());
+    R.PG = PlainWhereOracleFolds(R.PG);
   }
   MarkNameOfTheRoutineAround(R.Ora);
   if (FHier.On && (Upper(R.Ora) == "LEVEL" || Upper(R.Ora) == "CONNECT_BY_ISLEAF")) {

@@ -1091,10 +1091,19 @@ TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
       Cols.PG += Sep + F.text();
     }
   }
-  bool IsValues = false;
+  bool IsValues = false, WholeRecord = false;
   if (const XmlNode IV = aNode.firstChild("insert_values")) {
     IsValues = true;
-    if (const XmlNode RV = IV.firstChild("row_values")) {
+    // A record inserted whole gives its fields in their order, as the row's values. A record variable has no type
+    // the server can expand; its text read as the table's row gives the fields by position, of the columns' types.
+    if (const XmlNode R = IV.firstChild("record_value").firstChild("expression")) {
+      Values = GetExpression(R, false);
+      const std::string Table = Trim(ChildText(
+          aNode.firstChild("target_table").firstChild("named_table_reference").firstChild("table_name"), "full_name"));
+      if (Table.empty()) MarkNotTranslated("record inserted whole into a query", FCurrentLine);
+      Values.PG = "((" + Values.PG + ")::text::" + Table + ").*";
+      WholeRecord = true;
+    } else if (const XmlNode RV = IV.firstChild("row_values")) {
       bool First = true;
       std::size_t Position = 0;
       for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
@@ -1131,13 +1140,14 @@ TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
     LP.insert(LP.end(), {"(", Cols.PG, ")"});
   }
   if (IsValues) {
-    LO.insert(LO.end(), {"VALUES", "("});
+    LO.push_back("VALUES");
+    if (!WholeRecord) LO.push_back("(");
     LP.insert(LP.end(), {"VALUES", "("});
   }
   LO.push_back(Values.Ora);
   LP.push_back(Values.PG);
   if (IsValues) {
-    LO.push_back(")");
+    if (!WholeRecord) LO.push_back(")");
     LP.push_back(")");
   }
   return {JoinLines(LO), JoinLines(LP)};

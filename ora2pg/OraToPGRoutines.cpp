@@ -107,6 +107,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FTypesWritten.clear();
   FTypesOfAccessors.clear();
   FPackageCollections.clear();
+  FPackageCursors.clear();
   // The analysis passes record the package's own routines, private ones too, so that a call between them is
   // written as a call of the PostgreSQL function its sibling becomes.
   struct Harvesting {

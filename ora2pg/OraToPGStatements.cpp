@@ -216,9 +216,21 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
     }
     Params = {"(" + Params.Ora + ")", " (" + Params.PG + ")"};
   }
-  WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
   FCursorFields[Upper(Name)] = AliasedColumns(C.firstChild("select_statement"));
   FCursorColumns[Upper(Name)] = SelectedColumns(C.firstChild("select_statement"));
+  // A package's cursor has no place outside a function on PostgreSQL: a routine's loop over it reads its query.
+  if (FCurrentFunctionName.empty() && !FPackageName.empty() && FBlockDepth == 0) {
+    FOraOutput.add(" cursor " + Name + Params.Ora + " is ");
+    const XmlNode S = C.firstChild("select_statement");
+    std::string Query = S ? AnalizaSelect(S).PG : std::string();
+    if (Count > 0) Query.clear();
+    FPackageCursors[Upper(Name)] = Trim(Query);
+    return;
+  }
+  // A routine's own cursor of a package cursor's name hides it; loops over that name are no longer read as the
+  // package's.
+  FPackageCursors.erase(Upper(Name));
+  WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
   if (const XmlNode S = C.firstChild("select_statement")) {
     const TStringResult Q = AnalizaSelect(S);
     WriteBoth(Q.Ora + ";", Q.PG + ";");
@@ -296,6 +308,7 @@ void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
   const XmlNode F = CN ? CN.firstChild("full_name") : kNoNode;
   if (!F) return;
   const TStringResult Args = CursorArguments(O);
+  MarkPackageCursorUse(F.text(), "opened");
   WriteBoth("OPEN " + F.text() + Args.Ora + ";", "OPEN " + F.text() + Args.PG + ";");
   const std::string U = Upper(F.text());
   if (FCountedCursors.count(U)) FPGOutput.add(RowCounter(F.text()) + " := 0;");
@@ -314,10 +327,17 @@ void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
   WriteBoth(Q.Ora + ";", Q.PG + ";");
 }
 
+// A package's cursor stays open between calls of its routines; a function's cursor closes with it.
+void TOracleToPostGre::MarkPackageCursorUse(const std::string& Cursor, const char* How) {
+  if (FPackageCursors.count(Upper(Trim(Cursor))))
+    MarkNotTranslated("package cursor " + Trim(Cursor) + " " + How + " by a routine", FCurrentLine);
+}
+
 void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   const XmlNode F = aNode.firstChild("fetch_statement");
   if (!F) return;
   const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
+  MarkPackageCursorUse(Cursor, "fetched");
   TStringResult Targets;
   // A FETCH that finds no row leaves Oracle's variables as they were; PostgreSQL's sets them to NULL. A variable
   // of the routine is kept in a copy and given back.
@@ -426,6 +446,7 @@ void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
   const XmlNode C = aNode.firstChild("close_statement");
   if (!C) return;
   const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
+  MarkPackageCursorUse(Name, "closed");
   WriteBoth("CLOSE " + Name + ";", "CLOSE " + Name + ";");
   if (FCountedCursors.count(Upper(Name))) FPGOutput.add(RowCounter(Name) + " := NULL;");
   FOpenedIn.erase(Upper(Name));
@@ -536,7 +557,22 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
     const std::string Var = ChildText(L.firstChild("record"), "full_name");
     const TStringResult Args = CursorArguments(L);
     const std::string Cursor = ChildText(L.firstChild("cursor_name"), "full_name");
-    WriteBoth("FOR " + Var + " IN " + Cursor + Args.Ora + " LOOP", "FOR " + Var + " IN " + Cursor + Args.PG + " LOOP");
+    // Another package's cursor is no cursor of the routine's that PL/pgSQL could open.
+    const auto Dot = Cursor.find('.');
+    if (Dot != std::string::npos && Upper(Trim(Cursor.substr(0, Dot))) != Upper(FPackageName))
+      MarkNotTranslated("loop over the cursor " + Trim(Cursor) + " of another package", FCurrentLine);
+    // The package's own cursor, named alone or with the package: the loop reads its query.
+    const auto Own = FPackageCursors.find(Upper(Trim(Dot == std::string::npos ? Cursor : Cursor.substr(Dot + 1))));
+    if (Own != FPackageCursors.end() && (Dot == std::string::npos || !FPackageName.empty())) {
+      if (Own->second.empty())
+        MarkNotTranslated("loop over the package cursor " + Trim(Cursor) + " with parameters", FCurrentLine);
+      if (FCursoareLoop.indexOf(Upper(Var)) < 0) FCursoareLoop.add(Upper(Var));
+      WriteBoth("FOR " + Var + " IN " + Cursor + Args.Ora + " LOOP",
+                "FOR " + Var + " IN " + (Own->second.empty() ? Cursor : Own->second) + " LOOP");
+    } else {
+      WriteBoth("FOR " + Var + " IN " + Cursor + Args.Ora + " LOOP",
+                "FOR " + Var + " IN " + Cursor + Args.PG + " LOOP");
+    }
     if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
     WriteBoth("END LOOP;", "END LOOP;");
   } else if (const XmlNode L = aNode.firstChild("while_statement")) {
@@ -2029,6 +2065,9 @@ bool TOracleToPostGre::UndeclaredType(const std::string& OraType) {
   if (FTypes.count(OwnTypeName(U)) || FPackageCollections.count(U) || FRecordTypesWritten.count(U) ||
       OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
     return false;
+  // A type of another schema's package (schema.package.type) has no form here that names it.
+  static const std::regex OfSchemasPackage(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*){2}$)");
+  if (std::regex_match(Trim(OraType), OfSchemasPackage)) return true;
   static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
   if (!std::regex_match(Trim(OraType), Plain)) return false;
   // Another package's type is known only to the server its translation created it on.

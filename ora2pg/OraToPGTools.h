@@ -1087,6 +1087,10 @@ private:
   // upper-case PostgreSQL name of a routine (or name of a cursor) the translator read -> its parameters
   std::map<std::string, std::vector<TParamDecl>> FRoutineParams;
   std::map<std::string, std::vector<TParamDecl>> FCursorParams;
+  // The cursors a package declares outside its routines, by upper-case name: the query a routine's loop over one
+  // reads (empty where the cursor takes parameters).
+  std::map<std::string, std::string> FPackageCursors;
+  void MarkPackageCursorUse(const std::string& Cursor, const char* How);
   // Explicit cursors of the routine or block being written (upper-case names); those whose %ROWCOUNT it reads
   // count their rows in a variable; and the statement list holding each OPEN not closed since, in the text.
   std::set<std::string> FExplicitCursors, FCountedCursors;

@@ -35,6 +35,21 @@
 // Printed: the units in scope per kind, the shares parsed (of in scope), complete (of parsed and of in scope),
 // translated (of parsed and of in scope) and accepted (of complete, and of in scope), the stand-ins made, and the most
 // frequent agent errors, markers (units carrying each, names left out) and refusals.
+//
+// Package routines: a package is accepted only when every statement of its translation is; its routines are also
+// counted one by one. The items are the functions and procedures the package body defines at its top level (those
+// the translator records as the package's own, public and private; routines nested in them go with theirs, the
+// variables' accessors are not counted; one not created because its head names a type that cannot be written is
+// counted too). The translation of a parsed package is created statement by statement in
+// output order, each on its own (with stand-ins as above), and then rolled back, so that the unit figures above do
+// not change. A routine is accepted when it was written without a marker and the server created every declaration
+// of it; otherwise it is refused, with the first marker it carries, or the server's refusal of its creation, as the
+// cause. The routines of a package the agent did not parse are counted from the heads of the body's text
+// (a line starting "FUNCTION name" / "PROCEDURE name" that is no forward declaration) and are refused as not parsed.
+// Every refusal gets one class, from its text: not parsed, an Oracle-supplied package (DBMS_..., UTL_..., ...), a
+// syntax error in the translation, a table or column the server here does not hold, a call of a routine of the text
+// not created, another package the body does not hold, a type of the text not written, a call of a routine not
+// found, or another marker or server refusal (listed by its text).
 
 #include <signal.h>
 #include <spawn.h>
@@ -50,6 +65,7 @@
 #include <iostream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -135,7 +151,7 @@ bool isSqlPlusCommand(const std::string& line) {
 }
 
 struct Unit {
-  std::string file, repo, kind, name, text, spec;  // spec: a package's specification (text holds its body)
+  std::string file, repo, path, kind, name, text, spec;  // spec: a package's specification (text holds its body)
   int line = 0;
   std::string outOfScope;  // why the unit is out of scope; empty when in scope
 };
@@ -167,6 +183,8 @@ void classify(Unit& u) {
   } else if (w[0] == "SELECT" || w[0] == "WITH" || w[0] == "INSERT" || w[0] == "UPDATE" || w[0] == "DELETE" ||
              w[0] == "MERGE" || (w[0] == "(" && w.size() > 1 && (w[1] == "SELECT" || w[1] == "WITH"))) {
     u.kind = "statement";
+  } else if (w[0] == "FUNCTION" || w[0] == "PROCEDURE") {
+    u.kind = "other", u.outOfScope = "routine without CREATE (a part of a package body)";
   } else if (w[0] == "COMMIT" || w[0] == "ROLLBACK" || w[0] == "SAVEPOINT") {
     u.kind = "other", u.outOfScope = "transaction control";
   } else {
@@ -233,9 +251,17 @@ std::vector<Unit> cutUnits(const std::string& file, const std::string& text) {
       }
       cur.file = file;
       cur.line = n;
-      const std::vector<std::string> w = headWords(t + "\n", 6);
+      // The head may run over several lines ("CREATE OR REPLACE" alone on the first).
+      std::string head = t + "\n";
+      {
+        std::istringstream ahead(text.substr(std::min(text.size(), static_cast<std::size_t>(in.tellg()))));
+        std::string more;
+        for (int k = 0; k < 4 && std::getline(ahead, more); ++k) head += more + "\n";
+      }
+      const std::vector<std::string> w = headWords(head, 6);
       const bool plsql =
-          !w.empty() && (w[0] == "DECLARE" || w[0] == "BEGIN" || w[0] == "<<" ||
+          !w.empty() && (w[0] == "DECLARE" || w[0] == "BEGIN" || w[0] == "<<" || w[0] == "FUNCTION" ||
+                         w[0] == "PROCEDURE" ||
                          (w[0] == "CREATE" && std::any_of(w.begin(), w.end(), [](const std::string& x) {
                             return x == "FUNCTION" || x == "PROCEDURE" || x == "PACKAGE" || x == "TRIGGER" ||
                                    x == "TYPE" || x == "JAVA";
@@ -252,32 +278,56 @@ std::vector<Unit> cutUnits(const std::string& file, const std::string& text) {
   return units;
 }
 
-// A package's specification and body become one unit (the body's place), either alone when the other is missing.
+// A package's specification and body become one unit (the body's place), either alone when the other is missing. A
+// body takes the specification of its package from its own text, else from a text in its own folder, else the first
+// by path in the repository, wherever the lists place it; one specification may serve several bodies (versions of
+// one package). A specification that no body takes stays a unit of its own.
 std::vector<Unit> pairPackages(std::vector<Unit> units) {
+  const auto folder = [](const std::string& path) { return path.substr(0, path.rfind('/') + 1); };
+  std::map<std::string, std::vector<std::size_t>> specs;  // repository|upper name -> indices in units
+  for (std::size_t i = 0; i < units.size(); ++i)
+    if (units[i].kind == "package") specs[units[i].repo + "|" + units[i].name].push_back(i);
+  std::vector<bool> taken(units.size(), false);
   std::vector<Unit> out;
-  std::map<std::string, std::size_t> specs;  // upper name -> index in out
   for (Unit& u : units) {
-    if (u.kind == "package") {
-      specs[u.repo + "|" + u.name] = out.size();
-      u.spec = u.text;
-      u.text.clear();
+    if (u.kind == "package") continue;
+    if (u.kind != "package body") {
       out.push_back(u);
-    } else if (u.kind == "package body") {
-      const auto it = specs.find(u.repo + "|" + u.name);
-      if (it != specs.end()) {
-        Unit& p = out[it->second];
-        p.text = u.text;
-        if (!u.outOfScope.empty()) p.outOfScope = u.outOfScope;
-        specs.erase(it);
-      } else {
-        u.kind = "package";
-        out.push_back(u);
+      continue;
+    }
+    const Unit* spec = nullptr;
+    const auto it = specs.find(u.repo + "|" + u.name);
+    if (it != specs.end()) {
+      const auto rank = [&](const Unit& s) { return s.file == u.file ? 0 : folder(s.path) == folder(u.path) ? 1 : 2; };
+      for (const std::size_t i : it->second) {
+        const Unit& s = units[i];
+        if (!spec || rank(s) < rank(*spec) || (rank(s) == rank(*spec) && s.path < spec->path)) spec = &s;
       }
+      taken[spec - units.data()] = true;
+    }
+    Unit p = u;
+    p.kind = "package";
+    if (spec) {
+      p.spec = spec->text;
+      if (!spec->outOfScope.empty()) p.outOfScope = spec->outOfScope;
+    }
+    out.push_back(p);
+  }
+  // Specifications no body took, at the places of their texts.
+  std::vector<Unit> all;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i].kind == "package") {
+      if (taken[i]) continue;
+      Unit s = units[i];
+      s.spec = s.text;
+      s.text.clear();
+      all.push_back(s);
     } else {
-      out.push_back(u);
+      all.push_back(out[next++]);
     }
   }
-  return out;
+  return all;
 }
 
 // A server refusal named by its kind: the message with the names it quotes left out.
@@ -494,6 +544,135 @@ RoutineRows routinesOf(const std::vector<Unit>& units, const std::string& file) 
   return rows;
 }
 
+// The statements of a translated text, at its top level: a ';' inside quotes, a dollar-quoted body or a comment does
+// not end one.
+std::vector<std::string> statementsOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') {
+      for (++i; i < text.size() && !(text[i] == '\'' && (i + 1 >= text.size() || text[i + 1] != '\'')); ++i)
+        if (text[i] == '\'') ++i;
+    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      i = std::min(text.find('\n', i), text.size());
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const auto e = text.find("*/", i + 2);
+      i = e == std::string::npos ? text.size() : e + 1;
+    } else if (c == '$') {
+      std::size_t e = i + 1;
+      while (e < text.size() && (std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '_')) ++e;
+      if (e < text.size() && text[e] == '$' && (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
+        const std::string tag = text.substr(i, e - i + 1);
+        const auto close = text.find(tag, e + 1);
+        i = close == std::string::npos ? text.size() : close + tag.size() - 1;
+      }
+    } else if (c == ';') {
+      if (!trim(text.substr(start, i - start)).empty()) out.push_back(text.substr(start, i - start + 1));
+      start = i + 1;
+    }
+  }
+  if (!trim(text.substr(std::min(start, text.size()))).empty()) out.push_back(text.substr(start));
+  return out;
+}
+
+// The routine a statement creates, upper case; empty for any other statement.
+std::string createdRoutine(const std::string& statement) {
+  static const std::regex Head(R"re(^\s*CREATE\s+(OR\s+REPLACE\s+)?(FUNCTION|PROCEDURE)\s+([A-Za-z0-9_$#."]+))re",
+                               std::regex::icase);
+  std::smatch m;
+  if (!std::regex_search(statement, m, Head)) return {};
+  std::string name = upper(m[3].str());
+  name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+  return name;
+}
+
+// The routines of a package body's text, by their heads: what is counted for a body the agent did not parse. A line
+// starting "FUNCTION name" or "PROCEDURE name" heads a routine unless a ';' comes before its IS / AS (a forward
+// declaration); routines nested in another are counted too.
+int routineHeads(const std::string& body) {
+  static const std::regex Head(R"re((^|\n)[ \t]*(FUNCTION|PROCEDURE)[ \t\r\n]+[A-Za-z"])re", std::regex::icase);
+  static const std::regex Ends(R"(;|\b(IS|AS)\b)", std::regex::icase);
+  int count = 0;
+  for (std::sregex_iterator it(body.begin(), body.end(), Head), end; it != end; ++it) {
+    std::smatch e;
+    const auto from = body.begin() + (it->position(0) + it->length(0));
+    if (std::regex_search(from, body.end(), e, Ends) && e[0].str() != ";") ++count;
+  }
+  return count;
+}
+
+// One class for a routine's refusal, from its text. What the body does not hold comes first: the tables and
+// columns of its schema (the server here holds none) and the other packages it calls that no text of the body is.
+std::string refusalClass(const std::string& cause) {
+  const std::string u = upper(cause);
+  static const std::regex Supplied(
+      R"re((^|[^A-Z0-9_$#])"?(DBMS_[A-Z0-9_$#]*|UTL_[A-Z0-9_$#]*|OWA_[A-Z0-9_$#]*|OWA|HTP|HTF|APEX_[A-Z0-9_$#]*|CTX_[A-Z0-9_$#]*|SYS)"?\.)re");
+  static const std::regex Qualified(R"re(\b[A-Z_][A-Z0-9_$#]*\.[A-Z_][A-Z0-9_$#]*)re");
+  if (u.rfind("NOT PARSED", 0) == 0) return "package not parsed";
+  if (std::regex_search(u, Supplied) || u.find("DBMSOUTPUT_") != std::string::npos)
+    return "an Oracle-supplied package or its type";
+  if (u.find("SYNTAX ERROR") != std::string::npos) return "syntax error in the translation";
+  if (u.find("ANCHORED TO A COLUMN THE SERVER DOES NOT HOLD") != std::string::npos ||
+      u.find("OF A VALUE OF UNKNOWN TYPE") != std::string::npos || u.find("WITH A VALUE OF UNKNOWN TYPE") != std::string::npos)
+    return "a table or column of the schema, which the server here does not hold";
+  if (u.find("A ROUTINE THAT IS NOT CREATED") != std::string::npos)
+    return "a call of a routine of the text that is not created";
+  if (u.find("OF ANOTHER PACKAGE") != std::string::npos ||
+      (std::regex_search(u, Qualified) && u.find("NEITHER") != std::string::npos) ||
+      (std::regex_search(u, Qualified) && u.rfind("ASSIGNMENT TO", 0) == 0))
+    return "another package's routine, variable, type or cursor, which the body does not hold";
+  static const std::regex Type(R"(^(PACKAGE VARIABLE \S+ OF THE )?TYPE\b|\bOF THE TYPE\b|^TYPE "|%ROWTYPE)");
+  if (std::regex_search(u, Type)) return "a type of the text not written";
+  if (u.rfind("CALL OF", 0) == 0 || u.find("ROUTINE ") != std::string::npos)
+    return "a call of a routine not found or not callable so";
+  return "other: " + markerKind(cause);
+}
+
+struct RoutineItems {
+  int items = 0, accepted = 0;
+  std::map<std::string, int> classes, causes;
+};
+
+// Creates a parsed package's translation statement by statement and counts its routines (see the head comment);
+// everything created is rolled back.
+void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit& u, const std::string& pg,
+                          RoutineItems& r, bool verbose) {
+  std::map<std::string, int> own;  // upper PostgreSQL name -> declarations written
+  for (t.FFunctii->first(); !t.FFunctii->eof(); t.FFunctii->next())
+    if (upper(t.FFunctii->fieldValue("NumePacket").asString()) == upper(u.name))
+      own[upper(u.name + "_" + t.FFunctii->fieldValue("NumeFunctie").asString())];
+  std::map<std::string, std::string> refused;  // upper PostgreSQL name -> the first refusal of a declaration
+  c.executeDirect("SAVEPOINT kvz_routines");
+  for (const std::string& s : statementsOf(pg)) {
+    int stubs = 0;
+    const std::string refusal = create(c, s, stubs);
+    const std::string name = createdRoutine(s);
+    if (!refusal.empty() && !name.empty() && !refused.count(name)) refused[name] = reasonOf(refusal);
+  }
+  c.executeDirect("ROLLBACK TO SAVEPOINT kvz_routines");
+  c.executeDirect("RELEASE SAVEPOINT kvz_routines");
+  std::set<std::string> uncreated;
+  for (const auto& o : t.RoutineOutcomes()) {
+    const std::string name = upper(o.Name);
+    // One whose head cannot be written is recorded nowhere but in its outcomes (one per place naming it).
+    if (!own.count(name) && (o.Created || name.rfind(upper(u.name) + "_", 0) != 0 || !uncreated.insert(name).second))
+      continue;
+    ++r.items;
+    std::string cause;
+    if (!o.Marked.empty()) cause = o.Marked.front();
+    else if (!o.Created) cause = "not created";
+    else if (refused.count(name)) cause = refused[name];
+    if (cause.empty()) {
+      ++r.accepted;
+      continue;
+    }
+    ++r.classes[refusalClass(cause)];
+    ++r.causes[o.Marked.empty() ? cause : markerKind(cause)];
+    if (verbose) std::printf("ROUTINE REFUSED %s:%d %s: %s\n", u.file.c_str(), u.line, o.Name.c_str(), cause.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -524,6 +703,8 @@ int main(int argc, char** argv) {
       const auto tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
       if (tab1 == std::string::npos) continue;
       const std::string file = line.substr(0, tab1), repo = line.substr(tab1 + 1, tab2 - tab1 - 1);
+      const auto tab3 = tab2 == std::string::npos ? std::string::npos : line.find('\t', tab2 + 1);
+      const std::string path = tab2 == std::string::npos ? file : line.substr(tab2 + 1, tab3 - tab2 - 1);
       if (!fs::exists(folder / file)) {
         std::cerr << "missing text " << file << "\n";
         continue;
@@ -532,6 +713,7 @@ int main(int argc, char** argv) {
       perRepo[repo];
       for (Unit& u : cutUnits(file, readFile(folder / file))) {
         u.repo = repo;
+        u.path = path;
         byRepo[repo].push_back(u);
       }
     }
@@ -561,6 +743,7 @@ int main(int argc, char** argv) {
     if (!routines.count(u.file)) routines[u.file] = routinesOf(units, u.file);
 
   std::map<std::string, Counts> byKind;
+  RoutineItems routineItems;
   std::map<std::string, int> outReasons, agentErrors, markers, markedUnits, refusals;
   Counts all;
   std::string text;  // the text whose units the open transaction holds
@@ -593,6 +776,12 @@ int main(int argc, char** argv) {
       complete = parsed && t.XmlToPostgres();
     }
     const std::string where = u.file + ":" + std::to_string(u.line) + " " + u.kind + " " + u.name;
+    if (!parsed && u.kind == "package" && routineHeads(u.text) > 0) {
+      const int heads = routineHeads(u.text);
+      routineItems.items += heads;
+      routineItems.classes["package not parsed"] += heads;
+      routineItems.causes["package not parsed"] += heads;
+    }
     if (!parsed) {
       ++agentErrors[agentErrorKind(t.LastAgentError().empty() ? "no answer" : t.LastAgentError())];
       if (verbose) std::printf("NOT PARSED %s: %s\n", where.c_str(), t.LastAgentError().c_str());
@@ -608,6 +797,7 @@ int main(int argc, char** argv) {
       ++k.complete, ++all.complete;
     }
     const std::string pg = t.FPGOutput.text();
+    if (u.kind == "package") countPackageRoutines(c, t, u, pg, routineItems, verbose);
     int stubs = 0;
     c.executeDirect("SAVEPOINT kvz_whole_unit");
     const std::string before = newestRelation(c);
@@ -649,5 +839,9 @@ int main(int argc, char** argv) {
   top("agent errors (units):", agentErrors);
   top("markers (units carrying each):", markedUnits, 20);
   top("server refusals of translations written:", refusals);
+  std::printf("package routines: %d, accepted %d (%.1f%%)\n", routineItems.items, routineItems.accepted,
+              pct(routineItems.accepted, routineItems.items));
+  top("package routines refused, by class:", routineItems.classes, 100);
+  top("package routines refused, by cause (first marker or server refusal):", routineItems.causes, 40);
   return 0;
 }

@@ -227,3 +227,20 @@ TEST_F(NamesTest, TheSessionsServerResolvesWhatTheTextDoesNot) {
 }
 
 }  // namespace
+
+// A quoted name Oracle reads as the same name unquoted is the column PostgreSQL folds to; one of other characters
+// (a blank, lower case) names only the column of exactly that name, qualified or not, in a query, a loop's query
+// and a DML statement.
+TEST_F(NamesTest, QuotedNamesNameWhatOracleNames) {
+  c_.executeDirect("CREATE TABLE \"Order Line\" (line_no numeric, \"Qty 1\" numeric, \"amt\" numeric)");
+  c_.executeDirect("INSERT INTO \"Order Line\" VALUES (1, 2, 10), (2, 3, 20)");
+  ExpectOraclesResults({
+      {"qualified, in a query",
+       "SELECT SUM(ol.\"Qty 1\" * ol.\"amt\") FROM \"Order Line\" ol WHERE ol.\"LINE_NO\" > 0", "", "80"},
+      {"unqualified, in a loop's query and an update",
+       "DECLARE\n  v NUMBER := 0;\nBEGIN\n  UPDATE \"Order Line\" SET \"Qty 1\" = \"Qty 1\" + 1 WHERE \"LINE_NO\" = 2;\n"
+       "  FOR r IN (SELECT \"Qty 1\" AS q, \"amt\" AS a FROM \"Order Line\") LOOP\n    v := v + r.q * r.a;\n"
+       "  END LOOP;\n  INSERT INTO res (n) VALUES (v);\nEND;",
+       kN, "100"},
+  });
+}

@@ -405,7 +405,103 @@ TEST_F(PackageShapesTest, ATypeOfTheSchemasOwn) {
                   "the server declares at line 1",
                   "type fullname_t that neither the text nor the server declares at line 1",
                   "type fullname_t that neither the text nor the server declares at line 2"}}});
+  // A type of another schema's package is named by no form the server holds.
+  ExpectMarked({{"of another schema's package",
+                 "DECLARE\n  l sys.dbms_sql.varchar2a;\nBEGIN\n  NULL;\nEND;",
+                 {"type sys.dbms_sql.varchar2a that neither the text nor the server declares at line 2"}}});
   c_.executeDirect("CREATE DOMAIN fullname_t AS varchar(100)");
   Execute(g_TranslateOraSqlToPG(Function));
   EXPECT_EQ(Scalar("SELECT kvz_result FROM full_name(NULL, 2)"), "Jones,Bo");
+}
+
+// A package's routines are created after the types they use, whichever unit declares them: the specification after
+// the routines' own declarations, or the body, one of another's fields or a collection's element; its text runs on
+// the server in the order written, and the routines give Oracle's values.
+TEST_F(PackageShapesTest, RoutinesAreCreatedAfterThePackagesTypesTheyUse) {
+  const std::vector<std::string> Lines = CreatePackage(
+      "PKG_ORD",
+      "PACKAGE pkg_ord IS\n  FUNCTION pair_total RETURN NUMBER;\n  PROCEDURE log_first;\n"
+      "  TYPE t_pair IS RECORD (k VARCHAR2(10), v NUMBER := 2);\n  TYPE t_pairs IS TABLE OF t_pair;\nEND;",
+      "PACKAGE BODY pkg_ord IS\n  TYPE t_tagged IS RECORD (tag VARCHAR2(5) := 'x', pair t_pair);\n"
+      "  TYPE t_tags IS TABLE OF t_tagged;\n"
+      "  FUNCTION pairs_of(p_n NUMBER) RETURN t_pairs IS\n    v t_pairs := t_pairs();\n  BEGIN\n"
+      "    FOR i IN 1 .. p_n LOOP\n      v.EXTEND;\n      v(i).k := 'k' || i;\n      v(i).v := i * 10;\n"
+      "    END LOOP;\n    RETURN v;\n  END;\n"
+      "  FUNCTION pair_total RETURN NUMBER IS\n    v t_pairs := pairs_of(3);\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR i IN 1 .. v.COUNT LOOP\n      s := s + v(i).v;\n    END LOOP;\n    RETURN s;\n  END;\n"
+      "  PROCEDURE log_first IS\n    t t_tagged;\n    l t_tags := t_tags();\n  BEGIN\n"
+      "    l.EXTEND;\n    l(1) := t;\n"
+      "    INSERT INTO res (s, n) VALUES (l(1).tag || ':' || NVL(l(1).pair.k, '-'), l(1).pair.v);\n  END;\nEND;");
+  // Each type is created ahead of the first routine naming it.
+  const auto At = [&](const std::string& Text) {
+    for (std::size_t I = 0; I < Lines.size(); ++I)
+      if (Lines[I].find(Text) != std::string::npos) return static_cast<int>(I);
+    ADD_FAILURE() << Text << " is not written";
+    return -1;
+  };
+  const int Routines = std::min({At("FUNCTION PKG_ORD_pairs_of"), At("FUNCTION PKG_ORD_pair_total"),
+                                 At("FUNCTION PKG_ORD_log_first")});
+  for (const char* Type : {"ALTER TYPE kvz_new_PKG_ORD_t_pair RENAME", "ALTER TYPE kvz_new_PKG_ORD_t_tagged RENAME"})
+    EXPECT_LT(At(Type), Routines) << Type;
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_ORD_pair_total(NULL, NULL)"), "60");
+  Execute("SELECT PKG_ORD_log_first()");
+  EXPECT_EQ(Scalar("SELECT s || ',' || n FROM res"), "x:-,2");
+}
+
+// A record inserted whole gives the row its fields in their order: a variable of a table's row type, and an element
+// of a collection of such records in FORALL; an element of a nested collection and a loop over another package's
+// cursor are marked in their routines alone.
+TEST_F(PackageShapesTest, ARecordIsInsertedWhole) {
+  c_.executeDirect("CREATE TABLE emp_copy (employee_id numeric, last_name varchar(25), first_name varchar(20), "
+                   "hire_date timestamp(0))");
+  const std::string Spec = "PACKAGE pkg_rows IS\n  PROCEDURE copy_emp(p_id NUMBER);\n  PROCEDURE copy_all;\n"
+                           "  FUNCTION nested_first RETURN NUMBER;\n  FUNCTION other_count RETURN NUMBER;\nEND;";
+  const std::string Body =
+      "PACKAGE BODY pkg_rows IS\n  TYPE t_emps IS TABLE OF employees%ROWTYPE;\n"
+      "  TYPE t_grid IS TABLE OF t_emps;\n"
+      "  PROCEDURE copy_emp(p_id NUMBER) IS\n    r employees%ROWTYPE;\n  BEGIN\n"
+      "    SELECT * INTO r FROM employees WHERE employee_id = p_id;\n    r.employee_id := r.employee_id + 100;\n"
+      "    INSERT INTO employees VALUES r;\n  END;\n"
+      "  PROCEDURE copy_all IS\n    l t_emps := t_emps();\n  BEGIN\n"
+      "    FOR e IN (SELECT * FROM employees WHERE employee_id < 100 ORDER BY employee_id) LOOP\n"
+      "      l.EXTEND;\n      l(l.COUNT).employee_id := e.employee_id;\n      l(l.COUNT).last_name := e.last_name;\n"
+      "    END LOOP;\n    FORALL i IN 1 .. l.COUNT\n      INSERT INTO emp_copy VALUES l(i);\n  END;\n"
+      "  FUNCTION nested_first RETURN NUMBER IS\n    g t_grid;\n  BEGIN\n    RETURN g(1)(1).employee_id;\n  END;\n"
+      "  FUNCTION other_count RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n"
+      "    FOR r IN pkg_other.c_emps(1) LOOP\n      n := n + 1;\n    END LOOP;\n    RETURN n;\n  END;\nEND;";
+  CreatePartlyTranslatedPackage("PKG_ROWS", Spec, Body,
+                                {{"PKG_ROWS_nested_first", {"member of a call result (1) at line 25"}},
+                                 {"PKG_ROWS_other_count",
+                                  {"loop over the cursor pkg_other.c_emps of another package at line 30"}}});
+  Execute("SELECT PKG_ROWS_copy_emp(2); SELECT PKG_ROWS_copy_all();");
+  EXPECT_EQ(Scalar("SELECT string_agg(employee_id || ' ' || last_name || ' ' || coalesce(first_name, '-') || ' ' || "
+                   "coalesce(hire_date::date::text, '-'), ', ' ORDER BY employee_id) FROM employees"),
+            "1 Smith Ann 2024-03-01, 2 Jones Bo 2024-03-08, 3 Scott - -, 102 Jones Bo 2024-03-08");
+  EXPECT_EQ(Scalar("SELECT string_agg(employee_id || ' ' || last_name || ' ' || coalesce(first_name, '-'), ', ' "
+                   "ORDER BY employee_id) FROM emp_copy"),
+            "1 Smith -, 2 Jones -, 3 Scott -");
+}
+
+// A cursor the package declares outside its routines: a routine's loop over it, named alone or with the package,
+// reads its rows; one taking parameters, and one a routine opens, fetches or closes (its state outlives the call in
+// Oracle), are marked in the routines using them.
+TEST_F(PackageShapesTest, APackagesCursorIsReadByItsRoutinesLoops) {
+  CreatePartlyTranslatedPackage(
+      "PKG_CUR2", "PACKAGE pkg_cur2 IS\n  FUNCTION n_emps RETURN NUMBER;\n  FUNCTION names RETURN VARCHAR2;\nEND;",
+      "PACKAGE BODY pkg_cur2 IS\n  CURSOR c_emps IS SELECT employee_id, last_name FROM employees ORDER BY last_name;\n"
+      "  CURSOR c_from(p_id NUMBER) IS SELECT employee_id FROM employees WHERE employee_id >= p_id;\n"
+      "  FUNCTION n_emps RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n    FOR r IN c_emps LOOP\n"
+      "      n := n + r.employee_id;\n    END LOOP;\n    RETURN n;\n  END;\n"
+      "  FUNCTION names RETURN VARCHAR2 IS\n    s VARCHAR2(100);\n  BEGIN\n    FOR r IN pkg_cur2.c_emps LOOP\n"
+      "      s := s || r.last_name || ';';\n    END LOOP;\n    RETURN s;\n  END;\n"
+      "  FUNCTION from_two RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n    FOR r IN c_from(2) LOOP\n"
+      "      n := n + 1;\n    END LOOP;\n    RETURN n;\n  END;\n"
+      "  FUNCTION first_id RETURN NUMBER IS\n    v NUMBER;\n    l VARCHAR2(25);\n  BEGIN\n    OPEN c_emps;\n"
+      "    FETCH c_emps INTO v, l;\n    CLOSE c_emps;\n    RETURN v;\n  END;\nEND;",
+      {{"PKG_CUR2_from_two", {"loop over the package cursor c_from with parameters at line 23"}},
+       {"PKG_CUR2_first_id",
+        {"package cursor c_emps opened by a routine at line 32", "package cursor c_emps fetched by a routine at line 33",
+         "package cursor c_emps closed by a routine at line 34"}}});
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_CUR2_n_emps(NULL, NULL)"), "6");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CUR2_names(NULL, NULL)"), "Jones;Scott;Smith;");
 }

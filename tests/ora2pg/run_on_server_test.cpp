@@ -462,6 +462,24 @@ TEST_F(RunOnServerTest, BuiltInsGiveOraclesResults) {
       {"INSTR from a start", "SELECT INSTR('banana', 'an', 3) FROM dual", "", "4"},
       {"INSTR from a start, not found", "SELECT INSTR('banana', 'x', 2) FROM dual", "", "0"},
       {"INSTR of the first occurrence", "SELECT INSTR('banana', 'an', 1, 1) FROM dual", "", "2"},
+      // From the end, backwards; a later occurrence, overlapping the one before; a start of 0; starts and
+      // occurrences the text computes, a number searched as Oracle's text of it.
+      {"INSTR from the end", "SELECT INSTR('banana', 'an', -1) FROM dual", "", "4"},
+      {"INSTR of a later occurrence", "SELECT INSTR('CORPORATE FLOOR', 'OR', 3, 2) FROM dual", "", "14"},
+      {"INSTR of a later occurrence from the end", "SELECT INSTR('CORPORATE FLOOR', 'OR', -3, 2) FROM dual", "",
+       "2"},
+      {"INSTR of overlapping occurrences", "SELECT INSTR('aaaa', 'aa', 1, 3) FROM dual", "", "3"},
+      {"INSTR past the last occurrence", "SELECT INSTR('banana', 'an', -1, 3) FROM dual", "", "0"},
+      {"INSTR from 0", "SELECT INSTR('banana', 'an', 0) FROM dual", "", "0"},
+      {"INSTR of computed start and occurrence",
+       "DECLARE\n  p NUMBER := -2.7;\n  i NUMBER := 2;\nBEGIN\n"
+       "  INSERT INTO res (n) VALUES (INSTR('a/b/c/d', '/', p, i) + INSTR(1.50, 5, 1, i - 1));\nEND;",
+       "SELECT n FROM res", "7"},
+      {"INSTR of occurrence 0",
+       "BEGIN\n  INSERT INTO res (n) VALUES (INSTR('abc', 'b', 1, 0));\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+       "    INSERT INTO res (s) VALUES ('VALUE_ERROR');\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (n) VALUES (SQLCODE);\nEND;",
+       "SELECT n FROM res", "-1428"},
   });
 }
 
@@ -486,10 +504,6 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
        "  END IF;\nEND;",
        "SELECT s FROM res", "many"},
   });
-  ExpectMarked("SELECT INSTR('banana', 'an', -1) FROM dual",
-               {"INSTR from the end or of a later occurrence at line 1"});
-  ExpectMarked("SELECT INSTR('banana', 'an', 1, 2) FROM dual",
-               {"INSTR from the end or of a later occurrence at line 1"});
   ExpectMarked("SELECT TO_NUMBER('1,5', '9D9') FROM dual", {"TO_NUMBER with a format at line 1"});
   ExpectMarked("SELECT ROUND(data_doc) FROM t", {"ROUND of data_doc, a date or a number at line 1"});
   // A package's collection lives as text between calls: its methods are marked in the routine reading them, which

@@ -187,6 +187,19 @@ TEST(OraParserTest, TreeShapesOfTheConstructsTheTranslatorReads) {
        {{"statement/insert_statement/insert_query/query_specification/select_list/result_column/expression/"
          "unknown_expr",
          "*"}}},
+      // A record inserted whole, or an element of a collection of records.
+      {"INSERT INTO t VALUES r_row",
+       {{"statement/insert_statement/insert_values/record_value/expression/column_referenced_expr/objectName/"
+         "full_name",
+         "r_row"}}},
+      {"INSERT INTO t VALUES l_rows(i)",
+       {{"statement/insert_statement/insert_values/record_value/expression/functionCall_expr/functionCall/"
+         "functionName/full_name",
+         "l_rows"}}},
+      // An element of a nested collection: each index after the first follows the call.
+      {"SELECT a(k)(2).f FROM dual",
+       {{q + "select_list/result_column/expression/functionCall_expr/functionCall/member_tail", "(2)"},
+        {q + "select_list/result_column/expression/functionCall_expr/functionCall/member_tail#2", ".f"}}},
       {"UPDATE t x SET x.a = 1, b = b + 1 WHERE id = 2",
        {{"statement@type", "sstupdate"},
         {"statement/update_statement/set_clause@expr_type", "assignment_t"},

@@ -283,7 +283,9 @@ struct keep_clause : seq<k_keep, lpar, k_dense_rank, sor<keep_first, keep_last>,
 struct over_clause : seq<k_over, lpar, opt<k_partition, k_by, expr_list>, opt<order_by_clause>, rpar> {};
 struct call_name : seq<name> {};
 // x(i).field, f(a).m(): what follows a call's arguments.
-struct member_tail : seq<one<'.'>, any_ident, _, opt<call_args>> {};
+// What follows a call or an element: a member (.name, itself called or indexed), or another index of a nested
+// collection (a(i)(j)).
+struct member_tail : sor<seq<one<'.'>, any_ident, _, opt<call_args>>, seq<at<one<'('>>, call_args>> {};
 struct within_group : seq<word<TAO_PEGTL_ISTRING("within")>, _, k_group, lpar, order_by_clause, rpar> {};
 struct func_call : seq<call_name, _, call_args, star<member_tail>, opt<within_group>, opt<keep_clause>,
                        opt<over_clause>> {};
@@ -501,8 +503,11 @@ struct returning_values : seq<expr_list> {};
 struct returning_into : list<expr, comma> {};
 struct returning_clause
     : seq<sor<word<TAO_PEGTL_ISTRING("returning")>, k_return>, _, returning_values, k_into, returning_into> {};
+// PL/SQL inserts a record whole: VALUES names a record (or a collection's element) without parentheses.
+struct values_record : seq<k_values, not_at<one<'('>>, expr> {};
 struct insert_stmt
-    : seq<k_insert, k_into, target_table, opt<column_list>, sor<values_row, insert_source>, opt<returning_clause>> {};
+    : seq<k_insert, k_into, target_table, opt<column_list>, sor<values_row, values_record, insert_source>,
+          opt<returning_clause>> {};
 // INSERT ALL / INSERT FIRST: one query's rows into several tables, each INTO with its columns and values.
 struct multi_into : seq<k_into, target_table, opt<column_list>, opt<values_row>> {};
 struct multi_condition : seq<expr> {};

@@ -228,8 +228,8 @@ using Selected = NodeKinds<
         g::group_elem, g::group_by, g::having, g::for_update, g::query_spec, g::paren_query, g::set_op, g::set_all,
         g::cte_name, g::cte_column, g::cte, g::with_clause, g::query_expr,
         // DML
-        g::target_table, g::column_list, g::values_row, g::insert_source, g::insert_stmt, g::set_item,
-        g::multi_set_item, g::update_stmt, g::delete_stmt, g::merge_on, g::merge_update, g::merge_insert, g::merge_stmt,
+        g::target_table, g::column_list, g::values_row, g::values_record, g::insert_source, g::insert_stmt,
+        g::set_item, g::multi_set_item, g::update_stmt, g::delete_stmt, g::merge_on, g::merge_update, g::merge_insert, g::merge_stmt,
         g::select_stmt, g::multi_into, g::multi_condition, g::multi_when, g::multi_else, g::multi_kind,
         g::insert_multi,
         // PL/SQL
@@ -1285,13 +1285,16 @@ private:
       open("insert_statement");
       targetTable(*child<g::target_table>(n));
       if (const Node* cl = child<g::column_list>(n)) columnList(*cl, "column_list");
-      if (const Node* v = child<g::values_row>(n)) {
+      // A row of values, or a record inserted whole.
+      const auto values = [&](const Node& v, const char* tag) {
         open("insert_values");
-        open("row_values");
-        for (const auto& e : v->children) expr(*e, "expression");
+        open(tag);
+        for (const auto& e : v.children) expr(*e, "expression");
         close();
         close();
-      }
+      };
+      if (const Node* v = child<g::values_row>(n)) values(*v, "row_values");
+      if (const Node* v = child<g::values_record>(n)) values(*v, "record_value");
       if (const Node* q = child<g::insert_source>(n)) {
         open("insert_query");
         queryWithList(*child<g::query_expr>(*q));
