@@ -573,18 +573,15 @@ bool ReadRunningInstall(TRunningInstall& Running) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
-// Another live session, on any instance, that carries the install module; false when there is none.
+// Another live session, on any instance, that carries the install module; false when there is none. A session killed
+// or ended for idling stays in the list until its client notices, but installs nothing more.
 bool ReadRunningOracleInstall(TRunningInstall& Running) {
   pf::db::ResultSet R = g_InstallConnection->ExecuteSingle(
       std::string("SELECT SID || ',' || SERIAL# || CASE WHEN INST_ID <> TO_NUMBER(SYS_CONTEXT('USERENV', 'INSTANCE')) "
                   "THEN ',@' || INST_ID END, USERNAME, MACHINE, PROGRAM, CLIENT_INFO FROM GV$SESSION "
                   "WHERE MODULE = '") +
       kOraInstallModule +
-      "' AND STATUS <> 'KILLED' AND NOT (INST_ID = TO_NUMBER(SYS_CONTEXT('USERENV', 'INSTANCE')) "
+      "' AND STATUS NOT IN ('KILLED', 'SNIPED') AND NOT (INST_ID = TO_NUMBER(SYS_CONTEXT('USERENV', 'INSTANCE')) "
       "AND SID = TO_NUMBER(SYS_CONTEXT('USERENV', 'SID'))) AND ROWNUM = 1");
   if (R.rows.empty()) return false;
   Running = {Cell(R, 0), Cell(R, 1), Cell(R, 2), Cell(R, 3), "?"};
