@@ -112,6 +112,12 @@ struct OracleFlow : ::testing::Test {
     Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.DATE_INCARCATE_OK", {ok});
     Fake->answer("DATE_INCARCATE_OK", OneValue("RESULT", DataOk));
   }
+  // The administration schema holds tables and the mark of an install started at 2024-05-06 10:11:12 and not ended.
+  void SchemaMarkedRunning() {
+  Fake->answer("ALL_TABLES", OneValue("OWNER", "ZADAZIVUZ"));
+  Fake->answer("TABLE_NAME = 'KVZ_INSTALARE'", OneValue("N", "1"));
+  Fake->answer("SELECT MARCA", OneValue("MARCA", "kvz-install running since 2024-05-06 10:11:12"));
+  }
   // The administration password typed twice into the password dialog, then OK.
   static void TypeAdminPassword() {
     pf::ui::test::onNextModal([](pf::ui::Form& F) {
@@ -355,9 +361,7 @@ TEST_F(OracleFlow, ServerErrorInTheLoadRunsTheClosingActionsAndReportsNoSuccess)
 TEST_F(OracleFlow, AnInstallRunningInAnotherSessionIsRefusedByItsSessionAndStart) {
   YesHost Host;
   SetKalvMessageHost(&Host);
-  Fake->answer("ALL_TABLES", OneValue("OWNER", "ZADAZIVUZ"));
-  Fake->answer("TABLE_NAME = 'KVZ_INSTALARE'", OneValue("N", "1"));
-  Fake->answer("SELECT MARCA", OneValue("MARCA", "kvz-install running since 2024-05-06 10:11:12"));
+  SchemaMarkedRunning();
   struct Case {
     std::string session, machine, info, since, from;
   };
@@ -394,9 +398,7 @@ TEST_F(OracleFlow, AnInstallRunningInAnotherSessionIsRefusedByItsSessionAndStart
 TEST_F(OracleFlow, WithNoOtherInstallingSessionTheAbandonedSchemaIsOfferedForDropping) {
   YesHost Host;
   SetKalvMessageHost(&Host);
-  Fake->answer("ALL_TABLES", OneValue("OWNER", "ZADAZIVUZ"));
-  Fake->answer("TABLE_NAME = 'KVZ_INSTALARE'", OneValue("N", "1"));
-  Fake->answer("SELECT MARCA", OneValue("MARCA", "kvz-install running since 2024-05-06 10:11:12"));
+  SchemaMarkedRunning();
   const std::string question =
       "Schema ZADAZIVUZ a ramas incompleta: instalarea pornita la 2024-05-06 10:11:12 nu s-a terminat.\n"
       "Stergeti schema ZADAZIVUZ cu tot continutul ei si reluati instalarea de la capat?";
