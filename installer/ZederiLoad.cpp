@@ -543,6 +543,14 @@ namespace {
 
 // The start second this session put beside the guard it holds; none while it holds no guard.
 std::optional<std::string> g_GuardSince;
+// The guard held is the Oracle one: the session's module, not a lock.
+bool g_GuardOnOracle = false;
+
+// On Oracle an installing session names itself in its module, and its start (seconds since 1970, UTC, on the
+// server's clock) in its client information; every administrator's session sees both in the session list, and they
+// leave it with the session.
+const char* const kOraInstallModule = "kvz-install";
+const char* const kOraInstallInfo = "kvz-install since ";
 
 std::string Cell(const pf::db::ResultSet& R, std::size_t Column) {
   return R.rows.empty() || !R.rows[0][Column] ? std::string() : *R.rows[0][Column];
@@ -565,11 +573,44 @@ bool ReadRunningInstall(TRunningInstall& Running) {
   return true;
 }
 
+// Another live session, on any instance, that carries the install module; false when there is none. A session killed
+// or ended for idling stays in the list until its client notices, but installs nothing more.
+bool ReadRunningOracleInstall(TRunningInstall& Running) {
+  pf::db::ResultSet R = g_InstallConnection->ExecuteSingle(
+      std::string("SELECT SID || ',' || SERIAL# || CASE WHEN INST_ID <> TO_NUMBER(SYS_CONTEXT('USERENV', 'INSTANCE')) "
+                  "THEN ',@' || INST_ID END, USERNAME, MACHINE, PROGRAM, CLIENT_INFO FROM GV$SESSION "
+                  "WHERE MODULE = '") +
+      kOraInstallModule +
+      "' AND STATUS NOT IN ('KILLED', 'SNIPED') AND NOT (INST_ID = TO_NUMBER(SYS_CONTEXT('USERENV', 'INSTANCE')) "
+      "AND SID = TO_NUMBER(SYS_CONTEXT('USERENV', 'SID'))) AND ROWNUM = 1");
+  if (R.rows.empty()) return false;
+  Running = {Cell(R, 0), Cell(R, 1), Cell(R, 2), Cell(R, 3), "?"};
+  const std::string info = Cell(R, 4), prefix = kOraInstallInfo;
+  if (info.rfind(prefix, 0) == 0 && info.size() > prefix.size() && info.size() - prefix.size() <= 12 &&
+      info.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+    Running.Since = LocalTimeText(static_cast<std::time_t>(std::stoll(info.substr(prefix.size()))));
+  return true;
+}
+
+// The module is set before the look: of two installers starting together each then sees the other, and both
+// refuse rather than both going on.
+bool TakeOracleInstallGuard(TRunningInstall& Running) {
+  g_InstallConnection->ExecuteSingle(
+      std::string("DECLARE s VARCHAR2(20); BEGIN SELECT TO_CHAR(ROUND((CAST(SYS_EXTRACT_UTC(SYSTIMESTAMP) AS DATE) - "
+                  "DATE '1970-01-01') * 86400)) INTO s FROM DUAL; DBMS_APPLICATION_INFO.SET_MODULE('") +
+      kOraInstallModule + "', NULL); DBMS_APPLICATION_INFO.SET_CLIENT_INFO('" + kOraInstallInfo + "' || s); END;");
+  g_GuardSince = std::string();
+  g_GuardOnOracle = true;
+  if (!ReadRunningOracleInstall(Running)) return true;
+  ReleaseInstallGuard();
+  return false;
+}
+
 }  // namespace
 
 bool TakeInstallGuard(TRunningInstall& Running) {
-  if (!g_PostgreSQL) return true;
   ReleaseInstallGuard();
+  if (!g_PostgreSQL) return TakeOracleInstallGuard(Running);
   const std::string guard = std::to_string(kInstallGuardKey), since = std::to_string(kInstallSinceKey);
   // The holder may end between the try and the look at who holds it: then the guard is tried again.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -593,8 +634,14 @@ void ReleaseInstallGuard() {
   if (!g_GuardSince) return;
   const std::string since = *g_GuardSince;
   g_GuardSince.reset();
-  // A session lost meanwhile took its locks with it.
+  // A session lost meanwhile took its locks, or its module, with it.
   try {
+    if (g_GuardOnOracle) {
+      g_GuardOnOracle = false;
+      g_InstallConnection->ExecuteSingle(
+          "BEGIN DBMS_APPLICATION_INFO.SET_MODULE(NULL, NULL); DBMS_APPLICATION_INFO.SET_CLIENT_INFO(NULL); END;");
+      return;
+    }
     g_InstallConnection->ExecuteSingle("SELECT pg_advisory_unlock(" + std::to_string(kInstallSinceKey) + ", " +
                                        (since.empty() ? std::string("0") : since) + "), pg_advisory_unlock(" +
                                        std::to_string(kInstallGuardKey) + ", 0)");

@@ -47,7 +47,8 @@ TInstallMarkInfo ReadInstallMark();
 // session advisory lock on (kInstallGuardKey, 0), from before anything is checked or made to the end of the flow, and
 // beside it a lock on (kInstallSinceKey, the start in seconds since 1970 on the server's clock) that tells since when.
 // The server frees both when the session ends, so a mark left "running" by a session that is gone is no running
-// install.
+// install. On Oracle the installing session carries the install's module and its start in its client information
+// for as long: another live session that carries it is a running install.
 constexpr int kInstallGuardKey = 1263950409;
 constexpr int kInstallSinceKey = 1263950410;
 // The install another session runs: its server process, user, client address (empty for a local connection),
@@ -55,8 +56,7 @@ constexpr int kInstallSinceKey = 1263950410;
 struct TRunningInstall {
   std::string Pid, User, From, Program, Since;
 };
-// Takes the install guard for this session; true at once on Oracle. False, with the install that holds it, when
-// another session runs one.
+// Takes the install guard for this session. False, with the install that holds it, when another session runs one.
 bool TakeInstallGuard(TRunningInstall& Running);
 // Frees the guard this session took; nothing when it holds none.
 void ReleaseInstallGuard();

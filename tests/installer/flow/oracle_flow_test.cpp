@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "answering_message_host.h"
@@ -13,6 +15,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "pf/db/drivers/fake.h"
 #include "pf/os/folders.h"
+#include "pf/rtl/format.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
@@ -37,6 +40,28 @@ pf::db::ResultSet NoRows(const std::string& Column) {
 }
 
 using YesHost = kvz::testing::AnsweringMessageHost;
+
+// The install guard's statements: the session names itself and its start, looks for another session so named, and
+// takes the name off at the end.
+const std::string kSetModule =
+    "DECLARE s VARCHAR2(20); BEGIN SELECT TO_CHAR(ROUND((CAST(SYS_EXTRACT_UTC(SYSTIMESTAMP) AS DATE) - "
+    "DATE '1970-01-01') * 86400)) INTO s FROM DUAL; DBMS_APPLICATION_INFO.SET_MODULE('kvz-install', NULL); "
+    "DBMS_APPLICATION_INFO.SET_CLIENT_INFO('kvz-install since ' || s); END;";
+const std::string kLookForAnother =
+    "SELECT SID || ',' || SERIAL# || CASE WHEN INST_ID <> TO_NUMBER(SYS_CONTEXT('USERENV', 'INSTANCE')) THEN ',@' || "
+    "INST_ID END, USERNAME, MACHINE, PROGRAM, CLIENT_INFO FROM GV$SESSION WHERE MODULE = 'kvz-install' AND STATUS NOT "
+    "IN ('KILLED', 'SNIPED') AND NOT (INST_ID = TO_NUMBER(SYS_CONTEXT('USERENV', 'INSTANCE')) AND SID = "
+    "TO_NUMBER(SYS_CONTEXT('USERENV', 'SID'))) AND ROWNUM = 1";
+const std::string kClearModule =
+    "BEGIN DBMS_APPLICATION_INFO.SET_MODULE(NULL, NULL); DBMS_APPLICATION_INFO.SET_CLIENT_INFO(NULL); END;";
+
+std::string LocalTime(std::time_t t) {
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
 
 struct OracleFlow : ::testing::Test {
   void SetUp() override {
@@ -87,6 +112,12 @@ struct OracleFlow : ::testing::Test {
     Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.DATE_INCARCATE_OK", {ok});
     Fake->answer("DATE_INCARCATE_OK", OneValue("RESULT", DataOk));
   }
+  // The administration schema holds tables and the mark of an install started at 2024-05-06 10:11:12 and not ended.
+  void SchemaMarkedRunning() {
+  Fake->answer("ALL_TABLES", OneValue("OWNER", "ZADAZIVUZ"));
+  Fake->answer("TABLE_NAME = 'KVZ_INSTALARE'", OneValue("N", "1"));
+  Fake->answer("SELECT MARCA", OneValue("MARCA", "kvz-install running since 2024-05-06 10:11:12"));
+  }
   // The administration password typed twice into the password dialog, then OK.
   static void TypeAdminPassword() {
     pf::ui::test::onNextModal([](pf::ui::Form& F) {
@@ -120,10 +151,14 @@ TEST_F(OracleFlow, ACancelledArchiveLeavesTheServerUntouched) {
   pf::ui::ScriptedDialogs S;
   S.cancelFile();
   EXPECT_TRUE(ClickStart().empty());
-  // Only the session's check and the schema check ran: no tablespace, user, role, grant or password procedure.
+  // Only the session's check, the install guard and the schema check ran: no tablespace, user, role, grant or
+  // password procedure.
   const std::vector<std::string> expected = {"SELECT 1 FROM DUAL",
+                                             kSetModule,
+                                             kLookForAnother,
                                              "SELECT * FROM ALL_TABLES WHERE OWNER = 'ZADAZIVUZ' AND ROWNUM = 1 ",
-                                             "SET ROLE DBA"};
+                                             "SET ROLE DBA",
+                                             kClearModule};
   EXPECT_EQ(Fake->statements(), expected);
   EXPECT_TRUE(Main->enabled());
 }
@@ -150,6 +185,8 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
   EXPECT_EQ(Host.shown, (std::vector<std::string>{"Versiune arhiva service : 1 !. Continuati incarcarea?"}));
   const std::vector<std::string> expected = {
       "SELECT 1 FROM DUAL",
+      kSetModule,
+      kLookForAnother,
       "SELECT * FROM ALL_TABLES WHERE OWNER = 'ZADAZIVUZ' AND ROWNUM = 1 ",
       "SET ROLE DBA",
       "SELECT CASE WHEN Upper(dbms_utility.port_string) LIKE '%LINUX%' THEN 1 ELSE 0 END FROM dual",
@@ -193,6 +230,8 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
   // The load failed on the server: the exception goes on to the application's handler; the password procedure is
   // then not called.
   for (const std::string& st : Fake->statements()) EXPECT_EQ(st.find("SET_KVZ_USERS_ADMIN_PASS"), std::string::npos);
+  // The failed install no longer names the session as installing.
+  EXPECT_EQ(Fake->statements().back(), kClearModule);
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 
@@ -207,8 +246,11 @@ TEST_F(OracleFlow, TheApplicationUsersPasswordReachesTheSchemaScrambledAfterALoa
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
   EXPECT_TRUE(ClickStart().empty());
-  // the scrambled password differs per run and travels only as a bound value of one statement
-  const pf::db::FakeStatement& call = Fake->log().back();
+  // the scrambled password differs per run and travels only as a bound value of one statement, the last before the
+  // session stops naming itself as installing
+  ASSERT_GE(Fake->log().size(), 2u);
+  EXPECT_EQ(Fake->log().back().sql, kClearModule);
+  const pf::db::FakeStatement& call = Fake->log()[Fake->log().size() - 2];
   EXPECT_EQ(call.sql, "BEGIN ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS(:u, :p); END;");
   EXPECT_TRUE(call.single);
   ASSERT_EQ(call.binds.size(), 2u);
@@ -310,6 +352,104 @@ TEST_F(OracleFlow, ServerErrorInTheLoadRunsTheClosingActionsAndReportsNoSuccess)
     EXPECT_EQ(st.find("COMPILE_SCHEMA"), std::string::npos);
     EXPECT_EQ(st.find("INSTAL_ZADAZIVUZ; END;"), std::string::npos);
   }
+  EXPECT_EQ(Fake->statements().back(), kClearModule);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// Another live session carries the install's module: Start refuses naming that session and the start its client
+// information gives, and touches nothing, not even the schema marked running.
+TEST_F(OracleFlow, AnInstallRunningInAnotherSessionIsRefusedByItsSessionAndStart) {
+  YesHost Host;
+  SetKalvMessageHost(&Host);
+  SchemaMarkedRunning();
+  struct Case {
+    std::string session, machine, info, since, from;
+  };
+  const std::vector<Case> cases = {
+      {"37,4121", "ws-adm2", "kvz-install since 1700000000", LocalTime(1700000000), "ws-adm2"},
+      {"12,9,@2", "", "kvz-install since", "?", Ml6->mlOConexiuneLocala.Text()},
+      {"37,4121", "ws-adm2", "kvz-install since 17e8", "?", "ws-adm2"},
+      {"37,4121", "ws-adm2", "", "?", "ws-adm2"},
+  };
+  for (const Case& c : cases) {
+    pf::db::ResultSet other;
+    for (const char* column : {"SESS", "USERNAME", "MACHINE", "PROGRAM", "CLIENT_INFO"})
+      other.columns.push_back({column, pf::db::SqlType::String});
+    other.rows.push_back({c.session, std::string("SYSTEM"), c.machine, std::string("kvzinstall"), c.info});
+    Fake->answer("GV\\$SESSION", other);
+    Fake->clearLog();
+    Host.shown.clear();
+    TypeAdminPassword();
+    EXPECT_TRUE(ClickStart().empty());
+    const std::string who = pf::rtl::format(Ml6->mlSesiuneaSAUtilizatoruluiSDePeSProgramulS.Text(), c.session,
+                                            std::string("SYSTEM"), c.from, std::string("kvzinstall"));
+    EXPECT_EQ(Host.shown, (std::vector<std::string>{pf::rtl::format(
+                              Ml6->mlPeServerRuleazaAltaInstalarePornitaLaSDeS.Text(), c.since, who)}))
+        << c.info;
+    EXPECT_EQ(Fake->statements(),
+              (std::vector<std::string>{"SELECT 1 FROM DUAL", kSetModule, kLookForAnother, kClearModule}));
+    EXPECT_TRUE(Main->enabled());
+  }
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// No other session carries the module: a schema marked running was left by an install whose session is gone. It is
+// offered for dropping; No keeps it, Yes drops it and the install goes on.
+TEST_F(OracleFlow, WithNoOtherInstallingSessionTheAbandonedSchemaIsOfferedForDropping) {
+  YesHost Host;
+  SetKalvMessageHost(&Host);
+  SchemaMarkedRunning();
+  const std::string question =
+      "Schema ZADAZIVUZ a ramas incompleta: instalarea pornita la 2024-05-06 10:11:12 nu s-a terminat.\n"
+      "Stergeti schema ZADAZIVUZ cu tot continutul ei si reluati instalarea de la capat?";
+  const std::vector<std::string> guard = {"SELECT 1 FROM DUAL", kSetModule, kLookForAnother};
+
+  Host.script = {7};
+  TypeAdminPassword();
+  EXPECT_TRUE(ClickStart().empty());
+  EXPECT_EQ(Host.shown, (std::vector<std::string>{question, pf::rtl::format(Ml6->mlSchemaSRamaneIncompleta.Text(),
+                                                                             std::string("ZADAZIVUZ"))}));
+  std::vector<std::string> log = Fake->statements();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3), guard);
+  EXPECT_EQ(log.back(), kClearModule);
+  for (const std::string& st : log) EXPECT_EQ(st.find("DROP USER"), std::string::npos);
+
+  Fake->clearLog();
+  Host.shown.clear();
+  TypeAdminPassword();
+  pf::ui::ScriptedDialogs S;
+  S.cancelFile();
+  EXPECT_TRUE(ClickStart().empty());
+  EXPECT_EQ(Host.shown, (std::vector<std::string>{question}));
+  log = Fake->statements();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3), guard);
+  EXPECT_NE(std::find(log.begin(), log.end(), "DROP USER ZADAZIVUZ CASCADE"), log.end());
+  EXPECT_EQ(log.back(), kClearModule);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// A whole install holds the module from before the first check to after the last statement, and then takes it off.
+TEST_F(OracleFlow, ACompleteInstallNamesItsSessionUntilItsEnd) {
+  YesHost Host;
+  SetKalvMessageHost(&Host);
+  const std::string zip = OracleArchive();
+  LoaderPackage("1");
+  Fake->answer("FROM ZADAZIVUZ.DATE_HASH DN", NoRows("NAME"));
+  TypeAdminPassword();
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  EXPECT_TRUE(ClickStart().empty());
+  ASSERT_FALSE(Host.shown.empty());
+  EXPECT_EQ(Host.shown.back(), "Instalare terminata cu succes !");
+  const std::vector<std::string> log = Fake->statements();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
+            (std::vector<std::string>{"SELECT 1 FROM DUAL", kSetModule, kLookForAnother}));
+  EXPECT_EQ(log[log.size() - 2], "BEGIN DBMS_UTILITY.COMPILE_SCHEMA('ZADAZIVUZ', FALSE); END;");
+  EXPECT_EQ(log.back(), kClearModule);
+  EXPECT_EQ(std::count(log.begin(), log.end(), kClearModule), 1);
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 
