@@ -381,6 +381,7 @@ std::vector<TOracleToPostGre::TParamDecl> TOracleToPostGre::ParameterDecls(const
   std::vector<TParamDecl> Decls;
   WriteParameters(Routine, false, false, Lists, Count, &Decls);
   FDeclaredTypes = SavedTypes;
+  KindsChanged();
   FCharParameters = SavedChars;
   return Decls;
 }
@@ -587,6 +588,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FIntoSetters.clear();
   FIntoSetters.addStrings(S.IntoSetters);
   FDeclaredTypes = S.DeclaredTypes;
+  KindsChanged();
   FGapped = S.Gapped;
   FCharParameters = S.CharParameters;
   FParentNames = S.ParentNames;
@@ -714,6 +716,7 @@ void TOracleToPostGre::MarkCallOfUncreated(const std::string& Called, const std:
 
 void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  KindsChanged();
   FGapped.clear();
   FCharParameters.clear();
   FCursoareLoop.clear();
@@ -794,6 +797,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
 
 void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  KindsChanged();
   FGapped.clear();
   FCharParameters.clear();
   FCursoareLoop.clear();
@@ -944,6 +948,8 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       MarkNotTranslated("package initialisation section", NodeAttribute(First ? First : aNode, "line"));
     } else {
       FDeclaredTypes.clear();
+      KindsChanged();
+  KindsChanged();
       FGapped.clear();
       FCursoareLoop.clear();
       FIntoVarGlobale.clear();
