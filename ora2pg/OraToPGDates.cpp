@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "data/KalvSQLConnection.h"
 #include "pf/db/params.h"
@@ -37,7 +38,7 @@ std::string TruncField(std::string Format) {
 // second lost.
 std::string TimestampAsDate(const std::string& PG) { return "date_trunc('second', (" + PG + ")::timestamp)"; }
 
-bool IsArithmetic(const std::string& T) {
+bool IsArithmetic(std::string_view T) {
   return T == "arithmetic_plus_t" || T == "arithmetic_minus_t" || T == "arithmetic_times_t" ||
          T == "arithmetic_divide_t";
 }
@@ -57,7 +58,18 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   // A name in a query whose kind was found before (below).
   if (const auto Kept = FNamesAt.find(Expr); Kept != FNamesAt.end() && Kept->second.KindRead && FFieldsResolved.empty())
     return Kept->second.Kind;
-  const std::string T = NodeAttribute(Expr, "expr_type");
+  const bool Keep = FFieldsResolved.empty() && !FHier.On;
+  if (Keep)
+    if (const auto Kept = FKinds.find(Expr); Kept != FKinds.end()) return Kept->second;
+  const ValueKind Kind = KindFound(Expr);
+  if (Keep) FKinds.emplace(Expr, Kind);
+  return Kind;
+}
+
+TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) const {
+  const std::string Type = NodeAttribute(Expr, "expr_type");
+  // Compared with each kind of expression below as a view, whose length is known.
+  const std::string_view T = Type;
   // The kind of a value of an Oracle type (upper case, without blanks).
   const auto OfType = [](const std::string& Type) {
     const std::string PG = OraTypeToPG(Type);
@@ -74,7 +86,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     // from the innermost one outwards.
     std::vector<std::pair<XmlNode, std::string>> Links;
     XmlNode E = Expr;
-    for (std::string ET = T; E && !(E == FChainLeft.Node) && IsArithmetic(ET); ET = NodeAttribute(E, "expr_type")) {
+    for (std::string ET = Type; E && !(E == FChainLeft.Node) && IsArithmetic(ET); ET = NodeAttribute(E, "expr_type")) {
       Links.emplace_back(E, ET);
       E = LinkLeft(E);
     }

@@ -2481,6 +2481,7 @@ std::string TOracleToPostGre::TargetSubscript(const std::string& Text) {
 
 void TOracleToPostGre::RecordDeclaredType(const std::string& Name, const std::string& OraType) {
   FDeclaredTypes[Upper(Trim(Name))] = Upper(NoBlanks(OraType));
+  KindsChanged();
 }
 
 

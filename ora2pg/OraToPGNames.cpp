@@ -20,8 +20,8 @@ using namespace ora2pg;
 
 namespace {
 
-bool IsRoutineNode(const XmlNode& N) {
-  return N.nameView() == "function_specification_statement" || N.nameView() == "procedure_specification_statement";
+bool IsRoutineNode(std::string_view Name) {
+  return Name == "function_specification_statement" || Name == "procedure_specification_statement";
 }
 
 std::string RoutineNodeName(const XmlNode& N) {
@@ -505,18 +505,13 @@ void TOracleToPostGre::CollectTextNames(const XmlNode& Root) {
   FQualifiers.clear();
   // Every name the text gives something: variables, parameters, aliases, cursors, loop records, labels, fields of
   // its record types, columns of its views. A name used in an expression is not among them.
-  std::vector<XmlNode> ToRead{Root};
-  while (!ToRead.empty()) {
-    const XmlNode N = ToRead.back();
-    ToRead.pop_back();
-    if (!N) continue;
-    const std::string_view Name = N.nameView();
-    if (Name == "column_referenced_expr" || Name == "functionName") continue;
+  Root.visitElements([this](const XmlNode& N, std::string_view Name) {
+    if (Name == "column_referenced_expr" || Name == "functionName") return false;
     if (Name == "full_name") {
       FTextNames.insert(Upper(Trim(N.text())));
-      continue;
+      return false;
     }
-    if (IsRoutineNode(N)) FQualifiers.insert(RoutineNodeName(N));
+    if (IsRoutineNode(Name)) FQualifiers.insert(RoutineNodeName(N));
     if (Name == "type_declaration" || Name == "statement") {
       if (const std::string L = N.attribute("label"); !L.empty()) {
         FTextNames.insert(Upper(Trim(L)));
@@ -529,12 +524,11 @@ void TOracleToPostGre::CollectTextNames(const XmlNode& Root) {
           if (std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#') Word += C;
           else if (!Word.empty()) FTextNames.insert(Upper(Word)), Word.clear();
         }
-        continue;
+        return false;
       }
     }
-    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
-      if (C.isElement()) ToRead.push_back(C);
-  }
+    return true;
+  });
 }
 
 const std::map<std::string, char>* TOracleToPostGre::ServerTableColumns(const std::string& Table) const {
@@ -582,25 +576,6 @@ namespace {
 
 using TReadTable = TOracleToPostGre::TReadTable;
 
-void CollectReadTables(const XmlNode& Ref, std::vector<TReadTable>& Out) {
-  if (!Ref) return;
-  if (Ref.name() == "named_table_reference") {
-    Out.push_back({Upper(Trim(ChildText(Ref.firstChild("table_name"), "full_name"))),
-                   Upper(Trim(ChildText(Ref.firstChild("alias_clause").firstChild("object_name"), "full_name")))});
-    return;
-  }
-  if (Ref.name() == "query_table_reference") {
-    // A sub-query's columns are its own; the alias it is given follows it.
-    const XmlNode Alias = Ref.nextSibling();
-    Out.push_back({"", Alias && Alias.name() == "alias_clause"
-                           ? Upper(Trim(ChildText(Alias.firstChild("object_name"), "full_name")))
-                           : std::string()});
-    return;
-  }
-  for (XmlNode C = Ref.firstChild(); C; C = C.nextSibling())
-    if (C.isElement() && C.name() != "join_condition") CollectReadTables(C, Out);
-}
-
 using TDerivedTable = TOracleToPostGre::TDerivedTable;
 
 XmlNode AliasOf(const XmlNode& Ref) {
@@ -609,15 +584,22 @@ XmlNode AliasOf(const XmlNode& Ref) {
   return Next && Next.name() == "alias_clause" ? Next : kNoNode;
 }
 
-// The tables Ref reads: the queries it reads as tables (Derived), and the others by name (Named). WithNamed(Ref,
-// Name) gives the WITH query of the name a table reference sees.
+std::string AliasText(const XmlNode& Alias) { return Upper(Trim(ChildText(Alias.firstChild("object_name"), "full_name"))); }
+
+// The tables Ref reads, read once for both questions asked of them: each table by its name and the alias that
+// follows its name (empty for a sub-query) in Tables; the queries it reads as tables (Derived), and the others by
+// name (Named). WithNamed(Ref, Name) gives the WITH query of the name a table reference sees.
 template <class WithFn>
-void CollectReadSources(const XmlNode& Ref, std::vector<TDerivedTable>& Derived, std::vector<std::string>& Named,
-                        const WithFn& WithNamed) {
+void CollectReadTables(const XmlNode& Ref, std::vector<TReadTable>& Tables, std::vector<TDerivedTable>& Derived,
+                       std::vector<std::string>& Named, const WithFn& WithNamed) {
   if (!Ref) return;
-  if (Ref.name() == "named_table_reference") {
+  const std::string_view Name = Ref.nameView();
+  if (Name == "named_table_reference") {
     const std::string Table = Upper(Trim(ChildText(Ref.firstChild("table_name"), "full_name")));
-    const std::string Alias = Upper(Trim(ChildText(AliasOf(Ref).firstChild("object_name"), "full_name")));
+    const XmlNode OwnAlias = Ref.firstChild("alias_clause");
+    const std::string Own = AliasText(OwnAlias);
+    Tables.push_back({Table, Own});
+    const std::string Alias = OwnAlias ? Own : AliasText(AliasOf(Ref));
     if (const XmlNode With = Table.find('.') == std::string::npos ? WithNamed(Ref, Table) : kNoNode)
       Derived.push_back(
           {Alias.empty() ? Table : Alias, With.firstChild("column_list"), With.firstChild("select_statement")});
@@ -625,13 +607,15 @@ void CollectReadSources(const XmlNode& Ref, std::vector<TDerivedTable>& Derived,
       Named.push_back(Table);
     return;
   }
-  if (Ref.name() == "query_table_reference") {
-    Derived.push_back({Upper(Trim(ChildText(AliasOf(Ref).firstChild("object_name"), "full_name"))), kNoNode,
-                       Ref.firstChild("query_expression")});
+  if (Name == "query_table_reference") {
+    // A sub-query's columns are its own; the alias it is given follows it.
+    const XmlNode Next = Ref.nextSibling();
+    Tables.push_back({"", Next && Next.name() == "alias_clause" ? AliasText(Next) : std::string()});
+    Derived.push_back({AliasText(AliasOf(Ref)), kNoNode, Ref.firstChild("query_expression")});
     return;
   }
   for (XmlNode C = Ref.firstChild(); C; C = C.nextSibling())
-    if (C.isElement() && C.name() != "join_condition") CollectReadSources(C, Derived, Named, WithNamed);
+    if (C.isElement() && C.nameView() != "join_condition") CollectReadTables(C, Tables, Derived, Named, WithNamed);
 }
 
 // The select list of a query read as a table: of the first query of a set operation, whose types the others take.
@@ -696,12 +680,14 @@ const TOracleToPostGre::TScopeSources& TOracleToPostGre::ScopeSources(const XmlN
   auto Read = FScopeSources.find(P);
   if (Read == FScopeSources.end()) {
     TScopeSources Found;
+    std::vector<TReadTable> Tables;
     const auto WithNamed = [this](const XmlNode& Ref, const std::string& Table) { return VisibleWithQuery(Ref, Table); };
-    if (P.name() == "query_specification")
-      CollectReadSources(P.firstChild("from_clause"), Found.Derived, Found.Named, WithNamed);
+    const auto Collect = [&](const XmlNode& From) { CollectReadTables(From, Tables, Found.Derived, Found.Named, WithNamed); };
+    if (P.nameView() == "query_specification")
+      Collect(P.firstChild("from_clause"));
     else
-      CollectReadSources(P.firstChild("target_table"), Found.Derived, Found.Named, WithNamed),
-          CollectReadSources(P.firstChild("source_table"), Found.Derived, Found.Named, WithNamed);
+      Collect(P.firstChild("target_table")), Collect(P.firstChild("source_table"));
+    FScopeTables.insert_or_assign(P, std::move(Tables));
     Read = FScopeSources.emplace(P, std::move(Found)).first;
   }
   return Read->second;
@@ -759,11 +745,8 @@ const TOracleToPostGre::TColumnOf& TOracleToPostGre::ColumnPart(TColumnOf& Of, c
     for (XmlNode P = Scope; P; P = Enclosing(P).Scope) {
       auto Read = FScopeTables.find(P);
       if (Read == FScopeTables.end()) {
-        std::vector<TReadTable> Found;
-        if (P.name() == "query_specification") CollectReadTables(P.firstChild("from_clause"), Found);
-        else
-          CollectReadTables(P.firstChild("target_table"), Found), CollectReadTables(P.firstChild("source_table"), Found);
-        Read = FScopeTables.emplace(P, std::move(Found)).first;
+        ScopeSources(P);
+        Read = FScopeTables.find(P);
       }
       const std::vector<TReadTable>& Tables = Read->second;
       if (!Q.empty()) {

@@ -382,6 +382,7 @@ std::vector<TOracleToPostGre::TParamDecl> TOracleToPostGre::ParameterDecls(const
   std::vector<TParamDecl> Decls;
   WriteParameters(Routine, false, false, Lists, Count, &Decls);
   FDeclaredTypes = SavedTypes;
+  KindsChanged();
   FCharParameters = SavedChars;
   return Decls;
 }
@@ -588,6 +589,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FIntoSetters.clear();
   FIntoSetters.addStrings(S.IntoSetters);
   FDeclaredTypes = S.DeclaredTypes;
+  KindsChanged();
   FGapped = S.Gapped;
   FCharParameters = S.CharParameters;
   FParentNames = S.ParentNames;
@@ -715,6 +717,7 @@ void TOracleToPostGre::MarkCallOfUncreated(const std::string& Called, const std:
 
 void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  KindsChanged();
   FGapped.clear();
   FCharParameters.clear();
   FCursoareLoop.clear();
@@ -795,6 +798,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
 
 void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  KindsChanged();
   FGapped.clear();
   FCharParameters.clear();
   FCursoareLoop.clear();
@@ -945,6 +949,8 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       MarkNotTranslated("package initialisation section", NodeAttribute(First ? First : aNode, "line"));
     } else {
       FDeclaredTypes.clear();
+      KindsChanged();
+  KindsChanged();
       FGapped.clear();
       FCursoareLoop.clear();
       FIntoVarGlobale.clear();

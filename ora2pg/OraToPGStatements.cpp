@@ -217,6 +217,7 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
     Params = {"(" + Params.Ora + ")", " (" + Params.PG + ")"};
   }
   FCursorFields[Upper(Name)] = AliasedColumns(C.firstChild("select_statement"));
+  KindsChanged();
   FCursorColumns[Upper(Name)] = SelectedColumns(C.firstChild("select_statement"));
   // A package's cursor has no place outside a function on PostgreSQL: a routine's loop over it reads its query.
   if (FCurrentFunctionName.empty() && !FPackageName.empty() && FBlockDepth == 0) {
@@ -492,9 +493,11 @@ void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
         Upper(ChildText(aNode.firstChild("for_cursor_loop_statement").firstChild("cursor_name"), "full_name")));
     FLoopFields[Record] = Cursor == FCursorFields.end() ? std::map<std::string, XmlNode>() : Cursor->second;
   }
+  KindsChanged();
   WriteLoopOf(aNode);
   if (Before) FLoopFields[Record] = *Before;
   else FLoopFields.erase(Record);
+  KindsChanged();
 }
 
 void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
@@ -550,6 +553,7 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
     FWroteOwnRegions = Own;
     if (Before) FDeclaredTypes[Upper(Var)] = *Before;
     else FDeclaredTypes.erase(Upper(Var));
+    KindsChanged();
     FLoopIndexes.erase(Upper(Var));
   } else if (const XmlNode L = aNode.firstChild("for_iteration_loop_statement")) {
     WriteIterationLoop(L, Own);
@@ -638,7 +642,7 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own, const std:
     const auto It = FDeclaredTypes.find(Upper(Name));
     Shadowed.emplace_back(Upper(Name),
                           It == FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(It->second));
-    if (OraType.empty()) FDeclaredTypes.erase(Upper(Name));
+    if (OraType.empty()) FDeclaredTypes.erase(Upper(Name)), KindsChanged();
     else RecordDeclaredType(Name, OraType);
     FLoopIndexes.insert(Upper(Name));
   };
@@ -649,6 +653,7 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own, const std:
       for (const auto& [Name, Type] : S) {
         if (Type) T.FDeclaredTypes[Name] = *Type;
         else T.FDeclaredTypes.erase(Name);
+        T.KindsChanged();
         T.FLoopIndexes.erase(Name);
       }
     }
@@ -1610,6 +1615,7 @@ void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
   else FOraOutput.add(";");
   if (Before) FDeclaredTypes[Upper(Index)] = *Before;
   else FDeclaredTypes.erase(Upper(Index));
+  KindsChanged();
   FLoopIndexes.erase(Upper(Index));
   FPGOutput.add("END LOOP;");
   FForAllEnded = true;

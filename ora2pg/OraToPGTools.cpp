@@ -479,6 +479,7 @@ bool TOracleToPostGre::XmlToPostgres() {
 
 void TOracleToPostGre::ForgetWhatStandsAround() {
   FNamesAt.clear();
+  KindsChanged();
   FColumnsOf.clear();
   FEnclosing.clear();
   FScopeTables.clear();
@@ -595,10 +596,12 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBod
   // What was found around the nodes of a statement of the text, or of a routine of a package, is of no use to the
   // next: it is forgotten, which keeps the look-ups of a long text among a few entries.
   if (FStatementsBegun.size() <= 1) ForgetWhatStandsAround();
+  KindsChanged();
   const int At = FPGOutput.count();
   FStatementsBegun.emplace_back(aNode, At);
   PerformStatementOfKind(aNode, inCreatePackageBody);
   FStatementsBegun.pop_back();
+  KindsChanged();
   const auto Reader = std::find(FCountReaders.begin(), FCountReaders.end(), aNode);
   if (Reader == FCountReaders.end()) return;
   FCountReaders.erase(Reader);

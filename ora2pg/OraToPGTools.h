@@ -558,6 +558,13 @@ private:
   std::string CharParameterWithBlanks(const pf::xml::XmlNode& Expr, const std::string& PG) const;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
+  // The kinds found while a statement is written, by node: the operands of an expression are asked of again by each
+  // check around them. What declares names changes only between statements and where a loop or a routine's head
+  // declares its own (KindsChanged); a kind found while an aliased field is being resolved or in a hierarchical
+  // query is not kept.
+  mutable std::unordered_map<pf::xml::XmlNode, ValueKind> FKinds;
+  void KindsChanged() { FKinds.clear(); }
+  ValueKind KindFound(const pf::xml::XmlNode& Expr) const;
   // The harvested schema's columns by upper-case name, of the kind every table holding a column of that name gives
   // it (a name its tables disagree on, or a text column, is not here): what the text cannot show of a column.
   std::map<std::string, ValueKind> FColumnKinds;

@@ -101,6 +101,27 @@ std::vector<XmlNode> XmlNode::children() const {
   return out;
 }
 
+void XmlNode::visitElements(const std::function<bool(const XmlNode&, std::string_view)>& visit) const {
+  if (!isElement()) return;
+  const pugi::xml_node top = nodeOf(node_);
+  const auto nextElement = [](pugi::xml_node n) {
+    while (n && n.type() != pugi::node_element) n = n.next_sibling();
+    return n;
+  };
+  pugi::xml_node at = top;
+  for (;;) {
+    if (visit(XmlNode(at.internal_object()), at.name())) {
+      if (const pugi::xml_node down = nextElement(at.first_child())) {
+        at = down;
+        continue;
+      }
+    }
+    pugi::xml_node along;
+    while (at != top && !(along = nextElement(at.next_sibling()))) at = at.parent();
+    if (at == top) return;
+    at = along;
+  }
+}
 
 struct XmlDocument::Impl {
   pugi::xml_document doc;

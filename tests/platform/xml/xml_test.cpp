@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -131,6 +132,46 @@ TEST_F(XmlDocumentTest, FactsAreKeptByNodeInAHashTable) {
   EXPECT_EQ(statement.nextSibling().nameView(), "Statement");
   EXPECT_EQ(doc.documentElement().children().back().nameView(), "");  // the loose text
   EXPECT_EQ(XmlNode().nameView(), "");
+}
+
+// A whole tree read in document order, elements only, the parts passed over left unread; a tree nested deeper than
+// calls may nest is read as well; a text or a null node has no elements to visit.
+TEST_F(XmlDocumentTest, VisitsElementsInDocumentOrderPassingOverWhatItIsToldTo) {
+  const auto Visited = [](const XmlNode& From, const std::string& Skip) {
+    std::vector<std::string> Names;
+    From.visitElements([&](const XmlNode& N, std::string_view Name) {
+      EXPECT_EQ(N.nameView(), Name);
+      Names.emplace_back(Name);
+      return Name != Skip;
+    });
+    return Names;
+  };
+  const XmlNode root = doc.documentElement();
+  EXPECT_EQ(Visited(root, ""),
+            (std::vector<std::string>{"root", "header", "statement", "query", "name", "b", "Statement", "statement"}));
+  EXPECT_EQ(Visited(root, "query"), (std::vector<std::string>{"root", "header", "statement", "query", "Statement",
+                                                              "statement"}));
+  EXPECT_EQ(Visited(root, "root"), (std::vector<std::string>{"root"}));
+  // A node visited alone stays within itself: its following siblings are no part of it.
+  EXPECT_EQ(Visited(root.firstChild("statement"), ""), (std::vector<std::string>{"statement", "query", "name", "b"}));
+  EXPECT_TRUE(Visited(root.children().back(), "").empty());
+  EXPECT_TRUE(Visited(XmlNode(), "").empty());
+
+  const int Depth = 200000;
+  std::string Deep;
+  for (int I = 0; I < Depth; ++I) Deep += "<e>";
+  Deep += "<leaf/>";
+  for (int I = 0; I < Depth; ++I) Deep += "<f/></e>";
+  XmlDocument deep;
+  deep.loadFromString(Deep);
+  int Elements = 0, Leaves = 0;
+  deep.documentElement().visitElements([&](const XmlNode&, std::string_view Name) {
+    ++Elements;
+    Leaves += Name == "leaf";
+    return true;
+  });
+  EXPECT_EQ(Leaves, 1);
+  EXPECT_EQ(Elements, 2 * Depth + 1);
 }
 
 TEST(XmlDocumentParseTest, MalformedTextRaisesWithItsPosition) {

@@ -100,6 +100,10 @@ public:
   int countChildren(const std::string& name) const;
   int countChildren(const char* name) const;
   std::vector<XmlNode> children() const;
+  // The node and the elements below it in document order, each given with its name; the children of an element are
+  // passed over where Visit returns false. A whole tree is read at a fraction of the cost of the steps above, and
+  // going down, along and back up: the tree may nest deeper than calls may.
+  void visitElements(const std::function<bool(const XmlNode&, std::string_view)>& visit) const;
 
   friend bool operator==(const XmlNode& a, const XmlNode& b) { return a.node_ == b.node_; }
   // An order of the nodes of one document, so that facts about nodes can be kept by node.
