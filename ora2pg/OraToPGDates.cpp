@@ -91,7 +91,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
       E = LinkLeft(E);
     }
     // What an arithmetic operation gives with operands of the kinds L and R.
-    const auto ArithmeticKind = [](const std::string& Op, ValueKind L, ValueKind R) {
+    const auto ArithmeticKind = [](std::string_view Op, ValueKind L, ValueKind R) {
       if (L == ValueKind::Number && R == ValueKind::Number) return ValueKind::Number;
       // Oracle multiplies and divides numbers only, and intervals by numbers.
       if (Op == "arithmetic_times_t" || Op == "arithmetic_divide_t")
@@ -112,7 +112,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
       const ValueKind Left = Kind, Of = OperandKind(Right);
       Kind = ArithmeticKind(It->second, Left, Of);
       // Oracle's difference of two datetimes one of which is a TIMESTAMP is an INTERVAL DAY TO SECOND.
-      if (It->second == "arithmetic_minus_t" && Left == ValueKind::Date && Of == ValueKind::Date &&
+      if (std::string_view(It->second) == "arithmetic_minus_t" && Left == ValueKind::Date && Of == ValueKind::Date &&
           (TimestampValue(LinkLeft(It->first)) || TimestampValue(Right)))
         Kind = ValueKind::Interval;
     }
@@ -128,7 +128,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
   }
   if (T == "simple_object_name_t") {
     const TNameAt& At = NameAt(Expr);
-    const std::string& Name = At.Name;
+    const std::string_view Name = At.Name;
     if (Name == "LEVEL" && FHier.On) return ValueKind::Number;
     if (Name == "SYSDATE" || Name == "SYSTIMESTAMP" || Name == "CURRENT_DATE" || Name == "CURRENT_TIMESTAMP" ||
         Name == "LOCALTIMESTAMP")

@@ -317,7 +317,7 @@ bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& P
   FFoundOraParams = -1;
   FFoundAccessor = false;
   const std::string U = Upper(Name);
-  if (U == "STRING_AGG" || U == "STRAGG3200" || U == "NR1" || U == "NR2") return false;
+  if (const std::string_view V = U; V == "STRING_AGG" || V == "STRAGG3200" || V == "NR1" || V == "NR2") return false;
   // Most names have no dot: their one part is the name itself, no list is made for it.
   const bool OnePart = !Name.empty() && Name.find('.') == std::string::npos;
   pf::rtl::StringList Parts;
@@ -668,6 +668,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   R.Ora = Name;
   R.PG = Known ? PGName : MapOraName(PGName);
   const std::string UName = Upper(PGName);
+  // Compared with many names below: as a view, whose length is known.
+  const std::string_view UView = UName;
   std::vector<std::string> KeepArgs;  // the arguments' PostgreSQL texts as written, for a KEEP clause
   if (Kind == "unknown_t" || Kind == "chr_t") {
     // A qualified expression of a type the text declares: an index-by table's keys and values, a record's fields.
@@ -706,55 +708,55 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         ArgNames.push_back(ArgName);
         ArgNodes.push_back(Value);
         std::string P = (Arrow ? ArgName + " => " : "") + E.PG;
-        if (UName == "PKG_CARNETEDOC_SOLVENUMARDOC" && Pos == 2) P = "(" + P + ")::character varying";
+        if (UView == "PKG_CARNETEDOC_SOLVENUMARDOC" && Pos == 2) P = "(" + P + ")::character varying";
         // Oracle cuts a count of digits that is no whole number; a cast would round it.
-        else if (UName == "ROUND")
+        else if (UView == "ROUND")
           P = Pos == 1 ? "(" + P + ")::numeric" : (IsInteger(P) ? P : "trunc((" + P + ")::numeric)::int");
-        else if (UName == "REPLACE" && !Known && Pos > 1) P = NullAsEmpty(A, P);
+        else if (UView == "REPLACE" && !Known && Pos > 1) P = NullAsEmpty(A, P);
         Written.push_back(Arrow ? P.substr(ArgName.size() + 4) : P);
         R.PG += P;
       }
       R.Ora += ")";
       KeepArgs = Args;
       // Oracle's REPLACE without a replacement removes what it searched.
-      if (UName == "REPLACE" && !Known && Pos == 2) R.PG += ", ''";
-      if (UName == "STRAGG3200") {
+      if (UView == "REPLACE" && !Known && Pos == 2) R.PG += ", ''";
+      if (UView == "STRAGG3200") {
         R.PG = ReplaceFirstCI(R.PG, "STRAGG3200", "STRING_AGG") + ",','";
-      } else if (UName == "STRING_AGG") {
+      } else if (UView == "STRING_AGG") {
         R.PG += ",','";
       }
       R.PG += ")";
       MarkersAtCall = FMarkers.count();
       // The path of a hierarchical query is a column its recursive query builds.
-      if (FHier.On && !Known && UName == "SYS_CONNECT_BY_PATH" && Args.size() == 2) {
+      if (FHier.On && !Known && UView == "SYS_CONNECT_BY_PATH" && Args.size() == 2) {
         FHier.Paths.push_back({ArgNodes[0], Args[1]});
         R.PG = "kvz_path" + std::to_string(FHier.Paths.size());
         return R;
       }
       if (!Known) DateFunction(UName, Args, ArgNodes, R);
       // A number cut to a count of digits PostgreSQL reads as an integer only.
-      if (UName == "TRUNC" && !Known && Args.size() == 2 && !IsInteger(Trim(Args[1])) &&
+      if (UView == "TRUNC" && !Known && Args.size() == 2 && !IsInteger(Trim(Args[1])) &&
           CutValueKind(UName, ArgNodes) == ValueKind::Number)
         R.PG = "TRUNC(" + Args[0] + ", trunc((" + Args[1] + ")::numeric)::int)";
       // Oracle's text of an error named by its number: PostgreSQL has no list of them.
-      if (UName == "SQLERRM" && !Known) MarkNotTranslated("SQLERRM of an error number", FCurrentLine);
+      if (UView == "SQLERRM" && !Known) MarkNotTranslated("SQLERRM of an error number", FCurrentLine);
       // The cast takes the whole argument, which may be an expression of its own (a || b).
-      if (UName == "TO_NUMBER" && Args.size() == 1)
+      if (UView == "TO_NUMBER" && Args.size() == 1)
         R.PG = (IsPlainName(Trim(Args[0])) ? Args[0] : "(" + Args[0] + ")") + "::numeric";
-      else if (UName == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
+      else if (UView == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
       // Oracle's GREATEST and LEAST give NULL when any argument is NULL; PostgreSQL's pass over it.
-      if ((UName == "GREATEST" || UName == "LEAST") && !Known && !Args.empty()) {
+      if ((UView == "GREATEST" || UView == "LEAST") && !Known && !Args.empty()) {
         std::string AnyNull;
         for (const std::string& A : Args) AnyNull += (AnyNull.empty() ? "(" : " OR (") + A + ") IS NULL";
         R.PG = "CASE WHEN " + AnyNull + " THEN NULL ELSE " + R.PG + " END";
       }
       // The length of a value whose type only the server knows is that of Oracle's text of it.
-      if (UName == "LENGTH" && !Known && Args.size() == 1 && ArgNodes[0].attribute("expr_type") != "simple_constant_t" &&
+      if (UView == "LENGTH" && !Known && Args.size() == 1 && ArgNodes[0].attribute("expr_type") != "simple_constant_t" &&
           KindOf(ArgNodes[0]) == ValueKind::Unknown && !FDeclaredTypes.count(ExprName(ArgNodes[0]))) {
         if (const std::string Text = AsOracleText(ArgNodes[0], Args[0]); !Text.empty()) R.PG = "length(" + Text + ")";
       }
       // A CHAR variable holds its blanks up to its length, and Oracle counts them; PostgreSQL's length does not.
-      if (UName == "LENGTH" && !Known && Args.size() == 1) {
+      if (UView == "LENGTH" && !Known && Args.size() == 1) {
         if (const int Width = DeclaredCharLength(ArgNodes[0]); Width > 0)
           R.PG = "length(rpad(" + Args[0] + ", " + std::to_string(Width) + "))";
         else if (const std::string Blanks = CharParameterWithBlanks(ArgNodes[0], Args[0]); !Blanks.empty())
@@ -762,7 +764,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       // LPAD and RPAD pad Oracle's text of a value whose type only the server knows (of a number or a date, given
       // above), to a length cut to a whole number.
-      if ((UName == "LPAD" || UName == "RPAD") && !Known && (Args.size() == 2 || Args.size() == 3)) {
+      if ((UView == "LPAD" || UView == "RPAD") && !Known && (Args.size() == 2 || Args.size() == 3)) {
         const bool Given = HoldsText(ArgNodes[0]) || KindOf(ArgNodes[0]) == ValueKind::Number ||
                            KindOf(ArgNodes[0]) == ValueKind::Date;
         const std::string Text = Given ? Args[0] : OraclesTextOf(ArgNodes[0], Args[0]);
@@ -770,13 +772,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Text + ", " + Length + (Args.size() == 3 ? ", " + Args[2] : "") +
                ")";
       }
-      if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
+      if (UView == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
       // Oracle's MOD, sums, averages and functions of one number read a text as the number it holds (a text that is
       // none fails as TO_NUMBER does); an argument whose kind nothing tells may be a text, which PostgreSQL's do not
       // take.
-      const bool OfOne = UName == "SUM" || UName == "AVG" || UName == "ABS" || UName == "CEIL" || UName == "FLOOR" ||
-                         UName == "SIGN";
-      const bool OfNumbers = UName == "MOD" ? Args.size() == 2 : OfOne && Args.size() == 1;
+      const bool OfOne = UView == "SUM" || UView == "AVG" || UView == "ABS" || UView == "CEIL" || UView == "FLOOR" ||
+                         UView == "SIGN";
+      const bool OfNumbers = UView == "MOD" ? Args.size() == 2 : OfOne && Args.size() == 1;
       if (OfNumbers && !Known) {
         if (std::any_of(ArgNodes.begin(), ArgNodes.end(), [&](const XmlNode& A) { return ValueOfUnknownKind(A); }))
           MarkUnknownOperand(R.Ora);
@@ -788,17 +790,17 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         }
       }
       if (!Known) OraclesArithmetic(UName, Args, R);
-      if (UName == "SYS_CONTEXT" && !Known) {
+      if (UView == "SYS_CONTEXT" && !Known) {
         if (const std::string PG = UserEnvAttribute(Args, ArgNodes); !PG.empty()) R.PG = PG;
         else MarkNotTranslated("SYS_CONTEXT" + R.Ora.substr(R.Ora.find('(')) + " without a proven rule", FCurrentLine);
       }
-      if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
+      if (UView == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
       // The elements a nested table variable holds (NULL for a null one): those deleted are none.
-      if (UName == "CARDINALITY" && !Known && Args.size() == 1 && !CollectionVariable(ArgNodes[0]).empty()) {
+      if (UView == "CARDINALITY" && !Known && Args.size() == 1 && !CollectionVariable(ArgNodes[0]).empty()) {
         R.PG = "cardinality(" + LiveElements(ArgNodes[0], "CARDINALITY") + ")";
         return R;
       }
-      if (UName == "INSTR" && !Known) {
+      if (UView == "INSTR" && !Known) {
         // From a start counted forwards; a start from the end or a later occurrence has no such form.
         const bool Forwards = Args.size() >= 3 && IsInteger(Args[2]) && Args[2].size() < 10 && std::stol(Args[2]) > 0 &&
                               (Args.size() == 3 || (Args.size() == 4 && Trim(Args[3]) == "1"));
@@ -814,11 +816,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           R.PG = AnyInstr(Text(0), Text(1), Args[2], Args.size() == 4 ? Args[3] : std::string("1"));
         }
       }
-      if (!Known && (UName == "REGEXP_LIKE" || UName == "REGEXP_REPLACE")) {
+      if (!Known && (UView == "REGEXP_LIKE" || UView == "REGEXP_REPLACE")) {
         if (const std::string Why = RegexpCall(UName, Args, ArgNodes, R.PG); !Why.empty())
           MarkNotTranslated(Why, FCurrentLine);
       }
-      if (!Known && (UName == "NVL" || UName == "GREATEST" || UName == "LEAST") && Args.size() >= 2) {
+      if (!Known && (UView == "NVL" || UView == "GREATEST" || UView == "LEAST") && Args.size() >= 2) {
         std::vector<std::string> PGs = Args;
         ToFirstBranchType(ArgNodes, PGs);
         if (PGs != Args) {
@@ -828,11 +830,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
             return J;
           };
           // GREATEST and LEAST may stand inside their NULL guard already: the call is replaced where it stands.
-          R.PG = UName == "NVL" ? "COALESCE(" + Joined(PGs) + ")"
+          R.PG = UView == "NVL" ? "COALESCE(" + Joined(PGs) + ")"
                                 : ReplaceFirstCI(R.PG, UName + "(" + Joined(Args) + ")", UName + "(" + Joined(PGs) + ")");
         }
       }
-      if (UName == "NVL2" && Args.size() == 3) {
+      if (UView == "NVL2" && Args.size() == 3) {
         std::vector<std::string> PGs{Args[1], Args[2]};
         ToFirstBranchType({ArgNodes[1], ArgNodes[2]}, PGs);
         R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + PGs[0] + " ELSE " + PGs[1] + " END";
@@ -845,7 +847,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG = Items.empty() ? "'{}'::" + Coll->second : "ARRAY[" + Items + "]::" + Coll->second;
         return R;
       }
-      if (UName == "DECODE" && !Known && Args.size() >= 4) {
+      if (UView == "DECODE" && !Known && Args.size() >= 4) {
         // The results: every second argument from the third, and a default after the last pair.
         std::vector<XmlNode> Nodes;
         std::vector<std::string> PGs;
@@ -856,21 +858,21 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         ToFirstBranchType(Nodes, PGs);
         for (std::size_t K = 0; K < At.size(); ++K) Args[At[K]] = PGs[K];
       }
-      if (UName == "DECODE" && !Known && Args.size() >= 3) DecodeComparedAs(ArgNodes, Args);
-      if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
-      else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
+      if (UView == "DECODE" && !Known && Args.size() >= 3) DecodeComparedAs(ArgNodes, Args);
+      if (UView == "DECODE") R.PG = DecodeToCase(Args, R.PG);
+      else if (UView == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
       // Oracle writes a TIMESTAMP by the session's timestamp format, which the product's session leaves to the
       // territory.
-      if (UName == "TO_CHAR" && Args.size() == 1 && !Known && !MarkedAsSessionsText(ArgNodes[0]))
+      if (UView == "TO_CHAR" && Args.size() == 1 && !Known && !MarkedAsSessionsText(ArgNodes[0]))
         R.PG = OraclesTextOf(ArgNodes[0], Args[0]);
       // With a format Oracle reads a text as the number it holds (INVALID_NUMBER where it holds none).
-      if (UName == "TO_CHAR" && Args.size() == 2 && !Known && TextOperand(ArgNodes[0]))
+      if (UView == "TO_CHAR" && Args.size() == 2 && !Known && TextOperand(ArgNodes[0]))
         R.PG = "TO_CHAR((" + Args[0] + ")::numeric, " + Args[1] + ")";
-      else if (UName == "TO_CHAR" && Args.size() == 2 && !Known && ColumnOfUnknownKind(ArgNodes[0]))
+      else if (UView == "TO_CHAR" && Args.size() == 2 && !Known && ColumnOfUnknownKind(ArgNodes[0]))
         MarkNotTranslated("TO_CHAR with a format of a value of unknown type: " + Trim(Args[0]), FCurrentLine);
-      if (UName == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
+      if (UView == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
       // x = ANY (a, b): PostgreSQL compares with the elements of an array.
-      if ((UName == "ANY" || UName == "SOME" || UName == "ALL") && !Known && !Args.empty()) {
+      if ((UView == "ANY" || UView == "SOME" || UView == "ALL") && !Known && !Args.empty()) {
         ConsultClause("ANY of a list");
         std::string Items;
         for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
@@ -879,7 +881,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (!Known && MayGiveEmptyText(UName)) R.PG = EmptyAsNull(R.PG);
     }
     // LISTAGG joins Oracle's texts of the values: of a number or a date too.
-    if (UName == "LISTAGG" && !Known && (Args.size() == 1 || Args.size() == 2)) {
+    if (UView == "LISTAGG" && !Known && (Args.size() == 1 || Args.size() == 2)) {
       const std::string Text = HoldsText(ArgNodes[0]) ? Args[0] : OraclesTextOf(ArgNodes[0], Args[0]);
       R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Text + ", " + (Args.size() == 2 ? Args[1] : "''") + ")";
     }
@@ -990,8 +992,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // ANY, SOME and ALL over a list read as calls: comparisons with its elements, written above.
       // The aggregates the rules rename are never looked up.
       const bool Declared = FLocalRoutines.count(UName) || IsOracleBuiltIn(UName) || IsOracleSuppliedRoutine(UName) ||
-                            UName == "ANY" || UName == "SOME" || UName == "ALL" || UName == "STRING_AGG" ||
-                            UName == "STRAGG3200" || UName == "NR1" || UName == "NR2";
+                            UView == "ANY" || UView == "SOME" || UView == "ALL" || UView == "STRING_AGG" ||
+                            UView == "STRAGG3200" || UView == "NR1" || UView == "NR2";
       // A function of another text that ends transactions: a procedure taking its result first.
       if (!isStatement && !Declared && (FProcedures.count(UName) || ServerProcedure(Name))) {
         const TServerRoutine& S = ServerRoutine(Name);
@@ -1180,7 +1182,8 @@ void TOracleToPostGre::RecordOutParameters(const std::string& PGName, const XmlN
 }
 
 bool TOracleToPostGre::HoldsText(const XmlNode& Expr) const {
-  const std::string T = NodeAttribute(Expr, "expr_type");
+  const std::string Type = NodeAttribute(Expr, "expr_type");
+  const std::string_view T = Type;
   if (T == "simple_constant_t") {
     const std::string V = Trim(ChildText(Expr.firstChild("constant_expr").firstChild("literal"), "value"));
     return V.size() >= 2 && V.front() == '\'' && V.back() == '\'';
@@ -1197,7 +1200,8 @@ bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
   // A name in a query keeps what it was first found to hold, as its kind (KindOf).
   if (const auto Kept = FNamesAt.find(Expr); Kept != FNamesAt.end() && Kept->second.TextRead && FFieldsResolved.empty())
     return Kept->second.Text;
-  const std::string T = NodeAttribute(Expr, "expr_type");
+  const std::string Type = NodeAttribute(Expr, "expr_type");
+  const std::string_view T = Type;
   if (T == "simple_object_name_t") {
     const TNameAt& At = NameAt(Expr);
     const bool Text = HoldsText(Expr) || NameHoldsText(Expr, At);
@@ -1473,7 +1477,7 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
 
 namespace {
 
-bool IsArithmeticKind(const std::string& T) {
+bool IsArithmeticKind(std::string_view T) {
   return T == "arithmetic_plus_t" || T == "arithmetic_minus_t" || T == "arithmetic_times_t" ||
          T == "arithmetic_divide_t" || T == "arithmetic_modulo_t";
 }
@@ -2089,7 +2093,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const XmlNode O = C ? C.firstChild("objectName") : kNoNode;
   const XmlNode F = O ? O.firstChild("full_name") : kNoNode;
   if (!F) return R;
-  const std::string ObjType = NodeAttribute(O, "object_type");
+  const std::string Type = NodeAttribute(O, "object_type");
+  const std::string_view ObjType = Type;
   const XmlNode Part = O.firstChild("part_name");
   R.Ora = R.PG = F.text();
   if (ObjType == "unknown" || ObjType == "column") R.PG = MapOraName(R.Ora);
@@ -2113,7 +2118,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   }
   if (ResolveQualifiedName(aNode, R)) return R;
   if (!isUpdateSet) NoteVariableConflict(aNode);
-  if (const std::string U = Upper(R.Ora); U == "ROWNUM" && !FRowNumBound) {
+  const std::string Upped = Upper(R.Ora);
+  if (const std::string_view U = Upped; U == "ROWNUM" && !FRowNumBound) {
     // Oracle numbers the rows as they are read, before any ordering, as a window over no order does.
     if (FInSelectList) {
       ConsultClause("ROWNUM in a select list");
@@ -2232,7 +2238,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   }
   // An implicit cursor is never open after its statement; an explicit cursor's count and state have no PostgreSQL
   // form.
-  if (U == "SQL%ISOPEN") {
+  if (std::string_view(U) == "SQL%ISOPEN") {
     R.PG = "false";
   } else if (const auto Pct = U.find('%'); Pct != std::string::npos && Pct > 0 &&
                                            (U.substr(Pct) == "%ROWCOUNT" || U.substr(Pct) == "%ISOPEN")) {
@@ -2241,7 +2247,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   }
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
   // FOUND is the last statement's of any kind (a FETCH, a call): right after the one Oracle's attribute reads only.
-  if (U == "SQL%FOUND" || U == "SQL%NOTFOUND") CountReadRightAfter(aNode, U);
+  if (std::string_view(U) == "SQL%FOUND" || std::string_view(U) == "SQL%NOTFOUND") CountReadRightAfter(aNode, U);
   // A cursor whose state is read apart from its FETCH keeps it in a flag. The read stands as an operand of its own
   // (c%NOTFOUND IS NULL tests the state, not its negation).
   const bool NotFound = U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 using namespace ora2pg;
 
@@ -75,7 +76,7 @@ bool IsOracleSuppliedRoutine(const std::string& UName) {
 }
 
 bool IsOracleBuiltIn(const std::string& UName) {
-  static const std::set<std::string> Names{
+  static const std::unordered_set<std::string> Names{
       "ABS",          "ACOS",           "ADD_MONTHS",       "ASCII",          "ASCIISTR",        "ASIN",
       "ATAN",         "ATAN2",          "AVG",              "BIN_TO_NUM",     "BITAND",          "CARDINALITY",
       "CEIL",         "CHARTOROWID",    "CHR",              "COALESCE",       "COLLECT",         "COMPOSE",

@@ -203,7 +203,7 @@ inline void Conjuncts(const XmlNode& Cond, std::vector<XmlNode>& Out) {
 
 // The kinds of the links of an operator chain (a || b || c, a + b - c, x OR y OR z): a binary_expr whose first
 // operand may be another link.
-inline bool IsChainKind(const std::string& T) {
+inline bool IsChainKind(std::string_view T) {
   return T == "concatenate_t" || T == "logical_or_t" || T == "logical_and_t" || T == "arithmetic_plus_t" ||
          T == "arithmetic_minus_t" || T == "arithmetic_times_t" || T == "arithmetic_divide_t";
 }

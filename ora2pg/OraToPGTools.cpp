@@ -208,7 +208,8 @@ std::string WithoutSubselectClock(std::string Text) {
 }
 
 std::string MapOraName(const std::string& Name) {
-  const std::string U = Upper(Name);
+  const std::string Upped = Upper(Name);
+  const std::string_view U = Upped;
   if (U == "LISTAGG") return "STRING_AGG";
   if (U == "NVL") return "COALESCE";
   // CURRENT_DATE is Oracle's date and time of day in the session's time zone, read as SYSDATE is read.

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pf/rtl/stringlist.h"
@@ -422,7 +423,7 @@ private:
   mutable std::unordered_map<pf::xml::XmlNode, TStatementTables> FStatementTables;  // read once per statement
   mutable std::map<std::string, bool> FServerTables;  // upper-case name -> the server holds it
   // The names the text being walked declares or gives aliases, labels and fields, by upper case (read once).
-  std::set<std::string> FTextNames;
+  std::unordered_set<std::string> FTextNames;
   std::set<std::string> FQualifiers;  // the labels and routine names among them
   bool FTextNamesRead = false;
   void CollectTextNames(const pf::xml::XmlNode& Root);
