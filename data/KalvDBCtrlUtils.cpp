@@ -231,7 +231,7 @@ bool NumericCodeKind(pf::db::FieldType T) { return ListCodedKind(T) && !TextType
 
 }  // namespace
 
-int FieldValueToText(Field* F, std::string& Text, const StringList* Lines) {
+int FieldValueToText(const Field* F, std::string& Text, const StringList* Lines) {
   Text.clear();
   if (!F) {
     Text = "?!";

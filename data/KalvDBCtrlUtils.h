@@ -40,7 +40,7 @@ bool ListCodedKind(pf::db::FieldType Type);
 // by the number ("003==Cluj" for 3), then a line without a code by its position; an integer no line shows gives
 // the last "!=" line's text. A value no line shows shows its own text; null shows " ", no field "?!". A Boolean
 // shows line 0 or 1.
-int FieldValueToText(pf::db::Field* Field, std::string& Text, const pf::rtl::StringList* Lines);
+int FieldValueToText(const pf::db::Field* Field, std::string& Text, const pf::rtl::StringList* Lines);
 // The integer value FieldValueToText shows line Index for: the code before "==" of a coded line, else the plain
 // line's position counted from 1. Nothing when no integer shows the line (an earlier line has its code, another
 // line has its position as code, or its code is no whole number).

@@ -194,7 +194,7 @@ bool ShowsLine(const pf::db::Field& f, const rtl::StringList& list, const TPickL
   if (f.isNull()) return false;
   if (ListCodedKind(f.dataType())) {
     std::string shown;
-    return FieldValueToText(const_cast<pf::db::Field*>(&f), shown, &list) == line.Index;
+    return FieldValueToText(&f, shown, &list) == line.Index;
   }
   const std::optional<std::int64_t> code = ListLineValue(list, line.Index);
   return code && f.asFloat() == static_cast<double>(*code);
