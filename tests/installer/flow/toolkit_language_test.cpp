@@ -83,13 +83,25 @@ std::function<bool(const std::vector<std::string>&)> ListsFile(const std::string
   };
 }
 
+// A dialog whose widgets fill after it shows (the print dialogs ask the printing system for devices and paper) has
+// settled once its texts read the same in three loop runs in a row.
+std::function<bool(const std::vector<std::string>&)> Settled() {
+  auto last = std::make_shared<std::vector<std::string>>();
+  auto same = std::make_shared<int>(0);
+  return [last, same](const std::vector<std::string>& Texts) {
+    *same = !Texts.empty() && Texts == *last ? *same + 1 : 0;
+    *last = Texts;
+    return *same >= 2;
+  };
+}
+
 // The print dialog of the picture viewer's print button, then the file dialog of its open button (the picture's
 // folder, its file listed with its date).
 std::vector<std::string> PictureViewerTexts() {
   std::vector<std::string> texts;
   pf::ui::test::onNextModal([&](pf::ui::Form& F) {
     auto& viewer = dynamic_cast<TFrmPoza&>(F);
-    texts = DialogOfButton(*viewer.BPrint, "print dialog");
+    texts = DialogOfButton(*viewer.BPrint, "print dialog", Settled());
     viewer.BOpen->setVisible(true);
     const std::vector<std::string> files = DialogOfButton(*viewer.BOpen, "file dialog", ListsFile("Poza.png"));
     EXPECT_NE(std::find(files.begin(), files.end(), "Poza.png"), files.end()) << "the picture is not listed";
@@ -111,8 +123,8 @@ std::vector<std::string> ChartPrintTexts() {
   auto& preview = dynamic_cast<TFrmChartPrintPreview&>(*form);
   preview.show();
   EXPECT_TRUE(kvz::testing::WaitUntil("the chart preview shown", [&] { return kvz::testing::Placed(preview); }));
-  std::vector<std::string> texts = DialogOfButton(*preview.BPrintSetup, "page set-up dialog");
-  for (const std::string& t : DialogOfButton(*preview.BPrint, "print dialog")) texts.push_back(t);
+  std::vector<std::string> texts = DialogOfButton(*preview.BPrintSetup, "page set-up dialog", Settled());
+  for (const std::string& t : DialogOfButton(*preview.BPrint, "print dialog", Settled())) texts.push_back(t);
   preview.hide();
   return texts;
 }
@@ -178,7 +190,8 @@ TEST(InstallerForms, ToolkitDialogsSpeakRomanianAfterTheStart) {
     const std::vector<std::string> english = c.texts();
     pf::ui::Application::instance().setToolkitLanguage("RO");
     ASSERT_FALSE(english.empty()) << c.what;
-    ASSERT_EQ(romanian.size(), english.size()) << c.what;
+    ASSERT_EQ(romanian.size(), english.size())
+        << c.what << "\nRO: " << ::testing::PrintToString(romanian) << "\nEN: " << ::testing::PrintToString(english);
     for (std::size_t i = 0; i < english.size(); ++i)
       if (!isName(english[i])) EXPECT_NE(romanian[i], english[i]) << c.what << ": left in English";
     // Dates are written as the program writes them, not with an English month's name ("15 Dec 2026").
