@@ -56,11 +56,11 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   // The left operand of the chain link being written: its kind was found on the way up (WalkChain).
   if (Expr == FChainLeft.Node) return FChainLeft.Kind;
   // A name in a query whose kind was found before (below).
-  if (const auto Kept = FNamesAt.find(Expr); Kept != FNamesAt.end() && Kept->second.KindRead && FFieldsResolved.empty())
-    return Kept->second.Kind;
+  if (const TNameAt* Kept = FNamesAt.find(Expr); Kept && Kept->KindRead && FFieldsResolved.empty())
+    return Kept->Kind;
   const bool Keep = FFieldsResolved.empty() && !FHier.On;
   if (Keep)
-    if (const auto Kept = FKinds.find(Expr); Kept != FKinds.end()) return Kept->second;
+    if (const ValueKind* Kept = FKinds.find(Expr)) return *Kept;
   const ValueKind Kind = KindFound(Expr);
   if (Keep) FKinds.emplace(Expr, Kind);
   return Kind;

@@ -23,17 +23,20 @@ namespace {
 // digits, _, $ and #, from a letter), as PostgreSQL then reads them too; any other quoted part ("Qty 1", "lower")
 // names what only its quotes name, and keeps them.
 std::string PlainWhereOracleFolds(const std::string& Name) {
-  static const std::regex Quoted(R"re("([^"]*)")re");
-  static const std::regex Folded(R"re(^[A-Z][A-Z0-9_$#]*$)re");
+  if (Name.find('"') == std::string::npos) return Name;
   std::string Out;
-  auto From = Name.cbegin();
-  for (std::sregex_iterator It(Name.begin(), Name.end(), Quoted), End; It != End; ++It) {
-    Out.append(From, Name.cbegin() + It->position(0));
-    const std::string Inner = (*It)[1].str();
-    Out += std::regex_match(Inner, Folded) ? Inner : It->str(0);
-    From = Name.cbegin() + It->position(0) + It->length(0);
+  std::size_t From = 0;
+  for (;;) {
+    const std::size_t Open = Name.find('"', From);
+    const std::size_t Close = Open == std::string::npos ? Open : Name.find('"', Open + 1);
+    if (Close == std::string::npos) break;
+    Out.append(Name, From, Open - From);
+    const std::string_view Inner(Name.data() + Open + 1, Close - Open - 1);
+    if (IsPlainWord(Inner, false)) Out += Inner;
+    else Out.append(Name, Open, Close - Open + 1);
+    From = Close + 1;
   }
-  return Out.append(From, Name.cend());
+  return Out.append(Name, From);
 }
 
 // Oracle's INSTR from any start and of any occurrence, in SQL alone (it stands in queries too): a start counted from
@@ -1198,8 +1201,8 @@ bool TOracleToPostGre::HoldsText(const XmlNode& Expr) const {
 
 bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
   // A name in a query keeps what it was first found to hold, as its kind (KindOf).
-  if (const auto Kept = FNamesAt.find(Expr); Kept != FNamesAt.end() && Kept->second.TextRead && FFieldsResolved.empty())
-    return Kept->second.Text;
+  if (const TNameAt* Kept = FNamesAt.find(Expr); Kept && Kept->TextRead && FFieldsResolved.empty())
+    return Kept->Text;
   const std::string Type = NodeAttribute(Expr, "expr_type");
   const std::string_view T = Type;
   if (T == "simple_object_name_t") {
@@ -2535,6 +2538,8 @@ void TOracleToPostGre::ConsultAnalytic(const std::string& Token) {
 // A text the parser passed on as written: all the columns (*, t.*), an analytic call, or GROUPING SETS and CUBE
 // (which the GROUP BY consults). Any other is no construct a rule proves.
 void TOracleToPostGre::ConsultSourceToken(const std::string& Token) {
+  // COUNT(*) and SELECT * are most of them.
+  if (Trim(Token) == "*") return;
   static const std::regex AllColumns(R"(^\s*([A-Za-z_][\w$#]*\.)*\*\s*$)");
   static const std::regex Sets(R"(^\s*(GROUPING\s+SETS|CUBE)\s*\()", std::regex::icase);
   static const std::regex Over(R"(\bOVER\s*\()", std::regex::icase);

@@ -694,7 +694,7 @@ const TOracleToPostGre::TScopeSources& TOracleToPostGre::ScopeSources(const XmlN
 }
 
 const TOracleToPostGre::TNameAt& TOracleToPostGre::NameAt(const XmlNode& Expr) const {
-  if (const auto Known = FNamesAt.find(Expr); Known != FNamesAt.end()) return Known->second;
+  if (const TNameAt* Known = FNamesAt.find(Expr)) return *Known;
   TNameAt A;
   A.Name = ExprName(Expr);
   const TAround Around = this->Around(Expr);
@@ -704,7 +704,7 @@ const TOracleToPostGre::TNameAt& TOracleToPostGre::NameAt(const XmlNode& Expr) c
   A.Into = IntoTarget(Expr);
   A.Column = !A.Name.empty() && NameParts(A.Name) <= 2 && A.Name.find_first_of("%:\"@") == std::string::npos;
   if (A.Column && A.Scope) A.Of = &FColumnsOf[std::make_pair(A.Scope, A.Name)];
-  return FNamesAt.emplace(Expr, std::move(A)).first->second;
+  return *FNamesAt.emplace(Expr, std::move(A)).first;
 }
 
 const TOracleToPostGre::TColumnOf& TOracleToPostGre::ColumnPart(TColumnOf& Of, const XmlNode& Scope,

@@ -31,7 +31,7 @@ bool IsDeclaringElement(std::string_view Name) {
 }  // namespace
 
 const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N) const {
-  if (const auto Known = FEnclosing.find(N); Known != FEnclosing.end()) return Known->second;
+  if (const TEnclosing* Known = FEnclosing.find(N)) return *Known;
   // What stands around a child of P, from what stands around P (E), and whether P stands for anything. A statement
   // begins anew what stands around its expressions: its query and its WITH lists are its own.
   const auto Below = [this](const XmlNode& P, TEnclosing& E) {
@@ -57,13 +57,14 @@ const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N
   // Up to the document element or to a node already known, then down again, each node's from its parent's. Kept
   // are N, the nodes that stand for something (the next look-up from below stops there), and every node of a long
   // way up: a chain of thousands of operands would otherwise be climbed again from each of them.
-  std::vector<XmlNode> Path{N};
+  std::vector<XmlNode>& Path = FWayUp;
+  Path.assign(1, N);
   TEnclosing E;
   for (;;) {
     const XmlNode P = Path.back().parent();
     if (!P) break;
-    if (const auto Known = FEnclosing.find(P); Known != FEnclosing.end()) {
-      E = Known->second;
+    if (const TEnclosing* Known = FEnclosing.find(P)) {
+      E = *Known;
       Below(P, E);
       break;
     }
@@ -75,7 +76,7 @@ const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N
     if (Below(Path[I], Child) || KeepAll) FEnclosing.emplace(Path[I], E);
     E = Child;
   }
-  return FEnclosing.emplace(N, E).first->second;
+  return *FEnclosing.emplace(N, E).first;
 }
 
 TOracleToPostGre::TAround TOracleToPostGre::Around(const XmlNode& N) const {

@@ -373,9 +373,11 @@ std::optional<std::string> TOracleToPostGre::AnotherPackagesSetter(const XmlNode
 }
 
 bool TOracleToPostGre::NamesAnotherPackage(const std::string& U) {
-  static const std::regex Member(R"(^[A-Z_][A-Z0-9_$#]*\.[A-Z_][A-Z0-9_$#]*$)");
-  if (!std::regex_match(U, Member)) return false;
-  const std::string First = U.substr(0, U.find('.'));
+  const std::size_t Dot = U.find('.');
+  if (Dot == std::string::npos || !IsPlainWord(std::string_view(U).substr(0, Dot)) ||
+      !IsPlainWord(std::string_view(U).substr(Dot + 1)))
+    return false;
+  const std::string First = U.substr(0, Dot);
   std::string Of, Type;
   return !TextDeclares(First) && !FDeclaredTypes.count(First) && !FLoopIndexes.count(First) &&
          FCursoareLoop.indexOf(First) < 0 && First != Upper(FPackageName) && !FindPackageGlobal(First, Of, Type) &&

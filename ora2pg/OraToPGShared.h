@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,6 +101,15 @@ inline std::string Trim(const std::string& S) {
   const auto B = S.find_first_not_of(" \t\r\n");
   if (B == std::string::npos) return {};
   return S.substr(B, S.find_last_not_of(" \t\r\n") - B + 1);
+}
+
+// A word Oracle reads without quotes: a letter (or _ where Underscore), then letters, digits, _, $ and #, all in
+// upper case.
+inline bool IsPlainWord(std::string_view S, bool Underscore = true) {
+  if (S.empty() || !((S[0] >= 'A' && S[0] <= 'Z') || (Underscore && S[0] == '_'))) return false;
+  return std::all_of(S.begin() + 1, S.end(), [](char C) {
+    return (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' || C == '$' || C == '#';
+  });
 }
 
 inline bool IsInteger(const std::string& S) {
@@ -238,6 +248,21 @@ inline bool ContainsNoCase(const std::string& Text, std::string_view Word, std::
     std::size_t I = Word.size();
     while (I > 0 && Same(Text[At + I - 1], Word[I - 1])) --I;
     if (I == 0) return true;
+  }
+  return false;
+}
+
+// The same in a long text, from each occurrence of Word's character at Anchor, which must be no letter and be rare
+// in Text: memchr finds it at the speed of memory, where a search by skips reads most of a parse tree's characters.
+inline bool ContainsNoCaseAround(const std::string& Text, std::string_view Word, std::size_t Anchor) {
+  if (Text.size() < Word.size()) return false;
+  const auto Fold = [](char A) { return A >= 'a' && A <= 'z' ? static_cast<char>(A - ('a' - 'A')) : A; };
+  const char* At = Text.data() + Anchor;
+  const char* const End = Text.data() + Text.size() - (Word.size() - Anchor - 1);
+  while (At < End && (At = static_cast<const char*>(std::memchr(At, Word[Anchor], static_cast<std::size_t>(End - At))))) {
+    const char* const From = At - Anchor;
+    if (std::equal(Word.begin(), Word.end(), From, [&](char W, char T) { return Fold(T) == W; })) return true;
+    ++At;
   }
   return false;
 }

@@ -2011,7 +2011,7 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   if (It != FTypes.end()) return It->second;
   // CHAR(n CHAR) and CHAR(n BYTE) hold n characters, as PostgreSQL's char(n) does.
   static const std::regex Char(R"(^(N?CHAR(ACTER)?)\s*\(\s*(\d+)\s*(CHAR|BYTE)\s*\)$)");
-  if (std::smatch M; std::regex_match(U, M, Char)) return M[1].str() + "(" + M[3].str() + ")";
+  if (std::smatch M; Contains(U, "CHAR") && std::regex_match(U, M, Char)) return M[1].str() + "(" + M[3].str() + ")";
   if (const std::string Bytes = LimitedType(U); !Bytes.empty()) return Bytes;
   // FLOAT(n) keeps about n * 0.30103 significant digits, REAL 18: a numeric keeps all the digits it is given.
   if (const std::string Head = OraTypeHead(U); Head == "REAL" || Head == "FLOAT") {
@@ -2106,14 +2106,16 @@ std::string TOracleToPostGre::ByteLimitedType(const std::string& OraType) {
   static const std::regex Bytes(R"(^VARCHAR2?\s*\(\s*(\d{1,5})\s*BYTE\s*\)$)");
   std::smatch M;
   const std::string U = Upper(Trim(OraType));
-  return std::regex_match(U, M, Bytes) && std::stoi(M[1].str()) > 0 ? ByteLimitedVarchar(M[1].str()) : std::string();
+  return Contains(U, "BYTE") && std::regex_match(U, M, Bytes) && std::stoi(M[1].str()) > 0
+             ? ByteLimitedVarchar(M[1].str())
+             : std::string();
 }
 
 std::string TOracleToPostGre::RawLimitedType(const std::string& OraType) {
   static const std::regex Raw(R"(^RAW\s*\(\s*(\d{1,5})\s*\)$)");
   std::smatch M;
   const std::string U = Upper(Trim(OraType));
-  if (!std::regex_match(U, M, Raw) || std::stoi(M[1].str()) <= 0) return {};
+  if (!StartsWith(U, "RAW") || !std::regex_match(U, M, Raw) || std::stoi(M[1].str()) <= 0) return {};
   CreateBeforeUnit(
       "CREATE OR REPLACE FUNCTION kvz_raw_fits(v bytea, n integer) RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS "
       "$kvz$ BEGIN IF octet_length(v) > n THEN RAISE EXCEPTION USING ERRCODE = '22001', MESSAGE = "

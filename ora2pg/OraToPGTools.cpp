@@ -449,11 +449,11 @@ bool TOracleToPostGre::XmlToPostgres() {
   // The answer is many times the size of the source: the tree is read in the text itself, which it keeps; a second
   // walk of the same answer (the package passes) goes over the tree already read.
   if (!FXmlTaken) {
-    FOutputLinesBegun = FOutputLinesBegun || ContainsNoCase(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>");
-    // In skips of the word's length: a search from every '<' of the answer would read it all.
+    // A dot is rare in an answer: the name is looked for around each.
+    FOutputLinesBegun = FOutputLinesBegun || ContainsNoCaseAround(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>", 11);
+    // memmem reads the answer many bytes a step; a search from every '<' would read it one by one.
     const std::string_view WithList = "<cte_list";
-    FTextHasWith = std::search(FXmlText.begin(), FXmlText.end(),
-                               std::boyer_moore_horspool_searcher(WithList.begin(), WithList.end())) != FXmlText.end();
+    FTextHasWith = ::memmem(FXmlText.data(), FXmlText.size(), WithList.data(), WithList.size()) != nullptr;
     // The names a text declares are read once, when a walk of it first asks.
     FTextNamesRead = false;
     FXmlDoc.adoptText(std::move(FXmlText));
@@ -479,15 +479,10 @@ bool TOracleToPostGre::XmlToPostgres() {
 }
 
 void TOracleToPostGre::ForgetWhatStandsAround() {
-  FNamesAt.clear();
+  FAroundFacts.Forget(FNamesAt, FColumnsOf, FEnclosing, FScopeTables, FScopeSources, FStatementTables);
   KindsChanged();
-  FColumnsOf.clear();
-  FEnclosing.clear();
-  FScopeTables.clear();
-  FScopeSources.clear();
   FWithLists.clear();
   FStatementNames.clear();
-  FStatementTables.clear();
 }
 
 void TOracleToPostGre::MarkNotTranslated(const std::string& What, const std::string& Line) {

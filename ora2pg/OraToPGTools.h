@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <string>
@@ -420,7 +421,99 @@ private:
     std::set<std::string> Columns;
   };
   TStatementTables StatementTables(const pf::xml::XmlNode& Statement) const;
-  mutable std::unordered_map<pf::xml::XmlNode, TStatementTables> FStatementTables;  // read once per statement
+  // Facts kept by node, found by one probe of an open table: a node-based hash table would reach each through a
+  // bucket and a node scattered over the heap. Each fact stays where it was first put (a reference to one holds
+  // while others are added), in memory taken from an arena (below), and all are forgotten at once.
+  template <class V>
+  class TNodeFacts {
+  public:
+    explicit TNodeFacts(std::pmr::memory_resource* Values) : FValues(Values) {}
+    TNodeFacts(const TNodeFacts&) = delete;
+    TNodeFacts& operator=(const TNodeFacts&) = delete;
+    ~TNodeFacts() { clear(); }
+    V* find(const pf::xml::XmlNode& N) const {
+      if (FCount == 0) return nullptr;
+      for (std::size_t I = Home(N);; I = (I + 1) & (FSlots.size() - 1))
+        if (!FSlots[I].Value || FSlots[I].Key == N) return FSlots[I].Value;
+    }
+    // The fact kept for N, Value put there first when there is none; true when it was put.
+    std::pair<V*, bool> emplace(const pf::xml::XmlNode& N, V Value) {
+      if ((FCount + 1) * 4 > FSlots.size() * 3) Resize(std::max<std::size_t>(64, FSlots.size() * 2));
+      std::size_t I = Home(N);
+      for (; FSlots[I].Value; I = (I + 1) & (FSlots.size() - 1))
+        if (FSlots[I].Key == N) return {FSlots[I].Value, false};
+      V* const Put = new (FValues->allocate(sizeof(V), alignof(V))) V(std::move(Value));
+      FSlots[I] = {N, Put};
+      ++FCount;
+      return {Put, true};
+    }
+    // The facts' memory goes back with their arena's.
+    void clear() {
+      if (FCount == 0) return;
+      for (TSlot& S : FSlots)
+        if (S.Value) S.Value->~V();
+      // A table grown for a long statement is not swept whole again after each short one.
+      if (FSlots.size() > 256 && FSlots.size() > 8 * FCount) Resize(64, false);
+      else std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+      FCount = 0;
+    }
+
+  private:
+    struct TSlot {
+      pf::xml::XmlNode Key;
+      V* Value = nullptr;
+    };
+    std::size_t Home(const pf::xml::XmlNode& N) const {
+      return static_cast<std::size_t>((N.hash() * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+    void Resize(std::size_t Size, bool Keep = true) {
+      std::vector<TSlot> Old(Size);
+      Old.swap(FSlots);
+      FShift = 64;
+      for (std::size_t S = Size; S > 1; S /= 2) --FShift;
+      if (!Keep) return;
+      for (const TSlot& S : Old) {
+        if (!S.Value) continue;
+        std::size_t I = Home(S.Key);
+        while (FSlots[I].Value) I = (I + 1) & (FSlots.size() - 1);
+        FSlots[I] = S;
+      }
+    }
+    std::vector<TSlot> FSlots;  // a power of two of them, at most three quarters taken
+    std::size_t FCount = 0;
+    unsigned FShift = 64;
+    std::pmr::memory_resource* FValues;
+  };
+  // Facts kept by node while a statement is written, or until what declares names changes, are taken from one
+  // buffer and given back all at once when forgotten: a walk keeps and forgets hundreds of thousands of them, which
+  // the heap would hand out and take back one by one, scattered.
+  class TFactsArena {
+  public:
+    explicit TFactsArena(std::size_t Size) : FBuffer(new std::byte[Size]), FResource(FBuffer.get(), Size) {}
+    std::pmr::memory_resource* Resource() { return &FResource; }
+    // Empties the maps, which must be all that take from the arena, then takes everything back.
+    template <class... Maps>
+    void Forget(Maps&... M) {
+      (Empty(M), ...);
+      FResource.release();
+    }
+
+  private:
+    template <class V>
+    static void Empty(TNodeFacts<V>& Map) {
+      Map.clear();
+    }
+    template <class Map>
+    static void Empty(Map& M) {
+      Map(M.get_allocator()).swap(M);
+    }
+    std::unique_ptr<std::byte[]> FBuffer;
+    std::pmr::monotonic_buffer_resource FResource;
+  };
+  mutable TFactsArena FAroundFacts{256 * 1024};  // what ForgetWhatStandsAround forgets
+  mutable TFactsArena FKindFacts{32 * 1024};     // FKinds
+  mutable std::pmr::unordered_map<pf::xml::XmlNode, TStatementTables> FStatementTables{
+      FAroundFacts.Resource()};  // read once per statement
   mutable std::map<std::string, bool> FServerTables;  // upper-case name -> the server holds it
   // The names the text being walked declares or gives aliases, labels and fields, by upper case (read once).
   std::unordered_set<std::string> FTextNames;
@@ -563,8 +656,8 @@ private:
   // check around them. What declares names changes only between statements and where a loop or a routine's head
   // declares its own (KindsChanged); a kind found while an aliased field is being resolved or in a hierarchical
   // query is not kept.
-  mutable std::unordered_map<pf::xml::XmlNode, ValueKind> FKinds;
-  void KindsChanged() { FKinds.clear(); }
+  mutable TNodeFacts<ValueKind> FKinds{FKindFacts.Resource()};
+  void KindsChanged() { FKindFacts.Forget(FKinds); }
   ValueKind KindFound(const pf::xml::XmlNode& Expr) const;
   // The harvested schema's columns by upper-case name, of the kind every table holding a column of that name gives
   // it (a name its tables disagree on, or a text column, is not here): what the text cannot show of a column.
@@ -594,7 +687,8 @@ private:
   // Forgets what was found around the nodes walked and read once per node, statement or query (all found again
   // when asked); what frames declare is kept for the whole walk.
   void ForgetWhatStandsAround();
-  mutable std::unordered_map<pf::xml::XmlNode, TEnclosing> FEnclosing;
+  mutable TNodeFacts<TEnclosing> FEnclosing{FAroundFacts.Resource()};
+  mutable std::vector<pf::xml::XmlNode> FWayUp;  // Enclosing's climb, kept for its capacity
   bool FTextHasWith = false;  // the text being walked has a WITH list somewhere
   // The WITH query of the name (upper case) that N sees: of the innermost WITH list around it that has one.
   pf::xml::XmlNode VisibleWithQuery(const pf::xml::XmlNode& N, const std::string& Name) const;
@@ -618,7 +712,7 @@ private:
   // The names and aliases of the tables each statement reads (and the tails of their qualified names), read once.
   mutable std::map<pf::xml::XmlNode, std::set<std::string>> FStatementNames;
   // The tables each query or DML statement reads, by the query or statement, read once.
-  mutable std::unordered_map<pf::xml::XmlNode, std::vector<TReadTable>> FScopeTables;
+  mutable std::pmr::unordered_map<pf::xml::XmlNode, std::vector<TReadTable>> FScopeTables{FAroundFacts.Resource()};
   std::set<std::string> FMarkedViews;  // upper-case names of the views of the text not created, being marked
   // Whether Expr, in a query or DML statement, names a column whose kind nothing tells: no declaration, no harvest,
   // no server. An operator whose meaning depends on that kind (a comparison with a number, a number added or taken)
@@ -634,7 +728,7 @@ private:
     std::vector<TDerivedTable> Derived;
     std::vector<std::string> Named;
   };
-  mutable std::unordered_map<pf::xml::XmlNode, TScopeSources> FScopeSources;
+  mutable std::pmr::unordered_map<pf::xml::XmlNode, TScopeSources> FScopeSources{FAroundFacts.Resource()};
   const TScopeSources& ScopeSources(const pf::xml::XmlNode& P) const;
   // What a name stands for in the queries from Scope outwards, resolved once per scope and name and kept, each
   // part when first asked (Part 'D', 'S' or 'R'): the expression of a query read as a table giving the column, the
@@ -655,7 +749,8 @@ private:
       return K.first.hash() * 31 + std::hash<std::string>()(K.second);
     }
   };
-  mutable std::unordered_map<std::pair<pf::xml::XmlNode, std::string>, TColumnOf, TScopedNameHash> FColumnsOf;
+  mutable std::pmr::unordered_map<std::pair<pf::xml::XmlNode, std::string>, TColumnOf, TScopedNameHash> FColumnsOf{
+      FAroundFacts.Resource()};
   // The name an expression gives (upper case) and where it stands, read once per node: the query whose tables name
   // its columns, its statement and frame, whether it is a target of INTO, whether it may name a column (two parts at
   // most, no %, :, " or @) and then what the queries from there outwards tell of it; its kind and whether it holds
@@ -669,7 +764,7 @@ private:
     mutable ValueKind Kind = ValueKind::Unknown;
   };
   const TNameAt& NameAt(const pf::xml::XmlNode& Expr) const;
-  mutable std::unordered_map<pf::xml::XmlNode, TNameAt> FNamesAt;
+  mutable TNodeFacts<TNameAt> FNamesAt{FAroundFacts.Resource()};
   // Enclosing(N)'s query, statement and frame, climbed to without keeping the nodes passed unless the way up is
   // long.
   struct TAround {

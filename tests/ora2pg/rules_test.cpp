@@ -416,6 +416,24 @@ TEST(OraToPGRulesTest, TextHelpers) {
   EXPECT_EQ(TOracleToPostGre::PadCallArguments("P_F(a)", 3, "FUNCTION"), "P_F(NULL,a,NULL)");
   EXPECT_EQ(TOracleToPostGre::PadCallArguments("P_F(f(a, b), 'x,y')", 3, "PROCEDURE"), "P_F(f(a, b), 'x,y',NULL)");
   EXPECT_EQ(TOracleToPostGre::PadCallArguments("P_G()", 2, "FUNCTION"), "P_G(NULL,NULL)");
+
+  // A word found in any case around each occurrence of its one character that is no letter, wherever it stands.
+  const std::string_view Word = "DBMS_OUTPUT.PUT</FULL_NAME>";
+  const std::string Long(5000, 'x');
+  for (const auto& [Text, Holds] : std::vector<std::pair<std::string, bool>>{
+           {"DBMS_OUTPUT.PUT</FULL_NAME>", true},
+           {"<full_name>dbms_Output.put</full_name>", true},
+           {Long + "a.b <full_name>DBMS_OUTPUT.PUT</full_name>" + Long, true},
+           {Long + "DBMS_OUTPUT.PUT_LINE</full_name>" + Long, false},
+           {"BMS_OUTPUT.PUT</FULL_NAME>", false},
+           {"DBMS_OUTPUT.PUT</FULL_NAME", false},
+           {"DBMS_OUTPUT:PUT</FULL_NAME>", false},
+           {"", false}})
+    EXPECT_EQ(ora2pg::ContainsNoCaseAround(Text, Word, 11), Holds) << Text.substr(0, 60);
+  for (const auto& [Text, Plain] : std::vector<std::pair<std::string, bool>>{
+           {"LINE_NO", true}, {"_X", true}, {"A$1#", true}, {"Qty 1", false}, {"line_no", false}, {"", false}, {"1A", false}})
+    EXPECT_EQ(ora2pg::IsPlainWord(Text), Plain) << Text;
+  EXPECT_FALSE(ora2pg::IsPlainWord("_X", false));
 }
 
 TEST(OraToPGRulesTest, TypesAndNames) {

@@ -1,6 +1,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <climits>
 
 #include "pf/xml/xml.h"
 
@@ -103,24 +104,23 @@ std::vector<XmlNode> XmlNode::children() const {
 
 void XmlNode::visitElements(const std::function<bool(const XmlNode&, std::string_view)>& visit) const {
   if (!isElement()) return;
-  const pugi::xml_node top = nodeOf(node_);
-  const auto nextElement = [](pugi::xml_node n) {
-    while (n && n.type() != pugi::node_element) n = n.next_sibling();
-    return n;
-  };
-  pugi::xml_node at = top;
-  for (;;) {
-    if (visit(XmlNode(at.internal_object()), at.name())) {
-      if (const pugi::xml_node down = nextElement(at.first_child())) {
-        at = down;
-        continue;
-      }
+  pugi::xml_node top = nodeOf(node_);
+  if (!visit(*this, top.name())) return;
+  // pugixml's own walk steps from node to node inside the library, a call for each node instead of one for each
+  // step; what lies below an element the visit passes over is walked too, and left unread.
+  struct Walker : pugi::xml_tree_walker {
+    explicit Walker(const std::function<bool(const XmlNode&, std::string_view)>& v) : visit(v) {}
+    bool for_each(pugi::xml_node& node) override {
+      const int d = depth();
+      if (d > passedOverBelow) return true;
+      passedOverBelow = INT_MAX;
+      if (node.type() == pugi::node_element && !visit(XmlNode(node.internal_object()), node.name())) passedOverBelow = d;
+      return true;
     }
-    pugi::xml_node along;
-    while (at != top && !(along = nextElement(at.next_sibling()))) at = at.parent();
-    if (at == top) return;
-    at = along;
-  }
+    const std::function<bool(const XmlNode&, std::string_view)>& visit;
+    int passedOverBelow = INT_MAX;
+  } walker(visit);
+  top.traverse(walker);
 }
 
 struct XmlDocument::Impl {
