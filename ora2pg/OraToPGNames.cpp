@@ -492,20 +492,26 @@ TOracleToPostGre::TStatementTables TOracleToPostGre::StatementTables(const XmlNo
   return Read;
 }
 
-bool TOracleToPostGre::TextDeclares(const std::string& UName) {
-  if (!FTextNamesRead) {
-    FTextNamesRead = true;
-    CollectTextNames(FXmlDoc.documentElement());
-  }
+void TOracleToPostGre::ReadTextNames() const {
+  if (FTextNamesRead) return;
+  FTextNamesRead = true;
+  CollectTextNames(FXmlDoc.documentElement());
+}
+
+bool TOracleToPostGre::TextDeclares(const std::string& UName) const {
+  ReadTextNames();
   return FTextNames.count(UName) > 0;
 }
 
-void TOracleToPostGre::CollectTextNames(const XmlNode& Root) {
+void TOracleToPostGre::CollectTextNames(const XmlNode& Root) const {
   FTextNames.clear();
   FQualifiers.clear();
+  FTextHasWith = false;
   // Every name the text gives something: variables, parameters, aliases, cursors, loop records, labels, fields of
   // its record types, columns of its views. A name used in an expression is not among them.
+  // A WITH list stands in a query, never below what is passed over here.
   Root.visitElements([this](const XmlNode& N, std::string_view Name) {
+    if (Name == "cte_list") FTextHasWith = true;
     if (Name == "column_referenced_expr" || Name == "functionName") return false;
     if (Name == "full_name") {
       FTextNames.insert(Upper(Trim(N.text())));

@@ -49,7 +49,7 @@ const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N
       E.Scope = P, Stands = true;
     if (Name == "create_view_statement") E.InView = Stands = true;
     // A WITH list comes first among the children of what holds it.
-    if (FTextHasWith && P.firstChild().nameView() == "cte_list") E.With = P, Stands = true;
+    if (TextHasWith() && P.firstChild().nameView() == "cte_list") E.With = P, Stands = true;
     if (IsDeclaringElement(Name)) E.Frame = P, Stands = true;
     if (Name == "cursor_for_loop_statement" || Name == "for_cursor_loop_statement") E.Loop = P, Stands = true;
     return Stands;
@@ -103,7 +103,7 @@ TOracleToPostGre::TAround TOracleToPostGre::Around(const XmlNode& N) const {
 }
 
 XmlNode TOracleToPostGre::VisibleWithQuery(const XmlNode& N, const std::string& Name) const {
-  if (!FTextHasWith) return {};
+  if (!TextHasWith()) return {};
   for (XmlNode Holder = Enclosing(N).With; Holder; Holder = Enclosing(Holder).With) {
     auto List = FWithLists.find(Holder);
     if (List == FWithLists.end()) {

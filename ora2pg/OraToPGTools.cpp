@@ -451,10 +451,7 @@ bool TOracleToPostGre::XmlToPostgres() {
   if (!FXmlTaken) {
     // A dot is rare in an answer: the name is looked for around each.
     FOutputLinesBegun = FOutputLinesBegun || ContainsNoCaseAround(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>", 11);
-    // memmem reads the answer many bytes a step; a search from every '<' would read it one by one.
-    const std::string_view WithList = "<cte_list";
-    FTextHasWith = ::memmem(FXmlText.data(), FXmlText.size(), WithList.data(), WithList.size()) != nullptr;
-    // The names a text declares are read once, when a walk of it first asks.
+    // The names a text declares, and whether it has a WITH list, are read once, when a walk of it first asks.
     FTextNamesRead = false;
     FXmlDoc.adoptText(std::move(FXmlText));
     FXmlText.clear();

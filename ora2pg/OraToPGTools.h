@@ -516,11 +516,13 @@ private:
       FAroundFacts.Resource()};  // read once per statement
   mutable std::map<std::string, bool> FServerTables;  // upper-case name -> the server holds it
   // The names the text being walked declares or gives aliases, labels and fields, by upper case (read once).
-  std::unordered_set<std::string> FTextNames;
-  std::set<std::string> FQualifiers;  // the labels and routine names among them
-  bool FTextNamesRead = false;
-  void CollectTextNames(const pf::xml::XmlNode& Root);
-  bool TextDeclares(const std::string& UName);
+  mutable std::unordered_set<std::string> FTextNames;
+  mutable std::set<std::string> FQualifiers;  // the labels and routine names among them
+  mutable bool FTextNamesRead = false;
+  // Reads them, and whether the text has a WITH list, when first asked.
+  void ReadTextNames() const;
+  void CollectTextNames(const pf::xml::XmlNode& Root) const;
+  bool TextDeclares(const std::string& UName) const;
   // Whether the SQL statement around aNode reads a table of that name or alias (upper case).
   bool NamesTableInStatement(const pf::xml::XmlNode& aNode, const std::string& Name) const;
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
@@ -689,7 +691,11 @@ private:
   void ForgetWhatStandsAround();
   mutable TNodeFacts<TEnclosing> FEnclosing{FAroundFacts.Resource()};
   mutable std::vector<pf::xml::XmlNode> FWayUp;  // Enclosing's climb, kept for its capacity
-  bool FTextHasWith = false;  // the text being walked has a WITH list somewhere
+  mutable bool FTextHasWith = false;  // the text being walked has a WITH list somewhere (ReadTextNames)
+  bool TextHasWith() const {
+    ReadTextNames();
+    return FTextHasWith;
+  }
   // The WITH query of the name (upper case) that N sees: of the innermost WITH list around it that has one.
   pf::xml::XmlNode VisibleWithQuery(const pf::xml::XmlNode& N, const std::string& Name) const;
   mutable std::map<pf::xml::XmlNode, std::map<std::string, pf::xml::XmlNode>> FWithLists;  // queries by name
