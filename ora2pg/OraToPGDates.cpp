@@ -55,9 +55,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   if (!Expr) return ValueKind::Unknown;
   // The left operand of the chain link being written: its kind was found on the way up (WalkChain).
   if (Expr == FChainLeft.Node) return FChainLeft.Kind;
-  // A name in a query whose kind was found before (below).
-  if (const TNameAt* Kept = FNamesAt.find(Expr); Kept && Kept->KindRead && FFieldsResolved.empty())
-    return Kept->Kind;
+  // Found since what declares names last changed; a name's is also kept with the name (KindFound).
   const bool Keep = FFieldsResolved.empty() && !FHier.On;
   if (Keep)
     if (const ValueKind* Kept = FKinds.find(Expr)) return *Kept;
@@ -67,9 +65,8 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
 }
 
 TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) const {
-  const std::string Type = NodeAttribute(Expr, "expr_type");
-  // Compared with each kind of expression below as a view, whose length is known.
-  const std::string_view T = Type;
+  // Read where the tree holds it: most kinds' names are too long for a string to hold without the heap.
+  const std::string_view T = Expr.attributeView("expr_type");
   // The kind of a value of an Oracle type (upper case, without blanks).
   const auto OfType = [](const std::string& Type) {
     const std::string PG = OraTypeToPG(Type);
@@ -86,7 +83,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
     // from the innermost one outwards.
     std::vector<std::pair<XmlNode, std::string>> Links;
     XmlNode E = Expr;
-    for (std::string ET = Type; E && !(E == FChainLeft.Node) && IsArithmetic(ET); ET = NodeAttribute(E, "expr_type")) {
+    for (std::string ET(T); E && !(E == FChainLeft.Node) && IsArithmetic(ET); ET = NodeAttribute(E, "expr_type")) {
       Links.emplace_back(E, ET);
       E = LinkLeft(E);
     }
@@ -128,6 +125,8 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
   }
   if (T == "simple_object_name_t") {
     const TNameAt& At = NameAt(Expr);
+    // A name in a query whose kind was found before (below).
+    if (At.KindRead && FFieldsResolved.empty()) return At.Kind;
     const std::string_view Name = At.Name;
     if (Name == "LEVEL" && FHier.On) return ValueKind::Number;
     if (Name == "SYSDATE" || Name == "SYSTIMESTAMP" || Name == "CURRENT_DATE" || Name == "CURRENT_TIMESTAMP" ||

@@ -32,6 +32,10 @@ bool IsDeclaringElement(std::string_view Name) {
 
 const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N) const {
   if (const TEnclosing* Known = FEnclosing.find(N)) return *Known;
+  return *FEnclosing.emplace(N, EnclosingFound(N)).first;
+}
+
+TOracleToPostGre::TEnclosing TOracleToPostGre::EnclosingFound(const XmlNode& N) const {
   // What stands around a child of P, from what stands around P (E), and whether P stands for anything. A statement
   // begins anew what stands around its expressions: its query and its WITH lists are its own.
   const auto Below = [this](const XmlNode& P, TEnclosing& E) {
@@ -55,8 +59,8 @@ const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N
     return Stands;
   };
   // Up to the document element or to a node already known, then down again, each node's from its parent's. Kept
-  // are N, the nodes that stand for something (the next look-up from below stops there), and every node of a long
-  // way up: a chain of thousands of operands would otherwise be climbed again from each of them.
+  // are the nodes that stand for something (the next look-up from below stops there), and every eighth node of a
+  // long way up: a chain of thousands of operands would otherwise be climbed again from each of them.
   std::vector<XmlNode>& Path = FWayUp;
   Path.assign(1, N);
   TEnclosing E;
@@ -70,13 +74,13 @@ const TOracleToPostGre::TEnclosing& TOracleToPostGre::Enclosing(const XmlNode& N
     }
     Path.push_back(P);
   }
-  const bool KeepAll = Path.size() > 32;
+  const bool LongWay = Path.size() > 32;
   for (std::size_t I = Path.size() - 1; I > 0; --I) {
     TEnclosing Child = E;
-    if (Below(Path[I], Child) || KeepAll) FEnclosing.emplace(Path[I], E);
+    if (Below(Path[I], Child) || (LongWay && I % 8 == 0)) FEnclosing.emplace(Path[I], E);
     E = Child;
   }
-  return *FEnclosing.emplace(N, E).first;
+  return E;
 }
 
 TOracleToPostGre::TAround TOracleToPostGre::Around(const XmlNode& N) const {
@@ -96,9 +100,13 @@ TOracleToPostGre::TAround TOracleToPostGre::Around(const XmlNode& N) const {
       return {E.Scope, E.Statement, Frame ? Frame : E.Frame};
     }
     if (!Frame && IsDeclaringElement(Name)) Frame = P;
+    // An operand of a long chain: links above it were kept on the way up from the first operand (a name is seldom
+    // this far below its query).
+    if (Steps > 4 && FEnclosing.find(P)) break;
   }
-  // A long way up (an operand of a long chain), or none to a statement: through what is kept by node.
-  const TEnclosing& E = Enclosing(N);
+  // A long way up (an operand of a long chain), or none to a statement: through what is kept by node, N itself
+  // left out (its name keeps what this gives).
+  const TEnclosing E = EnclosingFound(N);
   return {E.Scope, E.Statement, E.Frame};
 }
 

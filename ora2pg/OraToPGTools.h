@@ -438,7 +438,7 @@ private:
     }
     // The fact kept for N, Value put there first when there is none; true when it was put.
     std::pair<V*, bool> emplace(const pf::xml::XmlNode& N, V Value) {
-      if ((FCount + 1) * 4 > FSlots.size() * 3) Resize(std::max<std::size_t>(64, FSlots.size() * 2));
+      if ((FCount + 1) * 2 > FSlots.size()) Resize(std::max<std::size_t>(64, FSlots.size() * 2));
       std::size_t I = Home(N);
       for (; FSlots[I].Value; I = (I + 1) & (FSlots.size() - 1))
         if (FSlots[I].Key == N) return {FSlots[I].Value, false};
@@ -479,7 +479,8 @@ private:
         FSlots[I] = S;
       }
     }
-    std::vector<TSlot> FSlots;  // a power of two of them, at most three quarters taken
+    // A power of two of them, at most half taken: a look-up for a node not kept (most of them) probes a few.
+    std::vector<TSlot> FSlots;
     std::size_t FCount = 0;
     unsigned FShift = 64;
     std::pmr::memory_resource* FValues;
@@ -686,6 +687,8 @@ private:
     pf::xml::XmlNode Statement, With, Frame, Loop;
   };
   const TEnclosing& Enclosing(const pf::xml::XmlNode& N) const;
+  // The same without keeping it for N (kept for N's ancestors as said there).
+  TEnclosing EnclosingFound(const pf::xml::XmlNode& N) const;
   // Forgets what was found around the nodes walked and read once per node, statement or query (all found again
   // when asked); what frames declare is kept for the whole walk.
   void ForgetWhatStandsAround();

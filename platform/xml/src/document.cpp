@@ -61,6 +61,10 @@ std::string XmlNode::text() const {
 
 std::string XmlNode::attribute(const std::string& name) const { return attribute(name.c_str()); }
 
+std::string_view XmlNode::attributeView(const char* name) const {
+  return node_ ? std::string_view(nodeOf(node_).attribute(name).value()) : std::string_view();
+}
+
 std::string XmlNode::attribute(const char* name) const {
   return node_ ? std::string(nodeOf(node_).attribute(name).value()) : std::string();
 }

@@ -114,9 +114,13 @@ TEST_F(XmlDocumentTest, TextIsTheWholeContentAndMissingPartsAreEmpty) {
   EXPECT_EQ(name.text(), "TABLE");
   EXPECT_EQ(name.parent().parent(), statement);
   EXPECT_EQ(statement.attribute("missing"), "");
+  EXPECT_EQ(statement.attributeView("missing"), "");
+  EXPECT_EQ(statement.attributeView("type"), statement.attribute("type"));
+  EXPECT_EQ(statement.attributeView("type"), "select");
   XmlNode none = statement.firstChild("where");
   EXPECT_TRUE(none.isNull());
   EXPECT_EQ(none.firstChild("x").attribute("type"), "");
+  EXPECT_EQ(none.attributeView("type"), "");
   EXPECT_EQ(none.text(), "");
   EXPECT_EQ(none.countChildren("x"), 0);
 }

@@ -88,6 +88,8 @@ public:
   std::string attribute(const std::string& name) const;
   // As above, for a name written in the code (no string is made for it).
   std::string attribute(const char* name) const;
+  // The same without a copy, valid while the document lives and is not loaded again.
+  std::string_view attributeView(const char* name) const;
 
   XmlNode firstChild() const;
   // First direct child element with exactly this name.
