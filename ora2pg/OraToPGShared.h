@@ -252,9 +252,11 @@ inline bool ContainsNoCase(const std::string& Text, std::string_view Word, std::
   return false;
 }
 
-// The same in a long text, from each occurrence of Word's character at Anchor, which must be no letter and be rare
-// in Text: memchr finds it at the speed of memory, where a search by skips reads most of a parse tree's characters.
-inline bool ContainsNoCaseAround(const std::string& Text, std::string_view Word, std::size_t Anchor) {
+// The same in a long text, from each occurrence of Rare, a character of Word that is no letter and seldom stands in
+// Text: memchr finds it at the speed of memory, where a search by skips reads most of a parse tree's characters.
+inline bool ContainsNoCaseAround(const std::string& Text, std::string_view Word, char Rare) {
+  const std::size_t Anchor = Word.find(Rare);
+  if (Anchor == std::string_view::npos) return ContainsNoCase(Text, Word);
   if (Text.size() < Word.size()) return false;
   const auto Fold = [](char A) { return A >= 'a' && A <= 'z' ? static_cast<char>(A - ('a' - 'A')) : A; };
   const char* At = Text.data() + Anchor;

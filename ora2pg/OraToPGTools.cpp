@@ -450,7 +450,7 @@ bool TOracleToPostGre::XmlToPostgres() {
   // walk of the same answer (the package passes) goes over the tree already read.
   if (!FXmlTaken) {
     // A dot is rare in an answer: the name is looked for around each.
-    FOutputLinesBegun = FOutputLinesBegun || ContainsNoCaseAround(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>", 11);
+    FOutputLinesBegun = FOutputLinesBegun || ContainsNoCaseAround(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>", '.');
     // The names a text declares, and whether it has a WITH list, are read once, when a walk of it first asks.
     FTextNamesRead = false;
     FXmlDoc.adoptText(std::move(FXmlText));

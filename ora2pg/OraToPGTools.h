@@ -693,7 +693,7 @@ private:
   // when asked); what frames declare is kept for the whole walk.
   void ForgetWhatStandsAround();
   mutable TNodeFacts<TEnclosing> FEnclosing{FAroundFacts.Resource()};
-  mutable std::vector<pf::xml::XmlNode> FWayUp;  // Enclosing's climb, kept for its capacity
+  mutable std::vector<pf::xml::XmlNode> FWayUp;  // EnclosingFound's climb, kept for its capacity
   mutable bool FTextHasWith = false;  // the text being walked has a WITH list somewhere (ReadTextNames)
   bool TextHasWith() const {
     ReadTextNames();

@@ -429,7 +429,7 @@ TEST(OraToPGRulesTest, TextHelpers) {
            {"DBMS_OUTPUT.PUT</FULL_NAME", false},
            {"DBMS_OUTPUT:PUT</FULL_NAME>", false},
            {"", false}})
-    EXPECT_EQ(ora2pg::ContainsNoCaseAround(Text, Word, 11), Holds) << Text.substr(0, 60);
+    EXPECT_EQ(ora2pg::ContainsNoCaseAround(Text, Word, '.'), Holds) << Text.substr(0, 60);
   for (const auto& [Text, Plain] : std::vector<std::pair<std::string, bool>>{
            {"LINE_NO", true}, {"_X", true}, {"A$1#", true}, {"Qty 1", false}, {"line_no", false}, {"", false}, {"1A", false}})
     EXPECT_EQ(ora2pg::IsPlainWord(Text), Plain) << Text;
