@@ -45,12 +45,14 @@ pf::ui::WinControl& Focused() {
   return *C;
 }
 
-// Presses Esc where the focus is, once, 300 ms after arm(): the user while the list waits for the server.
+// Presses Esc once the list's statement is running on the server, as a user does who waits for it: a press timed
+// from the arming alone could land while the cell is still being typed on a busy machine.
 class EscPress {
 public:
-  EscPress() {
-    FTimer.setInterval(300);
+  explicit EscPress(std::function<bool()> ServerBusy) : FServerBusy(std::move(ServerBusy)) {
+    FTimer.setInterval(50);
     FTimer.onTimer = [this](pf::rtl::Component*) {
+      if (!FServerBusy()) return;
       FTimer.setEnabled(false);
       pf::ui::test::key(Focused(), pf::ui::VK_ESCAPE);
     };
@@ -59,12 +61,15 @@ public:
   bool pressed() const { return !FTimer.enabled(); }
 
 private:
+  std::function<bool()> FServerBusy;
   pf::ui::Timer FTimer{nullptr};
 };
 
 // Empties the filter row by its button, types each cell into the filter cell of its field (reached by a click), a key
-// at a time with the window's messages served between them, and applies the row by Enter.
-void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std::string>> Cells) {
+// at a time with the window's messages served between them, and applies the row by Enter (BeforeEnter runs just
+// before the key goes).
+void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std::string>> Cells,
+                 const std::function<void()>& BeforeEnter = {}) {
   pf::ui::test::click(*F.BFilter, pf::ui::test::centre(*F.BFilter));
   for (const auto& [Field, Text] : Cells) {
     int Col = F.Grid->GFilterStartCol();
@@ -80,6 +85,7 @@ void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std
       pf::ui::test::pump();
     }
   }
+  if (BeforeEnter) BeforeEnter();
   pf::ui::test::key(Focused(), pf::ui::VK_RETURN);
 }
 
@@ -186,6 +192,7 @@ protected:
     // the document locks of the administration schema
     for (const char* Name : {"doc_lock", "lockdoceditat"}) Conn->executeDirect(AdminObjectDdl(Name));
     OtherPid = Scalar(*Other, "SELECT pg_backend_pid()::text");
+    ConnPid = Scalar(*Conn, "SELECT pg_backend_pid()::text");
     for (const char* Setting : {"data_directory", "config_file", "hba_file"})
       ServerPaths.push_back(Scalar(*Conn, std::string("SELECT current_setting('") + Setting + "')"));
     OtherAddress = "host=" + srv.host + " port=" + srv.port + " user=" + srv.user + " password=" + srv.password +
@@ -300,12 +307,23 @@ protected:
     EXPECT_EQ(Pid, OtherPid);
   }
 
+  // The list's session runs a statement: its read or its check of a condition.
+  bool ListWaitsOnServer() {
+    return Scalar(*Other, "SELECT state FROM pg_stat_activity WHERE pid = " + ConnPid) == "active";
+  }
+
+  // Some session waits for a lock the other connection holds.
+  bool SomeoneWaitsForOther() {
+    return Scalar(*Other, "SELECT count(*)::text FROM pg_stat_activity WHERE " + OtherPid +
+                              " = ANY (pg_blocking_pids(pid))") != "0";
+  }
+
   std::unique_ptr<TKalvSQLConnection> Conn, Other;
   kvz::testing::AnsweringMessageHost Host;
   TKalvDBModule* Module = nullptr;
   TKalvDBDataViewInfo* Info = nullptr;
   TKalvDBDataViewProps* P = nullptr;
-  std::string OtherPid, OtherAddress;
+  std::string OtherPid, OtherAddress, ConnPid;
   std::string LimitIni, SavedIni;
   std::vector<std::string> ServerPaths;  // the data directory and the configuration files
 
@@ -504,9 +522,8 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
     const ListState Four = ListOf(F, *P);
     ASSERT_EQ(Four.Rows, 4);
     // The user presses Esc while the list waits for the server, before the limit.
-    EscPress Esc;
-    Esc.arm();
-    ApplyFilter(F, {{"DEN", "@pg_sleep(60) is not null"}});
+    EscPress Esc([this] { return ListWaitsOnServer(); });
+    ApplyFilter(F, {{"DEN", "@pg_sleep(60) is not null"}}, [&] { Esc.arm(); });
     EXPECT_TRUE(Esc.pressed());
     EXPECT_EQ(F.modalResult(), 0);
     EXPECT_EQ(ListOf(F, *P), Four);
@@ -528,14 +545,13 @@ TEST_F(UserTextPg, ALockedTableEndsTheCheckByEscAndByTheTimeLimit) {
   UseTimeLimit(2);
   Other->startTransaction();
   Other->executeDirect("LOCK TABLE kvzut.secret IN ACCESS EXCLUSIVE MODE");
-  EscPress Esc;
+  EscPress Esc([this] { return SomeoneWaitsForOther(); });
   const char* const Cell = "@(select count(*) from kvzut.secret)>0";
   Show(P, [&](TKalvSForm& F) {
     ApplyFilter(F, {{"COD", "<5"}});
     const ListState Four = ListOf(F, *P);
     ASSERT_EQ(Four.Rows, 4);
-    Esc.arm();
-    ApplyFilter(F, {{"DEN", Cell}});
+    ApplyFilter(F, {{"DEN", Cell}}, [&] { Esc.arm(); });
     EXPECT_TRUE(Esc.pressed());
     EXPECT_EQ(F.modalResult(), 0);
     EXPECT_EQ(ListOf(F, *P), Four);
@@ -552,8 +568,7 @@ TEST_F(UserTextPg, ALockedTableEndsTheCheckByEscAndByTheTimeLimit) {
   Info->ConfigLoaded = false;
   const std::size_t Messages = Host.shown.size();
   Show(P, [&](TKalvSForm& F) {
-    Esc.arm();
-    ApplyFilter(F, {{"COD", "<3"}});
+    ApplyFilter(F, {{"COD", "<3"}}, [&] { Esc.arm(); });
     EXPECT_TRUE(Esc.pressed());
     EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to user request");
   });
