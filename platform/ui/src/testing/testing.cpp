@@ -324,7 +324,8 @@ private:
     if (!reported_) {
       reported_ = true;
       const std::string caption = ours ? ours->caption() : modal->windowTitle().toStdString();
-      const std::string kind = ours ? ours->className() : modal->metaObject()->className();
+      std::string kind = ours ? ours->className() : modal->metaObject()->className();
+      if (ours && !ours->name().empty()) kind += " '" + ours->name() + "'";
       const std::string what = "the modal window \"" + caption + "\" (" + kind + ") stayed open " +
                                std::to_string(kUnansweredSeconds) + " s with nothing answering it; closed as by Cancel";
       std::fprintf(stderr, "%s\n", what.c_str());
