@@ -8,10 +8,18 @@ find_package(PkgConfig REQUIRED)
 # it matters (the libraries under test keep the build type's flags).
 set(KVZ_TEST_COMPILE_OPTIONS -Og)
 
-# kvz_add_test(<name> LABELS <label>... SOURCES <file>... LIBS <target>... [ENV <VAR=value>...] [OWN_MAIN])
+# Every CTest entry's command starts with this runner: the entry gets a home, configuration, data, cache, runtime and
+# temporary folder of its own, fresh for each run, and never reaches the account's. An entry declared by hand
+# (add_test) starts its command with it too; scripts/test refuses a suite where one does not.
+set(KVZ_TEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/../tests/support/run-test)
+get_filename_component(KVZ_TEST_RUNNER ${KVZ_TEST_RUNNER} ABSOLUTE)
+
+# kvz_add_test(<name> LABELS <label>... SOURCES <file>... LIBS <target>... [ENV <VAR=value>...] [OWN_MAIN]
+#              [RUNNER <command>])
 # One CTest entry per test executable; `gui` tests run on Qt's offscreen platform, `pg` tests get the
 # test server's connection data from the environment scripts/test exports. OWN_MAIN: the sources (or a
-# linked library) provide main(), e.g. one that creates the application object first.
+# linked library) provide main(), e.g. one that creates the application object first. RUNNER: a command that
+# prepares more around the test (a display with a window manager) and runs it, inside the entry's own folders.
 function(kvz_add_test name)
   cmake_parse_arguments(T "OWN_MAIN" "RUNNER" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -21,12 +29,7 @@ function(kvz_add_test name)
   if(NOT T_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  # A runner prepares what the test needs around it (a display with a window manager) and runs it.
-  if(T_RUNNER)
-    add_test(NAME ${name} COMMAND ${T_RUNNER} $<TARGET_FILE:${name}> --gtest_color=no)
-  else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  endif()
+  add_test(NAME ${name} COMMAND ${KVZ_TEST_RUNNER} ${T_RUNNER} $<TARGET_FILE:${name}> --gtest_color=no)
   set(env "KVZ_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output" ${T_ENV})
   if("gui" IN_LIST T_LABELS)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
@@ -41,11 +44,13 @@ function(kvz_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 600 COST ${cost})
 endfunction()
 
-# kvz_add_mode_tests(<prefix> <executable> <gtest filter>): the same test cases run again in the Light and Dark modes
-# the start-up reads from KVZ_THEME, as <prefix>_Light and <prefix>_Dark.
+# kvz_add_mode_tests(<prefix> <executable> <gtest filter> [RUNNER <command>]): the same test cases run again in the
+# Light and Dark modes the start-up reads from KVZ_THEME, as <prefix>_Light and <prefix>_Dark.
 function(kvz_add_mode_tests prefix exe filter)
+  cmake_parse_arguments(T "" "RUNNER" "" ${ARGN})
   foreach(mode Light Dark)
-    add_test(NAME ${prefix}_${mode} COMMAND ${exe} --gtest_color=no --gtest_filter=${filter})
+    add_test(NAME ${prefix}_${mode}
+      COMMAND ${KVZ_TEST_RUNNER} ${T_RUNNER} $<TARGET_FILE:${exe}> --gtest_color=no --gtest_filter=${filter})
     set_tests_properties(${prefix}_${mode} PROPERTIES LABELS gui TIMEOUT 600 ENVIRONMENT
       "KVZ_THEME=${mode};KVZ_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;QT_QPA_PLATFORM=offscreen")
   endforeach()

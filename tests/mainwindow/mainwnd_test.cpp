@@ -635,7 +635,8 @@ TEST(MainWndNotices, DISABLED_OneOfTwoProgramsClosingAtOnce) {
 // block more, in the mode it had.
 TEST(MainWndNotices, AtTheCloseTheLogIsWrittenWholeOrLeftAsItWasAndAFailureIsTold) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(kvz::testing::testOutputDir("mainwindow")) / "notices-close";
+  // Scratch in the entry's own temporary folder: another run of the same build tree has its own.
+  const fs::path dir = fs::temp_directory_path() / "notices" / "notices-close";
   fs::remove_all(dir);
   fs::create_directories(dir);
   const SmallMesajeDisk disk(dir);

@@ -22,29 +22,28 @@ struct EnvGuard {
   ~EnvGuard() {
     unsetenv("APPDATA");
     unsetenv("KVZ_TUR");
-    unsetenv("XDG_CONFIG_HOME");
   }
 };
 }  // namespace
 
+// The record of seen steps lies in the user's configuration folder (the entry's own, tests/support/run-test), or in
+// the settings folder APPDATA names where it is set.
 TEST(TourSeen, RuleTable) {
   EnvGuard g;
-  const fs::path dir = fs::path(kvz::testing::testOutputDir("mainwindow")) / "appdata";
-  fs::remove_all(dir);
   unsetenv("APPDATA");
   unsetenv("KVZ_TUR");
-  // Without APPDATA (as on Linux) the state lives in the user's configuration folder.
-  const fs::path config = fs::path(kvz::testing::testOutputDir("mainwindow")) / "config";
-  fs::remove_all(config);
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  EXPECT_EQ(TourIniPath(), config.string() + "/Kalvorbin/KalvTur.ini");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_NE(config, nullptr) << "run through tests/support/run-test";
+  EXPECT_EQ(TourIniPath(), std::string(config) + "/Kalvorbin/KalvTur.ini");
+  fs::remove(TourIniPath());
   EXPECT_FALSE(TourStepSeen("A"));
   MarkTourStepSeen("A");
   EXPECT_TRUE(TourStepSeen("A"));
-  unsetenv("XDG_CONFIG_HOME");
   setenv("KVZ_TUR", "1", 1);
   EXPECT_FALSE(TourStepSeen("A"));  // forced
   unsetenv("KVZ_TUR");
+  const fs::path dir = fs::temp_directory_path() / "appdata";
+  fs::remove_all(dir);
   setenv("APPDATA", dir.c_str(), 1);
   EXPECT_EQ(TourIniPath(), dir.string() + "/Kalvorbin/KalvTur.ini");
   EXPECT_FALSE(TourStepSeen("A"));  // no file yet
@@ -59,6 +58,8 @@ TEST(TourSeen, RuleTable) {
   MarkTourStepSeen("C");  // forced: nothing recorded
   unsetenv("KVZ_TUR");
   EXPECT_FALSE(TourStepSeen("C"));
+  unsetenv("APPDATA");
+  fs::remove(TourIniPath());
 }
 
 TEST(TourText, BulletsAndLineBreaks) {

@@ -30,6 +30,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "real_input.h"
+#include "start_tour.h"
 
 namespace fs = std::filesystem;
 namespace ui = pf::ui;
@@ -81,6 +82,9 @@ struct ModalPathsOnX : ::testing::Test {
     fs::create_directories(Dir);
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
+    // The start tour already taken: it opens 2 s after the main window, and only the test that forces it (KVZ_TUR)
+    // answers it.
+    StartTourTaken();
     g_PostgreSQL = true;
   }
   void TearDown() override {

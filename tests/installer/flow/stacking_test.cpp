@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,6 +30,7 @@
 #include "program_message_host.h"
 #include "real_gestures.h"
 #include "real_input.h"
+#include "start_tour.h"
 
 namespace fs = std::filesystem;
 using namespace kvz::testing;
@@ -101,12 +101,9 @@ struct ManagedStacking : ::testing::Test {
     fs::create_directories(Dir);
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
-    // The user's own settings folder, fresh for each test, with the start tour already taken: it opens 2 s after the
-    // main window, and only the tests that force it (KVZ_TUR) answer it.
-    ::setenv("APPDATA", Dir.string().c_str(), 1);
-    fs::create_directories(Dir / "Kalvorbin");
-    std::ofstream(Dir / "Kalvorbin" / "KalvTur.ini") << "[Tur]\nMeniu_2026_10=2026-10-01 09:00\n"
-                                                         "Tema_2026_10=2026-10-01 09:00\n";
+    // The start tour already taken: it opens 2 s after the main window, and only the tests that force it (KVZ_TUR)
+    // answer it.
+    StartTourTaken();
     g_PostgreSQL = true;
   }
   void TearDown() override {
@@ -121,7 +118,6 @@ struct ManagedStacking : ::testing::Test {
     FrmMainInstall = nullptr;
     g_PostgreSQL = false;
     ::unsetenv("KVZ_TUR");
-    ::unsetenv("APPDATA");
     pf::os::setProgramDir("");
     pf::os::setDataDir("");
     fs::remove_all(Dir);

@@ -30,6 +30,7 @@
 #include "pf/ui/testing.h"
 #include "pf/ui/testing_windows.h"
 #include "real_input.h"
+#include "toolkit_dialog_texts.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvTradText.h"
@@ -68,12 +69,14 @@ void RealClickDialogButton(std::uint64_t Id, const std::string& Text) {
   ASSERT_EQ(std::system("xdotool click 1"), 0);
 }
 
-// One dialog of a chain: its name, the button that opens the next dialog from it (none for the last) and the
-// button that answers it (none when the next dialog's answer ends it too).
+// One dialog of a chain: its name, the button that opens the next dialog from it (none for the last), the button
+// that answers it (none when the next dialog's answer ends it too) and a file it lists once filled (none when it
+// lists no folder).
 struct Step {
   std::string what;
   std::string deeper;
   std::string ok;
+  std::string lists;
 };
 
 // What each dialog of a chain showed, by its name.
@@ -98,7 +101,7 @@ void Answer(const std::vector<Step>& Chain, std::size_t I, Shown& Out) {
          << ActiveWindowId() << ", level " << Level(ManagerStacking(), pf::ui::test::runningToolkitDialog().windowId)
          << " over " << Level(ManagerStacking(), *stack) << ", button " << s.ok << " "
          << pf::ui::test::toolkitDialogButton(s.ok).has_value();
-  Out[s.what] = pf::ui::test::runningToolkitDialog().texts;
+  ASSERT_TRUE(SettledDialogTexts(s.what, Out[s.what], s.lists));
   if (!s.deeper.empty()) {
     bool answered = false;
     pf::ui::test::whenToolkitDialogShows([&] {
@@ -203,20 +206,9 @@ struct ToolkitDialogsOverTheStack : ::testing::TestWithParam<Chain> {
       AnswerOrCancel(Steps, 0, shown);
       answered = true;
     });
-    // A dialog whose script never came, or whose OK never took the click, would wait for ever: after a generous
-    // while it is failed and cancelled, naming what it showed.
-    pf::ui::Timer Watchdog(nullptr);
-    Watchdog.setInterval(120000);
-    Watchdog.onTimer = [&](pf::rtl::Component*) {
-      Watchdog.setEnabled(false);
-      const auto running = pf::ui::test::runningToolkitDialog();
-      ADD_FAILURE() << C.what << " still open after two minutes (window " << running.windowId << ", answered "
-                    << answered << ", texts " << ::testing::PrintToString(running.texts) << ")";
-      pf::ui::test::cancelRunningToolkitDialog();
-    };
-    Watchdog.setEnabled(true);
+    // A dialog whose script never came, or whose OK never took the click, is failed and cancelled by the modal
+    // watch every test program has (pf::ui::test), naming its caption.
     EXPECT_TRUE(C.open(answered)) << C.what << ": OK did not answer it";
-    Watchdog.setEnabled(false);
     EXPECT_TRUE(answered) << C.what;
     pf::ui::test::forgetToolkitDialogScripts();
     return shown;
@@ -224,6 +216,18 @@ struct ToolkitDialogsOverTheStack : ::testing::TestWithParam<Chain> {
   fs::path Dir;
   std::unique_ptr<TFrmMainInstall> Main;
 };
+
+// A folder of a few thousand files and Ales.txt, in the working folder: a file dialog lists it in many batches.
+fs::path FullFolder() {
+  const fs::path folder = fs::current_path() / "Plin";
+  if (!fs::exists(folder / "Ales.txt")) {
+    fs::create_directories(folder);
+    for (int i = 0; i < 2500; ++i)
+      if (std::FILE* f = std::fopen((folder / ("fisier-" + std::to_string(i) + ".dat")).c_str(), "w")) std::fclose(f);
+    if (std::FILE* f = std::fopen((folder / "Ales.txt").c_str(), "w")) std::fclose(f);
+  }
+  return folder;
+}
 
 // A name the same in every language: the fonts' families, paper formats, files and folders, the user's.
 bool SameInEveryLanguage(const std::string& T) {
@@ -236,6 +240,7 @@ bool SameInEveryLanguage(const std::string& T) {
     if (const char* home = std::getenv("HOME")) n.insert(fs::path(home).filename().string());
     // The files and folders the file dialogs list: the working folder's.
     for (const auto& entry : fs::directory_iterator(fs::current_path())) n.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(FullFolder())) n.insert(entry.path().filename().string());
     return n;
   }();
   static const std::regex formatOrPath(R"(^(/.*|.*\.pdf|[A-Z]?[0-9].*|[A-Z]{1,4}[0-9]*( .*)?|Letter.*|Legal.*|)"
@@ -271,8 +276,17 @@ const Chain kChains[] = {
        dlg.setFileName("Ales.txt");
        return dlg.execute();
      },
-     {{"file dialog", "", "Deschide"}},
-     {{"file dialog", "", "Open"}}},
+     {{"file dialog", "", "Deschide", "Ales.txt"}},
+     {{"file dialog", "", "Open", "Ales.txt"}}},
+    {"FileInAFullFolder", "file dialog over a full folder",
+     [](const bool&) {
+       pf::ui::OpenDialog dlg(nullptr);
+       dlg.setInitialDir(FullFolder().string());
+       dlg.setFileName("Ales.txt");
+       return dlg.execute();
+     },
+     {{"file dialog", "", "Deschide", "Ales.txt"}},
+     {{"file dialog", "", "Open", "Ales.txt"}}},
     {"Font", "font dialog",
      [](const bool&) {
        pf::ui::FontDialog dlg(nullptr);

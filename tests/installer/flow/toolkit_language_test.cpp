@@ -29,41 +29,17 @@
 #include "mainwindow/KalvWindows.h"
 #include "program_message_host.h"
 #include "real_input.h"
+#include "toolkit_dialog_texts.h"
 
 namespace {
 
-// The font dialog the user opens with a double click on an input dialog's message.
-std::vector<std::string> FontDialogTexts() {
-  std::vector<std::string> texts;
-  bool opened = false;
-  pf::ui::test::onNextModal([&](pf::ui::Form& F) {
-    auto& dlg = dynamic_cast<TKalvMessageForm&>(F);
-    ASSERT_NE(dlg.MsgPanel, nullptr);
-    pf::ui::test::onNextToolkitDialog([&](const std::vector<std::string>& shown) {
-      opened = true;
-      texts = shown;
-    });
-    pf::ui::test::dblClick(*dlg.MsgPanel, {4, 4});
-    EXPECT_TRUE(kvz::testing::WaitUntil("the font dialog opened by the double click", [&] { return opened; }));
-    F.setModalResult(pf::ui::mrCancel);
-  });
-  std::int32_t value = 3;
-  InputIntegerDlg("Numar", "Cate copii:", value, 1, 10);
-  return texts;
-}
-
-// The texts of the toolkit dialog a click on button opens, read once Ready holds for them: a file dialog fills its
-// list from a thread of its own, after it has shown.
-std::vector<std::string> DialogOfButton(pf::ui::Control& Button, const char* What,
-                                        const std::function<bool(const std::vector<std::string>&)>& Ready = {}) {
+// The texts of the toolkit dialog a click on button opens, read once they have settled (naming File, when given).
+std::vector<std::string> DialogOfButton(pf::ui::Control& Button, const char* What, const std::string& File = {}) {
   std::vector<std::string> texts;
   bool opened = false;
   pf::ui::test::whenToolkitDialogShows([&] {
     opened = true;
-    EXPECT_TRUE(kvz::testing::WaitUntil(std::string("the ") + What + " filled", [&] {
-      texts = pf::ui::test::runningToolkitDialog().texts;
-      return !Ready || Ready(texts);
-    })) << ::testing::PrintToString(texts);
+    EXPECT_TRUE(kvz::testing::SettledDialogTexts(What, texts, File));
     pf::ui::test::cancelRunningToolkitDialog();
   });
   pf::ui::test::click(Button, pf::ui::test::centre(Button));
@@ -72,27 +48,26 @@ std::vector<std::string> DialogOfButton(pf::ui::Control& Button, const char* Wha
   return texts;
 }
 
-// A file dialog's list has filled once it names File and reads the same twice in a row (the rows a thread reports
-// are sorted by the loop afterwards).
-std::function<bool(const std::vector<std::string>&)> ListsFile(const std::string& File) {
-  auto last = std::make_shared<std::vector<std::string>>();
-  return [File, last](const std::vector<std::string>& Texts) {
-    const bool settled = std::find(Texts.begin(), Texts.end(), File) != Texts.end() && Texts == *last;
-    *last = Texts;
-    return settled;
-  };
-}
-
-// A dialog whose widgets fill after it shows (the print dialogs ask the printing system for devices and paper) has
-// settled once its texts read the same in three loop runs in a row.
-std::function<bool(const std::vector<std::string>&)> Settled() {
-  auto last = std::make_shared<std::vector<std::string>>();
-  auto same = std::make_shared<int>(0);
-  return [last, same](const std::vector<std::string>& Texts) {
-    *same = !Texts.empty() && Texts == *last ? *same + 1 : 0;
-    *last = Texts;
-    return *same >= 2;
-  };
+// The font dialog the user opens with a double click on an input dialog's message.
+std::vector<std::string> FontDialogTexts() {
+  std::vector<std::string> texts;
+  bool opened = false;
+  pf::ui::test::onNextModal([&](pf::ui::Form& F) {
+    auto& dlg = dynamic_cast<TKalvMessageForm&>(F);
+    ASSERT_NE(dlg.MsgPanel, nullptr);
+    pf::ui::test::whenToolkitDialogShows([&] {
+      opened = true;
+      EXPECT_TRUE(kvz::testing::SettledDialogTexts("font dialog", texts));
+      pf::ui::test::cancelRunningToolkitDialog();
+    });
+    pf::ui::test::dblClick(*dlg.MsgPanel, {4, 4});
+    EXPECT_TRUE(kvz::testing::WaitUntil("the font dialog opened by the double click", [&] { return opened; }));
+    pf::ui::test::forgetToolkitDialogScripts();
+    F.setModalResult(pf::ui::mrCancel);
+  });
+  std::int32_t value = 3;
+  InputIntegerDlg("Numar", "Cate copii:", value, 1, 10);
+  return texts;
 }
 
 // The print dialog of the picture viewer's print button, then the file dialog of its open button (the picture's
@@ -101,9 +76,9 @@ std::vector<std::string> PictureViewerTexts() {
   std::vector<std::string> texts;
   pf::ui::test::onNextModal([&](pf::ui::Form& F) {
     auto& viewer = dynamic_cast<TFrmPoza&>(F);
-    texts = DialogOfButton(*viewer.BPrint, "print dialog", Settled());
+    texts = DialogOfButton(*viewer.BPrint, "print dialog");
     viewer.BOpen->setVisible(true);
-    const std::vector<std::string> files = DialogOfButton(*viewer.BOpen, "file dialog", ListsFile("Poza.png"));
+    const std::vector<std::string> files = DialogOfButton(*viewer.BOpen, "file dialog", "Poza.png");
     EXPECT_NE(std::find(files.begin(), files.end(), "Poza.png"), files.end()) << "the picture is not listed";
     texts.insert(texts.end(), files.begin(), files.end());
     F.setModalResult(pf::ui::mrCancel);
@@ -123,8 +98,8 @@ std::vector<std::string> ChartPrintTexts() {
   auto& preview = dynamic_cast<TFrmChartPrintPreview&>(*form);
   preview.show();
   EXPECT_TRUE(kvz::testing::WaitUntil("the chart preview shown", [&] { return kvz::testing::Placed(preview); }));
-  std::vector<std::string> texts = DialogOfButton(*preview.BPrintSetup, "page set-up dialog", Settled());
-  for (const std::string& t : DialogOfButton(*preview.BPrint, "print dialog", Settled())) texts.push_back(t);
+  std::vector<std::string> texts = DialogOfButton(*preview.BPrintSetup, "page set-up dialog");
+  for (const std::string& t : DialogOfButton(*preview.BPrint, "print dialog")) texts.push_back(t);
   preview.hide();
   return texts;
 }

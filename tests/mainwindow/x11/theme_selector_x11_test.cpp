@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "pf/ui/testing_windows.h"
 #include "real_gestures.h"
 #include "real_input.h"
+#include "start_tour.h"
 #include "test_output.h"
 #include "text_contrast.h"
 #include "theme/KalvThemeApply.h"
@@ -112,8 +112,8 @@ void ManagerSizesInSteps(const ui::Form& F, int Dx, int Dy, int Step) {
 
 TEST(ThemeSelectorOnX, TheRadiosShowAsPaintedAfterEverySizeChange) {
   auto& app = ui::application();
-  // A tester's program: the marker beside it keeps the guided tour from opening over the window.
-  std::ofstream("Testare.dat") << "";
+  // A user who has taken the start tour: it would open, modal, over the window two seconds after it became active.
+  StartTourTaken();
   auto w = std::make_unique<TKalvMainWnd>(nullptr, mService);
   w->setBounds(60, 60, 1000, 560);
   app.setMainForm(w.get());

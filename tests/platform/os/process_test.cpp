@@ -1,8 +1,12 @@
 #include "pf/os/process.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cctype>
 #include <filesystem>
 
 #include "pf/os/clock.h"
@@ -73,13 +77,38 @@ TEST(ProcessTest, SpawnDetachedFailsForAMissingProgram) {
   EXPECT_FALSE(spawnDetached("no-such-program-anywhere", {}));
 }
 
+// A child started from a copy of a small program under a name of its own, so that no other process (another run of
+// this suite beside this one) answers to it.
 TEST(ProcessTest, FindProcessByExeNameMatchesFileNameOrPathIgnoringCase) {
-  const std::string exe = executablePath();
-  std::string upperName = fs::path(exe).filename().string();
+  TempDir tmp;
+  const std::string name =
+      "Kvz-Probe-" + std::to_string(currentPid()) + "-" + fs::path(tmp.dir()).parent_path().filename().string();
+  const std::string exe = tmp.dir() + name;
+  ASSERT_TRUE(fs::exists("/bin/sleep"));
+  fs::copy_file("/bin/sleep", exe);
+  fs::permissions(exe, fs::perms::owner_all);
+  EXPECT_EQ(findProcessByExeName(name), -1);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(exe.c_str(), name.c_str(), "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string upperName = name, lowerPath = exe;
   for (char& c : upperName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(findProcessByExeName(upperName), currentPid());
-  EXPECT_EQ(findProcessByExeName(exe), currentPid());
+  for (char& c : lowerPath) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The child runs the copy once it has called exec.
+  Deadline deadline(10000);
+  while (findProcessByExeName(name) != child && !deadline.expired()) sleepMs(10);
+  EXPECT_EQ(findProcessByExeName(name), child);
+  EXPECT_EQ(findProcessByExeName(upperName), child);
+  EXPECT_EQ(findProcessByExeName(exe), child);
+  EXPECT_EQ(findProcessByExeName(lowerPath), child);
+  EXPECT_EQ(findProcessByExeName(name + "x"), -1);
   EXPECT_EQ(findProcessByExeName("no-such-program-anywhere"), -1);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
 }
 
 TEST(ProcessDeathTest, ExitNowFlushesBufferedOutputAndEndsWithTheCode) {

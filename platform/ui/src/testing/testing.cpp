@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -12,11 +13,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace pf::ui::test {
@@ -265,6 +268,89 @@ void clearModalScripts() { detail::clearModalScripts(); }
 void answerNextModal(ModalResult r) {
   onNextModal([r](Form& f) { f.setModalResult(r); });
 }
+
+namespace {
+
+// A modal window nobody answers keeps its test waiting until the test runner kills it, saying nothing of why. So
+// every test program watches: the modal window on top (one of our forms, or a dialog of the toolkit's own) that
+// stays open this long with no key or button reaching the program fails the running test, naming its caption, and
+// is closed as its Cancel closes it, so the program goes on to its end.
+constexpr int kUnansweredSeconds = 90;
+
+class ModalWatch : public QObject {
+public:
+  ModalWatch() : QObject(qApp) {
+    qApp->installEventFilter(this);
+    answered_.start();
+    auto* tick = new QTimer(this);
+    connect(tick, &QTimer::timeout, this, [this] { check(); });
+    tick->start(1000);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::Wheel: answered_.restart(); break;
+      default: break;
+    }
+    return false;
+  }
+
+private:
+  // The innermost modal window: a toolkit dialog opened over our forms, else our open modal form.
+  static QWidget* openModal(Form*& ours) {
+    ours = nullptr;
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+      bool toolkits = true;
+      for (Form* f : screen().forms())
+        if (detail::widgetOf(f) == dialog) toolkits = false;
+      if (toolkits) return dialog;
+    }
+    ours = Bridge::openModalForm();
+    return ours ? detail::widgetOf(ours) : nullptr;
+  }
+  void check() {
+    Form* ours = nullptr;
+    QWidget* modal = openModal(ours);
+    if (modal != watched_) {
+      watched_ = modal;
+      reported_ = false;
+      answered_.restart();
+      return;
+    }
+    if (!modal || answered_.elapsed() < kUnansweredSeconds * 1000) return;
+    if (!reported_) {
+      reported_ = true;
+      const std::string caption = ours ? ours->caption() : modal->windowTitle().toStdString();
+      std::string kind = ours ? ours->className() : modal->metaObject()->className();
+      if (ours && !ours->name().empty()) kind += " '" + ours->name() + "'";
+      const std::string what = "the modal window \"" + caption + "\" (" + kind + ") stayed open " +
+                               std::to_string(kUnansweredSeconds) + " s with nothing answering it; closed as by Cancel";
+      std::fprintf(stderr, "%s\n", what.c_str());
+      ADD_FAILURE() << what;
+    }
+    if (ours)
+      ours->setModalResult(mrCancel);
+    else if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+  }
+
+  QElapsedTimer answered_;
+  QPointer<QWidget> watched_;
+  bool reported_ = false;
+};
+
+// Made from the first loop run on: the application is whole by then.
+void watchModals() {
+  QMetaObject::invokeMethod(qApp, [] { new ModalWatch; }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+// Every program the harness is linked into watches from the application's creation on.
+Q_COREAPP_STARTUP_FUNCTION(watchModals)
 
 std::unique_ptr<Bitmap> renderToBitmap(Control& c) {
   auto bmp = std::make_unique<Bitmap>(std::max(1, c.width()), std::max(1, c.height()), pf24bit);
