@@ -2053,7 +2053,16 @@ std::string TOracleToPostGre::RowType(const std::string& Of, bool Mark) {
   std::string Type;
   // A cursor's row type is written when a record first asks for it, before the unit asking.
   if (const auto Row = FCursorRows.find(U); Row != FCursorRows.end() && !FCursorRowTypes.count(U)) {
-    const std::string Fields = ServerRowFields(Row->second.QueryPG, Row->second.ParamsPG);
+    std::string Fields = ServerRowFields(Row->second.QueryPG, Row->second.ParamsPG);
+    // A query reading variables of the routine is typed with them declared as well (a column of the name comes
+    // first, as Oracle reads it: they are declared only when the query alone is refused).
+    std::string Variables;
+    for (const auto& [Name, Type] : FDeclaredTypes) {
+      if (!Fields.empty() || !NamesWord(Row->second.QueryPG, Name) || NamesWord(Row->second.ParamsPG, Name)) continue;
+      const std::string PG = Contains(Upper(Type), "%") ? ServerAnchorType(Type) : OraTypeToPG(Type);
+      if (!PG.empty() && PG != Type) Variables += Lower(Name) + " " + PG + "; ";
+    }
+    if (!Variables.empty()) Fields = ServerRowFields(Row->second.QueryPG, Row->second.ParamsPG + Variables);
     if (!Fields.empty()) WriteUnitType(Row->second.TypeName, Fields, "");
     FCursorRowTypes[U] = Fields.empty() ? "" : Row->second.TypeName;
   }
