@@ -546,7 +546,7 @@ std::string LiteralText(const XmlNode& E) {
 // reads back as Oracle's number and text (through a date: a text that is no number is VALUE_ERROR where PL/SQL
 // computed it); it reads the text being converted, so that no branch not taken is computed ahead.
 std::string CheckedDateFields(const std::string& Text, const std::string& Format, const std::string& Conversion,
-                              const std::string& Type) {
+                              const std::string& Type, bool InSql) {
   struct TRange {
     std::size_t Group;
     int Low, High;
@@ -650,10 +650,11 @@ std::string CheckedDateFields(const std::string& Text, const std::string& Format
               std::to_string(R.Low) + " AND " + std::to_string(R.High) + " THEN ('" + R.Error +
               "' || left(kvz_s, 0))::date::text::" + Type;
   Checks += " ELSE " + Conversion + " END";
-  // A name or a literal is read where the checks read it (a query's GROUP BY finds the same expression); any
-  // other text is computed once.
-  static const std::regex Operand(R"(^([A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)*|'[^']*')$)");
-  if (std::regex_match(Trim(Text), Operand)) return "(" + ReplaceAllCI(Checks, "kvz_s", "(" + Trim(Text) + ")::text") + ")";
+  // In a SQL statement the text is written where the checks read it, so that a GROUP BY of the conversion still
+  // matches the select list; in PL/SQL, any text but a name is computed once.
+  static const std::regex Operand(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)*$)");
+  if (InSql || std::regex_match(Trim(Text), Operand))
+    return "(" + ReplaceAllCI(Checks, "kvz_s", "(" + Trim(Text) + ")::text") + ")";
   return "(SELECT " + Checks + " FROM (SELECT (" + Text + ")::text AS kvz_s) kvz_text)";
 }
 
@@ -746,7 +747,7 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
     if (ContainsNoCase(Format, "RR")) return MarkNotTranslated("TO_DATE with the RR year format", FCurrentLine);
     // A format known only when the code runs is read by PostgreSQL alone.
     R.PG = CheckedDateFields(Args[0], LiteralText(ArgNodes[1]), "to_timestamp(kvz_s, " + Format + ")::timestamp(0)",
-                             "timestamp(0)");
+                             "timestamp(0)", InSqlStatement(ArgNodes[1]));
     if (R.PG.empty()) R.PG = "to_timestamp(" + Args[0] + ", " + Format + ")::timestamp(0)";
   } else if (Name == "TO_DATE" && Args.size() == 3 && EnglishDateLanguage(ArgNodes[2])) {
     DateFunction(Name, {Args[0], Args[1]}, {ArgNodes[0], ArgNodes[1]}, R);
@@ -841,7 +842,8 @@ void TOracleToPostGre::TimestampFromText(const std::string& Name, const std::str
   R.PG = Name == "TO_TIMESTAMP" ? Read + "::timestamp" : Read;
   const std::string Type = Name == "TO_TIMESTAMP" ? "timestamp" : "timestamptz";
   if (const std::string Checked = CheckedDateFields(Text, Format, "to_timestamp(kvz_s, " + PGTimestampFormat(Format) +
-                                                                      ")::" + Type, Type);
+                                                                      ")::" + Type, Type,
+                                                    InSqlStatement(FormatArg));
       !Checked.empty())
     R.PG = Checked;
 }
