@@ -2283,7 +2283,11 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const auto Row = UE.find("%ROWTYPE");
   // PostgreSQL declares no array of a column's type (t.c%TYPE[]): the type the anchor resolves to takes its place.
   const std::string Anchored = Row == std::string::npos && Contains(UE, "%TYPE") ? ResolvedAnchor(Element) : "";
-  FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))
+  // A cursor's row is the composite type written for it.
+  const std::string RowOf = Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE"))) : "";
+  const bool OfCursor = !RowOf.empty() && (FCursorRows.count(Upper(NoBlanks(RowOf))) ||
+                                           FCursorColumns.count(Upper(NoBlanks(RowOf))));
+  FTypes[Upper(Name)] = (Row != std::string::npos ? (OfCursor ? RowType(RowOf) : RowOf)
                          : !Anchored.empty()      ? Anchored
                                                   : PGType(Element)) +
                         "[]";

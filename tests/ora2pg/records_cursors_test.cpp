@@ -231,6 +231,12 @@ TEST_F(RecordsCursorsTest, AFetchWithoutARowKeepsItsVariables) {
        FieldsThenFetch("6"), Check, "2 8"},
       {"the cursor's row type of a query reading a parameter and a variable, set by fields, then no row",
        FieldsThenFetch("100"), Check, "9 0"},
+      {"a collection of the cursor's rows, filled by its loop",
+       "DECLARE\n  CURSOR c IS SELECT id, qty FROM doc ORDER BY id;\n  TYPE t_rows IS TABLE OF c%ROWTYPE;\n"
+       "  l t_rows := t_rows();\nBEGIN\n  FOR r IN c LOOP\n    l.EXTEND;\n    l(l.COUNT) := r;\n  END LOOP;\n"
+       "  l(1).qty := l(1).qty + 10;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(l.COUNT) || ' ' || TO_CHAR(l(1).qty) || ' ' || TO_CHAR(l(2).qty));\nEND;",
+       Check, "2 15 7"},
       {"the cursor's row type, a loop to its end",
        IntoRecord("c%ROWTYPE", "SELECT * FROM doc ORDER BY id DESC", "",
                   "  LOOP\n    FETCH c INTO r;\n    EXIT WHEN c%NOTFOUND;\n    INSERT INTO res (s) VALUES ('turn');\n"
