@@ -330,6 +330,11 @@ TEST_F(HandledErrorsTest, ANestedRoutineSharesTheVariablesOfTheBlockAroundIt) {
        "BEGIN\n  OPEN c;\n  FETCH c INTO r;\n  r.doubled := r.doubled + 1;\n  CLOSE c;\n"
        "  INSERT INTO res (s) VALUES (described);\nEND;",
        Check, "Smith 1601"},
+      {"a row of a table's type given back by a function and changed by a field",
+       "DECLARE\n  x emp%ROWTYPE;\n  FUNCTION get_emp(p NUMBER) RETURN emp%ROWTYPE IS\n    r emp%ROWTYPE;\n"
+       "  BEGIN\n    SELECT * INTO r FROM emp WHERE empno = p;\n    RETURN r;\n  END;\nBEGIN\n  x := get_emp(2);\n"
+       "  x.sal := x.sal * 2;\n  INSERT INTO res (s, n) VALUES (x.ename, x.sal);\nEND;",
+       "SELECT s || ' ' || n FROM res", "Jones 2501.00"},
       {"a function reading the block's variable, under a handler",
        "DECLARE\n  n NUMBER := 4;\n  m NUMBER;\n  FUNCTION half RETURN NUMBER IS\n  BEGIN\n    RETURN n / 2;\n"
        "  END;\nBEGIN\n  m := half;\n  INSERT INTO res (n) VALUES (m);\nEXCEPTION\n  WHEN OTHERS THEN\n"
