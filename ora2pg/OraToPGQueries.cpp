@@ -932,7 +932,7 @@ TStringResult TOracleToPostGre::GetDeleteExpression(const XmlNode& aNode) {
 // read as the table's row gives the fields by position, of the columns' types, as an INSERT of it does.
 TStringResult TOracleToPostGre::RowSet(const XmlNode& Update, const XmlNode& Record) {
   const TStringResult R = GetExpression(Record, false);
-  const TStringResult Ora{"ROW = " + R.Ora, ""};
+  const std::string Ora = "ROW = " + R.Ora;
   const std::string Table = Trim(ChildText(
       Update.firstChild("target_table").firstChild("named_table_reference").firstChild("table_name"), "full_name"));
   std::string Columns;
@@ -953,9 +953,9 @@ TStringResult TOracleToPostGre::RowSet(const XmlNode& Update, const XmlNode& Rec
     MarkNotTranslated("SET ROW of " + (Table.empty() ? std::string("a query") : Table) +
                           ", no table the server holds",
                       FCurrentLine);
-    return {Ora.Ora, "ROW = " + R.PG};
+    return {Ora, "ROW = " + R.PG};
   }
-  return {Ora.Ora, "(" + Columns + ") = ROW(((" + R.PG + ")::text::" + Table + ").*)"};
+  return {Ora, "(" + Columns + ") = ROW(((" + R.PG + ")::text::" + Table + ").*)"};
 }
 
 // The WHERE of an UPDATE or DELETE. A ROWNUM bound among its top-level ANDs lets Oracle change only as many of the

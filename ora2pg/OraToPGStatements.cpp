@@ -2057,10 +2057,10 @@ std::string TOracleToPostGre::RowType(const std::string& Of, bool Mark) {
     // A query reading variables of the routine is typed with them declared as well (a column of the name comes
     // first, as Oracle reads it: they are declared only when the query alone is refused).
     std::string Variables;
-    for (const auto& [Name, Type] : FDeclaredTypes) {
-      if (!Fields.empty() || !NamesWord(Row->second.QueryPG, Name) || NamesWord(Row->second.ParamsPG, Name)) continue;
-      const std::string PG = Contains(Upper(Type), "%") ? ServerAnchorType(Type) : OraTypeToPG(Type);
-      if (!PG.empty() && PG != Type) Variables += Lower(Name) + " " + PG + "; ";
+    for (const auto& [Var, VarType] : FDeclaredTypes) {
+      if (!Fields.empty() || !NamesWord(Row->second.QueryPG, Var) || NamesWord(Row->second.ParamsPG, Var)) continue;
+      const std::string PG = Contains(Upper(VarType), "%") ? ServerAnchorType(VarType) : OraTypeToPG(VarType);
+      if (!PG.empty() && PG != VarType) Variables += Lower(Var) + " " + PG + "; ";
     }
     if (!Variables.empty()) Fields = ServerRowFields(Row->second.QueryPG, Row->second.ParamsPG + Variables);
     if (!Fields.empty()) WriteUnitType(Row->second.TypeName, Fields, "");
