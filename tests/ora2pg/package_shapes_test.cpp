@@ -514,7 +514,7 @@ TEST_F(PackageShapesTest, ARowRecordFilledByFieldsIsInsertedPassedAndUpdated) {
   EXPECT_EQ(Scalar("SELECT employee_id || ' ' || last_name || ' ' || first_name || ' ' || hire_date::date FROM "
                    "employees WHERE employee_id = 41"),
             "41 Acme Ltd+# Local 2025-02-01");
-  // No server: neither row type has fields the translator can name.
+  // No server: neither row type has fields the translator can name, nor the table columns SET ROW can list.
   g_CurrentConnection = nullptr;
   TOracleToPostGre T;
   T.SkemaOraZederi = "ZEDERI";
@@ -524,7 +524,8 @@ TEST_F(PackageShapesTest, ARowRecordFilledByFieldsIsInsertedPassedAndUpdated) {
                                "record of c_first%ROWTYPE, a cursor whose columns the server does not type at line 8",
                                "record of employees%ROWTYPE, a row type the server does not hold at line 13",
                                "record of c_first%ROWTYPE, a cursor whose columns the server does not type at line 15",
-                               "record of employees%ROWTYPE, a row type the server does not hold at line 16"})
+                               "record of employees%ROWTYPE, a row type the server does not hold at line 16",
+                               "SET ROW of employees, no table the server holds at line 29"})
     EXPECT_NE(std::find(Markers.begin(), Markers.end(), Expected), Markers.end()) << Expected << "\n" << T.Markers().text();
 }
 
