@@ -2089,19 +2089,22 @@ std::string TOracleToPostGre::ServerRowFields(const std::string& QueryPG, const 
   if (!PostgresSession() || QueryPG.empty() || (QueryPG + ParamsPG).find("$kvz") != std::string::npos) return {};
   // The query is made a table of no rows by a block whose parameters are the cursor's, run by a block that keeps
   // a refusal (of the query, or of the inner block's text) from ending the session's transaction.
-  static const std::string Probe = "pg_temp.kvz_row_probe";
+  // A probe left over is dropped without a notice to the session.
+  static const std::string Dropped =
+      "IF to_regclass('pg_temp.kvz_row_probe') IS NOT NULL THEN DROP TABLE pg_temp.kvz_row_probe; END IF;";
   std::string Fields;
   try {
     g_CurrentConnection->executeDirect(
-        "DROP TABLE IF EXISTS " + Probe + "; DO $kvz$ BEGIN EXECUTE $kvz_probe$DO $kvz_inner$ DECLARE " + ParamsPG +
+        "DO $kvz$ BEGIN " + Dropped + " EXECUTE $kvz_probe$DO $kvz_inner$ DECLARE " + ParamsPG +
         " BEGIN CREATE TEMP TABLE kvz_row_probe AS SELECT * FROM (" + QueryPG +
         ") kvz_q WITH NO DATA; END $kvz_inner$$kvz_probe$; EXCEPTION WHEN OTHERS THEN NULL; END $kvz$");
     const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
         "SELECT string_agg(quote_ident(attname) || ' ' || format_type(atttypid, atttypmod), ', ' ORDER BY attnum) "
-        "FROM pg_attribute WHERE attrelid = to_regclass('" + Probe + "') AND attnum > 0 AND NOT attisdropped",
+        "FROM pg_attribute WHERE attrelid = to_regclass('pg_temp.kvz_row_probe') AND attnum > 0 AND NOT "
+        "attisdropped",
         pf::db::Params());
     if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Fields = *R.rows[0][0];
-    g_CurrentConnection->executeDirect("DROP TABLE IF EXISTS " + Probe);
+    g_CurrentConnection->executeDirect("DO $kvz$ BEGIN " + Dropped + " END $kvz$");
   } catch (const std::exception&) {
     // A server that cannot answer types nothing.
     return {};
