@@ -3,6 +3,8 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/KalvSQLConnection.h"
 #include "pf/db/params.h"
@@ -535,6 +538,126 @@ std::string LiteralText(const XmlNode& E) {
   return V;
 }
 
+// Oracle's checks of the fields a date format reads from a text, each raising Oracle's error for a field out of its
+// range, in the format's order, before Conversion (which reads the text as kvz_s) converts it: PostgreSQL gives one
+// error, without the field, for any of them. The fields are found by a pattern the format's elements make; a text it
+// does not match, and a format of an element without a pattern here, are left to the conversion's own errors (a day
+// its month lacks, a year 0, a name of no month among them). Failing is a cast of Oracle's text, which a handler
+// reads back as Oracle's number and text (through a date: a text that is no number is VALUE_ERROR where PL/SQL
+// computed it); it reads the text being converted, so that no branch not taken is computed ahead.
+std::string CheckedDateFields(const std::string& Text, const std::string& Format, const std::string& Conversion,
+                              const std::string& Type, bool InSql) {
+  struct TRange {
+    std::size_t Group;
+    int Low, High;
+    const char* Error;
+  };
+  std::string Pattern = "^\\s*";
+  std::vector<TRange> Ranges;
+  std::size_t Groups = 0;
+  bool Separated = false;
+  const auto Field = [&](const char* Digits, int Low = 0, int High = -1, const char* Error = nullptr) {
+    Pattern += std::string("(") + Digits + ")";
+    ++Groups;
+    if (Error) Ranges.push_back({Groups, Low, High, Error});
+    Separated = false;
+  };
+  const std::string U = Upper(Format);
+  for (std::size_t I = 0; I < U.size();) {
+    const auto At = [&](const char* E) { return U.compare(I, std::strlen(E), E) == 0; };
+    const auto Take = [&](const char* E) { I += std::strlen(E); };
+    const char C = U[I];
+    if (C == '"') {
+      const auto Close = U.find('"', I + 1);
+      if (Close == std::string::npos) return {};
+      for (std::size_t J = I + 1; J < Close; ++J)
+        Pattern += std::isalnum(static_cast<unsigned char>(Format[J])) ? std::string(1, Format[J])
+                                                                      : std::string("[^A-Za-z0-9]*");
+      I = Close + 1;
+    } else if (!std::isalnum(static_cast<unsigned char>(C))) {
+      // Oracle takes any punctuation (or none) where the format has some.
+      if (!Separated) Pattern += "[^A-Za-z0-9]*";
+      Separated = true;
+      ++I;
+    } else if (At("FM") || At("FX")) {
+      Take("FM");
+    } else if (At("SYYYY") || At("YYYY") || At("RRRR")) {
+      Take(At("SYYYY") ? "SYYYY" : "YYYY");
+      Field("[-+]?\\d{1,4}");
+    } else if (At("YYY")) {
+      Take("YYY"), Field("\\d{1,3}");
+    } else if (At("YY") || At("RR")) {
+      Take("YY"), Field("\\d{1,2}");
+    } else if (At("MONTH") || At("MON")) {
+      Take(At("MONTH") ? "MONTH" : "MON"), Field("[A-Za-z]+");
+    } else if (At("MM")) {
+      Take("MM"), Field("\\d{1,2}", 1, 12, "ORA-01843: not a valid month");
+    } else if (At("DDD")) {
+      Take("DDD"), Field("\\d{1,3}", 1, 366, "ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
+    } else if (At("DD")) {
+      Take("DD"), Field("\\d{1,2}", 1, 31, "ORA-01847: day of month must be between 1 and last day of month");
+    } else if (At("DAY") || At("DY")) {
+      Take(At("DAY") ? "DAY" : "DY"), Field("[A-Za-z]+");
+    } else if (At("HH24")) {
+      Take("HH24"), Field("\\d{1,2}", 0, 23, "ORA-01850: hour must be between 0 and 23");
+    } else if (At("HH12") || At("HH")) {
+      Take(At("HH12") ? "HH12" : "HH"), Field("\\d{1,2}", 1, 12, "ORA-01849: hour must be between 1 and 12");
+    } else if (At("MI")) {
+      Take("MI"), Field("\\d{1,2}", 0, 59, "ORA-01851: minutes must be between 0 and 59");
+    } else if (At("SSSSS")) {
+      Take("SSSSS"), Field("\\d{1,5}", 0, 86399, "ORA-01853: seconds in day must be between 0 and 86399");
+    } else if (At("SS")) {
+      Take("SS"), Field("\\d{1,2}", 0, 59, "ORA-01852: seconds must be between 0 and 59");
+    } else if (At("A.M.") || At("P.M.")) {
+      Take("A.M."), Field("[AaPp]\\.?[Mm]\\.?");
+    } else if (At("AM") || At("PM")) {
+      Take("AM"), Field("[AaPp]\\.?[Mm]\\.?");
+    } else if (At("FF")) {
+      Take("FF");
+      if (I < U.size() && U[I] >= '1' && U[I] <= '9') ++I;
+      Field("\\d{1,9}");
+    } else if (At("X")) {
+      Take("X"), Field("[.,]");
+    } else if (At("J")) {
+      Take("J"), Field("\\d{1,7}");
+    } else if (At("D")) {
+      Take("D"), Field("\\d");
+    } else {
+      // An element without a pattern here (a time zone, a week, a quarter, ...).
+      return {};
+    }
+  }
+  if (Ranges.empty()) return {};
+  // A literal text is checked here: the conversion of a good one is written alone, a bad one raises its error.
+  static const std::regex Literal(R"(^'(([^']|'')*)'$)");
+  if (std::smatch L; std::regex_match(Text, L, Literal)) {
+    const std::string Value = ReplaceAllCI(L[1].str(), "''", "'");
+    std::smatch F;
+    if (!std::regex_search(Value, F, std::regex(Pattern))) return {};
+    for (const TRange& R : Ranges) {
+      const std::string Digits = F[R.Group].str();
+      const long long N = Digits.size() > 9 ? R.High + 1LL : std::stoll(Digits);
+      if (N < R.Low || N > R.High) return "(" + SqlLiteral(R.Error) + "::date::text::" + Type + ")";
+    }
+    return {};
+  }
+  std::string Quoted;
+  for (const char C : Pattern) Quoted += C == '\'' ? std::string("''") : std::string(1, C);
+  const std::string Fields = "regexp_match(kvz_s, '" + Quoted + "')";
+  std::string Checks = "CASE WHEN " + Fields + " IS NULL THEN " + Conversion;
+  for (const TRange& R : Ranges)
+    Checks += " WHEN (" + Fields + ")[" + std::to_string(R.Group) + "]::integer NOT BETWEEN " +
+              std::to_string(R.Low) + " AND " + std::to_string(R.High) + " THEN ('" + R.Error +
+              "' || left(kvz_s, 0))::date::text::" + Type;
+  Checks += " ELSE " + Conversion + " END";
+  // In a SQL statement the text is written where the checks read it, so that a GROUP BY of the conversion still
+  // matches the select list; in PL/SQL, any text but a name is computed once.
+  static const std::regex Operand(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)*$)");
+  if (InSql || std::regex_match(Trim(Text), Operand))
+    return "(" + ReplaceAllCI(Checks, "kvz_s", "(" + Trim(Text) + ")::text") + ")";
+  return "(SELECT " + Checks + " FROM (SELECT (" + Text + ")::text AS kvz_s) kvz_text)";
+}
+
 }  // namespace
 
 bool TOracleToPostGre::EnglishDateLanguage(const XmlNode& Arg) {
@@ -622,7 +745,10 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
     // PostgreSQL reads no RR year: RRRR is a four-digit year, a two-digit RR year has no equal.
     const std::string Format = ReplaceAllCI(Args[1], "RRRR", "YYYY");
     if (ContainsNoCase(Format, "RR")) return MarkNotTranslated("TO_DATE with the RR year format", FCurrentLine);
-    R.PG = "to_timestamp(" + Args[0] + ", " + Format + ")::timestamp(0)";
+    // A format known only when the code runs is read by PostgreSQL alone.
+    R.PG = CheckedDateFields(Args[0], LiteralText(ArgNodes[1]), "to_timestamp(kvz_s, " + Format + ")::timestamp(0)",
+                             "timestamp(0)", InSqlStatement(ArgNodes[1]));
+    if (R.PG.empty()) R.PG = "to_timestamp(" + Args[0] + ", " + Format + ")::timestamp(0)";
   } else if (Name == "TO_DATE" && Args.size() == 3 && EnglishDateLanguage(ArgNodes[2])) {
     DateFunction(Name, {Args[0], Args[1]}, {ArgNodes[0], ArgNodes[1]}, R);
   } else if (Name == "TO_DATE") {
@@ -714,6 +840,12 @@ void TOracleToPostGre::TimestampFromText(const std::string& Name, const std::str
   // Oracle reads a text without a zone in the session's time zone, as PostgreSQL does.
   const std::string Read = "to_timestamp(" + Text + ", " + PGTimestampFormat(Format) + ")";
   R.PG = Name == "TO_TIMESTAMP" ? Read + "::timestamp" : Read;
+  const std::string Type = Name == "TO_TIMESTAMP" ? "timestamp" : "timestamptz";
+  if (const std::string Checked = CheckedDateFields(Text, Format, "to_timestamp(kvz_s, " + PGTimestampFormat(Format) +
+                                                                      ")::" + Type, Type,
+                                                    InSqlStatement(FormatArg));
+      !Checked.empty())
+    R.PG = Checked;
 }
 
 std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::string& Op,

@@ -39,6 +39,10 @@ constexpr TOracleError kOracleErrors[] = {
     // An exception of the text's own; RAISE_APPLICATION_ERROR, whose number the detail carries.
     {"UE%", "", "1", "'User-Defined Exception'", ""},
     {"P0001", "{d} ~ '^ORA-[0-9]+$'", "substr({d}, 4)::integer", "{d} || ': ' || {m}", ""},
+    // Oracle's error raised by a conversion of its text that cannot succeed (a date's field out of its range, an
+    // argument out of its function's range): the text is Oracle's.
+    {"22%", "{m} ~ '^invalid input syntax for type [^:]*: \"ORA-[0-9]{5}: '",
+     "-substring({m} from '\"ORA-([0-9]{5}):')::integer", "substring({m} from '\"(ORA-[0-9]{5}: .*)\"$')", ""},
     // PL/SQL's VALUE_ERROR: a value too long or too large stored by PL/SQL (told so when kept), a text that is no
     // number in a PL/SQL expression, NULL where a subtype or NOT NULL refuses it.
     {"22%", "{m} LIKE 'ORA-06502:%'", "-6502", "{m}", "KV502"},
@@ -69,8 +73,8 @@ constexpr TOracleError kOracleErrors[] = {
     // A PLS_INTEGER's range, and arithmetic past a number's range.
     {"23514", "{m} LIKE 'value for domain kvz_pls_integer %'", "-1426", "'ORA-01426: numeric overflow'", ""},
     {"22003", "", "-1426", "'ORA-01426: numeric overflow'", ""},
-    // Dates read from texts: PostgreSQL does not tell which field is out of its range, most often a day its month
-    // lacks.
+    // Dates read from texts: a field out of its range raises Oracle's text (above); what PostgreSQL finds alone is a
+    // day its month lacks.
     {"22008", "{m} LIKE 'timestamp out of range%' OR {m} LIKE 'date out of range%'", "-1841",
      "'ORA-01841: (full) year must be between -4713 and +9999, and not be 0'", ""},
     {"22008", "", "-1839", "'ORA-01839: date not valid for month specified'", ""},
@@ -84,10 +88,10 @@ constexpr TOracleError kOracleErrors[] = {
     {"22007", "{m} LIKE 'source string too short %'", "-1840",
      "'ORA-01840: input value not long enough for date format'", ""},
     {"22007", "", "-1861", "'ORA-01861: literal does not match format string'", ""},
-    // Oracle's text names the argument's value, which PostgreSQL's does not.
+    // An argument out of its function's range: the translation raises Oracle's text naming it (above); PostgreSQL's
+    // own errors, which name none, keep their texts.
     {"2201E", "", "-1428", "{m}", ""},
     {"2201F", "", "-1428", "{m}", ""},
-    // An occurrence below 1 of INSTR, searched as a negative OFFSET.
     {"2201X", "", "-1428", "{m}", ""},
     {"21000", "{m} LIKE 'more than one row returned by a subquery %'", "-1427",
      "'ORA-01427: single-row subquery returns more than one row'", ""},

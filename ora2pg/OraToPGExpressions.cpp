@@ -39,6 +39,14 @@ std::string PlainWhereOracleFolds(const std::string& Name) {
   return Out.append(Name, From);
 }
 
+// Value as it is, or Oracle's error naming it (ORA-01428) where Refused holds: a cast of Oracle's text, which a
+// handler reads back as Oracle's number and text; PostgreSQL's own error does not name the argument. The text is
+// cast to a date first: a text that is no number is VALUE_ERROR where PL/SQL computed it.
+std::string OutOfRange(const std::string& Value, const std::string& Refused, const std::string& Type) {
+  return "CASE WHEN " + Refused + " THEN ('ORA-01428: argument ''' || " + OracleNumberText(Value) +
+         " || ''' is out of range')::date::text::" + Type + " ELSE " + Value + " END";
+}
+
 // Oracle's INSTR from any start and of any occurrence, in SQL alone (it stands in queries too): a start counted from
 // the end searches backwards, occurrences may overlap, start and occurrence are truncated to whole numbers, and each
 // argument is computed once. An occurrence below 1 is an error, as in Oracle (a negative OFFSET).
@@ -51,7 +59,8 @@ std::string AnyInstr(const std::string& Text, const std::string& Sought, const s
          "length(kvz_a.kvz_sub) + 1) END, CASE WHEN kvz_a.kvz_p > 0 THEN length(kvz_a.kvz_s) ELSE 1 END, CASE WHEN "
          "kvz_a.kvz_p > 0 THEN 1 ELSE -1 END) AS kvz_g(kvz_at) WHERE substr(kvz_a.kvz_s, kvz_g.kvz_at, "
          "length(kvz_a.kvz_sub)) = kvz_a.kvz_sub ORDER BY CASE WHEN kvz_a.kvz_p > 0 THEN kvz_g.kvz_at ELSE "
-         "-kvz_g.kvz_at END OFFSET kvz_a.kvz_n - 1 LIMIT 1), 0) END FROM (SELECT (" +
+         "-kvz_g.kvz_at END OFFSET " + OutOfRange("kvz_a.kvz_n", "kvz_a.kvz_n < 1", "integer") +
+         " - 1 LIMIT 1), 0) END FROM (SELECT (" +
          Text + ")::text AS kvz_s, (" + Sought + ")::text AS kvz_sub, trunc((" + Start +
          ")::numeric)::integer AS kvz_p, trunc((" + Occurrence + ")::numeric)::integer AS kvz_n) AS kvz_a)";
 }
@@ -142,7 +151,14 @@ void SubstrFromOraclesStart(const std::vector<std::string>& A, TStringResult& R)
 // Oracle computes POWER in its own decimal numbers (10^20 + 1 keeps the 1) and gives MOD(m, 0) as m; PostgreSQL's
 // power of integers is a double, and its mod by 0 raises.
 void OraclesArithmetic(const std::string& Name, const std::vector<std::string>& A, TStringResult& R) {
-  if (Name == "POWER" && A.size() == 2) R.PG = "power((" + A[0] + ")::numeric, (" + A[1] + ")::numeric)";
+  if (Name == "POWER" && A.size() == 2) {
+    // A negative number to a fraction, and zero to a negative power, have no value; the base is named.
+    const std::string Base = "(" + A[0] + ")::numeric", Power = "(" + A[1] + ")::numeric";
+    R.PG = "power(" + OutOfRange(Base, "(" + Base + " < 0 AND " + Power + " <> trunc(" + Power + ")) OR (" + Base +
+                                           " = 0 AND " + Power + " < 0)",
+                                 "numeric") +
+           ", " + Power + ")";
+  }
   const std::string Divisor = Trim(A.size() == 2 ? A[1] : std::string());
   const bool NonZero = IsNumberText(Divisor) && Divisor.find_first_not_of("0.") != std::string::npos;
   if (Name == "MOD" && A.size() == 2 && !NonZero)
@@ -1145,6 +1161,9 @@ std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, cons
   // A variable of the package being converted goes through its local stand-in and setter, as SELECT INTO does.
   std::string Columns = ResultTarget.empty() ? "" : "kvz_out.KVZ_Result", Targets = ResultTarget;
   std::vector<std::string> Stored;
+  bool Composite = !ResultTarget.empty() && CompositeVariable(ResultTarget);
+  std::vector<std::string> ColumnList, TargetList;
+  if (!ResultTarget.empty()) ColumnList.push_back("kvz_out.KVZ_Result"), TargetList.push_back(ResultTarget);
   for (const auto& [Pos, Param] : Outs) {
     const std::size_t I = static_cast<std::size_t>(Pos - 1);
     const bool Variable = I < Args.size() && I < ArgNodes.size() &&
@@ -1164,12 +1183,34 @@ std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, cons
     if (Target != Args[I]) Stored.push_back(Target + "|" + Type);
     Columns += (Columns.empty() ? "kvz_out." : ", kvz_out.") + Param;
     Targets += (Targets.empty() ? "" : ", ") + Target;
+    ColumnList.push_back("kvz_out." + Param);
+    TargetList.push_back(Target);
+    Composite = Composite || CompositeVariable(Target);
   }
   for (const std::string& Entry : Stored) {
     if (FIntoVarGlobale.indexOf(Entry) < 0) FIntoVarGlobale.add(Entry);
     FIntoSetters.add(Entry);
   }
-  return "SELECT " + Columns + " INTO " + Targets + " FROM " + Call + " AS kvz_out";
+  if (!Composite) return "SELECT " + Columns + " INTO " + Targets + " FROM " + Call + " AS kvz_out";
+  // PL/pgSQL spreads a query's columns over the fields of a row given alone, and takes a row in no list of
+  // targets: the values are read into a record of the result (a routine hands back two values at least, a
+  // parameter of its own added where it has one), each given back whole.
+  const std::string Row = "kvz_outrow" + std::to_string(++FKeptCount);
+  std::string Aliased, Given;
+  for (std::size_t I = 0; I < ColumnList.size(); ++I) {
+    const std::string Alias = "kvz_" + std::to_string(I + 1);
+    Aliased += (I ? ", " : "") + ColumnList[I] + " AS " + Alias;
+    Given += TargetList[I] + " := " + Row + "." + Alias + "; ";
+  }
+  return "DECLARE " + Row + " RECORD; BEGIN SELECT " + Aliased + " INTO " + Row + " FROM " + Call + " AS kvz_out; " +
+         Given + "END";
+}
+
+bool TOracleToPostGre::CompositeVariable(const std::string& Name) const {
+  const auto Declared = FDeclaredTypes.find(Upper(Trim(Name)));
+  if (Declared == FDeclaredTypes.end()) return false;
+  const std::string U = Upper(NoBlanks(Declared->second));
+  return Contains(U, "%ROWTYPE") || FRecordFields.count(OwnTypeName(U)) > 0 || FRecordFields.count(U) > 0;
 }
 
 void TOracleToPostGre::RecordOutParameters(const std::string& PGName, const XmlNode& ParamList) {

@@ -10,6 +10,8 @@
 #include <regex>
 #include <set>
 
+#include "data/KalvSQLConnection.h"
+
 using namespace ora2pg;
 
 // --- aliases, tables and queries ------------------------------------------------------------------------------
@@ -849,7 +851,10 @@ TStringResult TOracleToPostGre::GetUpdateExpression(const XmlNode& aNode) {
   }
   const int Count = CountChildNodes(aNode, "set_clause");
   int I = 0;
-  for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
+  const XmlNode Assigned = aNode.firstChild("set_clause").firstChild("assignment_expr");
+  const bool WholeRow = Count == 1 && ExprName(Assigned.firstChild("first_expr")) == "ROW";
+  if (WholeRow) Add(Set, RowSet(aNode, Assigned.firstChild("second_expr")));
+  for (XmlNode C = aNode.firstChild(); C && !WholeRow; C = C.nextSibling()) {
     if (C.name() != "set_clause") continue;
     Add(Set, NodeAttribute(C.firstChild("assignment_expr").firstChild("first_expr"), "expr_type") == "list_t"
                  ? ColumnListSet(C)
@@ -921,6 +926,36 @@ TStringResult TOracleToPostGre::GetDeleteExpression(const XmlNode& aNode) {
     R.PG += "\r\nWHERE\r\n" + Where.PG;
   }
   return R;
+}
+
+// SET ROW = r: every column of the table, in its order, takes the record's field of its place. The record's text
+// read as the table's row gives the fields by position, of the columns' types, as an INSERT of it does.
+TStringResult TOracleToPostGre::RowSet(const XmlNode& Update, const XmlNode& Record) {
+  const TStringResult R = GetExpression(Record, false);
+  const std::string Ora = "ROW = " + R.Ora;
+  const std::string Table = Trim(ChildText(
+      Update.firstChild("target_table").firstChild("named_table_reference").firstChild("table_name"), "full_name"));
+  std::string Columns;
+  static const std::regex Plain(R"(^([A-Za-z_][\w$#]*\.)?[A-Za-z_][\w$#]*$)");
+  if (PostgresSession() && std::regex_match(Table, Plain)) {
+    try {
+      // The name is a plain word (the pattern above): it is written into the query as it is.
+      const pf::db::ResultSet C = g_CurrentConnection->executeWithParams(
+          "SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum) FROM pg_attribute WHERE attrelid = "
+          "to_regclass('" + Lower(Table) + "') AND attnum > 0 AND NOT attisdropped",
+          pf::db::Params());
+      if (!C.rows.empty() && !C.rows[0].empty() && C.rows[0][0]) Columns = *C.rows[0][0];
+    } catch (const std::exception&) {
+      // A server that cannot answer names no column.
+    }
+  }
+  if (Columns.empty()) {
+    MarkNotTranslated("SET ROW of " + (Table.empty() ? std::string("a query") : Table) +
+                          ", no table the server holds",
+                      FCurrentLine);
+    return {Ora, "ROW = " + R.PG};
+  }
+  return {Ora, "(" + Columns + ") = ROW(((" + R.PG + ")::text::" + Table + ").*)"};
 }
 
 // The WHERE of an UPDATE or DELETE. A ROWNUM bound among its top-level ANDs lets Oracle change only as many of the

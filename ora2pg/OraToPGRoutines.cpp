@@ -448,7 +448,10 @@ TOracleToPostGre::TSharedVariables TOracleToPostGre::SharedVariablesOf(
     // routine reads it.
     if ((IsFunction || FNotNullVariables.count(Name)) && Assigned.count(Name)) continue;
     const auto Named = FTypes.find(Type);
-    if (Contains(Type, "%ROWTYPE") || (Named != FTypes.end() && Named->second == "RECORD")) continue;
+    const auto Row = Upper(Type).rfind("%ROWTYPE");
+    if ((Row != std::string::npos && !RowTypeNamed(Type.substr(0, Row))) ||
+        (Named != FTypes.end() && Named->second == "RECORD"))
+      continue;
     std::string Written = Name;
     for (char& C : Written)
       if (C >= 'A' && C <= 'Z') C = static_cast<char>(C + ('a' - 'A'));

@@ -202,6 +202,8 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   TStringResult Params;
   int Count = 0;
   FCursorParams.erase(Upper(Name));
+  FCursorRowTypes.erase(Upper(Name));
+  std::string ParamsDeclared;
   if (C.firstChild("parameter_declaration_list")) {
     std::vector<TParamDecl> Decls;
     WriteParameters(C, false, false, Params, Count, &Decls);
@@ -211,8 +213,10 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
     const XmlNode PL = C.firstChild("parameter_declaration_list");
     for (XmlNode P = PL.firstChild("parameter_declaration"); P; P = P.nextSibling()) {
       if (!P.isElement()) continue;
-      Params.PG += (Params.PG.empty() ? "" : ", ") + ChildText(P.firstChild("name"), "full_name") + " " +
-                   PGType(ChildText(P.firstChild("datatype"), "value"));
+      const std::string Declared =
+          ChildText(P.firstChild("name"), "full_name") + " " + PGType(ChildText(P.firstChild("datatype"), "value"));
+      Params.PG += (Params.PG.empty() ? "" : ", ") + Declared;
+      ParamsDeclared += Declared + "; ";
     }
     Params = {"(" + Params.Ora + ")", " (" + Params.PG + ")"};
   }
@@ -224,6 +228,7 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
     FOraOutput.add(" cursor " + Name + Params.Ora + " is ");
     const XmlNode S = C.firstChild("select_statement");
     std::string Query = S ? AnalizaSelect(S).PG : std::string();
+    FCursorRows[Upper(Name)] = {UnitTypeName(Name + "_rowtype"), Trim(Query), ParamsDeclared};
     if (Count > 0) Query.clear();
     FPackageCursors[Upper(Name)] = Trim(Query);
     return;
@@ -232,9 +237,11 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   // package's.
   FPackageCursors.erase(Upper(Name));
   WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
+  FCursorRows.erase(Upper(Name));
   if (const XmlNode S = C.firstChild("select_statement")) {
     const TStringResult Q = AnalizaSelect(S);
     WriteBoth(Q.Ora + ";", Q.PG + ";");
+    FCursorRows[Upper(Name)] = {UnitTypeName(Name + "_rowtype"), Trim(Q.PG), ParamsDeclared};
   }
   // A cursor of a routine or block whose %ROWCOUNT the text reads counts the rows its FETCHes find.
   const std::string U = Upper(Name);
@@ -2026,6 +2033,8 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
     return "bytea";
   }
   if (UnwrittenType(OraType)) MarkNotTranslated("type " + Trim(OraType) + " that is not written", FCurrentLine);
+  if (const auto Row = U.rfind("%ROWTYPE"); Row != std::string::npos && Row + 8 == U.size())
+    return RowType(Trim(OraType).substr(0, Row));
   if (AnchorTheServerLacks(OraType))
     MarkNotTranslated("type " + Trim(OraType) + " anchored to a column the server does not hold", FCurrentLine);
   // Another package's type: the one its translation created.
@@ -2037,6 +2046,70 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   if (UndeclaredType(OraType))
     MarkNotTranslated("type " + Trim(OraType) + " that neither the text nor the server declares", FCurrentLine);
   return PG;
+}
+
+std::string TOracleToPostGre::RowType(const std::string& Of, bool Mark) {
+  const std::string U = Upper(NoBlanks(Of));
+  std::string Type;
+  // A cursor's row type is written when a record first asks for it, before the unit asking.
+  if (const auto Row = FCursorRows.find(U); Row != FCursorRows.end() && !FCursorRowTypes.count(U)) {
+    std::string Fields = ServerRowFields(Row->second.QueryPG, Row->second.ParamsPG);
+    // A query reading variables of the routine is typed with them declared as well (a column of the name comes
+    // first, as Oracle reads it: they are declared only when the query alone is refused).
+    std::string Variables;
+    for (const auto& [Var, VarType] : FDeclaredTypes) {
+      if (!Fields.empty() || !NamesWord(Row->second.QueryPG, Var) || NamesWord(Row->second.ParamsPG, Var)) continue;
+      const std::string PG = Contains(Upper(VarType), "%") ? ServerAnchorType(VarType) : OraTypeToPG(VarType);
+      if (!PG.empty() && PG != VarType) Variables += Lower(Var) + " " + PG + "; ";
+    }
+    if (!Variables.empty()) Fields = ServerRowFields(Row->second.QueryPG, Row->second.ParamsPG + Variables);
+    if (!Fields.empty()) WriteUnitType(Row->second.TypeName, Fields, "");
+    FCursorRowTypes[U] = Fields.empty() ? "" : Row->second.TypeName;
+  }
+  if (const auto Cursor = FCursorRowTypes.find(U); Cursor != FCursorRowTypes.end()) Type = Cursor->second;
+  else if (!FCursorColumns.count(U)) Type = ServerAnchorType(U + "%ROWTYPE");
+  if (!Type.empty()) return Type;
+  // A record of no named type has no fields until a whole row is given to it: a field set first, a call passing
+  // it or a routine sharing it would fail on every run.
+  if (Mark && FRowTypesMarked.insert(FRoutinePrefix + FCurrentFunctionName + "|" + U).second)
+    MarkNotTranslated(std::string("record of ") + Trim(Of) + "%ROWTYPE, " +
+                          (FCursorColumns.count(U) ? "a cursor whose columns the server does not type"
+                                                   : "a row type the server does not hold"),
+                      FCurrentLine);
+  return "RECORD";
+}
+
+bool TOracleToPostGre::RowTypeNamed(const std::string& Of) const {
+  const std::string U = Upper(NoBlanks(Of));
+  if (const auto Cursor = FCursorRowTypes.find(U); Cursor != FCursorRowTypes.end()) return !Cursor->second.empty();
+  return !FCursorRows.count(U) && !FCursorColumns.count(U) && !ServerAnchorType(U + "%ROWTYPE").empty();
+}
+
+std::string TOracleToPostGre::ServerRowFields(const std::string& QueryPG, const std::string& ParamsPG) {
+  if (!PostgresSession() || QueryPG.empty() || (QueryPG + ParamsPG).find("$kvz") != std::string::npos) return {};
+  // The query is made a table of no rows by a block whose parameters are the cursor's, run by a block that keeps
+  // a refusal (of the query, or of the inner block's text) from ending the session's transaction.
+  // A probe left over is dropped without a notice to the session.
+  static const std::string Dropped =
+      "IF to_regclass('pg_temp.kvz_row_probe') IS NOT NULL THEN DROP TABLE pg_temp.kvz_row_probe; END IF;";
+  std::string Fields;
+  try {
+    g_CurrentConnection->executeDirect(
+        "DO $kvz$ BEGIN " + Dropped + " EXECUTE $kvz_probe$DO $kvz_inner$ DECLARE " + ParamsPG +
+        " BEGIN CREATE TEMP TABLE kvz_row_probe AS SELECT * FROM (" + QueryPG +
+        ") kvz_q WITH NO DATA; END $kvz_inner$$kvz_probe$; EXCEPTION WHEN OTHERS THEN NULL; END $kvz$");
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT string_agg(quote_ident(attname) || ' ' || format_type(atttypid, atttypmod), ', ' ORDER BY attnum) "
+        "FROM pg_attribute WHERE attrelid = to_regclass('pg_temp.kvz_row_probe') AND attnum > 0 AND NOT "
+        "attisdropped",
+        pf::db::Params());
+    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Fields = *R.rows[0][0];
+    g_CurrentConnection->executeDirect("DO $kvz$ BEGIN " + Dropped + " END $kvz$");
+  } catch (const std::exception&) {
+    // A server that cannot answer types nothing.
+    return {};
+  }
+  return Fields;
 }
 
 std::string TOracleToPostGre::ResolvedAnchor(const std::string& Anchor) {
@@ -2213,7 +2286,11 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const auto Row = UE.find("%ROWTYPE");
   // PostgreSQL declares no array of a column's type (t.c%TYPE[]): the type the anchor resolves to takes its place.
   const std::string Anchored = Row == std::string::npos && Contains(UE, "%TYPE") ? ResolvedAnchor(Element) : "";
-  FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))
+  // A cursor's row is the composite type written for it.
+  const std::string RowOf = Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE"))) : "";
+  const bool OfCursor = !RowOf.empty() && (FCursorRows.count(Upper(NoBlanks(RowOf))) ||
+                                           FCursorColumns.count(Upper(NoBlanks(RowOf))));
+  FTypes[Upper(Name)] = (Row != std::string::npos ? (OfCursor ? RowType(RowOf) : RowOf)
                          : !Anchored.empty()      ? Anchored
                                                   : PGType(Element)) +
                         "[]";
@@ -2294,38 +2371,46 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       AnyDefault = AnyDefault || !Start.empty();
     }
     FRecordFields[Upper(Name)] = Names;
-    // The type belongs to the unit that declares it: a package, a routine, or (a block outside any routine) the
-    // session.
-    const bool OfBlock = FPackageName.empty() && FCurrentFunctionName.empty() && FRoutinePrefix.empty() &&
-                         FBlockDepth > 0;
-    // The routines of that unit written with the type (a package's, a routine's nested ones).
-    const std::string Routines = !FPackageName.empty()          ? FPackageName + "_"
-                                 : !FCurrentFunctionName.empty() ? FRoutinePrefix + FCurrentFunctionName + "_"
-                                                                 : "";
-    std::string TypeName = (OfBlock ? "pg_temp." : "") + (FPackageName.empty() ? "" : FPackageName + "_") +
-                           FRoutinePrefix + (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
+    const std::string TypeName = UnitTypeName(Name);
     Target = TypeName;
-    FRecordTypesWritten.insert(Upper(TypeName));
     // A variable of the type starts with the fields' defaults, NULL where a field has none.
     if (AnyDefault) FRecordInits[Upper(Name)] = "ROW(" + Defaults + ")::" + TypeName;
     else FRecordInits.erase(Upper(Name));
-    // One text may declare the name again, another block's type: each declaration is made before its own unit.
-    if (!FTypesWritten.insert(Upper(TypeName) + "(" + Fields + ")").second) return;
-    const std::string Create = RecordTypeCreation(TypeName, Fields, Routines);
-    // A package's type is declared by other units too: the server keeps the defaults a variable of it starts with.
-    const std::string Defaulted = "COMMENT ON TYPE " + TypeName + " IS " +
-                                  (AnyDefault ? SqlLiteral("ROW(" + Defaults + ")") : std::string("NULL")) + ";";
-    if (!FCurrentFunctionName.empty() || FBlockDepth > 0) FBeforeRoutine.add(Create);
-    else if (inGetInfoVarGlobale) {
-      FPGOutput_Analiza.add(Create);
-      FPGOutput_Analiza.add(Defaulted);
-      FTypesOfAccessors.insert(Upper(TypeName) + "(" + Fields + ")");
-    } else {
-      FPGOutput.add(Create);
-      if (!FPackageName.empty()) FPGOutput.add(Defaulted);
-    }
+    WriteUnitType(TypeName, Fields, AnyDefault ? "ROW(" + Defaults + ")" : std::string());
   } else {
     NotWritten("type declaration");
+  }
+}
+
+std::string TOracleToPostGre::UnitTypeName(const std::string& Name) const {
+  // The type belongs to the unit that declares it: a package, a routine, or (a block outside any routine) the
+  // session.
+  const bool OfBlock = FPackageName.empty() && FCurrentFunctionName.empty() && FRoutinePrefix.empty() && FBlockDepth > 0;
+  return (OfBlock ? "pg_temp." : "") + (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix +
+         (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
+}
+
+void TOracleToPostGre::WriteUnitType(const std::string& TypeName, const std::string& Fields,
+                                     const std::string& Defaults) {
+  // The routines of that unit written with the type (a package's, a routine's nested ones).
+  const std::string Routines = !FPackageName.empty()          ? FPackageName + "_"
+                               : !FCurrentFunctionName.empty() ? FRoutinePrefix + FCurrentFunctionName + "_"
+                                                               : "";
+  FRecordTypesWritten.insert(Upper(TypeName));
+  // One text may declare the name again, another block's type: each declaration is made before its own unit.
+  if (!FTypesWritten.insert(Upper(TypeName) + "(" + Fields + ")").second) return;
+  const std::string Create = RecordTypeCreation(TypeName, Fields, Routines);
+  // A package's type is declared by other units too: the server keeps the defaults a variable of it starts with.
+  const std::string Defaulted =
+      "COMMENT ON TYPE " + TypeName + " IS " + (Defaults.empty() ? std::string("NULL") : SqlLiteral(Defaults)) + ";";
+  if (!FCurrentFunctionName.empty() || FBlockDepth > 0) FBeforeRoutine.add(Create);
+  else if (inGetInfoVarGlobale) {
+    FPGOutput_Analiza.add(Create);
+    FPGOutput_Analiza.add(Defaulted);
+    FTypesOfAccessors.insert(Upper(TypeName) + "(" + Fields + ")");
+  } else {
+    FPGOutput.add(Create);
+    if (!FPackageName.empty()) FPGOutput.add(Defaulted);
   }
 }
 

@@ -177,7 +177,8 @@ std::string OraTypeToPG(const std::string& OraType) {
   // Oracle's DATE holds a time of day to the second.
   if (StartsWith(U, "DATE")) return "timestamp(0)";
   if (StartsWith(U, "NUMBER")) return "numeric" + NumberTypmod(U);
-  if (Contains(U, "%ROWTYPE")) return "RECORD";
+  // A row type is named by the table or cursor it is of, as an anchored column type is: the translator resolves it.
+  if (Contains(U, "%ROWTYPE")) return OraType;
   if (Contains(U, "CURSOR")) return "REFCURSOR";
   if (Contains(U, "ROWID")) return "NUMERIC";
   return OraType;
@@ -459,6 +460,9 @@ bool TOracleToPostGre::XmlToPostgres() {
   }
   const XmlNode Root = FXmlDoc.documentElement();
   FCursorFields.clear();
+  FCursorRows.clear();
+  FCursorRowTypes.clear();
+  FRowTypesMarked.clear();
   FLoopFields.clear();
   FFrames.clear();
   ForgetWhatStandsAround();

@@ -150,6 +150,7 @@ public:
   static std::vector<pf::xml::XmlNode> QueryBranches(const pf::xml::XmlNode& Query);
   std::vector<pf::xml::XmlNode> FInsertBranches;
   std::size_t FInsertBranch = 0;
+  TStringResult RowSet(const pf::xml::XmlNode& Update, const pf::xml::XmlNode& Record);
   TStringResult GetUpdateExpression(const pf::xml::XmlNode& aNode);
   // One item SET (c1, c2) = (SELECT ...) of an UPDATE.
   TStringResult ColumnListSet(const pf::xml::XmlNode& Clause);
@@ -444,17 +445,19 @@ private:
         if (FSlots[I].Key == N) return {FSlots[I].Value, false};
       V* const Put = new (FValues->allocate(sizeof(V), alignof(V))) V(std::move(Value));
       FSlots[I] = {N, Put};
+      FTaken.push_back(I);
       ++FCount;
       return {Put, true};
     }
-    // The facts' memory goes back with their arena's.
+    // The facts' memory goes back with their arena's. Only the slots taken are swept: a table grown for a long
+    // statement keeps its size for the next one, whose facts then take no fresh memory.
     void clear() {
       if (FCount == 0) return;
-      for (TSlot& S : FSlots)
-        if (S.Value) S.Value->~V();
-      // A table grown for a long statement is not swept whole again after each short one.
-      if (FSlots.size() > 256 && FSlots.size() > 8 * FCount) Resize(64, false);
-      else std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+      for (const std::size_t I : FTaken) {
+        FSlots[I].Value->~V();
+        FSlots[I] = TSlot{};
+      }
+      FTaken.clear();
       FCount = 0;
     }
 
@@ -466,40 +469,69 @@ private:
     std::size_t Home(const pf::xml::XmlNode& N) const {
       return static_cast<std::size_t>((N.hash() * 0x9E3779B97F4A7C15ull) >> FShift);
     }
-    void Resize(std::size_t Size, bool Keep = true) {
+    void Resize(std::size_t Size) {
       std::vector<TSlot> Old(Size);
       Old.swap(FSlots);
       FShift = 64;
       for (std::size_t S = Size; S > 1; S /= 2) --FShift;
-      if (!Keep) return;
+      FTaken.clear();
       for (const TSlot& S : Old) {
         if (!S.Value) continue;
         std::size_t I = Home(S.Key);
         while (FSlots[I].Value) I = (I + 1) & (FSlots.size() - 1);
         FSlots[I] = S;
+        FTaken.push_back(I);
       }
     }
     // A power of two of them, at most half taken: a look-up for a node not kept (most of them) probes a few.
     std::vector<TSlot> FSlots;
+    std::vector<std::size_t> FTaken;  // the slots holding a fact
     std::size_t FCount = 0;
     unsigned FShift = 64;
     std::pmr::memory_resource* FValues;
   };
-  // Facts kept by node while a statement is written, or until what declares names changes, are taken from one
-  // buffer and given back all at once when forgotten: a walk keeps and forgets hundreds of thousands of them, which
-  // the heap would hand out and take back one by one, scattered.
-  class TFactsArena {
+  // Facts kept by node while a statement is written, or until what declares names changes, are taken in order
+  // from blocks and given back all at once when forgotten: a walk keeps and forgets hundreds of thousands of them,
+  // which the heap would hand out and take back one by one, scattered. The blocks stay for the translator's life
+  // and are filled again from the first after each forgetting: a long statement's pages are not given back to the
+  // system to be faulted in afresh for the next.
+  class TFactsArena final : public std::pmr::memory_resource {
   public:
-    explicit TFactsArena(std::size_t Size) : FBuffer(new std::byte[Size]), FResource(FBuffer.get(), Size) {}
-    std::pmr::memory_resource* Resource() { return &FResource; }
+    explicit TFactsArena(std::size_t Size) { FBlocks.push_back({std::unique_ptr<std::byte[]>(new std::byte[Size]), Size}); }
+    std::pmr::memory_resource* Resource() { return this; }
     // Empties the maps, which must be all that take from the arena, then takes everything back.
     template <class... Maps>
     void Forget(Maps&... M) {
       (Empty(M), ...);
-      FResource.release();
+      FBlock = 0;
+      FUsed = 0;
     }
 
   private:
+    struct TBlock {
+      std::unique_ptr<std::byte[]> Data;
+      std::size_t Size;
+    };
+    void* do_allocate(std::size_t Bytes, std::size_t Align) override {
+      for (;;) {
+        const TBlock& B = FBlocks[FBlock];
+        const std::uintptr_t Base = reinterpret_cast<std::uintptr_t>(B.Data.get());
+        const std::size_t At = ((Base + FUsed + Align - 1) & ~(std::uintptr_t(Align) - 1)) - Base;
+        if (At + Bytes <= B.Size) {
+          FUsed = At + Bytes;
+          return B.Data.get() + At;
+        }
+        if (FBlock + 1 == FBlocks.size()) {
+          const std::size_t Size = std::max(B.Size * 2, Bytes + Align);
+          FBlocks.push_back({std::unique_ptr<std::byte[]>(new std::byte[Size]), Size});
+        }
+        ++FBlock;
+        FUsed = 0;
+      }
+    }
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& Other) const noexcept override { return this == &Other; }
+
     template <class V>
     static void Empty(TNodeFacts<V>& Map) {
       Map.clear();
@@ -508,8 +540,8 @@ private:
     static void Empty(Map& M) {
       Map(M.get_allocator()).swap(M);
     }
-    std::unique_ptr<std::byte[]> FBuffer;
-    std::pmr::monotonic_buffer_resource FResource;
+    std::vector<TBlock> FBlocks;
+    std::size_t FBlock = 0, FUsed = 0;  // the block being filled and what of it is taken
   };
   mutable TFactsArena FAroundFacts{256 * 1024};  // what ForgetWhatStandsAround forgets
   mutable TFactsArena FKindFacts{32 * 1024};     // FKinds
@@ -1202,6 +1234,28 @@ private:
   // The cursors a package declares outside its routines, by upper-case name: the query a routine's loop over one
   // reads (empty where the cursor takes parameters).
   std::map<std::string, std::string> FPackageCursors;
+  // The composite type written for a cursor's row (by upper-case cursor name), empty where the session's server
+  // could not type its select list; a cursor's %ROWTYPE names it.
+  std::map<std::string, std::string> FCursorRowTypes;
+  // What types a cursor's row, by upper-case cursor name, until a %ROWTYPE of it asks: the type's name, its
+  // query and its parameters (PL/pgSQL declarations).
+  struct TCursorRow {
+    std::string TypeName, QueryPG, ParamsPG;
+  };
+  std::map<std::string, TCursorRow> FCursorRows;
+  // The fields of a query's row as the session's server types it ("name type, ..."), its parameters declared
+  // ("name type; ..."); empty when there is no server or it refuses the query.
+  static std::string ServerRowFields(const std::string& QueryPG, const std::string& ParamsPG);
+  // The type a record of Of%ROWTYPE is declared with: a cursor's row type, a table's row type as the session's
+  // server holds it; RECORD (marked once per routine, when Mark) where neither names one.
+  std::string RowType(const std::string& Of, bool Mark = true);
+  // Whether a record of Of%ROWTYPE, once declared, has a type whose fields the server knows.
+  bool RowTypeNamed(const std::string& Of) const;
+  std::set<std::string> FRowTypesMarked;
+  // The name a type declared in the unit being written takes (its package's, routine's, or a block's own) and its
+  // creation, placed before the unit that declares it.
+  std::string UnitTypeName(const std::string& Name) const;
+  void WriteUnitType(const std::string& TypeName, const std::string& Fields, const std::string& Defaults);
   void MarkPackageCursorUse(const std::string& Cursor, const char* How);
   // Explicit cursors of the routine or block being written (upper-case names); those whose %ROWCOUNT it reads
   // count their rows in a variable; and the statement list holding each OPEN not closed since, in the text.
@@ -1282,6 +1336,8 @@ private:
                                    const std::vector<std::pair<int, std::string>>& Outs,
                                    const std::vector<std::string>& Args,
                                    const std::vector<pf::xml::XmlNode>& ArgNodes, const std::string& ResultTarget);
+  // Whether a variable of the routine holds a row (a record of a row or record type).
+  bool CompositeVariable(const std::string& Name) const;
   // The value of the assignment being written (Right) and the variable it goes to; Used once the call there was
   // written as a statement of its own.
   struct TResultTarget {

@@ -9,6 +9,7 @@
 // ora2pg_bench --dom <file> (internal: loads an answer as a DOM and reports the peak memory)
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -117,7 +119,13 @@ bool chainSeries(std::string& why) {
                            " START WITH parent IS NULL CONNECT BY PRIOR id = parent"},
                           {"CONNECT BY ||", "SELECT ", "a", "||",
                            " FROM h START WITH parent IS NULL CONNECT BY PRIOR id = parent"}};
-  std::printf("chain series (operator, operands, bytes: exchange s, walk s)\n");
+  std::printf("chain series (operator, operands, bytes: exchange s, walk s, the walk's page faults; the text's "
+              "hash)\n");
+  const auto faults = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+  };
   for (const Shape& S : Shapes) {
     for (const int operands : {1000, 10000, 100000}) {
       std::string text = S.Head;
@@ -127,15 +135,17 @@ bool chainSeries(std::string& why) {
       const auto t0 = Clock::now();
       const bool parsed = t.OracleToXmlByClipBoard(pf::rtl::StringList(text), false);
       const auto t1 = Clock::now();
+      const long f0 = faults();
       const bool whole = parsed && t.XmlToPostgres();
       const auto t2 = Clock::now();
+      const long walkFaults = faults() - f0;
       why = kvz_bench::Incomplete(t, parsed, whole);
       if (!why.empty()) {
         why = S.Name + std::string(" of ") + std::to_string(operands) + " operands: " + why;
         return false;
       }
-      std::printf("  %-13s %7d (%8zu bytes): %.3f s, %.3f s\n", S.Name, operands, text.size(), seconds(t0, t1),
-                  seconds(t1, t2));
+      std::printf("  %-13s %7d (%8zu bytes): %.3f s, %.3f s, %ld; %016zx\n", S.Name, operands, text.size(),
+                  seconds(t0, t1), seconds(t1, t2), walkFaults, std::hash<std::string>()(t.FPGOutput.text()));
     }
   }
   return true;

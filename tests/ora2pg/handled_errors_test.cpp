@@ -204,6 +204,27 @@ TEST_F(HandledErrorsTest, EveryErrorTakenHasOraclesNumberAndText) {
        "-1407 ORA-01407: cannot update (\"KVZ_HANDLED_ERRORS\".\"EMP\".\"ENAME\") to NULL"},
       {"a day the month lacks", Logged("d := TO_DATE('31.04.2025', 'DD.MM.YYYY')", "  d DATE;\n"), kS,
        "-1839 ORA-01839: date not valid for month specified"},
+      {"30 February", Logged("d := TO_DATE('30.02.2024 10:00', 'DD.MM.YYYY HH24:MI')", "  d DATE;\n"), kS,
+       "-1839 ORA-01839: date not valid for month specified"},
+      {"a month past 12", Logged("d := TO_DATE('2025-14-02', 'YYYY-MM-DD')", "  d DATE;\n"), kS,
+       "-1843 ORA-01843: not a valid month"},
+      {"a day past 31", Logged("d := TO_DATE('33.03.2025', 'DD.MM.YYYY')", "  d DATE;\n"), kS,
+       "-1847 ORA-01847: day of month must be between 1 and last day of month"},
+      {"an hour past 23", Logged("d := TO_DATE('02.03.2025 25:10', 'DD.MM.YYYY HH24:MI')", "  d DATE;\n"), kS,
+       "-1850 ORA-01850: hour must be between 0 and 23"},
+      {"minutes past 59, of a text in a variable",
+       Logged("d := TO_DATE(t, 'DD.MM.YYYY HH24:MI')", "  d DATE;\n  t VARCHAR2(20) := '02.03.2025 10:60';\n"), kS,
+       "-1851 ORA-01851: minutes must be between 0 and 59"},
+      {"a month past 12, of a timestamp read in SQL",
+       Logged("INSERT INTO res (s) SELECT TO_CHAR(TO_TIMESTAMP(empno || '-13-01', 'YYYY-MM-DD'), 'DD') FROM emp "
+              "WHERE empno = 1"),
+       kS, "-1843 ORA-01843: not a valid month"},
+      {"INSTR's occurrence 0", Logged("n := INSTR('a-b-c', '-', 1, 0)"), kS,
+       "-1428 ORA-01428: argument '0' is out of range"},
+      {"a negative number to a fraction", Logged("n := POWER(n0, 0.5)", "  n0 NUMBER := -2.5;\n"), kS,
+       "-1428 ORA-01428: argument '-2.5' is out of range"},
+      {"INSTR's occurrence 0, in SQL", Logged("SELECT INSTR(ename, 'm', 1, 0) INTO n FROM emp WHERE empno = 1"), kS,
+       "-1428 ORA-01428: argument '0' is out of range"},
       {"a day that is no number", Logged("d := TO_DATE('ab.04.2025', 'DD.MM.YYYY')", "  d DATE;\n"), kS,
        "-1858 ORA-01858: a non-numeric character was found where a numeric was expected"},
       {"a day the month lacks, in SQL",
@@ -297,6 +318,23 @@ TEST_F(HandledErrorsTest, ANestedRoutineSharesTheVariablesOfTheBlockAroundIt) {
        "DECLARE\n  v NUMBER := 1;\n  PROCEDURE own IS\n    v NUMBER := 7;\n  BEGIN\n    v := v + 1;\n"
        "    INSERT INTO res (n) VALUES (v);\n  END;\nBEGIN\n  own;\n  INSERT INTO res (n) VALUES (v);\nEND;",
        Check, "8,1"},
+      {"a row of a table's type, filled by a procedure and changed by a field",
+       "DECLARE\n  r emp%ROWTYPE;\n  PROCEDURE load(p NUMBER) IS\n  BEGIN\n"
+       "    SELECT * INTO r FROM emp WHERE empno = p;\n  END;\n  PROCEDURE raise_sal IS\n  BEGIN\n"
+       "    r.sal := r.sal + 1;\n  END;\nBEGIN\n  load(2);\n  raise_sal;\n"
+       "  INSERT INTO res (s, n) VALUES (r.ename, r.sal);\nEND;",
+       "SELECT s || ' ' || n FROM res", "Jones 1251.50"},
+      {"a row of a cursor's type, fetched, changed by a field, read by a function",
+       "DECLARE\n  CURSOR c IS SELECT empno, ename, sal * 2 AS doubled FROM emp ORDER BY empno;\n  r c%ROWTYPE;\n"
+       "  FUNCTION described RETURN VARCHAR2 IS\n  BEGIN\n    RETURN r.ename || ' ' || r.doubled;\n  END;\n"
+       "BEGIN\n  OPEN c;\n  FETCH c INTO r;\n  r.doubled := r.doubled + 1;\n  CLOSE c;\n"
+       "  INSERT INTO res (s) VALUES (described);\nEND;",
+       Check, "Smith 1601"},
+      {"a row of a table's type given back by a function and changed by a field",
+       "DECLARE\n  x emp%ROWTYPE;\n  FUNCTION get_emp(p NUMBER) RETURN emp%ROWTYPE IS\n    r emp%ROWTYPE;\n"
+       "  BEGIN\n    SELECT * INTO r FROM emp WHERE empno = p;\n    RETURN r;\n  END;\nBEGIN\n  x := get_emp(2);\n"
+       "  x.sal := x.sal * 2;\n  INSERT INTO res (s, n) VALUES (x.ename, x.sal);\nEND;",
+       "SELECT s || ' ' || n FROM res", "Jones 2501.00"},
       {"a function reading the block's variable, under a handler",
        "DECLARE\n  n NUMBER := 4;\n  m NUMBER;\n  FUNCTION half RETURN NUMBER IS\n  BEGIN\n    RETURN n / 2;\n"
        "  END;\nBEGIN\n  m := half;\n  INSERT INTO res (n) VALUES (m);\nEXCEPTION\n  WHEN OTHERS THEN\n"
@@ -345,11 +383,12 @@ TEST_F(HandledErrorsTest, ANestedRoutineWhoseAssignmentCouldBeLostIsMarked) {
        "DECLARE\n  v NUMBER := 0;\n  FUNCTION next_v RETURN NUMBER IS\n  BEGIN\n    v := v + 1;\n    RETURN v;\n"
        "  END;\nBEGIN\n  INSERT INTO res (n) VALUES (next_v);\nEND;",
        {"nested routine reading v of the routine around it at line 5"}},
-      {"a row of a table's type, which the block holds as a record of no named type",
-       "DECLARE\n  r emp%ROWTYPE;\n  PROCEDURE load(p NUMBER) IS\n  BEGIN\n"
+      {"a row of a table's type the server does not hold",
+       "DECLARE\n  r emp_gone%ROWTYPE;\n  PROCEDURE load(p NUMBER) IS\n  BEGIN\n"
        "    SELECT * INTO r FROM emp WHERE empno = p;\n  END;\nBEGIN\n  load(2);\n"
        "  INSERT INTO res (s) VALUES (r.ename);\nEND;",
-       {"nested routine reading r of the routine around it at line 5"}},
+       {"record of emp_gone%ROWTYPE, a row type the server does not hold at line 2",
+        "nested routine reading r of the routine around it at line 5"}},
       {"a procedure assigning a variable that refuses NULL",
        "DECLARE\n  v NUMBER NOT NULL := 0;\n  PROCEDURE clear_v IS\n  BEGIN\n    v := NULL;\n  EXCEPTION\n"
        "    WHEN VALUE_ERROR THEN\n      INSERT INTO res (s) VALUES ('refused');\n  END;\nBEGIN\n  clear_v;\nEND;",

@@ -214,6 +214,12 @@ TEST_F(RecordsCursorsTest, AFetchWithoutARowKeepsItsVariables) {
   const std::string Once = "  FETCH c INTO r;\n", Twice = "  FETCH c INTO r;\n  FETCH c INTO r;\n";
   const std::string Row2 = "SELECT id, qty, doc_date FROM doc WHERE id = 2", None = "SELECT * FROM doc WHERE id > 5";
   const std::string First = "  SELECT * INTO r FROM doc WHERE id = 1;\n";
+  const auto FieldsThenFetch = [](const std::string& Least) {
+    return "DECLARE\n  v_more NUMBER := 1;\n  CURSOR c(p_qty NUMBER) IS SELECT id, qty + v_more AS more FROM doc "
+           "WHERE qty >= p_qty ORDER BY id;\n  r c%ROWTYPE;\nBEGIN\n  r.id := 9;\n  r.more := 0;\n  OPEN c(" +
+           Least + ");\n  FETCH c INTO r;\n  CLOSE c;\n  INSERT INTO res (s) VALUES (TO_CHAR(r.id) || ' ' || "
+           "TO_CHAR(r.more));\nEND;";
+  };
   ExpectOraclesResults({
       {"the table's row type, a row", IntoRecord("doc%ROWTYPE", Row2, First, Once), Check, "2 7 29.02"},
       {"the table's row type, no row", IntoRecord("doc%ROWTYPE", None, First, Once), Check, "1 5 31.01"},
@@ -221,6 +227,16 @@ TEST_F(RecordsCursorsTest, AFetchWithoutARowKeepsItsVariables) {
       {"the cursor's row type, a row", IntoRecord("c%ROWTYPE", Row2, "", Once), Check, "2 7 29.02"},
       {"the cursor's row type, past the last row", IntoRecord("c%ROWTYPE", Row2, "", Twice), Check, "2 7 29.02"},
       {"the cursor's row type, no row ever", IntoRecord("c%ROWTYPE", None, "", Once), Check, "  "},
+      {"the cursor's row type of a query reading a parameter and a variable, set by fields, then a row",
+       FieldsThenFetch("6"), Check, "2 8"},
+      {"the cursor's row type of a query reading a parameter and a variable, set by fields, then no row",
+       FieldsThenFetch("100"), Check, "9 0"},
+      {"a collection of the cursor's rows, filled by its loop",
+       "DECLARE\n  CURSOR c IS SELECT id, qty FROM doc ORDER BY id;\n  TYPE t_rows IS TABLE OF c%ROWTYPE;\n"
+       "  l t_rows := t_rows();\nBEGIN\n  FOR r IN c LOOP\n    l.EXTEND;\n    l(l.COUNT) := r;\n  END LOOP;\n"
+       "  l(1).qty := l(1).qty + 10;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(l.COUNT) || ' ' || TO_CHAR(l(1).qty) || ' ' || TO_CHAR(l(2).qty));\nEND;",
+       Check, "2 15 7"},
       {"the cursor's row type, a loop to its end",
        IntoRecord("c%ROWTYPE", "SELECT * FROM doc ORDER BY id DESC", "",
                   "  LOOP\n    FETCH c INTO r;\n    EXIT WHEN c%NOTFOUND;\n    INSERT INTO res (s) VALUES ('turn');\n"

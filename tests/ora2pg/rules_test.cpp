@@ -441,7 +441,7 @@ TEST(OraToPGRulesTest, TypesAndNames) {
   const std::pair<const char*, const char*> types[] = {
       {"varchar2 (30)", "varchar(30)"},    {"Number ( 5 )", "numeric(5)"},    {"NUMBER(*)", "numeric"},
       {"NUMBER(*, 2)", "numeric(38,2)"},   {"NUMBER(10,2)", "numeric(10,2)"}, {"NUMBER", "numeric"},
-      {"DATE", "timestamp(0)"},            {"PLS_INTEGER", "numeric(38)"},    {"emp%ROWTYPE", "RECORD"},
+      {"DATE", "timestamp(0)"},            {"PLS_INTEGER", "numeric(38)"},    {"emp%ROWTYPE", "emp%ROWTYPE"},
       {"TIMESTAMP", "TIMESTAMP"},          {"SYS_REFCURSOR", "REFCURSOR"},    {"INTEGER", "numeric(38)"},
       {"DATETIME", "timestamp(0)"},        {"CLOB", "varchar"},               {"t.c%TYPE", "t.c%TYPE"},
       {"VARCHAR2(10 CHAR)", "varchar(10)"}, {"VARCHAR2(4000 BYTE)", "varchar(4000)"}, {"VARCHAR2", "varchar"}};

@@ -93,6 +93,13 @@ TEST_F(TimestampsTest, TextsReadByTheirFormatGiveOraclesValue) {
                    "'YYYY'));\nEND;",
                    "SELECT string_agg(s || ':' || coalesce(t::text, 'null'), ',' ORDER BY s) FROM res",
                    "l:null,n:null"});
+  // The fields of a text computed in a query are checked where it is read: a GROUP BY of the conversion still
+  // matches the select list.
+  Cases.push_back({"a text computed in a query, grouped by its date",
+                   "SELECT COUNT(*) FROM (SELECT TO_DATE(x || '.2024', 'DD.MM.YYYY') d FROM (SELECT '05.03' x FROM "
+                   "dual UNION ALL SELECT '05.03' FROM dual UNION ALL SELECT '06.03' FROM dual) GROUP BY "
+                   "TO_DATE(x || '.2024', 'DD.MM.YYYY'))",
+                   "", "2"});
   // Oracle reads a text without a zone in the session's time zone: the same instant as the TIMESTAMP read alike.
   Cases.push_back({"TO_TIMESTAMP_TZ of a text without a zone",
                    "SELECT CASE WHEN TO_TIMESTAMP_TZ('2024-03-05 07:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF') = "
