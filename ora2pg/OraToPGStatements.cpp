@@ -1172,6 +1172,12 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
       Others = Others || Handler.Others;
       Handlers.push_back(Handler);
     }
+    // RAISE_APPLICATION_ERROR raises every number alike (its number in the detail): where a handler takes an
+    // exception named for one, the kept error is given that number's state first.
+    if (std::any_of(Handlers.begin(), Handlers.end(),
+                    [](const THandler& H) { return H.PGNames.find("SQLSTATE 'UA") != std::string::npos; }))
+      FPGOutput.add("IF kvz_err" + Try.N + " = 'P0001' AND kvz_det" + Try.N + " ~ '^ORA-20[0-9]{3}$' THEN kvz_err" +
+                    Try.N + " := 'UA' || substr(kvz_det" + Try.N + ", 7, 3); END IF;");
     if (std::any_of(Handlers.begin(), Handlers.end(), [](const THandler& H) { return !H.KeySides.empty(); })) {
       ChooseHandlersByKeySide(Handlers, Try, Raise);
     } else {

@@ -1,0 +1,71 @@
+// Constructs of ordinary public PL/SQL packages that have a faithful PostgreSQL form, each run on the test server
+// and compared with Oracle's documented result.
+
+#include "server_translation.h"
+
+namespace {
+
+class PublicPackagesTest : public ServerTranslationTest {
+protected:
+  PublicPackagesTest() : ServerTranslationTest("ora2pg-public") {}
+  void SetUp() override {
+    StartOnSchema("kvz_public_packages");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric)");
+  }
+};
+
+}  // namespace
+
+// An exception named for an application error's number by PRAGMA EXCEPTION_INIT catches what
+// RAISE_APPLICATION_ERROR raises with that number, wherever it was raised; another number goes to the handlers
+// after it. Raised by name, it has the number and Oracle's text of it.
+TEST_F(PublicPackagesTest, AnExceptionNamedForAnApplicationErrorCatchesIt) {
+  const std::string Named = "DECLARE\n  e_busy EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_busy, -20050);\nBEGIN\n";
+  const std::string Kept = "    INSERT INTO res (s, n) VALUES (SQLERRM, SQLCODE);\n";
+  const std::string Check = "SELECT s || '|' || trim_scale(n) FROM res";
+  ExpectOraclesResults({
+      {"raised in the block", Named + "  RAISE_APPLICATION_ERROR(-20050, 'busy');\nEXCEPTION\n  WHEN e_busy THEN\n" +
+                                  Kept + "END;",
+       Check, "ORA-20050: busy|-20050"},
+      {"another number, to the next handler",
+       Named + "  RAISE_APPLICATION_ERROR(-20051, 'other');\nEXCEPTION\n  WHEN e_busy THEN\n"
+               "    INSERT INTO res (s) VALUES ('busy');\n  WHEN OTHERS THEN\n" +
+           Kept + "END;",
+       Check, "ORA-20051: other|-20051"},
+      {"through an inner block that handles other errors",
+       Named + "  BEGIN\n    RAISE_APPLICATION_ERROR(-20050, 'busy ' || 7);\n  EXCEPTION\n    WHEN NO_DATA_FOUND "
+               "THEN\n      NULL;\n  END;\nEXCEPTION\n  WHEN e_busy THEN\n" +
+           Kept + "END;",
+       Check, "ORA-20050: busy 7|-20050"},
+      {"raised by name, taken by OTHERS",
+       Named + "  RAISE e_busy;\nEXCEPTION\n  WHEN OTHERS THEN\n" + Kept + "END;", Check, "ORA-20050: |-20050"},
+      {"raised by name in an inner block, taken by name",
+       Named + "  BEGIN\n    RAISE e_busy;\n  END;\nEXCEPTION\n  WHEN e_busy THEN\n" + Kept + "END;", Check,
+       "ORA-20050: |-20050"},
+      {"the number as a positive literal of another spelling",
+       "DECLARE\n  e_busy EXCEPTION;\n  PRAGMA EXCEPTION_INIT ( e_busy , -20999 );\nBEGIN\n"
+       "  RAISE_APPLICATION_ERROR(-20999, 'last');\nEXCEPTION\n  WHEN e_busy THEN\n" +
+           Kept + "END;",
+       Check, "ORA-20999: last|-20999"},
+  });
+}
+
+// The same with the exception declared in a package body and the error raised by another routine of the package:
+// the function catching it by name returns the number. A caller outside the package sees the error's number.
+TEST_F(PublicPackagesTest, APackagesExceptionForAnApplicationError) {
+  CreatePackage("shop",
+                "PACKAGE shop AS\n  PROCEDURE book(n NUMBER);\n  FUNCTION busy_code RETURN NUMBER;\nEND shop;",
+                "PACKAGE BODY shop AS\n  e_busy EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_busy, -20050);\n"
+                "  PROCEDURE book(n NUMBER) IS\n  BEGIN\n    IF n > 1 THEN\n"
+                "      RAISE_APPLICATION_ERROR(-20050, 'busy');\n    END IF;\n  END book;\n"
+                "  FUNCTION busy_code RETURN NUMBER IS\n  BEGIN\n    book(2);\n    RETURN 0;\n  EXCEPTION\n"
+                "    WHEN e_busy THEN\n      RETURN SQLCODE;\n  END busy_code;\nEND shop;");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM shop_busy_code(NULL, NULL)"), "-20050");
+  ExpectOraclesResults({
+      {"a caller outside the package",
+       "BEGIN\n  shop.book(5);\nEXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s, n) VALUES (SQLERRM, SQLCODE);\n"
+       "END;",
+       "SELECT s || '|' || trim_scale(n) FROM res", "ORA-20050: busy|-20050"},
+  });
+}
