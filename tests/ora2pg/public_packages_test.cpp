@@ -69,3 +69,30 @@ TEST_F(PublicPackagesTest, APackagesExceptionForAnApplicationError) {
        "SELECT s || '|' || trim_scale(n) FROM res", "ORA-20050: busy|-20050"},
   });
 }
+
+// REGEXP_SUBSTR, REGEXP_INSTR and REGEXP_COUNT read Oracle's match flags as REGEXP_LIKE does (a dot stops at a new
+// line unless n, ^ and $ are the text's ends unless m, i and c), take the whole part of a number for a position and
+// a number as its text; an empty substring is NULL. A pattern or flags not written as a literal are marked.
+TEST_F(PublicPackagesTest, RegularExpressionFunctionsReadOraclesFlags) {
+  const std::string Text = "'ab' || CHR(10) || 'cd'";
+  ExpectOraclesResults({
+      {"a dot stops at a new line", "SELECT NVL(REGEXP_SUBSTR(" + Text + ", 'b.c'), 'null') FROM dual", "", "null"},
+      {"n: a dot matches it", "SELECT REPLACE(REGEXP_SUBSTR(" + Text + ", 'b.c', 1, 1, 'n'), CHR(10), '/') FROM dual",
+       "", "b/c"},
+      {"m: ^ after a new line", "SELECT REGEXP_INSTR(" + Text + ", '^c', 1, 1, 0, 'm') FROM dual", "", "4"},
+      {"i then c: the last wins", "SELECT REGEXP_COUNT('aAaA', 'a', 1, 'ic') FROM dual", "", "2"},
+      {"i", "SELECT REGEXP_COUNT('aAaA', 'a', 1, 'i') FROM dual", "", "4"},
+      {"the end of a match", "SELECT REGEXP_INSTR('abcabc', 'bc', 1, 2, 1) FROM dual", "", "7"},
+      {"positions of PL/SQL numbers (their whole parts), a number's text",
+       "DECLARE\n  p NUMBER := 2.7;\n  o NUMBER := 2;\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (REGEXP_SUBSTR('a1b22c333', '[0-9]+', p, o) || '/' || "
+       "REGEXP_COUNT(0.5 * 2001, '0'));\nEND;",
+       "SELECT s FROM res", "22/3"},
+      {"no match", "SELECT REGEXP_INSTR('abc', 'x') + REGEXP_COUNT('abc', 'x') FROM dual", "", "0"},
+  });
+  for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
+           {"SELECT REGEXP_SUBSTR(s, s) FROM res", "REGEXP_SUBSTR of a pattern that is no literal"},
+           {"SELECT REGEXP_COUNT(s, 'a', 1, s) FROM res", "REGEXP_COUNT of match flags that are no literal"},
+           {"SELECT REGEXP_INSTR(s, 'a', 1, 1, 0, 'x') FROM res", "REGEXP_INSTR with the match flag x"}})
+    ExpectMarked(Oracle, {Marker + " at line 1"});
+}
