@@ -343,8 +343,38 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   // A FETCH that finds no row leaves Oracle's variables as they were; PostgreSQL's sets them to NULL. A variable
   // of the routine is kept in a copy and given back.
   std::string Keep, Restore, Row;
+  const bool Flagged = FFoundCursors.count(Upper(Cursor)) > 0;
+  if (const XmlNode IL = F.firstChild("into_list"); IL && Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") {
+    // FETCH ... BULK COLLECT INTO a collection of the routine [LIMIT n]: the rows fetched one by one, up to the
+    // limit, become its elements 1 to n (none: an empty collection); the cursor is found as Oracle finds it then,
+    // not found when fewer rows than the limit were left.
+    const XmlNode Into = IL.firstChild("expression");
+    const std::string Target = CountChildNodes(IL, "expression") == 1 ? CollectionVariable(Into) : std::string();
+    const auto Declared = Target.empty() ? FDeclaredTypes.end() : FDeclaredTypes.find(ExprName(Into));
+    const auto Type = Declared == FDeclaredTypes.end() ? FTypes.end() : FTypes.find(Upper(Trim(Declared->second)));
+    if (Type == FTypes.end()) {
+      MarkNotTranslated("BULK COLLECT", FCurrentLine);
+      return WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO ...;", "NULL;");
+    }
+    ConsultClause("BULK COLLECT");
+    const std::string N = std::to_string(++FKeptCount);
+    const std::string Element = Type->second.substr(0, Type->second.size() - 2);
+    const XmlNode Limit = F.firstChild("limit").firstChild("expression");
+    const TStringResult L = Limit ? GetExpression(Limit, false) : TStringResult{};
+    std::string PG = "DECLARE kvz_row" + N + " " + Element + ";" +
+                     (Limit ? " kvz_limit" + N + " integer := trunc(" + L.PG + ");" : "") + " BEGIN " + Target +
+                     " := ARRAY[]::" + Type->second + "; LOOP ";
+    if (Limit) PG += "EXIT WHEN cardinality(" + Target + ") >= kvz_limit" + N + "; ";
+    PG += "FETCH " + Cursor + " INTO kvz_row" + N + "; EXIT WHEN NOT FOUND; " + Target + " := array_append(" +
+          Target + ", kvz_row" + N + "); END LOOP;";
+    if (FCountedCursors.count(Upper(Cursor)))
+      PG += " " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + cardinality(" + Target + ");";
+    WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO " + Target + (Limit ? " LIMIT " + L.Ora : "") + ";",
+              PG + " END;");
+    if (Flagged) FPGOutput.add(FoundFlag(Cursor) + " := FOUND;");
+    return;
+  }
   if (const XmlNode IL = F.firstChild("into_list")) {
-    if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     ConsultIntoTargets(IL);
     Targets = ExpressionList(IL);
     for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
@@ -365,7 +395,6 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
       Restore += Var + " := " + Copy + "; ";
     }
   }
-  const bool Flagged = FFoundCursors.count(Upper(Cursor)) > 0;
   if (!Row.empty()) {
     const std::string Copy = "kvz_kept" + std::to_string(++FKeptCount);
     WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
@@ -1810,6 +1839,9 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const XmlNode TypeV = TypeEl ? TypeEl.firstChild("value") : kNoNode;
   if (!NameF || !TypeV) return;
   const std::string Name = NameF.text(), Type = TypeV.text();
+  // A variable hides an explicit cursor of that name an earlier routine or block declared: nothing counts its rows.
+  for (std::set<std::string>* Cursors : {&FExplicitCursors, &FCountedCursors, &FFoundCursors, &FLockingCursors})
+    Cursors->erase(Upper(Trim(Name)));
   // A NOT NULL variable refuses NULL as Oracle's does (VALUE_ERROR there, a data exception here).
   const std::string NotNull =
       Upper(NodeAttribute(D, "not_null")) == "TRUE" || NotNullSubtype(Type) ? " NOT NULL" : "";

@@ -96,3 +96,41 @@ TEST_F(PublicPackagesTest, RegularExpressionFunctionsReadOraclesFlags) {
            {"SELECT REGEXP_INSTR(s, 'a', 1, 1, 0, 'x') FROM res", "REGEXP_INSTR with the match flag x"}})
     ExpectMarked(Oracle, {Marker + " at line 1"});
 }
+
+// FETCH ... BULK COLLECT INTO a collection of the routine: its elements are the rows fetched, in their order, at most
+// LIMIT of them; the cursor is not found once a fetch took fewer than the limit (so a last fetch may take none), its
+// %ROWCOUNT counts every row fetched, and a cursor without rows leaves an empty collection. A collection of records
+// takes the rows' columns as its fields.
+TEST_F(PublicPackagesTest, ABulkFetchFillsALocalCollection) {
+  c_.executeDirect("CREATE TABLE orders_t (order_no numeric(10), client varchar(30))");
+  CreatePackage(
+      "shop3",
+      "PACKAGE shop3 AS\n  FUNCTION batches(p_max NUMBER) RETURN VARCHAR2;\n  FUNCTION last_client RETURN VARCHAR2;\n"
+      "END shop3;",
+      "PACKAGE BODY shop3 AS\n"
+      "  FUNCTION batches(p_max NUMBER) RETURN VARCHAR2 IS\n    TYPE t_nos IS TABLE OF NUMBER;\n    v t_nos;\n"
+      "    s VARCHAR2(100);\n    CURSOR c IS SELECT order_no FROM orders_t WHERE order_no <= p_max ORDER BY 1;\n"
+      "  BEGIN\n    OPEN c;\n    LOOP\n      FETCH c BULK COLLECT INTO v LIMIT 2;\n      s := s || v.COUNT;\n"
+      "      IF v.COUNT > 0 THEN\n        s := s || ',' || v(v.COUNT);\n      END IF;\n      s := s || ';';\n"
+      "      EXIT WHEN c%NOTFOUND;\n    END LOOP;\n    s := s || c%ROWCOUNT;\n    CLOSE c;\n    RETURN s;\n"
+      "  END batches;\n"
+      "  FUNCTION last_client RETURN VARCHAR2 IS\n    TYPE t_r IS RECORD (no NUMBER, client VARCHAR2(30));\n"
+      "    TYPE t_rs IS TABLE OF t_r;\n    v t_rs;\n    c SYS_REFCURSOR;\n  BEGIN\n"
+      "    OPEN c FOR SELECT order_no, client FROM orders_t ORDER BY order_no;\n    FETCH c BULK COLLECT INTO v;\n"
+      "    CLOSE c;\n    RETURN v.COUNT || ':' || v(v.COUNT).client || '/' || v(1).no;\n  END last_client;\n"
+      "END shop3;");
+  c_.executeDirect("INSERT INTO orders_t VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), (5, 'e')");
+  const auto Batches = [&](int Max) {
+    return Scalar("SELECT kvz_result FROM shop3_batches(NULL, " + std::to_string(Max) + ")");
+  };
+  // 5 rows: 2, 2 and 1; 4 rows: 2, 2 and none; no row: an empty collection, not found at once.
+  EXPECT_EQ(Batches(5), "2,2;2,4;1,5;5");
+  EXPECT_EQ(Batches(4), "2,2;2,4;0;4");
+  EXPECT_EQ(Batches(0), "0;0");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM shop3_last_client(NULL, NULL)"), "5:e/1");
+  // Into several collections at once: marked.
+  ExpectMarked("DECLARE\n  TYPE t_nos IS TABLE OF NUMBER;\n  a t_nos;\n  b t_nos;\n"
+               "  CURSOR c IS SELECT order_no, order_no FROM orders_t;\nBEGIN\n  OPEN c;\n"
+               "  FETCH c BULK COLLECT INTO a, b;\n  CLOSE c;\nEND;",
+               {"BULK COLLECT at line 8"});
+}
