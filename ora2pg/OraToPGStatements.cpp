@@ -2416,8 +2416,20 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   if (const auto Dot = Left.Ora.find('.'); Dot != std::string::npos && !Global &&
                                            !FDeclaredTypes.count(Upper(Trim(Left.Ora.substr(0, Dot))))) {
     std::string Of, Kind;
-    if (FindPackageGlobal(Left.Ora.substr(0, Dot), Of, Kind) && FRecordTypesWritten.count(Upper(Kind)))
-      return MarkNotTranslated("field " + Left.Ora + " of a package's record variable assigned", FCurrentLine);
+    const std::string Var = Trim(Left.Ora.substr(0, Dot)), Field = Trim(Left.Ora.substr(Dot + 1));
+    if (FindPackageGlobal(Var, Of, Kind) && FRecordTypesWritten.count(Upper(Kind))) {
+      const bool Plain = !Field.empty() && std::all_of(Field.begin(), Field.end(), [](unsigned char C) {
+        return std::isalnum(C) || C == '_' || C == '$' || C == '#';
+      });
+      if (!Plain) return MarkNotTranslated("field " + Left.Ora + " of a package's record variable assigned", FCurrentLine);
+      // The record is read from its setting, its field set, and the whole record stored again.
+      const std::string Setting = Of + "." + Var, Record = PGType(Kind), Copy = "kvz_rec" + std::to_string(++FKeptCount);
+      FPGOutput.add("DECLARE " + Copy + " " + Record + " := NULLIF(current_setting('" + Setting + "', true), '')::" +
+                    Record + "; BEGIN " + Copy + "." + Field + " := " + Right.PG + "; perform set_config('" + Setting +
+                    "', (" + Copy + ")::varchar, false); END;");
+      FPGOutput.add(PackageVariableStored(Setting));
+      return;
+    }
   }
   // Another package's variable is set through the setter its translation created.
   if (const std::optional<std::string> Setter = AnotherPackagesSetter(L, Left.Ora)) {

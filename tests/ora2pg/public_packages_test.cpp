@@ -134,3 +134,24 @@ TEST_F(PublicPackagesTest, ABulkFetchFillsALocalCollection) {
                "  FETCH c BULK COLLECT INTO a, b;\n  CLOSE c;\nEND;",
                {"BULK COLLECT at line 8"});
 }
+
+// A field of a package's record variable assigned: the record keeps its other fields (NULL before any was set), and
+// every routine of the package reads the record with the field set, in the session.
+TEST_F(PublicPackagesTest, AFieldOfAPackagesRecordIsAssigned) {
+  CreatePackage("cart",
+                "PACKAGE cart AS\n  TYPE t_rec IS RECORD (no NUMBER, client VARCHAR2(30));\n  g_last t_rec;\n"
+                "  PROCEDURE remember(n NUMBER, c VARCHAR2);\n  PROCEDURE renumber(n NUMBER);\n"
+                "  FUNCTION last RETURN VARCHAR2;\nEND cart;",
+                "PACKAGE BODY cart AS\n  PROCEDURE remember(n NUMBER, c VARCHAR2) IS\n  BEGIN\n    g_last.client := c;\n"
+                "    g_last.no := n;\n  END remember;\n  PROCEDURE renumber(n NUMBER) IS\n  BEGIN\n"
+                "    g_last.no := n + 1;\n  END renumber;\n  FUNCTION last RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN NVL(g_last.client, '-') || '#' || g_last.no;\n  END last;\nEND cart;");
+  const std::string Last = "SELECT kvz_result FROM cart_last(NULL, NULL)";
+  EXPECT_EQ(Scalar(Last), "-#");
+  Scalar("SELECT cart_renumber(6)");
+  EXPECT_EQ(Scalar(Last), "-#7");
+  Scalar("SELECT cart_remember(5, 'ACME')");
+  EXPECT_EQ(Scalar(Last), "ACME#5");
+  Scalar("SELECT cart_renumber(8)");
+  EXPECT_EQ(Scalar(Last), "ACME#9");
+}
