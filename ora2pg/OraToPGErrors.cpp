@@ -43,6 +43,8 @@ constexpr TOracleError kOracleErrors[] = {
     // argument out of its function's range): the text is Oracle's.
     {"22%", "{m} ~ '^invalid input syntax for type [^:]*: \"ORA-[0-9]{5}: '",
      "-substring({m} from '\"ORA-([0-9]{5}):')::integer", "substring({m} from '\"(ORA-[0-9]{5}: .*)\"$')", ""},
+    // An application error a handler gave the state of its number (UA050 for -20050).
+    {"UA%", "{d} ~ '^ORA-[0-9]+$'", "substr({d}, 4)::integer", "{d} || ': ' || {m}", ""},
     // PL/SQL's VALUE_ERROR: a value too long or too large stored by PL/SQL (told so when kept), a text that is no
     // number in a PL/SQL expression, NULL where a subtype or NOT NULL refuses it.
     {"22%", "{m} LIKE 'ORA-06502:%'", "-6502", "{m}", "KV502"},

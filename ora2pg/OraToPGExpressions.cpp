@@ -240,7 +240,8 @@ bool TextParameter(const std::string& UName, int Pos) {
       {"LENGTH", {1}},   {"LENGTHB", {1}}, {"LPAD", {1, 3}},  {"RPAD", {1, 3}},    {"SUBSTR", {1}},
       {"INSTR", {1, 2}}, {"REPLACE", {1, 2, 3}}, {"TRANSLATE", {1, 2, 3}}, {"UPPER", {1}}, {"LOWER", {1}},
       {"INITCAP", {1}},  {"LTRIM", {1, 2}}, {"RTRIM", {1, 2}}, {"ASCII", {1}},     {"CONCAT", {1, 2}},
-      {"REGEXP_LIKE", {1, 2}}, {"REGEXP_REPLACE", {1, 2, 3}}};
+      {"REGEXP_LIKE", {1, 2}}, {"REGEXP_REPLACE", {1, 2, 3}}, {"REGEXP_SUBSTR", {1, 2}}, {"REGEXP_INSTR", {1, 2}},
+      {"REGEXP_COUNT", {1, 2}}};
   const auto It = Texts.find(UName);
   return It != Texts.end() && std::find(It->second.begin(), It->second.end(), Pos) != It->second.end();
 }
@@ -262,7 +263,8 @@ bool GivesText(const std::string& Name) {
 // Oracle's regular expressions in PostgreSQL's: the same syntax where the pattern is a literal without a backslash
 // in a bracket expression (Oracle reads it there as itself, PostgreSQL as an escape); Oracle's dot does not match a
 // new line and its ^ and $ only the text's ends unless the n or m flags say otherwise: PostgreSQL's embedded options
-// p, n and w. The PostgreSQL call in PG, or why there is none.
+// p, n and w. REGEXP_SUBSTR, REGEXP_INSTR and REGEXP_COUNT take their position, occurrence, return option and
+// subexpression as PostgreSQL's functions of the same names do. The PostgreSQL call in PG, or why there is none.
 std::string RegexpCall(const std::string& UName, const std::vector<std::string>& Args,
                        const std::vector<XmlNode>& Nodes, std::string& PG) {
   const auto Literal = [&](std::size_t I) {
@@ -272,6 +274,14 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
   if (UName == "REGEXP_LIKE" && Args.size() != 2 && Args.size() != 3) return UName + " with a position or occurrence";
   if (UName == "REGEXP_REPLACE" && Args.size() != 2 && Args.size() != 3)
     return UName + " with a position or occurrence";
+  // Where each function takes its match flags, and how many arguments it takes at most.
+  const std::size_t FlagsAt = UName == "REGEXP_LIKE"    ? 2
+                              : UName == "REGEXP_COUNT" ? 3
+                              : UName == "REGEXP_SUBSTR" ? 4
+                              : UName == "REGEXP_INSTR" ? 5
+                                                        : 99;
+  const std::size_t Most = UName == "REGEXP_COUNT" ? 4 : UName == "REGEXP_SUBSTR" ? 6 : UName == "REGEXP_INSTR" ? 7 : 3;
+  if (Args.size() < 2 || Args.size() > Most) return UName + " of " + std::to_string(Args.size()) + " arguments";
   if (!Literal(1) || Args[1].size() == 2) return UName + " of a pattern that is no literal";
   const std::string Pattern = Args[1].substr(1, Args[1].size() - 2);
   bool InBrackets = false;
@@ -282,9 +292,9 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
     else if (InBrackets && Pattern[I] == ']') InBrackets = false;
   }
   bool CaseFree = false, DotNewLine = false, Lines = false;
-  if (UName == "REGEXP_LIKE" && Args.size() == 3) {
-    if (!Literal(2)) return UName + " of match flags that are no literal";
-    for (const char C : Args[2].substr(1, Args[2].size() - 2)) {
+  if (Args.size() > FlagsAt && Trim(Args[FlagsAt]) != "NULL") {
+    if (!Literal(FlagsAt)) return UName + " of match flags that are no literal";
+    for (const char C : Args[FlagsAt].substr(1, Args[FlagsAt].size() - 2)) {
       if (C == 'i') CaseFree = true;
       else if (C == 'c') CaseFree = false;
       else if (C == 'n') DotNewLine = true;
@@ -295,8 +305,18 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
   std::string Options = DotNewLine ? (Lines ? "w" : "") : (Lines ? "n" : "p");
   if (CaseFree) Options += "i";
   const std::string Regex = "'" + (Options.empty() ? std::string() : "(?" + Options + ")") + Pattern + "'";
+  // A number of Oracle's where PostgreSQL takes an integer: its whole part.
+  const auto Whole = [&](std::size_t I) { return IsInteger(Trim(Args[I])) ? Trim(Args[I]) : "trunc(" + Args[I] + ")::integer"; };
   if (UName == "REGEXP_LIKE") {
     PG = "(" + Args[0] + " ~ " + Regex + ")";
+  } else if (UName != "REGEXP_REPLACE") {
+    // The arguments before the flags, then (past the flags) the subexpression; the flags are in the pattern.
+    std::string Call = UName == "REGEXP_SUBSTR" ? "regexp_substr" : UName == "REGEXP_INSTR" ? "regexp_instr"
+                                                                                           : "regexp_count";
+    Call += "(" + Args[0] + ", " + Regex;
+    for (std::size_t I = 2; I < Args.size() && I < FlagsAt; ++I) Call += ", " + Whole(I);
+    if (Args.size() > FlagsAt + 1) Call += ", '', " + Whole(FlagsAt + 1);
+    PG = Call + ")";
   } else {
     // Every occurrence is replaced; no replacement removes them; an empty result is Oracle's NULL.
     const std::string With = Args.size() == 3 ? "COALESCE(" + Args[2] + ", '')" : "''";
@@ -835,7 +855,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           R.PG = AnyInstr(Text(0), Text(1), Args[2], Args.size() == 4 ? Args[3] : std::string("1"));
         }
       }
-      if (!Known && (UView == "REGEXP_LIKE" || UView == "REGEXP_REPLACE")) {
+      if (!Known && (UView == "REGEXP_LIKE" || UView == "REGEXP_REPLACE" || UView == "REGEXP_SUBSTR" ||
+                     UView == "REGEXP_INSTR" || UView == "REGEXP_COUNT")) {
         if (const std::string Why = RegexpCall(UName, Args, ArgNodes, R.PG); !Why.empty())
           MarkNotTranslated(Why, FCurrentLine);
       }

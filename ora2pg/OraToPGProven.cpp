@@ -16,7 +16,7 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns() {
          {"ABS",     "ADD_MONTHS", "ASCII",  "AVG",        "BITAND",     "CAST",   "CEIL",    "CHR",     "COALESCE",
           "CONCAT",  "COUNT",      "DECODE", "EXTRACT",    "FLOOR",      "GREATEST", "HEXTORAW", "INITCAP", "INSTR", "LAST_DAY", "LEAST",
           "LENGTH",  "LISTAGG",    "LOWER",  "LPAD",       "LTRIM",      "MAX",    "MIN",     "MOD",     "MONTHS_BETWEEN",
-          "NEXT_DAY", "NULLIF",    "NVL",    "NVL2",       "POWER",      "REGEXP_LIKE", "REGEXP_REPLACE", "REPLACE", "RPAD",    "RTRIM",
+          "NEXT_DAY", "NULLIF",    "NVL",    "NVL2",       "POWER",      "REGEXP_COUNT", "REGEXP_INSTR", "REGEXP_LIKE", "REGEXP_REPLACE", "REGEXP_SUBSTR", "REPLACE", "RPAD",    "RTRIM",
           "SIGN",    "SUBSTR",     "SUM",    "SYSDATE",    "SYSTIMESTAMP", "TO_DATE", "TO_NUMBER", "TO_TIMESTAMP",
           "TO_TIMESTAMP_TZ", "TRIM",
           "UPPER"})

@@ -350,8 +350,38 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   // A FETCH that finds no row leaves Oracle's variables as they were; PostgreSQL's sets them to NULL. A variable
   // of the routine is kept in a copy and given back.
   std::string Keep, Restore, Row;
+  const bool Flagged = FFoundCursors.count(Upper(Cursor)) > 0;
+  if (const XmlNode IL = F.firstChild("into_list"); IL && Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") {
+    // FETCH ... BULK COLLECT INTO a collection of the routine [LIMIT n]: the rows fetched one by one, up to the
+    // limit, become its elements 1 to n (none: an empty collection); the cursor is found as Oracle finds it then,
+    // not found when fewer rows than the limit were left.
+    const XmlNode Into = IL.firstChild("expression");
+    const std::string Target = CountChildNodes(IL, "expression") == 1 ? CollectionVariable(Into) : std::string();
+    const auto Declared = Target.empty() ? FDeclaredTypes.end() : FDeclaredTypes.find(ExprName(Into));
+    const auto Type = Declared == FDeclaredTypes.end() ? FTypes.end() : FTypes.find(Upper(Trim(Declared->second)));
+    if (Type == FTypes.end()) {
+      MarkNotTranslated("BULK COLLECT", FCurrentLine);
+      return WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO ...;", "NULL;");
+    }
+    ConsultClause("BULK COLLECT");
+    const std::string N = std::to_string(++FKeptCount);
+    const std::string Element = Type->second.substr(0, Type->second.size() - 2);
+    const XmlNode Limit = F.firstChild("limit").firstChild("expression");
+    const TStringResult L = Limit ? GetExpression(Limit, false) : TStringResult{};
+    std::string PG = "DECLARE kvz_row" + N + " " + Element + ";" +
+                     (Limit ? " kvz_limit" + N + " integer := trunc(" + L.PG + ");" : "") + " BEGIN " + Target +
+                     " := ARRAY[]::" + Type->second + "; LOOP ";
+    if (Limit) PG += "EXIT WHEN cardinality(" + Target + ") >= kvz_limit" + N + "; ";
+    PG += "FETCH " + Cursor + " INTO kvz_row" + N + "; EXIT WHEN NOT FOUND; " + Target + " := array_append(" +
+          Target + ", kvz_row" + N + "); END LOOP;";
+    if (FCountedCursors.count(Upper(Cursor)))
+      PG += " " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + cardinality(" + Target + ");";
+    WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO " + Target + (Limit ? " LIMIT " + L.Ora : "") + ";",
+              PG + " END;");
+    if (Flagged) FPGOutput.add(FoundFlag(Cursor) + " := FOUND;");
+    return;
+  }
   if (const XmlNode IL = F.firstChild("into_list")) {
-    if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     ConsultIntoTargets(IL);
     Targets = ExpressionList(IL);
     for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
@@ -372,7 +402,6 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
       Restore += Var + " := " + Copy + "; ";
     }
   }
-  const bool Flagged = FFoundCursors.count(Upper(Cursor)) > 0;
   if (!Row.empty()) {
     const std::string Copy = "kvz_kept" + std::to_string(++FKeptCount);
     WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
@@ -1179,6 +1208,12 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
       Others = Others || Handler.Others;
       Handlers.push_back(Handler);
     }
+    // RAISE_APPLICATION_ERROR raises every number alike (its number in the detail): where a handler takes an
+    // exception named for one, the kept error is given that number's state first.
+    if (std::any_of(Handlers.begin(), Handlers.end(),
+                    [](const THandler& H) { return H.PGNames.find("SQLSTATE 'UA") != std::string::npos; }))
+      FPGOutput.add("IF kvz_err" + Try.N + " = 'P0001' AND kvz_det" + Try.N + " ~ '^ORA-20[0-9]{3}$' THEN kvz_err" +
+                    Try.N + " := 'UA' || substr(kvz_det" + Try.N + ", 7, 3); END IF;");
     if (std::any_of(Handlers.begin(), Handlers.end(), [](const THandler& H) { return !H.KeySides.empty(); })) {
       ChooseHandlersByKeySide(Handlers, Try, Raise);
     } else {
@@ -1811,6 +1846,9 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const XmlNode TypeV = TypeEl ? TypeEl.firstChild("value") : kNoNode;
   if (!NameF || !TypeV) return;
   const std::string Name = NameF.text(), Type = TypeV.text();
+  // A variable hides an explicit cursor of that name an earlier routine or block declared: nothing counts its rows.
+  for (std::set<std::string>* Cursors : {&FExplicitCursors, &FCountedCursors, &FFoundCursors, &FLockingCursors})
+    Cursors->erase(Upper(Trim(Name)));
   // A NOT NULL variable refuses NULL as Oracle's does (VALUE_ERROR there, a data exception here).
   const std::string NotNull =
       Upper(NodeAttribute(D, "not_null")) == "TRUE" || NotNullSubtype(Type) ? " NOT NULL" : "";
@@ -2463,8 +2501,20 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   if (const auto Dot = Left.Ora.find('.'); Dot != std::string::npos && !Global &&
                                            !FDeclaredTypes.count(Upper(Trim(Left.Ora.substr(0, Dot))))) {
     std::string Of, Kind;
-    if (FindPackageGlobal(Left.Ora.substr(0, Dot), Of, Kind) && FRecordTypesWritten.count(Upper(Kind)))
-      return MarkNotTranslated("field " + Left.Ora + " of a package's record variable assigned", FCurrentLine);
+    const std::string Var = Trim(Left.Ora.substr(0, Dot)), Field = Trim(Left.Ora.substr(Dot + 1));
+    if (FindPackageGlobal(Var, Of, Kind) && FRecordTypesWritten.count(Upper(Kind))) {
+      const bool Plain = !Field.empty() && std::all_of(Field.begin(), Field.end(), [](unsigned char C) {
+        return std::isalnum(C) || C == '_' || C == '$' || C == '#';
+      });
+      if (!Plain) return MarkNotTranslated("field " + Left.Ora + " of a package's record variable assigned", FCurrentLine);
+      // The record is read from its setting, its field set, and the whole record stored again.
+      const std::string Setting = Of + "." + Var, Record = PGType(Kind), Copy = "kvz_rec" + std::to_string(++FKeptCount);
+      FPGOutput.add("DECLARE " + Copy + " " + Record + " := NULLIF(current_setting('" + Setting + "', true), '')::" +
+                    Record + "; BEGIN " + Copy + "." + Field + " := " + Right.PG + "; perform set_config('" + Setting +
+                    "', (" + Copy + ")::varchar, false); END;");
+      FPGOutput.add(PackageVariableStored(Setting));
+      return;
+    }
   }
   // Another package's variable is set through the setter its translation created.
   if (const std::optional<std::string> Setter = AnotherPackagesSetter(L, Left.Ora)) {

@@ -713,6 +713,13 @@ const char* SqlStateOfOracleError(long Code) {
   return nullptr;
 }
 
+// The state of an application error's number: UA and its last three digits (-20050 is UA050).
+std::string ApplicationErrorState(long Code) {
+  char State[8];
+  std::snprintf(State, sizeof State, "UA%03ld", (Code < 0 ? -Code : Code) % 1000);
+  return State;
+}
+
 }  // namespace
 
 void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
@@ -737,9 +744,14 @@ void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
       const std::string Number = Words.substr(Comma + 1, Close - Comma - 1);
       char* End = nullptr;
       const long Code = std::strtol(Number.c_str(), &End, 10);
-      const char* State = End && *End == '\0' && !Number.empty() ? SqlStateOfOracleError(Code < 0 ? -Code : Code)
-                                                                  : nullptr;
-      if (State && FUserExceptions.count(Name)) {
+      const bool Read = End && *End == '\0' && !Number.empty();
+      std::string State = Read && SqlStateOfOracleError(Code < 0 ? -Code : Code)
+                              ? SqlStateOfOracleError(Code < 0 ? -Code : Code)
+                              : "";
+      // An application error's number (-20000 to -20999, what RAISE_APPLICATION_ERROR raises): a state of its own,
+      // which a handler choosing among its exceptions gives the error RAISE_APPLICATION_ERROR raised with it.
+      if (Read && State.empty() && Code <= -20000 && Code >= -20999) State = ApplicationErrorState(Code);
+      if (!State.empty() && FUserExceptions.count(Name)) {
         FUserExceptions[Name] = State;
         FExceptionNumbers[Name] = Code > 0 && Code != 100 ? -Code : Code;
         if (Code == -2291 || Code == -2292 || Code == 2291 || Code == 2292) FKeySides[Name] = Code < 0 ? -Code : Code;
@@ -769,6 +781,11 @@ void TOracleToPostGre::PerformRaise(const XmlNode& aNode) {
   if (User != FUserExceptions.end()) {
     // An exception named for an Oracle error is raised with Oracle's text of it.
     const auto Number = FExceptionNumbers.find(Upper(Name));
+    // One named for an application error is raised as RAISE_APPLICATION_ERROR raises it, without a text of its own.
+    if (StartsWith(User->second, "UA") && Number != FExceptionNumbers.end())
+      return WriteBoth("RAISE " + Name + ";", "RAISE EXCEPTION USING ERRCODE = '" + User->second +
+                                                  "', MESSAGE = '', DETAIL = 'ORA" + std::to_string(Number->second) +
+                                                  "';");
     const std::string Text = Number == FExceptionNumbers.end() ? std::string() : OracleTextOfCode(Number->second);
     return WriteBoth("RAISE " + Name + ";", "RAISE EXCEPTION USING ERRCODE = '" + User->second + "', MESSAGE = " +
                                                 (Text.empty() ? SqlLiteral(Name) : Text) + ";");

@@ -2,8 +2,12 @@
 //
 // Measures the translator over a body of real public PL/SQL: every unit of every text named by the sources list
 // goes through a running parser agent and the translator, and what translates whole is created on the test server
-// (PF_TEST_PG_* of scripts/pg-cluster) inside a transaction per text that is rolled back: as SQL*Plus runs a
-// script, a unit finds on the server the routines the text's earlier units created.
+// (PF_TEST_PG_* of scripts/pg-cluster) inside a transaction per repository that is rolled back. A repository's
+// texts are created together, as a schema conversion creates a schema: first the tables of its own table scripts
+// (CREATE TABLE read for its columns, their types by the translator's type map, NOT NULL and keys), then its types
+// (an object type as a composite type, a collection as a domain over an array), its packages (one naming another
+// package of the repository after that one), its standalone routines, its views, then the rest in the order of its
+// texts; a unit finds on the server what was created before it.
 //
 // The sources list holds one line per text, fields separated by tabs: file in the texts folder, repository, path,
 // commit (bench/ora2pg/plsql-body-list writes it from the texts' header lines, "-- source: ..."); the texts
@@ -16,10 +20,11 @@
 // anonymous blocks and the single SELECT / INSERT / UPDATE / DELETE / MERGE statement. Out of scope: object and
 // collection types and their bodies, triggers, Java and C sources (LANGUAGE JAVA / C), other DDL (tables, indexes,
 // sequences, grants, drops), transaction control standing alone, wrapped units, and units reaching another
-// database through a link (name@link).
+// database through a link (name@link). Tables and types are created all the same (above), and counted.
 //
-// Each text's packages and routines are first recorded, as the real conversion records a schema's before it converts
-// any: a call from one unit to a routine of another unit of the same text is bound as a call to a known routine.
+// Each repository's packages and routines are first recorded, as the real conversion records a schema's before it
+// converts any: a call from one unit to a routine of another unit of the repository is bound as a call to a known
+// routine, so a call into another package counts as missing only when no text of the repository holds it.
 // Per unit in scope:
 //   parsed    the agent answered with a parse tree (no error line);
 //   complete  the translator wrote it without a marker;
@@ -49,7 +54,10 @@
 // Every refusal gets one class, from its text: not parsed, an Oracle-supplied package (DBMS_..., UTL_..., ...), a
 // syntax error in the translation, a table or column the server here does not hold, a call of a routine of the text
 // not created, another package the body does not hold, a type of the text not written, a call of a routine not
-// found, or another marker or server refusal (listed by its text).
+// found, or another marker or server refusal (listed by its text). A routine that calls an Oracle-supplied package
+// without a faithful PostgreSQL target (web output HTP / HTF / OWA, DBMS_LOB, DBMS_SQL, XML DOM, UTL_...) -- any of
+// its markers names one, or for a package not parsed the text from its head to the next names one -- is counted
+// apart: the figures are given for all routines and for the others.
 
 #include <signal.h>
 #include <spawn.h>
@@ -174,7 +182,10 @@ void classify(Unit& u) {
     else if (what == "PACKAGE") u.kind = "package", u.name = bare(next);
     else if (what == "FUNCTION" || what == "PROCEDURE") u.kind = "routine", u.name = bare(next);
     else if (what == "VIEW") u.kind = "view", u.name = bare(next);
-    else if (what == "TYPE") u.kind = "type", u.outOfScope = "object or collection type";
+    else if (what == "TYPE" && next != "BODY") u.kind = "type", u.outOfScope = "object or collection type";
+    else if (what == "TYPE") u.kind = "type body", u.outOfScope = "object or collection type";
+    else if (what == "TABLE" || (what == "GLOBAL" && next == "TEMPORARY"))
+      u.kind = "table", u.outOfScope = "DDL (TABLE)", u.name = bare(what == "TABLE" ? next : i + 3 < w.size() ? w[i + 3] : "");
     else if (what == "TRIGGER") u.kind = "trigger", u.outOfScope = "trigger";
     else if (what == "JAVA" || what == "AND") u.kind = "java", u.outOfScope = "Java source";
     else u.kind = "ddl", u.outOfScope = "DDL (" + what + ")";
@@ -328,6 +339,196 @@ std::vector<Unit> pairPackages(std::vector<Unit> units) {
     }
   }
   return all;
+}
+
+// The order a schema conversion creates a repository's units in: the tables of its own table scripts, then its
+// types, its packages (one that names another package of the repository after that one), its standalone routines,
+// its views, and the rest (blocks, statements, what is out of scope) in the order of the texts.
+std::vector<Unit> schemaOrder(const std::vector<Unit>& units) {
+  const auto rank = [](const Unit& u) {
+    if (u.kind == "table") return 0;
+    if (u.kind == "type") return 1;
+    if (u.kind == "package") return 2;
+    if (u.kind == "routine") return 3;
+    if (u.kind == "view") return 4;
+    return 5;
+  };
+  std::vector<Unit> out;
+  for (int r = 0; r <= 5; ++r) {
+    std::vector<Unit> same;
+    for (const Unit& u : units)
+      if (rank(u) == r) same.push_back(u);
+    if (r != 2) {
+      out.insert(out.end(), same.begin(), same.end());
+      continue;
+    }
+    // Packages: each after those its text names ("name."), a cycle broken in the order of the texts.
+    std::vector<std::set<std::size_t>> needs(same.size());
+    for (std::size_t a = 0; a < same.size(); ++a) {
+      const std::string text = upper(same[a].spec + "\n" + same[a].text);
+      for (std::size_t b = 0; b < same.size(); ++b) {
+        if (a == b || same[b].name.empty() || upper(same[b].name) == upper(same[a].name)) continue;
+        const std::regex Named("(^|[^A-Z0-9_$#])\"?" + upper(same[b].name) + "\"?\\.");
+        if (std::regex_search(text, Named)) needs[a].insert(b);
+      }
+    }
+    std::vector<bool> placed(same.size(), false);
+    for (std::size_t done = 0; done < same.size();) {
+      bool progress = false;
+      for (std::size_t a = 0; a < same.size(); ++a) {
+        if (placed[a] || std::any_of(needs[a].begin(), needs[a].end(), [&](std::size_t b) { return !placed[b]; }))
+          continue;
+        placed[a] = true, progress = true, ++done;
+        out.push_back(same[a]);
+      }
+      if (progress) continue;
+      for (std::size_t a = 0; a < same.size(); ++a)
+        if (!placed[a]) {
+          placed[a] = true, ++done;
+          out.push_back(same[a]);
+          break;
+        }
+    }
+  }
+  return out;
+}
+
+// The items of the first parenthesised list after from, split at its top-level commas; end is set past its ')'.
+std::vector<std::string> parenthesisedItems(const std::string& text, std::size_t from, std::size_t& end) {
+  std::vector<std::string> items;
+  const std::size_t open = text.find('(', from);
+  end = std::string::npos;
+  if (open == std::string::npos) return items;
+  int depth = 0;
+  std::string cur;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'' || c == '"') {
+      const std::size_t close = text.find(c, i + 1);
+      const std::size_t to = close == std::string::npos ? text.size() - 1 : close;
+      cur += text.substr(i, to - i + 1);
+      i = to;
+      continue;
+    }
+    if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      i = std::min(text.find('\n', i), text.size() - 1);
+      continue;
+    }
+    if (c == '(' && depth++ == 0) continue;
+    if (c == ')' && --depth == 0) {
+      if (!trim(cur).empty()) items.push_back(trim(cur));
+      end = i + 1;
+      return items;
+    }
+    if (c == ',' && depth == 1) {
+      items.push_back(trim(cur));
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  return {};
+}
+
+// An Oracle column or attribute type written for PostgreSQL by the translator's own type map (a length's BYTE or
+// CHAR left out).
+std::string columnType(std::string oraType) {
+  static const std::regex Semantics(R"(\s+(BYTE|CHAR)\s*\))", std::regex::icase);
+  oraType = std::regex_replace(trim(oraType), Semantics, ")");
+  return OraTypeToPG(oraType);
+}
+
+// A name of a table script, without its owner (a repository is one schema here).
+std::string ownName(std::string name) {
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos && name.find('"', dot) == std::string::npos) name = name.substr(dot + 1);
+  return name;
+}
+
+// The PostgreSQL form of a table script's CREATE TABLE: each column with its type and NOT NULL, the primary and
+// unique keys; defaults, checks, foreign keys and storage clauses are left out (none changes what a routine may
+// name). Empty for a table made by a query or one not read so.
+std::string tableForPostgres(const Unit& u) {
+  static const std::regex Head(R"re(\bTABLE\s+("?[A-Za-z0-9_$#."]+"?)\s*\()re", std::regex::icase);
+  std::smatch h;
+  if (!std::regex_search(u.text, h, Head)) return {};
+  std::size_t end = 0;
+  const std::vector<std::string> items = parenthesisedItems(u.text, h.position(0), end);
+  if (items.empty()) return {};
+  std::vector<std::string> columns;
+  static const std::regex Key(R"re(\b(PRIMARY\s+KEY|UNIQUE)\s*(\([^)]*\)))re", std::regex::icase);
+  static const std::regex ColumnEnd(
+      R"re(\s+(DEFAULT|NOT|NULL|CONSTRAINT|PRIMARY|UNIQUE|CHECK|REFERENCES|ENABLE|DISABLE|GENERATED|COLLATE|INVISIBLE|VISIBLE|ENCRYPT|SORT)\b)re",
+      std::regex::icase);
+  for (const std::string& item : items) {
+    const std::string first = upper(item.substr(0, item.find_first_of(" \t\r\n(")));
+    std::smatch k;
+    if (first == "CONSTRAINT" || first == "PRIMARY" || first == "UNIQUE") {
+      if (std::regex_search(item, k, Key)) columns.push_back(upper(k[1].str()) + " " + k[2].str());
+      continue;
+    }
+    if (first == "FOREIGN" || first == "CHECK" || first == "SUPPLEMENTAL" || first == "PERIOD") continue;
+    const std::size_t nameEnd = item[0] == '"' ? item.find('"', 1) + 1 : item.find_first_of(" \t\r\n");
+    if (nameEnd == std::string::npos || nameEnd == 0) return {};
+    const std::string name = item.substr(0, nameEnd), rest = item.substr(nameEnd);
+    std::smatch e;
+    const std::string type = std::regex_search(rest, e, ColumnEnd) ? rest.substr(0, e.position(0)) : rest;
+    std::string column = name + " " + columnType(type);
+    if (std::regex_search(rest, std::regex(R"(\bNOT\s+NULL\b)", std::regex::icase))) column += " NOT NULL";
+    if (std::regex_search(rest, std::regex(R"(\bPRIMARY\s+KEY\b)", std::regex::icase))) column += " PRIMARY KEY";
+    columns.push_back(column);
+  }
+  std::string sql = "CREATE TABLE " + ownName(h[1].str()) + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i];
+  return sql + ")";
+}
+
+// The PostgreSQL form of a CREATE TYPE: an object type a composite type, a nested table or VARRAY a domain over an
+// array of its element. Empty for one not read so.
+std::string typeForPostgres(const Unit& u) {
+  static const std::regex Object(R"re(\bTYPE\s+("?[A-Za-z0-9_$#."]+"?)(\s+FORCE)?\s+(AS|IS)\s+OBJECT\s*\()re",
+                                 std::regex::icase);
+  static const std::regex Collection(
+      R"re(\bTYPE\s+("?[A-Za-z0-9_$#."]+"?)(\s+FORCE)?\s+(AS|IS)\s+(TABLE|VARRAY\s*\(\s*\d+\s*\)|VARYING\s+ARRAY\s*\(\s*\d+\s*\))\s+OF\s+([^;]+?)(\s+NOT\s+NULL)?\s*(;|$))re",
+      std::regex::icase);
+  std::smatch m;
+  if (std::regex_search(u.text, m, Object)) {
+    std::size_t end = 0;
+    std::string sql = "CREATE TYPE " + ownName(m[1].str()) + " AS (";
+    int n = 0;
+    for (const std::string& item : parenthesisedItems(u.text, m.position(0), end)) {
+      const std::string first = upper(item.substr(0, item.find_first_of(" \t\r\n(")));
+      if (first == "MEMBER" || first == "STATIC" || first == "CONSTRUCTOR" || first == "MAP" || first == "ORDER" ||
+          first == "OVERRIDING" || first == "FINAL" || first == "NOT")
+        break;
+      const std::size_t nameEnd = item.find_first_of(" \t\r\n");
+      if (nameEnd == std::string::npos) return {};
+      sql += (n++ ? ", " : "") + item.substr(0, nameEnd) + " " + columnType(item.substr(nameEnd));
+    }
+    return n ? sql + ")" : std::string();
+  }
+  if (std::regex_search(u.text, m, Collection))
+    return "CREATE DOMAIN " + ownName(m[1].str()) + " AS " + columnType(m[5].str()) + "[]";
+  return {};
+}
+
+// Creates a table or type of the repository's own scripts; true when the server took it.
+bool createSchemaObject(pf::db::Connection& c, const Unit& u, bool verbose) {
+  const std::string sql = u.kind == "table" ? tableForPostgres(u) : typeForPostgres(u);
+  if (sql.empty()) {
+    if (verbose) std::printf("SCHEMA OBJECT NOT READ %s:%d %s %s\n", u.file.c_str(), u.line, u.kind.c_str(), u.name.c_str());
+    return false;
+  }
+  c.executeDirect("SAVEPOINT kvz_schema_object");
+  try {
+    c.executeDirect(sql);
+    c.executeDirect("RELEASE SAVEPOINT kvz_schema_object");
+    return true;
+  } catch (const std::exception& e) {
+    c.executeDirect("ROLLBACK TO SAVEPOINT kvz_schema_object");
+    if (verbose) std::printf("SCHEMA OBJECT REFUSED %s:%d %s: %s\n", u.file.c_str(), u.line, sql.c_str(), e.what());
+    return false;
+  }
 }
 
 // A server refusal named by its kind: the message with the names it quotes left out.
@@ -505,8 +706,8 @@ void top(const char* title, const std::map<std::string, int>& counts, int shown 
 
 double pct(int a, int b) { return b ? 100.0 * a / b : 0.0; }
 
-// The routines a text declares, as the real conversion's first pass over a schema records them (packages with their
-// private routines, standalone functions and procedures), so that a call between a text's units is bound as one to
+// The routines a repository declares, as the real conversion's first pass over a schema records them (packages with
+// their private routines, standalone functions and procedures), so that a call between its units is bound as one to
 // a known routine; each unit is then translated knowing them.
 using RoutineRows = std::vector<std::vector<pf::rtl::Value>>;
 const char* const RoutineFields[] = {"NumeSkema", "NumePacket",     "NumeFunctie",   "NumeOriginal", "OraParams",
@@ -517,10 +718,10 @@ void addRoutines(pf::db::MemTable& to, const RoutineRows& rows) {
     if (!to.findKey({row[0], row[1], row[2]})) to.appendRecord(row);
 }
 
-RoutineRows routinesOf(const std::vector<Unit>& units, const std::string& file) {
+RoutineRows routinesOf(const std::vector<Unit>& units, const std::string& repo) {
   TOracleToPostGre all;
   for (const Unit& u : units) {
-    if (u.file != file || !u.outOfScope.empty() || (u.kind != "package" && u.kind != "routine")) continue;
+    if (u.repo != repo || !u.outOfScope.empty() || (u.kind != "package" && u.kind != "routine")) continue;
     TOracleToPostGre h;
     h.SkemaOraZederi = "ZEDERI";
     if (u.kind == "package")
@@ -587,19 +788,34 @@ std::string createdRoutine(const std::string& statement) {
   return name;
 }
 
+// An Oracle-supplied package with no faithful PostgreSQL target: web output (HTP, HTF, OWA...), LOBs, dynamic SQL,
+// XML DOM and Oracle's UTL_ packages (a schema's own package named UTL_... is none of them). A routine calling one
+// (or naming its types) is counted apart.
+bool namesUntargetedSupplied(const std::string& text) {
+  static const std::regex NoTarget(
+      R"re((^|[^A-Z0-9_$#])"?(HTP|HTF|OWA|OWA_[A-Z0-9_$#]*|DBMS_LOB|DBMS_SQL|DBMS_XMLDOM|DBMS_XMLPARSER|XMLDOM|XMLPARSER|UTL_(FILE|HTTP|SMTP|TCP|MAIL|RAW|ENCODE|I18N|URL|INADDR|COMPRESS|LMS|MATCH|NLA|REF|CALL_STACK|COLL|GDK|RECOMP|SPADV|CHARSET)|SYS\.UTL_[A-Z0-9_$#]*)"?\.)re");
+  return std::regex_search(upper(text), NoTarget);
+}
+
 // The routines of a package body's text, by their heads: what is counted for a body the agent did not parse. A line
 // starting "FUNCTION name" or "PROCEDURE name" heads a routine unless a ';' comes before its IS / AS (a forward
-// declaration); routines nested in another are counted too.
-int routineHeads(const std::string& body) {
+// declaration); routines nested in another are counted too. Each head gives whether its text (up to the next head)
+// names an Oracle-supplied package without a faithful target.
+std::vector<bool> routineHeads(const std::string& body) {
   static const std::regex Head(R"re((^|\n)[ \t]*(FUNCTION|PROCEDURE)[ \t\r\n]+[A-Za-z"])re", std::regex::icase);
   static const std::regex Ends(R"(;|\b(IS|AS)\b)", std::regex::icase);
-  int count = 0;
+  std::vector<std::size_t> starts;
   for (std::sregex_iterator it(body.begin(), body.end(), Head), end; it != end; ++it) {
     std::smatch e;
     const auto from = body.begin() + (it->position(0) + it->length(0));
-    if (std::regex_search(from, body.end(), e, Ends) && e[0].str() != ";") ++count;
+    if (std::regex_search(from, body.end(), e, Ends) && e[0].str() != ";") starts.push_back(it->position(0));
   }
-  return count;
+  std::vector<bool> heads;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t to = k + 1 < starts.size() ? starts[k + 1] : body.size();
+    heads.push_back(namesUntargetedSupplied(body.substr(starts[k], to - starts[k])));
+  }
+  return heads;
 }
 
 // One class for a routine's refusal, from its text. What the body does not hold comes first: the tables and
@@ -610,6 +826,7 @@ std::string refusalClass(const std::string& cause) {
       R"re((^|[^A-Z0-9_$#])"?(DBMS_[A-Z0-9_$#]*|UTL_[A-Z0-9_$#]*|OWA_[A-Z0-9_$#]*|OWA|HTP|HTF|APEX_[A-Z0-9_$#]*|CTX_[A-Z0-9_$#]*|SYS)"?\.)re");
   static const std::regex Qualified(R"re(\b[A-Z_][A-Z0-9_$#]*\.[A-Z_][A-Z0-9_$#]*)re");
   if (u.rfind("NOT PARSED", 0) == 0) return "package not parsed";
+  if (namesUntargetedSupplied(u)) return "an Oracle-supplied package without a faithful target (counted apart)";
   if (std::regex_search(u, Supplied) || u.find("DBMSOUTPUT_") != std::string::npos)
     return "an Oracle-supplied package or its type";
   if (u.find("SYNTAX ERROR") != std::string::npos) return "syntax error in the translation";
@@ -631,8 +848,11 @@ std::string refusalClass(const std::string& cause) {
 
 struct RoutineItems {
   int items = 0, accepted = 0;
+  // Of them, those calling an Oracle-supplied package without a faithful target, and how many of those accepted.
+  int apart = 0, apartAccepted = 0;
   std::map<std::string, int> classes, causes;
 };
+
 
 // Creates a parsed package's translation statement by statement and counts its routines (see the head comment);
 // everything created is rolled back.
@@ -659,15 +879,18 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
     if (!own.count(name) && (o.Created || name.rfind(upper(u.name) + "_", 0) != 0 || !uncreated.insert(name).second))
       continue;
     ++r.items;
+    const bool apart = std::any_of(o.Marked.begin(), o.Marked.end(), namesUntargetedSupplied);
+    r.apart += apart;
     std::string cause;
     if (!o.Marked.empty()) cause = o.Marked.front();
     else if (!o.Created) cause = "not created";
     else if (refused.count(name)) cause = refused[name];
     if (cause.empty()) {
       ++r.accepted;
+      r.apartAccepted += apart;
       continue;
     }
-    ++r.classes[refusalClass(cause)];
+    ++r.classes[apart ? "an Oracle-supplied package without a faithful target (counted apart)" : refusalClass(cause)];
     ++r.causes[o.Marked.empty() ? cause : markerKind(cause)];
     if (verbose) std::printf("ROUTINE REFUSED %s:%d %s: %s\n", u.file.c_str(), u.line, o.Name.c_str(), cause.c_str());
   }
@@ -720,7 +943,7 @@ int main(int argc, char** argv) {
   }
   // A package's specification and body may come from two texts of one repository.
   for (const std::string& repo : repos)
-    for (Unit& u : pairPackages(byRepo[repo])) {
+    for (Unit& u : schemaOrder(pairPackages(byRepo[repo]))) {
       units.push_back(u);
       perRepo[repo] += u.outOfScope.empty() ? 1 : 0;
     }
@@ -738,25 +961,32 @@ int main(int argc, char** argv) {
   c.params().set("Password", std::getenv("PF_TEST_PG_PASSWORD") ? std::getenv("PF_TEST_PG_PASSWORD") : "");
   c.setConnected(true);
 
-  std::map<std::string, RoutineRows> routines;  // per text
+  std::map<std::string, RoutineRows> routines;  // per repository
   for (const Unit& u : units)
-    if (!routines.count(u.file)) routines[u.file] = routinesOf(units, u.file);
+    if (!routines.count(u.repo)) routines[u.repo] = routinesOf(units, u.repo);
 
   std::map<std::string, Counts> byKind;
   RoutineItems routineItems;
   std::map<std::string, int> outReasons, agentErrors, markers, markedUnits, refusals;
   Counts all;
-  std::string text;  // the text whose units the open transaction holds
+  std::map<std::string, std::pair<int, int>> schemaObjects;  // kind -> created, scripts
+  std::string repoOpen;  // the repository whose units the open transaction holds
   for (const Unit& u : units) {
     ++all.units;
-    if (u.file != text) {
-      // A text's units are created one after another in one transaction, rolled back at the next text: a unit
-      // calling a routine an earlier unit created finds it on the server, as the translator asks it.
-      if (!text.empty()) c.rollback();
-      text = u.file;
+    if (u.repo != repoOpen) {
+      // A repository's units are created one after another in one transaction, in the order of a schema
+      // conversion, rolled back at the next repository: a unit finds on the server the tables, types, packages and
+      // routines created before it, as the translator asks it.
+      if (!repoOpen.empty()) c.rollback();
+      repoOpen = u.repo;
       c.startTransaction();
       c.executeDirect("CREATE SCHEMA kvz_body; SET LOCAL search_path TO kvz_body, public; "
                       "SET LOCAL check_function_bodies = on");
+    }
+    if (u.kind == "table" || u.kind == "type") {
+      auto& made = schemaObjects[u.kind];
+      ++made.second;
+      made.first += createSchemaObject(c, u, verbose);
     }
     if (!u.outOfScope.empty()) {
       ++outReasons[u.outOfScope];
@@ -766,7 +996,7 @@ int main(int argc, char** argv) {
     ++k.units, ++all.inScope;
     TOracleToPostGre t;
     t.SkemaOraZederi = "ZEDERI";
-    addRoutines(*t.FFunctii, routines[u.file]);
+    addRoutines(*t.FFunctii, routines[u.repo]);
     bool parsed = false, complete = false;
     if (u.kind == "package") {
       complete = t.OraPackageToPGFunctions(u.name, "ZEDERI", pf::rtl::StringList(u.spec), pf::rtl::StringList(u.text));
@@ -776,11 +1006,14 @@ int main(int argc, char** argv) {
       complete = parsed && t.XmlToPostgres();
     }
     const std::string where = u.file + ":" + std::to_string(u.line) + " " + u.kind + " " + u.name;
-    if (!parsed && u.kind == "package" && routineHeads(u.text) > 0) {
-      const int heads = routineHeads(u.text);
-      routineItems.items += heads;
-      routineItems.classes["package not parsed"] += heads;
-      routineItems.causes["package not parsed"] += heads;
+    if (!parsed && u.kind == "package") {
+      for (const bool apart : routineHeads(u.text)) {
+        ++routineItems.items;
+        routineItems.apart += apart;
+        ++routineItems.classes[apart ? "an Oracle-supplied package without a faithful target (counted apart)"
+                                     : "package not parsed"];
+        ++routineItems.causes["package not parsed"];
+      }
     }
     if (!parsed) {
       ++agentErrors[agentErrorKind(t.LastAgentError().empty() ? "no answer" : t.LastAgentError())];
@@ -816,7 +1049,7 @@ int main(int argc, char** argv) {
       std::printf("---- %s\n%s\n---- PostgreSQL\n%s\n---- server: %s\n", where.c_str(), u.text.c_str(), pg.c_str(),
                   refusal.empty() ? "created" : refusal.c_str());
   }
-  if (!text.empty()) c.rollback();
+  if (!repoOpen.empty()) c.rollback();
   g_CurrentConnection = nullptr;
   c.setConnected(false);
   agent.stop();
@@ -824,6 +1057,8 @@ int main(int argc, char** argv) {
   std::printf("repositories %zu, units %d, in scope %d\n", perRepo.size(), all.units, all.inScope);
   for (const auto& [repo, n] : perRepo) std::printf("  %4d  %s\n", n, repo.c_str());
   top("out of scope:", outReasons);
+  for (const auto& [kind, made] : schemaObjects)
+    std::printf("%s scripts of the body created first: %d of %d\n", kind.c_str(), made.first, made.second);
   std::printf("%-10s %6s %8s %9s %11s %9s %8s\n", "kind", "units", "parsed", "complete", "translated", "accepted",
               "stand-in");
   for (const auto& [kind, k] : byKind)
@@ -841,6 +1076,10 @@ int main(int argc, char** argv) {
   top("server refusals of translations written:", refusals);
   std::printf("package routines: %d, accepted %d (%.1f%%)\n", routineItems.items, routineItems.accepted,
               pct(routineItems.accepted, routineItems.items));
+  const int others = routineItems.items - routineItems.apart, othersAccepted = routineItems.accepted - routineItems.apartAccepted;
+  std::printf("  calling an Oracle-supplied package without a faithful target (counted apart): %d, accepted %d\n",
+              routineItems.apart, routineItems.apartAccepted);
+  std::printf("  the others: %d, accepted %d (%.1f%%)\n", others, othersAccepted, pct(othersAccepted, others));
   top("package routines refused, by class:", routineItems.classes, 100);
   top("package routines refused, by cause (first marker or server refusal):", routineItems.causes, 40);
   return 0;

@@ -522,6 +522,19 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"POWER", {"SELECT POWER(2, 10) FROM dual", "1024"}},
       {"REGEXP_LIKE", {"SELECT COUNT(*) FROM emp WHERE REGEXP_LIKE(ename, '^S.o|s$')", "2"}},
       {"REGEXP_REPLACE", {"SELECT REGEXP_REPLACE(ename, '[aeiou]', '*') FROM emp WHERE id = 3", "Sc*tt"}},
+      {"REGEXP_SUBSTR",
+       {"SELECT REGEXP_SUBSTR('500 Oracle Parkway, Redwood Shores, CA', ',[^,]+,') || '/' || "
+        "REGEXP_SUBSTR('1234567890', '(123)(4(56)(78))', 1, 1, 'i', 4) || '/' || NVL(REGEXP_SUBSTR(ename, 'x'), 'null') "
+        "FROM emp WHERE id = 3",
+        ", Redwood Shores,/78/null"}},
+      {"REGEXP_INSTR",
+       {"SELECT REGEXP_INSTR('500 Oracle Parkway, Redwood Shores, CA', '[^ ]+', 1, 6) || '/' || "
+        "REGEXP_INSTR('500 Oracle Parkway, Redwood Shores, CA', '[s|r|p][[:alpha:]]{6}', 3, 2, 1, 'i') FROM dual",
+        "37/28"}},
+      {"REGEXP_COUNT",
+       {"SELECT REGEXP_COUNT('123123123123123', '(12)3', 1, 'i') * 10 + REGEXP_COUNT('123123123123', '123', 3, 'i') "
+        "FROM dual",
+        "53"}},
       {"REPLACE", {"SELECT REPLACE(ename, 'o') FROM emp WHERE id = 2", "Jnes"}},
       {"ROUND of (number)", {"SELECT ROUND(2.5) + ROUND(-2.5) + ROUND(sal / 3) FROM emp WHERE id = 2", "417"}},
       {"ROUND of (number, number)", {"SELECT ROUND(sal / 3, 2) FROM emp WHERE id = 2", "416.83"}},
@@ -608,8 +621,8 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
   ExpectMarked({
       {"a built-in without a proven rule", "SELECT SOUNDEX(ename) FROM emp",
        {"built-in SOUNDEX without a proven rule at line 1"}},
-      {"one PostgreSQL knows by the same name", "SELECT REGEXP_COUNT(ename, 'o') FROM emp",
-       {"built-in REGEXP_COUNT without a proven rule at line 1"}},
+      {"one PostgreSQL knows by the same name", "SELECT TRANSLATE(ename, 'o', '0') FROM emp",
+       {"built-in TRANSLATE without a proven rule at line 1"}},
       {"a proven built-in of arguments no row proves",
        "SELECT TO_CHAR(sal, '999.99', 'NLS_NUMERIC_CHARACTERS=,.') FROM emp",
        {"built-in TO_CHAR of (any, text, text) without a proven rule at line 1"}},

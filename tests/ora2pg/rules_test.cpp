@@ -652,9 +652,9 @@ TEST(OraToPGRulesTest, ConstructsWithoutARuleAreReportedNotTranslated) {
        "    NULL;\nEND;",
        "--<ROLLBACK inside a block with handlers, under a region its handlers undo (PostgreSQL cannot end a "
        "transaction while a subtransaction is open)> line 4"},
-      {"DECLARE\n  e EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e, -20001);\nBEGIN\n  NULL;\nEND;",
+      {"DECLARE\n  e EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e, -1033);\nBEGIN\n  NULL;\nEND;",
        "--<PRAGMA EXCEPTION_INIT of an Oracle error without a PostgreSQL SQLSTATE of the same meaning: PRAGMA "
-       "EXCEPTION_INIT(e, -20001)> line 3"},
+       "EXCEPTION_INIT(e, -1033)> line 3"},
       {"DECLARE\n  PRAGMA SERIALLY_REUSABLE;\nBEGIN\n  NULL;\nEND;", "--<PRAGMA SERIALLY_REUSABLE> line 2"},
   };
   for (const auto& c : cases) {

@@ -219,12 +219,16 @@ TEST_F(CallsOnServerTest, ARoutineOrTypeOfAnotherTextIsUsedAsTheServerHoldsIt) {
                 "  FUNCTION band_hi RETURN NUMBER IS\n    v t_band;\n  BEGIN\n    v.hi := 9;\n    g_band := v;\n"
                 "    RETURN g_band.hi;\n  END;\nEND pkg_tax;");
   // A package variable of the package's own record type is kept as the type written for it; its setting holds the
-  // whole record, so one of its fields assigned alone is marked.
+  // whole record, which one of its fields assigned alone is read from and stored back into.
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_TAX_band_hi(NULL, NULL)"), "9");
-  CreatePartlyTranslatedPackage(
-      "PKG_FIELD", "PACKAGE pkg_field AS\n  TYPE t IS RECORD (a NUMBER);\n  g t;\n  PROCEDURE set_a;\nEND pkg_field;",
-      "PACKAGE BODY pkg_field AS\n  PROCEDURE set_a IS\n  BEGIN\n    g.a := 1;\n  END;\nEND pkg_field;",
-      {{"PKG_FIELD_set_a", {"field g.a of a package's record variable assigned at line 4"}}});
+  CreatePackage("PKG_FIELD",
+                "PACKAGE pkg_field AS\n  TYPE t IS RECORD (a NUMBER, b NUMBER);\n  g t;\n  PROCEDURE set_a;\n"
+                "  FUNCTION sum_of RETURN NUMBER;\nEND pkg_field;",
+                "PACKAGE BODY pkg_field AS\n  PROCEDURE set_a IS\n  BEGIN\n    g.a := 1;\n  END;\n"
+                "  FUNCTION sum_of RETURN NUMBER IS\n  BEGIN\n    g.b := 2;\n    RETURN g.a + g.b;\n  END;\n"
+                "END pkg_field;");
+  Scalar("SELECT PKG_FIELD_set_a()");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_FIELD_sum_of(NULL, NULL)"), "3");
   CreatePackage("PKG_INVOICE",
                 "PACKAGE pkg_invoice AS\n  FUNCTION gross(p_net NUMBER, p_zone VARCHAR2) RETURN NUMBER;\nEND pkg_invoice;",
                 "PACKAGE BODY pkg_invoice AS\n  FUNCTION gross(p_net NUMBER, p_zone VARCHAR2) RETURN NUMBER IS\n"

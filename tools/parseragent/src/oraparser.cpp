@@ -1595,6 +1595,12 @@ private:
       open("fetch_statement");
       fullName("cursor_name", nameText(*child<g::cursor_name>(n)));
       intoList(*child<g::into_list>(n));
+      // A bulk fetch's LIMIT: the most rows it takes.
+      if (const Node* limit = child<g::expr>(n)) {
+        open("limit");
+        expr(*limit, "expression");
+        close();
+      }
       close();
     } else if (n.is_type<g::close_stmt>()) {
       statementStart("sst_closestmt");
