@@ -34,10 +34,14 @@ namespace pf::ui {
 
 ShiftState Bridge::currentShift = 0;
 bool Bridge::passToNative = false;
-Control* Bridge::capture = nullptr;
+ControlRef<Control> Bridge::capture;
 bool Bridge::autoCapture = false;
-WinControl* Bridge::pressedIn = nullptr;
-Control* Bridge::hintControl = nullptr;
+ControlRef<Control> Bridge::hintControl;
+std::uint64_t Bridge::keyEvent = 0;
+namespace {
+std::uint64_t lastKeyEvent = 0;
+}
+Bridge::KeyEventScope::KeyEventScope() { keyEvent = ++lastKeyEvent; }
 int Bridge::hintTimer = 0;
 Point Bridge::lastMouse;
 
@@ -69,7 +73,7 @@ WinControl* findControl(std::intptr_t handle) { return liveControl(handle); }
 
 WinControl* Bridge::focused() {
   if (!Application::exists()) return nullptr;
-  return liveControl(Application::instance().data().focusedHandle);
+  return Application::instance().data().focus;
 }
 
 // ---- widgets -------------------------------------------------------------------------------------
@@ -698,6 +702,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       }
     } consumedOnRaise{consumed};
     std::intptr_t focusHandle = focus->data().handle;
+    KeyEventScope keyEvent;
     // A handler anywhere on the key's road may free the focused control or its form: the key goes no further then.
     InputDelivery delivery(focus);
     auto gone = [&] { return !delivery.goesOn() || !liveControl(focusHandle); };
@@ -774,6 +779,14 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       consumed = true;
       return;
     }
+    // The menu key and Shift+F10 ask the focused control for its context menu, as a right click does; the
+    // message carries no point (the control places the menu).
+    const ShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
+    if ((key == VK_APPS && !(mods & (ssCtrl | ssAlt))) || (key == VK_F10 && mods == ssShift)) {
+      focus->perform(WM_CONTEXTMENU, focusHandle, makeLParam(-1, -1));
+      consumed = true;
+      return;
+    }
     if (std::uint32_t clip = native ? clipboardEditMessage(key, shift) : 0) {
       // The native editor would paste or cut by itself: the control hears of it first, as a message it may refuse
       // or act on (a data-aware edit starts the edit); only a control with no handler leaves it to the editor.
@@ -798,6 +811,7 @@ bool Bridge::typeChars(WinControl* focus, Form* form, const std::u32string& text
   for (char32_t ch0 : text) {
     if (ch0 < 0x20 && ch0 != '\r' && ch0 != '\b' && ch0 != 0x1B && ch0 != '\t') continue;
     char32_t ch = ch0;
+    KeyEventScope charEvent;
     if (form && form != focus && form->keyPreview()) {
       form->keyPress(ch);
       if (ch == 0 || !inputGoesOn() || !liveControl(focusHandle)) return true;
@@ -853,6 +867,7 @@ int qtKeyFromVk(int vk, char32_t ch) {
     case VK_DOWN: return Qt::Key_Down;
     case VK_INSERT: return Qt::Key_Insert;
     case VK_DELETE: return Qt::Key_Delete;
+    case VK_APPS: return Qt::Key_Menu;
     default: break;
   }
   if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
@@ -918,8 +933,8 @@ void Bridge::changeFocus(WinControl* to) {
     if (to && to->data().widget && !to->data().widget->hasFocus()) to->data().widget->setFocus(Qt::OtherFocusReason);
     return;
   }
-  ad.focusedHandle = to ? to->data().handle : 0;
-  std::intptr_t toHandle = ad.focusedHandle;
+  ad.focus = to;
+  std::intptr_t toHandle = to ? to->data().handle : 0;
   // Common ancestor of the two chains.
   std::vector<WinControl*> oldChain, newChain;
   for (WinControl* c = old; c; c = c->parent()) oldChain.push_back(c);
@@ -1171,11 +1186,11 @@ bool shiftKeyDown() { return (inputState().shift & ssShift) != 0; }
 
 namespace {
 struct DragInfo {
-  Control* source = nullptr;
+  ControlRef<Control> source;
   Point start{};
   int threshold = 5;
   bool started = false;
-  Control* target = nullptr;
+  ControlRef<Control> target;
   bool accepted = false;
 };
 DragInfo g_drag;
@@ -1420,14 +1435,6 @@ void Bridge::endMouseHolds() {
   endCapture();
 }
 
-void Bridge::forgetDragControl(Control* c) {
-  if (g_drag.source == c) g_drag = {};
-  if (g_drag.target == c) {
-    g_drag.target = nullptr;
-    g_drag.accepted = false;
-  }
-}
-
 // Every window above the pressed one hears of the press (WM_PARENTNOTIFY), nearest first, at the point in its own
 // client coordinates: a form learns of each press on any of its controls.
 void Bridge::notifyParentsOfPress(WinControl* pressed, std::uint32_t downMsg, Point sp) {
@@ -1506,6 +1513,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
     if (capture) {
       Control* t = capture;
       ControlWatch held(t);
+      delivery.retarget(t);
       Point cp = t->screenToClient(sp);
       t->perform(kind == mkDouble ? clientMsg(mkPress, b) : cmsg, mkFlags(shift), makeLParam(cp.x, cp.y));
       handled = !passToNative;
