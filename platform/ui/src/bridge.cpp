@@ -703,6 +703,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
     } consumedOnRaise{consumed};
     std::intptr_t focusHandle = focus->data().handle;
     KeyEventScope keyEvent;
+    keptFocus = nullptr;
     // A handler anywhere on the key's road may free the focused control or its form: the key goes no further then.
     InputDelivery delivery(focus);
     auto gone = [&] { return !delivery.goesOn() || !liveControl(focusHandle); };
@@ -926,6 +927,34 @@ void sendKeyMessage(WinControl& c, std::uint32_t msg, std::intptr_t wParam) {
 
 // ---- focus and activation ------------------------------------------------------------------------
 
+ControlRef<WinControl> Bridge::keptFocus;
+
+bool Bridge::keepsFocusFrom(Control* c) {
+  WinControl* kept = keptFocus;
+  if (!kept) return false;
+  if (focused() != kept) {
+    keptFocus = nullptr;
+    return false;
+  }
+  return topForm(c) != topForm(kept);
+}
+
+void Bridge::returnKeptActivation() {
+  // The gesture may end (its release) before the call runs: the control is the one that kept the focus now.
+  postQueuedCall([keeping = ControlRef<WinControl>(keptFocus)] {
+    WinControl* kept = keeping;
+    Form* f = kept ? topForm(kept) : nullptr;
+    if (!f || !f->visible() || focused() != kept) return;
+    QWidget* w = f->data().widget.data();
+    if (w && w->isWindow()) {
+      w->raise();
+      keepTopmostAbove(w);
+      if (!w->isActiveWindow()) w->activateWindow();
+    }
+    activateForm(f, WA_ACTIVE);
+  });
+}
+
 void Bridge::changeFocus(WinControl* to) {
   auto& ad = Application::instance().data();
   WinControl* old = focused();
@@ -933,6 +962,19 @@ void Bridge::changeFocus(WinControl* to) {
     if (to && to->data().widget && !to->data().widget->hasFocus()) to->data().widget->setFocus(Qt::OtherFocusReason);
     return;
   }
+  if (keptFocus.get() != to) keptFocus = nullptr;
+  // A control left for another window that takes the focus back on the way (its exit refused) keeps it for the rest
+  // of the gesture, and its window the activation.
+  struct RefusalCheck {
+    ControlRef<WinControl> leaving;
+    const Form* toWindow;
+    ~RefusalCheck() {
+      WinControl* l = leaving;
+      if (!l || focused() != l || topForm(l) == toWindow) return;
+      keptFocus = l;
+      returnKeptActivation();
+    }
+  } refusal{old, to ? topForm(to) : nullptr};
   ad.focus = to;
   std::intptr_t toHandle = to ? to->data().handle : 0;
   // Common ancestor of the two chains.
@@ -1456,6 +1498,12 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
   if (kind == mkPress || kind == mkDouble) input.buttonDown[b] = true;
   else if (kind == mkRelease) input.buttonDown[b] = false;
   const std::intptr_t pressFocusAsked = kind == mkPress || kind == mkDouble ? std::exchange(focusAskedByPress, 0) : 0;
+  // The press of a gesture whose focus change was refused goes no further in another window, nor its release.
+  if (kind != mkMove && keepsFocusFrom(c)) {
+    if (kind == mkRelease) keptFocus = nullptr;
+    return true;
+  }
+  if (kind == mkRelease) keptFocus = nullptr;
   guarded([&] {
     // A handler on the press's road (the activation, the window's press notice, the control's own) may free the
     // control or its form: the press goes no further then.
@@ -1689,6 +1737,11 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
       return false;
     case QEvent::FocusIn: {
       const std::intptr_t h = c->data().handle;
+      if (focused() != c && keepsFocusFrom(c)) {
+        // The toolkit gives the focus to the window it activates: the control that kept it has it again.
+        if (QWidget* kw = keptFocus->data().widget.data()) kw->setFocus(Qt::OtherFocusReason);
+        return false;
+      }
       if (focused() != c && c->canFocus()) guarded([&] { changeFocus(c); });
       // Set after the change: a refusal gives the focus back on the way, through a focus-in of its own.
       if (static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason) focusAskedByPress = h;
@@ -1736,6 +1789,7 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
         }
         QWidget* toolkitModal = QApplication::activeModalWidget();
         if (toolkitModal && toolkitModal != w && !w->isAncestorOf(toolkitModal)) returnActivationToModal();
+        else if (keepsFocusFrom(f)) returnKeptActivation();
         else if (!f->inputBlocked()) guarded([&] {
           activateForm(f, WA_ACTIVE);
           settleTopLevel(f);
