@@ -962,7 +962,6 @@ void Bridge::changeFocus(WinControl* to) {
     if (to && to->data().widget && !to->data().widget->hasFocus()) to->data().widget->setFocus(Qt::OtherFocusReason);
     return;
   }
-  if (keptFocus.get() != to) keptFocus = nullptr;
   // A control left for another window that takes the focus back on the way (its exit refused) keeps it for the rest
   // of the gesture, and its window the activation.
   struct RefusalCheck {

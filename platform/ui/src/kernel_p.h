@@ -173,7 +173,8 @@ struct Bridge {
   // A control that kept the focus as the window system took it to another of our windows (leaving it was refused,
   // and the user told, a value it holds among the causes) keeps it for the rest of that gesture: the same click's or
   // activation's later attempts (the other window's activation, its focus, its press) are not put to it again, and
-  // its window gets the activation back. The gesture ends at the next key, button release or focus change.
+  // its window gets the activation back. The gesture ends at the next key or button release, or once the focus is
+  // elsewhere (a message box telling the refusal took it).
   static ControlRef<WinControl> keptFocus;
   // True when the window system's attempt to take the focus to c's window is dropped for the control that kept it.
   static bool keepsFocusFrom(Control* c);
