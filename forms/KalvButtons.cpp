@@ -1328,6 +1328,8 @@ void TKalvNiceButton::mouseDown(MouseButton b, ShiftState s, int x, int y) {
 
 void TKalvNiceButton::mouseMove(ShiftState s, int x, int y) {
   Button::mouseMove(s, x, y);
+  // OnMouseMove may have freed the button.
+  if (!inputGoesOn()) return;
   if (!FDrawFace) EnterFace();
 }
 

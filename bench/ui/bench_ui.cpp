@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 using namespace pf::ui;
@@ -92,6 +93,52 @@ void BM_PlainQtWindowFirstPaint(benchmark::State& state) {
   }
 }
 
+// A key pressed and released on a focused control that draws itself, through the kernel's key road (hooks, the
+// form's preview, the control's handlers), the event loop run after each key.
+void BM_KernelKeyDownUp(benchmark::State& state) {
+  std::unique_ptr<Form> form(new Form(nullptr));
+  form->setBounds(0, 0, 320, 200);
+  auto* c = new Face(form.get());
+  c->setParent(form.get());
+  c->setBounds(10, 10, 110, 26);
+  c->setTabStop(true);
+  int downs = 0;
+  c->onKeyDown = [&](pf::rtl::Component*, int&, ShiftState) { ++downs; };
+  form->show();
+  test::pump();
+  c->setFocus();
+  for (auto _ : state) {
+    test::key(*c, VK_DOWN);
+    test::keyUp(*c, VK_DOWN);
+  }
+  if (downs != static_cast<int>(state.iterations())) state.SkipWithError("a key was not heard once");
+}
+
+// A form of N controls built, shown, given the focus, hovered, and freed: what the kernel remembers of its controls
+// goes as they go.
+void BM_KernelFormOfControlsFreed(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::unique_ptr<Form> form(new Form(nullptr));
+    form->setBorderStyle(bsNone);
+    form->setBounds(0, 0, 640, 480);
+    Face* last = nullptr;
+    for (int i = 0; i < n; ++i) {
+      last = new Face(form.get());
+      last->setBounds((i % 20) * 30, (i / 20) * 20 % 460, 28, 18);
+      last->setTabStop(true);
+      last->setParent(form.get());
+    }
+    form->show();
+    last->setFocus();
+    test::moveMouse(*last, {4, 4});
+    form.reset();
+    test::pump();
+  }
+}
+
+BENCHMARK(BM_KernelKeyDownUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KernelFormOfControlsFreed)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KernelFormFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PlainQtWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -103,6 +150,7 @@ int main(int argc, char** argv) {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   g_self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : argv[0];
+  test::initApplication(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

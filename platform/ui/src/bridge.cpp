@@ -34,10 +34,14 @@ namespace pf::ui {
 
 ShiftState Bridge::currentShift = 0;
 bool Bridge::passToNative = false;
-Control* Bridge::capture = nullptr;
+ControlRef<Control> Bridge::capture;
 bool Bridge::autoCapture = false;
-WinControl* Bridge::pressedIn = nullptr;
-Control* Bridge::hintControl = nullptr;
+ControlRef<Control> Bridge::hintControl;
+std::uint64_t Bridge::keyEvent = 0;
+namespace {
+std::uint64_t lastKeyEvent = 0;
+}
+Bridge::KeyEventScope::KeyEventScope() { keyEvent = ++lastKeyEvent; }
 int Bridge::hintTimer = 0;
 Point Bridge::lastMouse;
 
@@ -69,7 +73,7 @@ WinControl* findControl(std::intptr_t handle) { return liveControl(handle); }
 
 WinControl* Bridge::focused() {
   if (!Application::exists()) return nullptr;
-  return liveControl(Application::instance().data().focusedHandle);
+  return Application::instance().data().focus;
 }
 
 // ---- widgets -------------------------------------------------------------------------------------
@@ -698,6 +702,8 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       }
     } consumedOnRaise{consumed};
     std::intptr_t focusHandle = focus->data().handle;
+    KeyEventScope keyEvent;
+    keptFocus = nullptr;
     // A handler anywhere on the key's road may free the focused control or its form: the key goes no further then.
     InputDelivery delivery(focus);
     auto gone = [&] { return !delivery.goesOn() || !liveControl(focusHandle); };
@@ -774,6 +780,14 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       consumed = true;
       return;
     }
+    // The menu key and Shift+F10 ask the focused control for its context menu, as a right click does; the
+    // message carries no point (the control places the menu).
+    const ShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
+    if ((key == VK_APPS && !(mods & (ssCtrl | ssAlt))) || (key == VK_F10 && mods == ssShift)) {
+      focus->perform(WM_CONTEXTMENU, focusHandle, makeLParam(-1, -1));
+      consumed = true;
+      return;
+    }
     if (std::uint32_t clip = native ? clipboardEditMessage(key, shift) : 0) {
       // The native editor would paste or cut by itself: the control hears of it first, as a message it may refuse
       // or act on (a data-aware edit starts the edit); only a control with no handler leaves it to the editor.
@@ -798,6 +812,7 @@ bool Bridge::typeChars(WinControl* focus, Form* form, const std::u32string& text
   for (char32_t ch0 : text) {
     if (ch0 < 0x20 && ch0 != '\r' && ch0 != '\b' && ch0 != 0x1B && ch0 != '\t') continue;
     char32_t ch = ch0;
+    KeyEventScope charEvent;
     if (form && form != focus && form->keyPreview()) {
       form->keyPress(ch);
       if (ch == 0 || !inputGoesOn() || !liveControl(focusHandle)) return true;
@@ -853,6 +868,7 @@ int qtKeyFromVk(int vk, char32_t ch) {
     case VK_DOWN: return Qt::Key_Down;
     case VK_INSERT: return Qt::Key_Insert;
     case VK_DELETE: return Qt::Key_Delete;
+    case VK_APPS: return Qt::Key_Menu;
     default: break;
   }
   if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
@@ -911,6 +927,34 @@ void sendKeyMessage(WinControl& c, std::uint32_t msg, std::intptr_t wParam) {
 
 // ---- focus and activation ------------------------------------------------------------------------
 
+ControlRef<WinControl> Bridge::keptFocus;
+
+bool Bridge::keepsFocusFrom(Control* c) {
+  WinControl* kept = keptFocus;
+  if (!kept) return false;
+  if (focused() != kept) {
+    keptFocus = nullptr;
+    return false;
+  }
+  return topForm(c) != topForm(kept);
+}
+
+void Bridge::returnKeptActivation() {
+  // The gesture may end (its release) before the call runs: the control is the one that kept the focus now.
+  postQueuedCall([keeping = ControlRef<WinControl>(keptFocus)] {
+    WinControl* kept = keeping;
+    Form* f = kept ? topForm(kept) : nullptr;
+    if (!f || !f->visible() || focused() != kept) return;
+    QWidget* w = f->data().widget.data();
+    if (w && w->isWindow()) {
+      w->raise();
+      keepTopmostAbove(w);
+      if (!w->isActiveWindow()) w->activateWindow();
+    }
+    activateForm(f, WA_ACTIVE);
+  });
+}
+
 void Bridge::changeFocus(WinControl* to) {
   auto& ad = Application::instance().data();
   WinControl* old = focused();
@@ -918,8 +962,20 @@ void Bridge::changeFocus(WinControl* to) {
     if (to && to->data().widget && !to->data().widget->hasFocus()) to->data().widget->setFocus(Qt::OtherFocusReason);
     return;
   }
-  ad.focusedHandle = to ? to->data().handle : 0;
-  std::intptr_t toHandle = ad.focusedHandle;
+  // A control left for another window that takes the focus back on the way (its exit refused) keeps it for the rest
+  // of the gesture, and its window the activation.
+  struct RefusalCheck {
+    ControlRef<WinControl> leaving;
+    const Form* toWindow;
+    ~RefusalCheck() {
+      WinControl* l = leaving;
+      if (!l || focused() != l || topForm(l) == toWindow) return;
+      keptFocus = l;
+      returnKeptActivation();
+    }
+  } refusal{old, to ? topForm(to) : nullptr};
+  ad.focus = to;
+  std::intptr_t toHandle = to ? to->data().handle : 0;
   // Common ancestor of the two chains.
   std::vector<WinControl*> oldChain, newChain;
   for (WinControl* c = old; c; c = c->parent()) oldChain.push_back(c);
@@ -1171,11 +1227,11 @@ bool shiftKeyDown() { return (inputState().shift & ssShift) != 0; }
 
 namespace {
 struct DragInfo {
-  Control* source = nullptr;
+  ControlRef<Control> source;
   Point start{};
   int threshold = 5;
   bool started = false;
-  Control* target = nullptr;
+  ControlRef<Control> target;
   bool accepted = false;
 };
 DragInfo g_drag;
@@ -1420,14 +1476,6 @@ void Bridge::endMouseHolds() {
   endCapture();
 }
 
-void Bridge::forgetDragControl(Control* c) {
-  if (g_drag.source == c) g_drag = {};
-  if (g_drag.target == c) {
-    g_drag.target = nullptr;
-    g_drag.accepted = false;
-  }
-}
-
 // Every window above the pressed one hears of the press (WM_PARENTNOTIFY), nearest first, at the point in its own
 // client coordinates: a form learns of each press on any of its controls.
 void Bridge::notifyParentsOfPress(WinControl* pressed, std::uint32_t downMsg, Point sp) {
@@ -1449,6 +1497,12 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
   if (kind == mkPress || kind == mkDouble) input.buttonDown[b] = true;
   else if (kind == mkRelease) input.buttonDown[b] = false;
   const std::intptr_t pressFocusAsked = kind == mkPress || kind == mkDouble ? std::exchange(focusAskedByPress, 0) : 0;
+  // The press of a gesture whose focus change was refused goes no further in another window, nor its release.
+  if (kind != mkMove && keepsFocusFrom(c)) {
+    if (kind == mkRelease) keptFocus = nullptr;
+    return true;
+  }
+  if (kind == mkRelease) keptFocus = nullptr;
   guarded([&] {
     // A handler on the press's road (the activation, the window's press notice, the control's own) may free the
     // control or its form: the press goes no further then.
@@ -1506,6 +1560,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
     if (capture) {
       Control* t = capture;
       ControlWatch held(t);
+      delivery.retarget(t);
       Point cp = t->screenToClient(sp);
       t->perform(kind == mkDouble ? clientMsg(mkPress, b) : cmsg, mkFlags(shift), makeLParam(cp.x, cp.y));
       handled = !passToNative;
@@ -1681,6 +1736,11 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
       return false;
     case QEvent::FocusIn: {
       const std::intptr_t h = c->data().handle;
+      if (focused() != c && keepsFocusFrom(c)) {
+        // The toolkit gives the focus to the window it activates: the control that kept it has it again.
+        if (QWidget* kw = keptFocus->data().widget.data()) kw->setFocus(Qt::OtherFocusReason);
+        return false;
+      }
       if (focused() != c && c->canFocus()) guarded([&] { changeFocus(c); });
       // Set after the change: a refusal gives the focus back on the way, through a focus-in of its own.
       if (static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason) focusAskedByPress = h;
@@ -1728,6 +1788,7 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
         }
         QWidget* toolkitModal = QApplication::activeModalWidget();
         if (toolkitModal && toolkitModal != w && !w->isAncestorOf(toolkitModal)) returnActivationToModal();
+        else if (keepsFocusFrom(f)) returnKeptActivation();
         else if (!f->inputBlocked()) guarded([&] {
           activateForm(f, WA_ACTIVE);
           settleTopLevel(f);

@@ -30,18 +30,34 @@ Control::Control(rtl::Component* owner) : rtl::Component(owner) {
   };
 }
 
-namespace {
-std::vector<ControlWatch*>& watches() {
-  static std::vector<ControlWatch*> list;
-  return list;
+void ControlWatch::unlink() {
+  if (!control_) return;
+  if (prev_) prev_->next_ = next_;
+  else control_->watches_ = next_;
+  if (next_) next_->prev_ = prev_;
+  control_ = nullptr;
+  prev_ = next_ = nullptr;
 }
-}  // namespace
 
-ControlWatch::ControlWatch(Control* c) : control_(c) { watches().push_back(this); }
-ControlWatch::~ControlWatch() { std::erase(watches(), this); }
-void ControlWatch::controlDying(const Control* c) {
-  for (ControlWatch* w : watches())
-    if (w->control_ == c) w->control_ = nullptr;
+void ControlWatch::set(Control* c) {
+  if (c == control_) return;
+  unlink();
+  if (!c || c->dying_) return;
+  control_ = c;
+  next_ = c->watches_;
+  if (next_) next_->prev_ = this;
+  c->watches_ = this;
+}
+
+void ControlWatch::controlDying(Control* c) {
+  c->dying_ = true;
+  for (ControlWatch* w = c->watches_; w;) {
+    ControlWatch* next = w->next_;
+    w->control_ = nullptr;
+    w->prev_ = w->next_ = nullptr;
+    w = next;
+  }
+  c->watches_ = nullptr;
 }
 
 namespace {
@@ -92,11 +108,8 @@ bool isInputMessage(std::uint32_t msg) {
 }
 
 Control::~Control() {
+  // What remembered the control (the focus, the capture, its form's active control...) forgets it.
   ControlWatch::controlDying(this);
-  if (Bridge::capture == this) Bridge::capture = nullptr;
-  if (Bridge::pressedIn == this) Bridge::pressedIn = nullptr;
-  if (Bridge::hintControl == this) Bridge::hintControl = nullptr;
-  Bridge::forgetDragControl(this);
   if (parent_) parent_->removeControl(this);
   parent_ = nullptr;
 }
@@ -479,10 +492,14 @@ void Control::defaultHandler(Message& m) {
       m.result = static_cast<std::intptr_t>(text_.size());
       break;
     case WM_CONTEXTMENU: {
+      // From the keyboard (the menu key, Shift+F10) the message has no point: the handler hears (-1, -1) and the
+      // menu opens at the control's top left corner.
       Point sp{getXLParam(m.lParam), getYLParam(m.lParam)};
+      const bool byKeys = sp.x == -1 && sp.y == -1;
       bool handled = false;
       auto h = onContextPopup;
-      h(this, screenToClient(sp), handled);
+      h(this, byKeys ? sp : screenToClient(sp), handled);
+      if (byKeys) sp = clientToScreen(Point{0, 0});
       if (!inputGoesOn()) break;
       if (handled) {
         m.result = 1;
@@ -618,6 +635,8 @@ WinControl::WinControl(rtl::Component* owner) : Control(owner), data_(std::make_
 }
 
 WinControl::~WinControl() {
+  // Forgotten before the window goes: nothing of the kernel reaches the control while its widget is taken down.
+  ControlWatch::controlDying(this);
   for (auto& [id, q] : data_->timers) stopQtTimer(q);
   data_->timers.clear();
   // Children lose their parent; their owner frees them.
@@ -632,10 +651,6 @@ WinControl::~WinControl() {
   }
   controls_.clear();
   tabOrderList_.clear();
-  if (Application::exists()) {
-    auto& ad = Application::instance().data();
-    if (ad.focusedHandle == data_->handle) ad.focusedHandle = 0;
-  }
   unregisterHandle(this);
   if (data_->widget) {
     QWidget* w = data_->widget.data();
@@ -1261,15 +1276,19 @@ void WinControl::defaultHandler(Message& m) {
   }
 }
 
+// The handlers fire here, at the end of whatever chain of classes hands the key on: once per key event.
 void WinControl::keyDown(int& key, ShiftState shift) {
+  if (!Bridge::firstHearing(data_->keyDownHeard)) return;
   auto h = onKeyDown;
   h(this, key, shift);
 }
 void WinControl::keyUp(int& key, ShiftState shift) {
+  if (!Bridge::firstHearing(data_->keyUpHeard)) return;
   auto h = onKeyUp;
   h(this, key, shift);
 }
 void WinControl::keyPress(char32_t& ch) {
+  if (!Bridge::firstHearing(data_->keyPressHeard)) return;
   auto h = onKeyPress;
   h(this, ch);
 }

@@ -23,11 +23,11 @@ Form::Form(rtl::Component* owner) : CustomControl(owner) {
 }
 
 Form::~Form() {
+  // Forgotten as the active form, the main form and any other form's popup parent before anything of it goes.
+  ControlWatch::controlDying(this);
   if (Application::exists()) {
     auto& ad = Application::instance().data();
     ad.zOrder.erase(std::remove(ad.zOrder.begin(), ad.zOrder.end(), this), ad.zOrder.end());
-    if (ad.activeForm == this) ad.activeForm = nullptr;
-    if (Application::instance().mainForm() == this) Application::instance().setMainForm(nullptr);
   }
   auto h = onDestroy;
   Bridge::guarded([&] { h(this); });
@@ -253,7 +253,7 @@ void Form::setVisible(bool v) {
           Bridge::deactivateForm(this);
         }
       }
-      if (WinControl* fc = Bridge::focused(); fc && fc->parentForm() == this) ad.focusedHandle = 0;
+      if (WinControl* fc = Bridge::focused(); fc && fc->parentForm() == this) ad.focus = nullptr;
     }
   }
 }

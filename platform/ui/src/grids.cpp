@@ -979,8 +979,7 @@ void InplaceEdit::keyDown(int& key, ShiftState shift) {
   }
   // A key the editor keeps is still the grid's key to its handlers (Enter and Esc included: their characters
   // follow and reach the grid's character handling).
-  auto gridKeyDown = grid_->onKeyDown;
-  gridKeyDown(grid_, key, shift);
+  grid_->WinControl::keyDown(key, shift);
   if (key == 0 || !inputGoesOn() || !grid_) return;
   Edit::keyDown(key, shift);
 }

@@ -46,7 +46,7 @@ struct WinControl::Data {
   // its parent's rounded corner gets the parent's shape). Only its part inside the window is the window's shape.
   std::optional<QRegion> windowRgn;
   bool settingGeometry = false;
-  Control* mouseOver = nullptr;
+  ControlRef<Control> mouseOver;
   bool paintFromCache = false;   // native widgets: the next paint shows the hooked frame
   bool refreshQueued = false;
   // Window scroll bars (SB_HORZ, SB_VERT): the state the control sets, and the widget that takes the mouse.
@@ -62,6 +62,8 @@ struct WinControl::Data {
   Bar bars[2];
   Rect frameNc;                  // the band the control asked for, without scroll bars
   QRegion pending;               // invalid area not painted yet (widget coordinates)
+  // The key events whose handlers this control fired last (a key down, a key up, a character).
+  std::uint64_t keyDownHeard = 0, keyUpHeard = 0, keyPressHeard = 0;
 };
 
 struct Bridge {
@@ -150,11 +152,36 @@ struct Bridge {
     NativePassScope(const NativePassScope&) = delete;
     NativePassScope& operator=(const NativePassScope&) = delete;
   };
+  // Each key event the kernel delivers (a key down, a key up, one character) has its number while it goes (0
+  // between events): a control's key handler fires once for it, however many classes on the control's chain, or
+  // controls relaying to it, hand it the key.
+  static std::uint64_t keyEvent;
+  struct KeyEventScope {
+    std::uint64_t saved = keyEvent;
+    KeyEventScope();
+    ~KeyEventScope() { keyEvent = saved; }
+    KeyEventScope(const KeyEventScope&) = delete;
+    KeyEventScope& operator=(const KeyEventScope&) = delete;
+  };
+  // True the first time a control's handler asks within the current key event (every time outside one).
+  static bool firstHearing(std::uint64_t& heard) {
+    if (keyEvent && heard == keyEvent) return false;
+    heard = keyEvent;
+    return true;
+  }
   static WinControl* focused();
-  static Control* capture;
+  // A control that kept the focus as the window system took it to another of our windows (leaving it was refused,
+  // and the user told, a value it holds among the causes) keeps it for the rest of that gesture: the same click's or
+  // activation's later attempts (the other window's activation, its focus, its press) are not put to it again, and
+  // its window gets the activation back. The gesture ends at the next key or button release, or once the focus is
+  // elsewhere (a message box telling the refusal took it).
+  static ControlRef<WinControl> keptFocus;
+  // True when the window system's attempt to take the focus to c's window is dropped for the control that kept it.
+  static bool keepsFocusFrom(Control* c);
+  static void returnKeptActivation();
+  static ControlRef<Control> capture;
   static bool autoCapture;
-  static WinControl* pressedIn;
-  static Control* hintControl;
+  static ControlRef<Control> hintControl;
   static int hintTimer;
   static Point lastMouse;
   // A drag between controls: consumes the pointer input that belongs to it.
@@ -163,7 +190,6 @@ struct Bridge {
   // press on its non-client answer until the left button goes up.
   static void beginChildTracking(WinControl* c, int hit, Point screenPt);
   static bool childTrackingInput(int kind, MouseButton b, Point screenPt);
-  static void forgetDragControl(Control* c);
   // A press on a window's caption: the window moves only once the pressed pointer has gone the drag distance, so a
   // second press can still make a double click; the move then takes the window as far as the pointer went.
   static void beginCaptionPress(Form* f, Point screenPt);
@@ -209,8 +235,8 @@ struct Application::Data {
   std::deque<Posted> posted;
   std::vector<rtl::Component*> released;
   std::vector<Form*> zOrder;  // last activated first
-  Form* activeForm = nullptr;
-  std::intptr_t focusedHandle = 0;
+  ControlRef<Form> activeForm;
+  ControlRef<WinControl> focus;
   bool suppressChar = false;
   std::deque<std::function<void(Form&)>> modalScripts;
   std::vector<Form::SystemRequest> systemRequests;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -270,6 +271,134 @@ const FreeCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, FreedByItsButton, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FreeCase>& i) { return std::string(i.param.name); });
+
+// What one of a form's handlers frees while the form stays open: the edit that has the focus (its OnKeyDown), the
+// default button that has it (its OnClick, by Return), the speed button under the pointer with a hint to show (its
+// OnMouseMove), the button that holds the mouse (its OnMouseMove while pressed). The user then goes to another window
+// and clicks back into the form: the form comes back with the control clicked, and nothing of the kernel reaches the
+// freed control (the focus, the capture, the hover, the hint, the form's active control).
+enum class Gone { FocusedEdit, DefaultButton, Hovered, Captured };
+struct StayCase {
+  const char* name;
+  Gone gone;
+};
+void PrintTo(const StayCase& c, std::ostream* os) { *os << c.name; }
+
+class FreedWhileItsFormStays : public ::testing::TestWithParam<StayCase> {};
+
+TEST_P(FreedWhileItsFormStays, TheFormTakesTheUserBack) {
+  const Gone gone = GetParam().gone;
+  std::unique_ptr<TKalvForm> form(new TKalvForm(nullptr));
+  form->setBounds(100, 100, 400, 240);
+  auto edit = [](ui::Form* f, int left, int top) {
+    auto* e = new ui::Edit(f);
+    e->setParent(f);
+    e->setBounds(left, top, 120, 24);
+    return e;
+  };
+  ui::Edit* first = edit(form.get(), 20, 150);
+  ui::Edit* second = edit(form.get(), 200, 150);
+  ui::Control* doomed = nullptr;
+  bool freed = false;
+  auto freeIt = [&] {
+    if (freed) return;
+    delete doomed;
+    freed = true;
+  };
+  auto onMove = [&](pf::rtl::Component*, ui::ShiftState, int, int) { freeIt(); };
+  switch (gone) {
+    case Gone::FocusedEdit: {
+      ui::Edit* e = edit(form.get(), 20, 20);
+      e->onKeyDown = [&](pf::rtl::Component*, int&, ui::ShiftState) { freeIt(); };
+      doomed = e;
+      break;
+    }
+    case Gone::DefaultButton: {
+      TKalvButton* b = Put<TKalvButton>(form.get(), form.get());
+      b->setDefault(true);
+      b->onClick = [&](pf::rtl::Component*) { freeIt(); };
+      doomed = b;
+      break;
+    }
+    case Gone::Hovered: {
+      Parts p = Speed(form.get());
+      p.subject->setHint("Inchide fereastra");
+      p.subject->setShowHint(true);
+      p.subject->onMouseMove = onMove;
+      doomed = p.subject;
+      break;
+    }
+    case Gone::Captured: {
+      TKalvNiceButton* b = Put<TKalvNiceButton>(form.get(), form.get());
+      b->onMouseMove = onMove;
+      doomed = b;
+      break;
+    }
+  }
+  form->show();
+  ui::test::pump();
+  const void* freedAddress = doomed;
+
+  ui::Control& subject = *doomed;
+  const pf::rtl::Point mid = ui::test::centre(subject);
+  switch (gone) {
+    case Gone::FocusedEdit:
+      ui::test::click(subject, mid);
+      ASSERT_EQ(form->activeControl(), doomed);
+      ui::test::key(dynamic_cast<ui::WinControl&>(subject), 'X');
+      break;
+    case Gone::DefaultButton:
+      // The user comes to the button from the edit before it by Tab.
+      ui::test::click(*second, ui::test::centre(*second));
+      ui::test::key(*second, ui::VK_TAB);
+      ASSERT_EQ(form->activeControl(), doomed) << "Tab did not reach the button";
+      ui::test::key(dynamic_cast<ui::WinControl&>(subject), ui::VK_RETURN);
+      break;
+    case Gone::Hovered:
+      ui::test::moveMouse(subject, mid);
+      // The hint's pause runs out after the control went.
+      ui::test::pump(ui::Application::instance().hintPause() + 100);
+      break;
+    case Gone::Captured:
+      ui::test::press(subject, mid);
+      ui::test::moveMouse(subject, {mid.x + 2, mid.y}, ui::ssLeft);
+      ASSERT_TRUE(freed) << "the move while pressed did not reach the button";
+      ui::test::release(*form, {mid.x + 22, mid.y + 20});
+      break;
+  }
+  ASSERT_TRUE(freed);
+  ui::test::pump(60);
+  EXPECT_NE(static_cast<const void*>(form->activeControl()), freedAddress);
+  EXPECT_NE(static_cast<const void*>(ui::Control::mouseCapture()), freedAddress);
+
+  // Away to another window, then back by a click on the form's other edit.
+  std::unique_ptr<TKalvForm> other(new TKalvForm(nullptr));
+  other->setBounds(560, 100, 300, 200);
+  ui::Edit* there = edit(other.get(), 20, 20);
+  other->show();
+  ui::test::pump();
+  ui::test::click(*there, ui::test::centre(*there));
+  ui::test::pump(5);
+  ASSERT_TRUE(other->active());
+  ui::test::click(*first, ui::test::centre(*first));
+  ui::test::pump(5);
+  EXPECT_TRUE(form->active());
+  EXPECT_EQ(form->activeControl(), first);
+  ui::test::typeText(*first, "ok");
+  EXPECT_EQ(first->text(), "ok");
+  // The form's keys go on: Tab leads to the other edit.
+  ui::test::key(*first, ui::VK_TAB);
+  EXPECT_EQ(form->activeControl(), second);
+}
+
+const StayCase kStayCases[] = {
+    {"FocusedEdit", Gone::FocusedEdit},
+    {"DefaultButton", Gone::DefaultButton},
+    {"Hovered", Gone::Hovered},
+    {"Captured", Gone::Captured},
+};
+INSTANTIATE_TEST_SUITE_P(Controls, FreedWhileItsFormStays, ::testing::ValuesIn(kStayCases),
+                         [](const ::testing::TestParamInfo<StayCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Popup menus, menu items, actions, speed buttons, scroll boxes and the kernel's imaging seams.
 #include <pf/ui/extctrls.h>
 #include <pf/ui/menus.h>
+#include <pf/ui/stdctrls.h>
 #include <pf/ui/testing.h>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,66 @@ TEST(PopupMenu, RightClickOnAControlPopsItsMenu) {
   test::click(*p, {20, 20}, mbRight);
   PopupMenu::setTracker(nullptr);
   EXPECT_EQ(shownFor, p);
+}
+
+// The menu key and Shift+F10 pop the focused control's menu as a right click does, at the control's top left corner,
+// whether the control is a native editor or draws itself; its OnContextPopup hears the keyboard's point (-1, -1).
+TEST(PopupMenu, TheMenuKeyAndShiftF10PopTheFocusedControlsMenu) {
+  std::unique_ptr<Form> f(Form::createNew(nullptr));
+  f->setBounds(0, 0, 300, 200);
+  auto* pm = new PopupMenu(f.get());
+  auto* edit = new Edit(f.get());
+  edit->setParent(f.get());
+  edit->setBounds(10, 10, 120, 24);
+  auto* list = new ListBox(f.get());
+  list->setParent(f.get());
+  list->setBounds(10, 50, 120, 100);
+  list->items().add("unu");
+  f->show();
+  test::pump();
+  struct Shown {
+    pf::rtl::Component* control;
+    Point at;
+  };
+  std::vector<Shown> shown;
+  PopupMenu::setTracker([&](PopupMenu& m, Point at) {
+    shown.push_back({m.popupComponent(), at});
+    return nullptr;
+  });
+  for (WinControl* c : std::initializer_list<WinControl*>{edit, list}) {
+    SCOPED_TRACE(c->className());
+    c->setPopupMenu(pm);
+    std::vector<Point> heard;
+    c->onContextPopup = [&](pf::rtl::Component*, Point p, bool&) { heard.push_back(p); };
+    test::click(*c, {4, 4});
+    ASSERT_EQ(f->activeControl(), c);
+    shown.clear();
+    test::key(*c, VK_APPS);
+    test::keyUp(*c, VK_APPS);
+    ASSERT_EQ(shown.size(), 1u) << "the menu key";
+    test::key(*c, VK_F10, ssShift);
+    test::keyUp(*c, VK_F10, ssShift);
+    // Neither F10 alone nor with Ctrl pops it.
+    test::key(*c, VK_F10);
+    test::keyUp(*c, VK_F10);
+    test::key(*c, VK_F10, ssShift | ssCtrl);
+    test::keyUp(*c, VK_F10, ssShift | ssCtrl);
+    ASSERT_EQ(shown.size(), 2u);
+    for (const Shown& s : shown) {
+      EXPECT_EQ(s.control, c);
+      EXPECT_EQ(s.at, c->clientToScreen({0, 0}));
+    }
+    EXPECT_EQ(heard, (std::vector<Point>{{-1, -1}, {-1, -1}}));
+    // A right click still gives its own point.
+    heard.clear();
+    shown.clear();
+    test::click(*c, {6, 7}, mbRight);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].at, c->clientToScreen({6, 7}));
+    EXPECT_EQ(heard, (std::vector<Point>{{6, 7}}));
+    c->setPopupMenu(nullptr);
+  }
+  PopupMenu::setTracker(nullptr);
 }
 
 // An item chosen with the right button goes to the right-press handler when it takes it; otherwise it runs.

@@ -191,3 +191,57 @@ TEST(DBGridEditor, ShowsOnlyWhenAllowed) {
     }
   }
 }
+
+// Every key the user types into a grid reaches its OnKeyDown once, whichever classes of the grid's chain pass it on
+// and whether the grid, its in-place editor or nobody acts on it: F2 (opens the editor, or does nothing where the
+// grid edits nothing), a letter (typed into the editor, or left alone), Down (moves the row).
+TEST(GridKeys, EveryKeyReachesTheGridsHandlersOnce) {
+  struct Case {
+    const char* name;
+    bool data;
+    bool editing;
+  };
+  for (const Case c : {Case{"data grid", true, true}, Case{"read-only data grid", true, false},
+                       Case{"string grid", false, true}, Case{"read-only string grid", false, false}}) {
+    SCOPED_TRACE(c.name);
+    GridForm f;
+    CustomGrid* g = nullptr;
+    if (c.data) {
+      auto* dg = f.makeGrid<DBGrid>();
+      dg->setDBOptions(c.editing ? dg->dbOptions() | dgEditing : dg->dbOptions() & ~dgEditing);
+      g = dg;
+    } else {
+      auto* sg = new StringGrid(f.form.get());
+      sg->setParent(f.form.get());
+      sg->setBounds(0, 0, 480, 300);
+      sg->setColCount(3);
+      sg->setRowCount(20);
+      sg->setOptions(c.editing ? sg->options() | goEditing : sg->options() & ~goEditing);
+      g = sg;
+    }
+    std::vector<int> downs;
+    std::vector<char32_t> chars;
+    g->onKeyDown = [&](pf::rtl::Component*, int& key, ShiftState) { downs.push_back(key); };
+    g->onKeyPress = [&](pf::rtl::Component*, char32_t& ch) { chars.push_back(ch); };
+    f.form->show();
+    test::pump();
+    g->setFocus();
+    ASSERT_EQ(f.form->activeControl(), g);
+    // The name column: the letter is a name's.
+    if (c.data) static_cast<DBGrid*>(g)->setSelectedIndex(1);
+    const int rowBefore = g->row();
+    for (int vk : {int(VK_F2), int('A'), int(VK_DOWN)}) {
+      WinControl& focus = *f.form->activeControl();
+      test::key(focus, vk);
+      test::keyUp(*f.form->activeControl(), vk);
+      test::pump();
+      // F2 opens the editor where the grid edits.
+      if (vk == VK_F2) {
+        EXPECT_EQ(g->editorMode(), c.editing);
+      }
+    }
+    EXPECT_EQ(downs, (std::vector<int>{VK_F2, 'A', VK_DOWN}));
+    EXPECT_EQ(chars, (std::vector<char32_t>{U'a'}));
+    EXPECT_EQ(g->row(), rowBefore + 1);
+  }
+}

@@ -123,7 +123,7 @@ private:
   friend class Screen;
   friend struct Bridge;
   std::string title_;
-  Form* mainForm_ = nullptr;
+  ControlRef<Form> mainForm_;
   bool terminated_ = false;
   Color hintColor_ = rtl::clInfoBk;
   int hintPause_ = 250, hintHidePause_ = 2500;

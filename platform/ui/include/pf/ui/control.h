@@ -42,22 +42,52 @@ using EndDragEvent = rtl::Event<rtl::Component*, rtl::Component*, int, int>;
 // The control a drag over this screen point would meet (the deepest enabled control of our topmost form there).
 Control* findDragTarget(Point screenPt);
 
-// Watches a control across a call that may free it: a click handler that closes and deletes its own form, an
-// item that ends its drop-down. Code that runs after such a call asks alive() before it touches the control (or
-// anything the control owned), and touches nothing of it once the watch went empty.
+// A weak reference to a control: it goes empty as the control dies. Code that runs after a call that may free a
+// control (a click handler that closes and deletes its own form, an item that ends its drop-down) asks alive()
+// before it touches the control or anything it owned. The kernel keeps every control it remembers between events
+// (the focus, the capture, a form's active and default controls, the control under the pointer, the hint's, a
+// drag's source and target, the main form) in one, so a control freed while its window stays leaves nothing behind.
+// A control keeps its watches in a list of its own: a watch costs nothing to the controls it does not watch.
 class ControlWatch {
 public:
-  explicit ControlWatch(Control* c);
-  ~ControlWatch();
-  ControlWatch(const ControlWatch&) = delete;
-  ControlWatch& operator=(const ControlWatch&) = delete;
+  constexpr ControlWatch() = default;
+  explicit ControlWatch(Control* c) { set(c); }
+  ControlWatch(const ControlWatch& other) { set(other.control_); }
+  ControlWatch& operator=(const ControlWatch& other) {
+    if (this != &other) set(other.control_);
+    return *this;
+  }
+  ~ControlWatch() { set(nullptr); }
+  // Watches c instead (nothing for nullptr, or for a control already on its way out).
+  void set(Control* c);
   bool alive() const { return control_ != nullptr; }
   Control* get() const { return control_; }
-  // Called as a control dies: its watches go empty.
-  static void controlDying(const Control* c);
+  // Called as a control starts to die: its watches go empty, and watches made from now on stay empty.
+  static void controlDying(Control* c);
 
 private:
-  Control* control_;
+  void unlink();
+  Control* control_ = nullptr;
+  ControlWatch* prev_ = nullptr;
+  ControlWatch* next_ = nullptr;
+};
+
+// A typed control watch, used as the pointer it holds: null once the control died.
+template <class T>
+class ControlRef {
+public:
+  constexpr ControlRef() = default;
+  ControlRef(T* c) : watch_(c) {}
+  ControlRef& operator=(T* c) {
+    watch_.set(c);
+    return *this;
+  }
+  T* get() const { return static_cast<T*>(watch_.get()); }
+  operator T*() const { return get(); }
+  T* operator->() const { return get(); }
+
+private:
+  ControlWatch watch_;
 };
 
 // What the last input said about the pointer and the keys (the cursor position, the buttons and Shift
@@ -428,6 +458,9 @@ private:
   };
   std::vector<HookEntry> hooks_;
   int nextHookId_ = 1;
+  friend class ControlWatch;
+  ControlWatch* watches_ = nullptr;  // the watches on this control, linked through themselves
+  bool dying_ = false;
   void runChain(Message& m, size_t index);
   void applyParentColor(Color c);
   void applyParentFont(const Font& f);

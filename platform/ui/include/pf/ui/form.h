@@ -150,7 +150,7 @@ protected:
   Position position_ = poDesigned;
   FormStyle formStyle_ = fsNormal;
   PopupMode popupMode_ = pmNone;
-  Form* popupParent_ = nullptr;
+  ControlRef<Form> popupParent_;
   FormState formState_ = 0;
   bool scaled_ = false;
   Icon icon_;
@@ -160,8 +160,8 @@ protected:
   Color transparentColorValue_ = 0;
   ModalResult modalResult_ = mrNone;
   bool keyPreview_ = false;
-  WinControl* activeControl_ = nullptr;
-  WinControl* defaultControl_ = nullptr;
+  ControlRef<WinControl> activeControl_;
+  ControlRef<WinControl> defaultControl_;
   Rect restoreBounds_;
   bool framelessWnd_ = false;
 };
