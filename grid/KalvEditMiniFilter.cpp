@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "data/KalvDBCtrlUtils.h"
+#include "data/KalvSQLConnection.h"
 #include "forms/KalvActives.h"
 #include "pf/db/cachedupdates.h"
 #include "pf/db/connection.h"
@@ -220,21 +221,19 @@ bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
   return Contains(Upper(f.asString()), x.Plain);
 }
 
-// The text order of the server the field's rows were read from, kept with the rows; bytes for rows of no server.
-const std::string& CollationOf(const pf::db::Field& f) {
-  static const std::string Bytes;
-  const auto* ds = dynamic_cast<const pf::db::SqlDataSet*>(f.dataSet());
-  return ds ? ds->textCollation() : Bytes;
-}
+// The order the server the field's rows were read from gives its texts (its column's or expression's collation),
+// kept with the rows; bytes for rows of no server.
+const std::string& CollationOf(const pf::db::Field& f) { return FieldTextOrder(f); }
 
 // As the server compares the upper-cased text: X/ begins with X, /Y ends with Y, and X/Y lies between "X%" and "Y%"
 // in the order of the collation of the server the rows come from.
+// A collation of the C library's "C" locale upper-cases only the letters a to z, on the server too.
 bool MatchText(const TFilterTerm& t, const pf::db::Field& f) {
-  std::string v = Upper(f.asString());
+  const std::string& order = CollationOf(f);
+  std::string v = order == "C" ? rtl::upperCase(f.asString()) : Upper(f.asString());
   if (!t.HasRange) return t.Exact ? v == t.Low : Contains(v, t.Low);
   if (t.Low.empty()) return v.ends_with(t.High);
   if (t.High.empty()) return StartsWith(v, t.Low);
-  const std::string& order = CollationOf(f);
   return rtl::compareCollated(t.Low + "%", v, order) <= 0 && rtl::compareCollated(v, t.High + "%", order) <= 0;
 }
 
@@ -487,6 +486,35 @@ public:
     return r;
   }
 
+  // The rows whose value shows a line as the grid shows it: the value's text without the blanks around it is the
+  // line's code as written, or, being no code as written, a whole number that shows the line ("7", "+7" or " 007"
+  // for "007==..."). True or false for every value that is not null, so that a negation keeps the other rows.
+  std::string ShowsLineCondition(const ListLineHolders& h) const {
+    // Blanks and control characters, as the grid trims them; spelled by their codes.
+    std::string blanks;
+    for (int c = 1; c <= 32; ++c) blanks += (blanks.empty() ? "" : "||") + std::string(Pg ? "chr(" : "CHR(") + std::to_string(c) + ")";
+    const std::string v = Pg ? "btrim(" + F + "::text, " + blanks + ")" : "LTRIM(RTRIM(" + F + ", " + blanks + "), " + blanks + ")";
+    const auto list = [](const auto& items, const auto& item) {
+      std::string out;
+      for (const auto& i : items) out += (out.empty() ? "" : ", ") + item(i);
+      return out;
+    };
+    const auto quoted = [](const std::string& c) { return "'" + Quoted(c) + "'"; };
+    std::vector<std::string> parts;
+    if (h.Text) parts.push_back(v + "=" + quoted(*h.Text));
+    if (!h.Numbers.empty()) {
+      const std::string numbers = list(h.Numbers, [](std::int64_t n) { return std::to_string(n); });
+      std::string number =
+          Pg ? "CASE WHEN " + v + " ~ '^[+-]?[0-9]+$' THEN " + v + "::numeric IN (" + numbers + ") ELSE false END"
+             : "CASE WHEN REGEXP_LIKE(" + v + ", '^[+-]?[0-9]+$') THEN CASE WHEN TO_NUMBER(" + v + ") IN (" + numbers +
+                   ") THEN 1 ELSE 0 END ELSE 0 END = 1";
+      if (!h.Codes.empty()) number = v + " NOT IN (" + list(h.Codes, quoted) + ") AND " + number;
+      parts.push_back(number);
+    }
+    if (parts.empty()) return "1=0";
+    return parts.size() == 1 ? parts[0] : "(" + parts[0] + ") OR (" + parts[1] + ")";
+  }
+
   // Pick-list codes: the value the grid shows the matching line for. A term no line shows is refused as any
   // term that does not read, never dropped unsaid.
   TTermSql PickCode(const TFilterTerm& t, const rtl::StringList& list, int Kind) const {
@@ -507,9 +535,9 @@ public:
       return {};
     }
     if (Kind == fkText) {
-      // The code as the column holds it, quoted: a text column's "003" or "A"; an integer column reads the quoted
-      // number as its own.
-      TTermSql r{F + "='" + Quoted(line->Code) + "'", "=" + line->Code};
+      // The platform's filter expressions read no patterns nor numbers out of texts: there the code as written.
+      TTermSql r{Firedac ? F + "='" + Quoted(line->Code) + "'" : ShowsLineCondition(ListLineShownBy(list, line->Index)),
+                 "=" + line->Code};
       if (t.Negated) r.Condition = "NOT(" + r.Condition + ")";
       return r;
     }

@@ -192,7 +192,7 @@ void TypeKeys(ui::WinControl& Into, const std::string& Text) {
 }
 
 // A grid over a table of coded columns of every kind the server gives a code column (varchar, text, char(1),
-// char(3), smallint, integer, bigint, numeric), with two coded combos beside it, one editable, one a list only.
+// char(3), smallint, integer, bigint, numeric), a boolean and a date, with two coded combos beside it, one editable, one a list only.
 struct CodedColumns {
   entry_pg::ServerRecordForm& R;
   kvz::TKalvDBActiveCombo* Drop = nullptr;
@@ -201,9 +201,9 @@ struct CodedColumns {
     R.Conn->executeDirect("ALTER TABLE " + R.Schema +
                           ".t ADD COLUMN vc varchar(40), ADD COLUMN tx text, ADD COLUMN c1 char(1), ADD COLUMN c3 "
                           "char(3), ADD COLUMN i2 smallint, ADD COLUMN i4 integer, ADD COLUMN i8 bigint, ADD COLUMN "
-                          "nm numeric(6)");
+                          "nm numeric(6), ADD COLUMN bl boolean");
     R.Table->close();
-    R.Table->setSql("SELECT cod, name, vc, tx, c1, c3, i2, i4, i8, nm FROM " + R.Schema + ".t ORDER BY cod");
+    R.Table->setSql("SELECT cod, name, vc, tx, c1, c3, i2, i4, i8, nm, bl, zi FROM " + R.Schema + ".t ORDER BY cod");
     R.Table->open();
     auto Make = [&](int Top, ui::ComboBoxStyle Style) {
       auto* C = new kvz::TKalvDBActiveCombo(R.Form.get());
@@ -259,7 +259,8 @@ struct CodedColumns {
 // and Enter or by a click in the list, or its label typed or pasted whole, reaches the server as the line's code
 // (as written in a text column, its number in a numeric one) when the user clicks away and saves; a code the column
 // cannot hold ("003" in char(1)) or a text no line shows is named once and the server keeps its value; a blank text
-// stores null. Afterwards the grid's cell, its editor and both combos show the same text.
+// stores null. Afterwards the grid's cell, its editor and both combos show the same text. Boolean and date columns
+// the same ways: false, true or null on the server, or one message and the old value.
 TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
   KVZ_REQUIRE_PG(srv);
   kvz::testing::AnsweringMessageHost Host;
@@ -397,6 +398,130 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
           if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
           EXPECT_EQ(Coded.Seen(Col.Field), std::vector<std::string>(3, Shown));
           if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
+        }
+  // A boolean column shows its first line for false and its second for true, whatever codes the lines carry: the
+  // other line chosen by the keys or a click, or its label typed or pasted, reaches the server as false or true; a
+  // blank text stores null; a text no line shows is named once and the server keeps its value. A date column shows
+  // its dates: a line's text chosen, typed or pasted there is told once, the date kept; a date typed is stored.
+  struct Choice {
+    const char* Field;
+    std::vector<std::string> Lines;
+    std::vector<std::string> Label;  // of each line as the controls show it
+  } Choices[] = {
+      {"BL", {"Inactiv", "Activ"}, {"Inactiv", "Activ"}},
+      {"BL", {"0==Inactiv", "1==Activ"}, {"Inactiv", "Activ"}},
+      {"BL", {" Închis ", "Deschis"}, {"Închis", "Deschis"}},
+      {"ZI", {"01.01.2024==Anul nou", "25.12.2024==Crăciun"}, {"Anul nou", "Crăciun"}},
+  };
+  for (const Choice& Ch : Choices)
+    for (const bool From : {false, true})
+      for (Place P : {Cell, Drop, List})
+        for (Way W : {Keys, Click, Typed, Pasted, Unknown, Blank}) {
+          if (P == List && W != Keys && W != Click) continue;
+          const bool Date = std::string(Ch.Field) == "ZI";
+          if (Date && From) continue;
+          SCOPED_TRACE(std::string(Ch.Field) + " " + Ch.Lines[0] + " from " + (From ? "true " : "false ") +
+                       PlaceNames[P] + " " + WayNames[W]);
+          const std::string Field = pf::rtl::lowerCase(Ch.Field);
+          R.Conn->executeDirect("UPDATE " + R.Schema + ".t SET " + Field + " = " +
+                                (Date ? "'2026-02-10'" : From ? "true" : "false"));
+          const std::string Before = Date ? "2026-02-10" : From ? "true" : "false";
+          Coded.Show(Ch.Field, Ch.Lines);
+          Host.shown.clear();
+          const int Target = Date ? 1 : From ? 0 : 1;
+          const std::string TypedDate = "05.03.2024";
+          const std::string Entered = W == Unknown ? "Mov" : W == Blank ? "" : Date && W == Typed ? TypedDate
+                                                                                                 : Ch.Label[Target];
+          const std::string Held = Date ? pf::rtl::trim(R.Table->fieldByName("ZI").displayText())
+                                        : Ch.Label[From ? 1 : 0];
+          // Over a date no line is current: the first Down takes the first line, one choice.
+          const int Move = Date ? ui::VK_DOWN : From ? ui::VK_UP : ui::VK_DOWN;
+          if (P == Cell) {
+            TypeIntoCell(R, Ch.Field, "");
+            auto* E = dynamic_cast<ui::InplaceEditList*>(R.Grid->inplaceEditor());
+            ASSERT_NE(E, nullptr);
+            ASSERT_EQ(pf::rtl::trim(E->text()), Held);
+            if (W == Keys) {
+              t::key(*E, ui::VK_DOWN, ui::ssAlt);
+              t::pump(2);
+              ASSERT_TRUE(E->listVisible());
+              t::key(*E, Move);
+              t::key(*E, ui::VK_RETURN);
+            } else if (W == Click) {
+              t::click(*E, {E->clientWidth() - 4, E->clientHeight() / 2});
+              t::pump(2);
+              ui::ListBox* L = OpenCellList(R);
+              ASSERT_NE(L, nullptr);
+              t::click(*L, L->itemRect(Target).center());
+            } else {
+              E->selectAll();
+              if (W == Pasted) {
+                ui::clipboard().setAsText(Entered);
+                t::key(R.Focused(), 'V', ui::ssCtrl);
+              } else if (W == Blank) {
+                t::key(R.Focused(), ui::VK_DELETE);
+              } else {
+                TypeKeys(R.Focused(), Entered);
+              }
+              t::pump(1);
+              ASSERT_EQ(E->text(), Entered);
+            }
+          } else {
+            kvz::TKalvDBActiveCombo* Box = P == Drop ? Coded.Drop : Coded.List;
+            ASSERT_EQ(pf::rtl::trim(Box->comboText()), Date && P == List ? std::string() : Held);
+            t::click(*Box, {6, 8});
+            t::pump(2);
+            ASSERT_EQ(&R.Focused(), Box);
+            if (W == Keys) {
+              t::key(*Box, ui::VK_DOWN, ui::ssAlt);
+              t::pump(2);
+              ASSERT_TRUE(Box->droppedDown());
+              t::key(*Box, Move);
+              t::pump(1);
+              t::key(*Box, ui::VK_RETURN);
+            } else if (W == Click) {
+              if (Box->droppedDown()) t::key(*Box, ui::VK_ESCAPE);
+              t::click(*Box, Box->buttonRect().center());
+              t::pump(2);
+              ASSERT_TRUE(Box->droppedDown());
+              ASSERT_TRUE(t::clickOpenListItem(Target));
+            } else {
+              t::key(*Box, ui::VK_END);
+              t::key(*Box, ui::VK_HOME, ui::ssShift);
+              if (W == Pasted) {
+                ui::clipboard().setAsText(Entered);
+                t::key(*Box, 'V', ui::ssCtrl);
+              } else if (W == Blank) {
+                t::key(*Box, ui::VK_DELETE);
+              } else {
+                TypeKeys(*Box, Entered);
+              }
+              t::pump(1);
+              ASSERT_EQ(Box->text(), Entered);
+            }
+          }
+          t::pump(2);
+          t::click(*R.Name, {4, 8});
+          t::pump(2);
+          t::click(*R.SaveBar, t::centre(*R.SaveBar));
+          t::pump(2);
+          const bool Refused = W == Unknown || (Date && W != Blank && W != Typed);
+          const std::string Stored =
+              R.Stored("coalesce(" + (Date ? "to_char(zi, 'YYYY-MM-DD')" : Field + "::text") + ", '(null)')");
+          if (Refused) {
+            EXPECT_EQ(Stored, Before);
+            ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+          } else {
+            EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
+            EXPECT_EQ(Stored, W == Blank ? "(null)" : Date ? "2024-03-05" : Target == 1 ? "true" : "false");
+          }
+          if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
+          std::vector<std::string> Seen = Coded.Seen(Ch.Field);
+          if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
+          const pf::db::Field& F = R.Table->fieldByName(Ch.Field);
+          const std::string Now = F.isNull() ? "" : Date ? pf::rtl::trim(F.displayText()) : Ch.Label[F.asBoolean() ? 1 : 0];
+          // A list-only combo over dates shows no line for a date.
+          EXPECT_EQ(Seen, (std::vector<std::string>{Now, Now, Date ? std::string() : Now}));
         }
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
