@@ -648,11 +648,12 @@ bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field
 
 bool CellNeedsServerTextOrder(const TFilterColumnInfo& Column, const pf::db::Field& Field, std::string_view CellText) {
   const bool coded = Column.TranslateValue && Column.PickList && Column.PickList->count() > 0;
-  if (Column.Kind != fkText || coded || rtl::collationAvailable(CollationOf(Field))) return false;
+  if (Column.Kind != fkText || coded) return false;
+  // The order is asked of the server only for a cell that orders texts.
   const TFilterCellTree tree = ReadFilterCellTree(Column, CellText);
   for (const std::vector<TFilterTerm>& run : tree.AnyOf)
     for (const TFilterTerm& t : run)
-      if (t.HasRange && !t.Low.empty() && !t.High.empty()) return true;
+      if (t.HasRange && !t.Low.empty() && !t.High.empty()) return !rtl::collationAvailable(CollationOf(Field));
   return false;
 }
 
