@@ -490,10 +490,9 @@ public:
   // line's code as written, or, being no code as written, a whole number that shows the line ("7", "+7" or " 007"
   // for "007==..."). True or false for every value that is not null, so that a negation keeps the other rows.
   std::string ShowsLineCondition(const ListLineHolders& h) const {
-    // Blanks and control characters, as the grid trims them; spelled by their codes.
-    std::string blanks;
-    for (int c = 1; c <= 32; ++c) blanks += (blanks.empty() ? "" : "||") + std::string(Pg ? "chr(" : "CHR(") + std::to_string(c) + ")";
-    const std::string v = Pg ? "btrim(" + F + "::text, " + blanks + ")" : "LTRIM(RTRIM(" + F + ", " + blanks + "), " + blanks + ")";
+    // Without the blanks and control characters around it, as the grid trims them (from character 1 to the blank).
+    const std::string v = Pg ? "regexp_replace(" + F + "::text, '^['||chr(1)||'- ]+|['||chr(1)||'- ]+$', '', 'g')"
+                             : "REGEXP_REPLACE(" + F + ", '^['||CHR(1)||'- ]+|['||CHR(1)||'- ]+$')";
     const auto list = [](const auto& items, const auto& item) {
       std::string out;
       for (const auto& i : items) out += (out.empty() ? "" : ", ") + item(i);
