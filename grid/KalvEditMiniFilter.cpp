@@ -511,7 +511,24 @@ public:
       parts.push_back(number);
     }
     if (parts.empty()) return "1=0";
-    return parts.size() == 1 ? parts[0] : "(" + parts[0] + ") OR (" + parts[1] + ")";
+    const std::string all = parts.size() == 1 ? parts[0] : "(" + parts[0] + ") OR (" + parts[1] + ")";
+    // Cheap first, so that a table's rows are not all trimmed and read: a value that shows the line holds the
+    // code as written or the digits of a number that shows it.
+    std::vector<std::string> held;
+    if (h.Text) held.push_back(*h.Text);
+    for (std::int64_t n : h.Numbers) {
+      std::string digits = std::to_string(n);
+      if (n < 0) digits.erase(0, 1);
+      held.push_back(digits);
+    }
+    if (std::any_of(held.begin(), held.end(), [](const std::string& x) { return x.empty(); })) return all;
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    std::string guard;
+    for (const std::string& x : held)
+      guard += (guard.empty() ? "" : " OR ") + (Pg ? "strpos(" + F + "::text, " : "INSTR(" + F + ", ") + quoted(x) + ") > 0";
+    return Pg ? "CASE WHEN " + guard + " THEN " + all + " ELSE false END"
+              : "CASE WHEN " + guard + " THEN CASE WHEN " + all + " THEN 1 ELSE 0 END ELSE 0 END = 1";
   }
 
   // Pick-list codes: the value the grid shows the matching line for. A term no line shows is refused as any
