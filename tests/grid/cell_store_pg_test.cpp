@@ -253,6 +253,85 @@ struct CodedColumns {
   }
 };
 
+enum ChoicePlace { Cell, Drop, List };
+enum ChoiceWay { Keys, Click, Typed, Pasted, Unknown, Blank };
+
+// A choice made in the grid's cell of Field or in a combo, which show Shown first: the list opened by Alt+Down and
+// Move pressed in it, a click on its line Line, or Entered typed, pasted or erased; then away by a click on the
+// record's edit, and the record saved.
+void Choose(entry_pg::ServerRecordForm& R, CodedColumns& Coded, ChoicePlace P, ChoiceWay W, const std::string& Field,
+            const std::string& Shown, const std::string& Entered, int Line, int Move) {
+  if (P == Cell) {
+    TypeIntoCell(R, Field, "");
+    auto* E = dynamic_cast<ui::InplaceEditList*>(R.Grid->inplaceEditor());
+    ASSERT_NE(E, nullptr);
+    ASSERT_EQ(pf::rtl::trim(E->text()), Shown);
+    if (W == Keys) {
+      t::key(*E, ui::VK_DOWN, ui::ssAlt);
+      t::pump(2);
+      ASSERT_TRUE(E->listVisible());
+      t::key(*E, Move);
+      t::key(*E, ui::VK_RETURN);
+    } else if (W == Click) {
+      t::click(*E, {E->clientWidth() - 4, E->clientHeight() / 2});
+      t::pump(2);
+      ui::ListBox* L = OpenCellList(R);
+      ASSERT_NE(L, nullptr);
+      t::click(*L, L->itemRect(Line).center());
+    } else {
+      E->selectAll();
+      if (W == Pasted) {
+        ui::clipboard().setAsText(Entered);
+        t::key(R.Focused(), 'V', ui::ssCtrl);
+      } else if (W == Blank) {
+        t::key(R.Focused(), ui::VK_DELETE);
+      } else {
+        TypeKeys(R.Focused(), Entered);
+      }
+      t::pump(1);
+      ASSERT_EQ(E->text(), Entered);  // the text whole, whatever the column's kind and size
+    }
+  } else {
+    kvz::TKalvDBActiveCombo* Box = P == Drop ? Coded.Drop : Coded.List;
+    ASSERT_EQ(pf::rtl::trim(Box->comboText()), Shown);
+    t::click(*Box, {6, 8});
+    t::pump(2);
+    ASSERT_EQ(&R.Focused(), Box);
+    if (W == Keys) {
+      t::key(*Box, ui::VK_DOWN, ui::ssAlt);
+      t::pump(2);
+      ASSERT_TRUE(Box->droppedDown());
+      t::key(*Box, Move);
+      t::pump(1);
+      t::key(*Box, ui::VK_RETURN);
+    } else if (W == Click) {
+      if (Box->droppedDown()) t::key(*Box, ui::VK_ESCAPE);
+      t::click(*Box, Box->buttonRect().center());
+      t::pump(2);
+      ASSERT_TRUE(Box->droppedDown());
+      ASSERT_TRUE(t::clickOpenListItem(Line));
+    } else {
+      t::key(*Box, ui::VK_END);
+      t::key(*Box, ui::VK_HOME, ui::ssShift);
+      if (W == Pasted) {
+        ui::clipboard().setAsText(Entered);
+        t::key(*Box, 'V', ui::ssCtrl);
+      } else if (W == Blank) {
+        t::key(*Box, ui::VK_DELETE);
+      } else {
+        TypeKeys(*Box, Entered);
+      }
+      t::pump(1);
+      ASSERT_EQ(Box->text(), Entered);  // the text whole, whatever the column's kind and size
+    }
+  }
+  t::pump(2);
+  t::click(*R.Name, {4, 8});
+  t::pump(2);
+  t::click(*R.SaveBar, t::centre(*R.SaveBar));
+  t::pump(2);
+}
+
 // Coded lines over every kind of code column (varchar, text, char(n), smallint, integer, bigint, numeric) holding
 // the second line's code, with plain codes, zero-padded codes ("001==Arad"), codes and labels with blanks and
 // labels with diacritics, in a grid column, an editable combo and a list-only combo: a line chosen by Alt+Down, Down
@@ -286,14 +365,12 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
     int Size;   // characters it holds; 0 no limit
   } Columns[] = {{"VC", true, 40}, {"TX", true, 0},  {"C1", true, 1},  {"C3", true, 3},
                  {"I2", false, 0}, {"I4", false, 0}, {"I8", false, 0}, {"NM", false, 0}};
-  enum Place { Cell, Drop, List };
-  enum Way { Keys, Click, Typed, Pasted, Unknown, Blank };
   const char* PlaceNames[] = {"cell", "editable combo", "list combo"};
   const char* WayNames[] = {"keys", "click", "typed", "pasted", "unknown", "blank"};
   for (const Column& Col : Columns)
     for (const Codes& Set : CodeSets)
-      for (Place P : {Cell, Drop, List})
-        for (Way W : {Keys, Click, Typed, Pasted, Unknown, Blank}) {
+      for (ChoicePlace P : {Cell, Drop, List})
+        for (ChoiceWay W : {Keys, Click, Typed, Pasted, Unknown, Blank}) {
           if (P == List && W != Keys && W != Click) continue;  // a list-only combo takes no typed text
           SCOPED_TRACE(std::string(Col.Field) + " " + Set.Name + " " + PlaceNames[P] + " " + WayNames[W]);
           auto AsHeld = [&](int Line) {
@@ -307,76 +384,8 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
           Host.shown.clear();
           const std::string Label = Set.Label[2];
           const std::string Entered = W == Unknown ? "Mov" : W == Blank ? "" : Label;
-          if (P == Cell) {
-            TypeIntoCell(R, Col.Field, "");
-            auto* E = dynamic_cast<ui::InplaceEditList*>(R.Grid->inplaceEditor());
-            ASSERT_NE(E, nullptr);
-            ASSERT_EQ(E->text(), Set.Label[1]);
-            if (W == Keys) {
-              t::key(*E, ui::VK_DOWN, ui::ssAlt);
-              t::pump(2);
-              ASSERT_TRUE(E->listVisible());
-              t::key(*E, ui::VK_DOWN);
-              t::key(*E, ui::VK_RETURN);
-            } else if (W == Click) {
-              t::click(*E, {E->clientWidth() - 4, E->clientHeight() / 2});
-              t::pump(2);
-              ui::ListBox* L = OpenCellList(R);
-              ASSERT_NE(L, nullptr);
-              t::click(*L, L->itemRect(2).center());
-            } else {
-              E->selectAll();
-              if (W == Pasted) {
-                ui::clipboard().setAsText(Entered);
-                t::key(R.Focused(), 'V', ui::ssCtrl);
-              } else if (W == Blank) {
-                t::key(R.Focused(), ui::VK_DELETE);
-              } else {
-                TypeKeys(R.Focused(), Entered);
-              }
-              t::pump(1);
-              ASSERT_EQ(E->text(), Entered);  // the label whole, whatever the column's kind and size
-            }
-          } else {
-            kvz::TKalvDBActiveCombo* Box = P == Drop ? Coded.Drop : Coded.List;
-            ASSERT_EQ(Box->comboText(), Set.Label[1]);
-            t::click(*Box, {6, 8});
-            t::pump(2);
-            ASSERT_EQ(&R.Focused(), Box);
-            if (W == Keys) {
-              t::key(*Box, ui::VK_DOWN, ui::ssAlt);
-              t::pump(2);
-              ASSERT_TRUE(Box->droppedDown());
-              t::key(*Box, ui::VK_DOWN);
-              t::pump(1);
-              t::key(*Box, ui::VK_RETURN);
-            } else if (W == Click) {
-              if (Box->droppedDown()) t::key(*Box, ui::VK_ESCAPE);
-              t::click(*Box, Box->buttonRect().center());
-              t::pump(2);
-              ASSERT_TRUE(Box->droppedDown());
-              ASSERT_TRUE(t::clickOpenListItem(2));
-            } else {
-              t::key(*Box, ui::VK_END);
-              t::key(*Box, ui::VK_HOME, ui::ssShift);
-              if (W == Pasted) {
-                ui::clipboard().setAsText(Entered);
-                t::key(*Box, 'V', ui::ssCtrl);
-              } else if (W == Blank) {
-                t::key(*Box, ui::VK_DELETE);
-              } else {
-                TypeKeys(*Box, Entered);
-              }
-              t::pump(1);
-              ASSERT_EQ(Box->text(), Entered);  // the label whole, whatever the column's kind and size
-            }
-          }
-          t::pump(2);
-          // Away by a click on the record's edit, then the record saved.
-          t::click(*R.Name, {4, 8});
-          t::pump(2);
-          t::click(*R.SaveBar, t::centre(*R.SaveBar));
-          t::pump(2);
+          Choose(R, Coded, P, W, Col.Field, Set.Label[1], Entered, 2, ui::VK_DOWN);
+          if (::testing::Test::HasFatalFailure()) return;
           // A code longer than the column is refused as a text no line shows is.
           const bool Refused =
               W == Unknown || (W != Blank && Col.Text && Col.Size > 0 && static_cast<int>(Set.Code[2].size()) > Col.Size);
@@ -415,8 +424,8 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
   };
   for (const Choice& Ch : Choices)
     for (const bool From : {false, true})
-      for (Place P : {Cell, Drop, List})
-        for (Way W : {Keys, Click, Typed, Pasted, Unknown, Blank}) {
+      for (ChoicePlace P : {Cell, Drop, List})
+        for (ChoiceWay W : {Keys, Click, Typed, Pasted, Unknown, Blank}) {
           if (P == List && W != Keys && W != Click) continue;
           const bool Date = std::string(Ch.Field) == "ZI";
           if (Date && From) continue;
@@ -436,75 +445,8 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
                                         : Ch.Label[From ? 1 : 0];
           // Over a date no line is current: the first Down takes the first line, one choice.
           const int Move = Date ? ui::VK_DOWN : From ? ui::VK_UP : ui::VK_DOWN;
-          if (P == Cell) {
-            TypeIntoCell(R, Ch.Field, "");
-            auto* E = dynamic_cast<ui::InplaceEditList*>(R.Grid->inplaceEditor());
-            ASSERT_NE(E, nullptr);
-            ASSERT_EQ(pf::rtl::trim(E->text()), Held);
-            if (W == Keys) {
-              t::key(*E, ui::VK_DOWN, ui::ssAlt);
-              t::pump(2);
-              ASSERT_TRUE(E->listVisible());
-              t::key(*E, Move);
-              t::key(*E, ui::VK_RETURN);
-            } else if (W == Click) {
-              t::click(*E, {E->clientWidth() - 4, E->clientHeight() / 2});
-              t::pump(2);
-              ui::ListBox* L = OpenCellList(R);
-              ASSERT_NE(L, nullptr);
-              t::click(*L, L->itemRect(Target).center());
-            } else {
-              E->selectAll();
-              if (W == Pasted) {
-                ui::clipboard().setAsText(Entered);
-                t::key(R.Focused(), 'V', ui::ssCtrl);
-              } else if (W == Blank) {
-                t::key(R.Focused(), ui::VK_DELETE);
-              } else {
-                TypeKeys(R.Focused(), Entered);
-              }
-              t::pump(1);
-              ASSERT_EQ(E->text(), Entered);
-            }
-          } else {
-            kvz::TKalvDBActiveCombo* Box = P == Drop ? Coded.Drop : Coded.List;
-            ASSERT_EQ(pf::rtl::trim(Box->comboText()), Date && P == List ? std::string() : Held);
-            t::click(*Box, {6, 8});
-            t::pump(2);
-            ASSERT_EQ(&R.Focused(), Box);
-            if (W == Keys) {
-              t::key(*Box, ui::VK_DOWN, ui::ssAlt);
-              t::pump(2);
-              ASSERT_TRUE(Box->droppedDown());
-              t::key(*Box, Move);
-              t::pump(1);
-              t::key(*Box, ui::VK_RETURN);
-            } else if (W == Click) {
-              if (Box->droppedDown()) t::key(*Box, ui::VK_ESCAPE);
-              t::click(*Box, Box->buttonRect().center());
-              t::pump(2);
-              ASSERT_TRUE(Box->droppedDown());
-              ASSERT_TRUE(t::clickOpenListItem(Target));
-            } else {
-              t::key(*Box, ui::VK_END);
-              t::key(*Box, ui::VK_HOME, ui::ssShift);
-              if (W == Pasted) {
-                ui::clipboard().setAsText(Entered);
-                t::key(*Box, 'V', ui::ssCtrl);
-              } else if (W == Blank) {
-                t::key(*Box, ui::VK_DELETE);
-              } else {
-                TypeKeys(*Box, Entered);
-              }
-              t::pump(1);
-              ASSERT_EQ(Box->text(), Entered);
-            }
-          }
-          t::pump(2);
-          t::click(*R.Name, {4, 8});
-          t::pump(2);
-          t::click(*R.SaveBar, t::centre(*R.SaveBar));
-          t::pump(2);
+          Choose(R, Coded, P, W, Ch.Field, Date && P == List ? std::string() : Held, Entered, Target, Move);
+          if (::testing::Test::HasFatalFailure()) return;
           const bool Refused = W == Unknown || (Date && W != Blank && W != Typed);
           const std::string Stored =
               R.Stored("coalesce(" + (Date ? "to_char(zi, 'YYYY-MM-DD')" : Field + "::text") + ", '(null)')");
