@@ -270,6 +270,29 @@ std::optional<std::string> ListLineCodeText(const StringList& Lines, int Index) 
   return Code->Text;
 }
 
+ListLineHolders ListLineShownBy(const StringList& Lines, int Index) {
+  ListLineHolders H;
+  if (Index < 0 || Index >= Lines.count()) return H;
+  std::vector<std::int64_t> Candidates{Index + 1};
+  for (int i = 0; i < Lines.count(); ++i) {
+    if (!CodedLine(Lines[i])) continue;
+    const std::string Code(CodeOf(Lines[i]));
+    if (std::find(H.Codes.begin(), H.Codes.end(), Code) != H.Codes.end()) continue;
+    H.Codes.push_back(Code);
+    if (i == Index) H.Text = Code;
+    if (const std::optional<std::int64_t> N = WholeNumber(Code)) Candidates.push_back(*N);
+  }
+  // A number that is none of the codes as written shows the line of the first code of its value, else the plain
+  // line at its position.
+  // (A trimmed code never begins with a control character: this text is none of them.)
+  const std::string NoCode = "\x01";
+  for (std::int64_t N : Candidates)
+    if (std::find(H.Numbers.begin(), H.Numbers.end(), N) == H.Numbers.end() &&
+        ShownLineIndex(HeldCode{NoCode, N}, Lines) == Index)
+      H.Numbers.push_back(N);
+  return H;
+}
+
 void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const StringList* Lines) {
   if (!F) return;
   const pf::db::FieldType T = F->dataType();
@@ -308,6 +331,28 @@ void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const S
                                                         : F->precision() > 0 && !Decimal(N).fits(F->precision(), F->size()))
         Refuse();
       F->setAsLargeInt(N);
+    }
+  } else if (Lines) {
+    // A kind no code stands for: a Boolean shows its first line for false and its second for true; any other kind
+    // (a date, a fraction) shows its own value. The text finds the value it shows; a blank text no line shows is no
+    // value; a text nothing shows is refused by the field's own reading, naming it, the field unchanged.
+    std::string Shown;
+    FieldValueToText(F, Shown, Lines);
+    const std::string Wanted = trim(Text);
+    if (trim(Shown) == Wanted) return;
+    if (T == pf::db::ftBoolean) {
+      for (int i = 0; i < std::min(Lines->count(), 2); ++i)
+        if (trim(ListLineText((*Lines)[i])) == Wanted) {
+          F->setAsBoolean(i == 1);
+          return;
+        }
+      if (!Wanted.empty())
+        throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
+      F->clear();
+    } else if (Wanted.empty()) {
+      F->clear();
+    } else {
+      F->setText(Wanted);
     }
   } else if (TextType(T)) {
     F->setAsString(V.asString());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pf/db/types.h"
 #include "pf/rtl/stringlist.h"
@@ -48,11 +49,22 @@ std::optional<std::int64_t> ListLineValue(const pf::rtl::StringList& Lines, int 
 // The code a text column holds to show line Index: the code before "==" as written ("003"), else the plain line's
 // position counted from 1. Nothing when no value shows the line (a "!=" line, an earlier line with the same code).
 std::optional<std::string> ListLineCodeText(const pf::rtl::StringList& Lines, int Index);
+// What a text column's value, trimmed, is when it shows line Index: Text, its exact code (when no earlier line has
+// it); or, being none of Codes (the texts that show a coded line whatever else they are), a whole number in Numbers
+// ("007", "7" and "+7" all show "007==..." or the seventh plain line). Empty when no value shows the line.
+struct ListLineHolders {
+  std::optional<std::string> Text;
+  std::vector<std::string> Codes;
+  std::vector<std::int64_t> Numbers;
+};
+ListLineHolders ListLineShownBy(const pf::rtl::StringList& Lines, int Index);
 // Stores into the field the value a control's text stands for. With Lines, for every kind ListCodedKind names, the
 // exact inverse of FieldValueToText: the field keeps a value that shows Text already, else takes the code of the
 // line that shows it (as written for a text kind, "001"), or null for a blank text no line shows. A text no value
 // shows, or a code the column cannot hold, raises the field's "not a valid value" error naming the text, the field
-// unchanged. Without Lines (and for Booleans) the raw Value is stored.
+// unchanged. With Lines over a Boolean, the text finds its line: the first false, the second true, a blank text
+// null, any other text refused so; over another kind (a date) the text is read as the field reads a typed text, a
+// blank one null. Without Lines the raw Value is stored.
 void TextToFieldValue(pf::db::Field* Field, const std::string& Text, const pf::rtl::Value& Value,
                       const pf::rtl::StringList* Lines);
 // Normalises a text typed for a field; raises "Valoarea depaseste precizia coloanei" (and clears the text) when a

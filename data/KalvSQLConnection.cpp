@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -206,6 +207,102 @@ std::string ServerTextOrder(pf::db::Connection& C) {
 }
 
 }  // namespace
+
+namespace {
+
+bool TextKind(pf::db::FieldType T) {
+  return T == pf::db::ftString || T == pf::db::ftWideString || T == pf::db::ftFixedChar ||
+         T == pf::db::ftMemo || T == pf::db::ftWideMemo;
+}
+
+// The orders of the text fields of the rows a PostgreSQL query read, asked of the server by the collation of each
+// result column (pg_collation_for), with the statement run for no row. A field of the database's own collation keeps
+// the rows' order; one the server could not describe is marked unknown.
+std::map<std::string, std::string> ReadFieldTextOrders(pf::db::SqlDataSet& Rows) {
+  std::map<std::string, std::string> Orders;
+  std::vector<std::pair<std::string, int>> Texts;  // field, result column
+  int Last = -1;
+  for (int i = 0; i < Rows.fieldCount(); ++i) {
+    const pf::db::Field* F = Rows.fields(i);
+    const int Column = Rows.resultColumnOf(F->fieldName());
+    if (!TextKind(F->dataType()) || Column < 0) continue;
+    Texts.emplace_back(F->fieldName(), Column);
+    Last = std::max(Last, Column);
+  }
+  if (Texts.empty()) return Orders;
+  auto* Source = dynamic_cast<pf::db::Query*>(&Rows);
+  pf::db::Connection* C = Rows.connection();
+  const bool Pg = C && C->connected() && sameText(Rows.textCollationDriver(), "PG");
+  if (!Pg) {
+    // Other servers order as their session says; rows of no session order by bytes.
+    return Orders;
+  }
+  try {
+    if (!Source) throw Exception("no statement");
+    std::string Names, Values;
+    for (int k = 0; k <= Last; ++k) Names += (k ? ", " : "") + std::string("kvz_col_") + std::to_string(k);
+    for (const auto& [Name, Column] : Texts)
+      Values += std::string(Values.empty() ? "" : ", ") + "(" + std::to_string(Column) +
+                ", pg_collation_for(q.kvz_col_" + std::to_string(Column) + "))";
+    pf::db::Query Q;
+    Q.setConnection(C);
+    Q.setSql("SELECT v.n, c.collprovider, j->>'collcollate', coalesce(j->>'colllocale', j->>'colliculocale'), "
+             "CASE WHEN c.collprovider = 'i' THEN pg_collation_actual_version(c.oid) END, j->>'collicurules', "
+             "j->>'collctype' "
+             "FROM (SELECT 1) o LEFT JOIN (SELECT * FROM (\n" + Source->statementText() + "\n) s(" + Names +
+             ") LIMIT 0) q ON true CROSS JOIN LATERAL (VALUES " + Values +
+             ") v(n, coll) LEFT JOIN pg_collation c ON c.oid = v.coll::regcollation "
+             "LEFT JOIN LATERAL to_jsonb(c) j ON true");
+    for (std::size_t i = 0; i < Q.params().count(); ++i)
+      if (const pf::db::Param* P = Source->params().findParam(Q.params()[i].name())) {
+        Q.params()[i].setDataType(P->dataType());
+        Q.params()[i].setValue(P->value());
+      }
+    Q.open();
+    for (; !Q.eof(); Q.next()) {
+      const int Column = Q.fields(0)->asInteger();
+      const std::string Provider = Q.fields(1)->asString();
+      const auto Plain = [](const std::string& Locale) { return Locale == "C" || Locale == "POSIX"; };
+      std::string Order;
+      if (Provider == "d" || Q.fields(1)->isNull())
+        Order = Rows.textCollation();
+      else if ((Provider == "c" && Plain(Q.fields(6)->asString())) || (Provider == "b" && Plain(Q.fields(3)->asString())))
+        // Bytes, and only a to z change case (upper, lower).
+        Order = Provider == "b" || Plain(Q.fields(2)->asString()) ? "C" : "?" + Q.fields(2)->asString();
+      else
+        Order = PgTextOrder(Provider, Q.fields(2)->asString(), Q.fields(3)->asString(), Q.fields(4)->asString(),
+                            Q.fields(5)->asString());
+      for (const auto& [Name, At] : Texts)
+        if (At == Column) Orders[Name] = Order;
+    }
+  } catch (const std::exception&) {
+    for (const auto& [Name, Column] : Texts) Orders[Name] = "?" + Rows.textCollation();
+  }
+  return Orders;
+}
+
+}  // namespace
+
+const std::string& FieldTextOrder(const pf::db::Field& F) {
+  static const std::string Bytes;
+  auto* Rows = dynamic_cast<pf::db::SqlDataSet*>(F.dataSet());
+  if (!Rows) return Bytes;
+  if (!Rows->fieldTextCollations()) {
+    if (sameText(Rows->textCollationDriver(), "PG") && (!Rows->connection() || !Rows->connection()->connected())) {
+      // The server the rows came from can no longer be asked: a text field's own collation is not known.
+      std::map<std::string, std::string> Unknown;
+      for (int i = 0; i < Rows->fieldCount(); ++i)
+        if (TextKind(Rows->fields(i)->dataType()))
+          Unknown[Rows->fields(i)->fieldName()] = "?" + Rows->textCollation();
+      Rows->setFieldTextCollations(std::move(Unknown));
+    } else {
+      Rows->setFieldTextCollations(ReadFieldTextOrders(*Rows));
+    }
+  }
+  const std::map<std::string, std::string>& Orders = *Rows->fieldTextCollations();
+  const auto It = Orders.find(F.fieldName());
+  return It != Orders.end() ? It->second : Rows->textCollation();
+}
 
 void TKalvSQLConnection::SetSessionSetings() {
   if (g_PostgreSQL) {

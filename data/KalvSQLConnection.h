@@ -57,6 +57,10 @@ struct TVariabileSesiune {
   pf::rtl::StringList* KV_Params = nullptr;  // owned by the connection; key=value, case-insensitive
 };
 
+namespace pf::db {
+class Field;
+}
+
 class TKalvSQLConnection : public pf::db::Connection {
 public:
   explicit TKalvSQLConnection(pf::rtl::Component* AOwner = nullptr);
@@ -206,6 +210,13 @@ std::string SafeTraceIdentifier(const std::string& Value);
 // another version or of the database's own, a locale not installed here, a provider unknown here.
 std::string PgTextOrder(const std::string& Provider, const std::string& Collate, const std::string& Locale,
                         const std::string& IcuVersion, const std::string& IcuRules);
+
+// The order the server gives the texts of a field of rows read from it: its column's or its expression's collation
+// (COLLATE "C" in a Romanian database orders by bytes), named as pf::rtl::compareCollated names orders; "?" and the
+// order when this process cannot order them so, or when the server could not be asked while the rows' connection
+// was there; "C" for a collation of the "C" locale, which orders by bytes and changes the case of a to z only. Read
+// once for all the fields of a load of rows; rows of no server order by bytes.
+const std::string& FieldTextOrder(const pf::db::Field& Field);
 
 // The session's schema (the login name) goes unquoted into SET SEARCH_PATH, CURRENT_SCHEMA and CALL texts, so it
 // must be a plain identifier: a letter or "_" first, then letters, digits, "_", "$" or "#", at most 128 characters.

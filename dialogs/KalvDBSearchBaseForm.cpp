@@ -238,6 +238,15 @@ void FormatColumnByType(kvz::TKalvDBColumn& C, db::Field& F) {
     case db::ftTimeStamp:
       Kind = 2, Align = ui::taLeftJustify, Mask = "99.99.9999";
       break;
+    case db::ftString:
+    case db::ftWideString:
+    case db::ftFixedChar:
+    case db::ftMemo:
+    case db::ftWideMemo:
+      // A text read as a number or a date (a column of another kind before) would be compared with one on the
+      // server, which refuses that.
+      if (Kind == 1 || Kind == 2) Kind = 0;
+      break;
     default:
       break;
   }
@@ -703,7 +712,29 @@ void TKalvDBSearchBaseForm::doShow() {
     const bool WasOpen = V->active();
     if (WasOpen) V->close();
     Info->Module()->SetSQLConnection(g_CurrentConnection);
+    // The other database's query may give its columns other kinds: the list opens there without the filter made
+    // for the old ones, and the filter row's cells are read again by the new fields' kinds.
+    const std::string Kept = FViewProps && Info->SQLFiltered() ? FViewProps->SQLFilterText() : std::string();
+    const bool Again = WasOpen && !Kept.empty() && Kept != "1=0";
+    if (Again) FViewProps->SetSQLFilterText("1=0");
     if (WasOpen) V->open();
+    if (Again) {
+      bool Typed = false;
+      if (kvz::TKalvStringGrid* Row = FBaseGrid ? FBaseGrid->FilterGrid() : nullptr)
+        for (int c = 0; c < Row->colCount(); ++c) Typed = Typed || !pf::rtl::trim(Row->cells(c, 0)).empty();
+      const std::string StartCode = FSearchInitCode > 0 && V->fieldCount() > 0
+                                        ? kvz::listform::CodeFilter(V->fields(0)->fieldName(), FSearchInitCode)
+                                        : std::string();
+      if (Typed) {
+        FBaseGrid->BindColumnFields();
+        ApplyFilterRowToView(*FBaseGrid, *FViewProps);
+      } else if (Kept == StartCode) {
+        FViewProps->SetSQLFilterText(Kept);  // the start record's, by its code
+      } else if (Info->FiltruVid) {
+        // made of cells no longer there, for the old columns: the empty row's meaning
+        FViewProps->SetSQLFilterText("");
+      }
+    }
   }
   if (FViewProps) FViewProps->BeforeShowSearch(Info, V);
 }

@@ -635,8 +635,12 @@ void TKalvDBActiveCombo::UpdateStep() {
   if (!f) return;
   AddTraceLine("--combo-" + f->fieldName() + ":", FTranslateValue ? comboText() : f->asString());
   try {
-    // A coded list stores the code of the line its text shows, or refuses a text no line shows.
-    if (FTranslateValue) ::TextToFieldValue(f, comboText(), pf::rtl::Value(itemIndex() + 1), &OrigItems());
+    // A coded list stores the value its text shows (the code of its line, a Boolean's line), or refuses a text
+    // nothing shows; the text alone decides, never the position of a line.
+    // A list-only combo shows no line for a value no line shows (a date, a code of no line): nothing was chosen
+    // there, and the value stays.
+    if (FTranslateValue && style() == csDropDownList && itemIndex() < 0) return;
+    if (FTranslateValue) ::TextToFieldValue(f, comboText(), pf::rtl::Value(), &OrigItems());
     else FOldOnUpdateData(this);
   } catch (const pf::rtl::EAbort&) {
     throw;

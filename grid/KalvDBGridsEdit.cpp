@@ -402,7 +402,7 @@ void TKalvDBGridInplaceEdit::closeUp(bool accept) {
   TKalvDBColumn* c = CurrentColumn();
   if (accept && chosen >= 0 && c && c->field() && g && g->canEditModify()) {
     if (c->TranslateValue())
-      TextToFieldValue(c->field(), text, chosen, &c->pickList());
+      TextToFieldValue(c->field(), text, pf::rtl::Value(), &c->pickList());
     else
       c->field()->setText(text);
     g->invalidate();
@@ -542,9 +542,10 @@ void TKalvDBGridInplaceEdit::AddWiz() {
 // Storing an edited cell
 
 namespace {
-// A column whose cells show the lines of its pick list for the codes its field holds.
+// A column whose cells show the lines of its pick list for the codes its field holds, or for a Boolean's two values.
 bool CodedColumn(TKalvDBColumn* c, db::Field* f) {
-  return c && f && c->TranslateValue() && c->pickList().count() > 0 && ListCodedKind(f->dataType());
+  return c && f && c->TranslateValue() && c->pickList().count() > 0 &&
+         (ListCodedKind(f->dataType()) || f->dataType() == db::ftBoolean);
 }
 }  // namespace
 

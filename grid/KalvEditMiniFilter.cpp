@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "data/KalvDBCtrlUtils.h"
+#include "data/KalvSQLConnection.h"
 #include "forms/KalvActives.h"
 #include "pf/db/cachedupdates.h"
 #include "pf/db/connection.h"
@@ -220,21 +221,19 @@ bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
   return Contains(Upper(f.asString()), x.Plain);
 }
 
-// The text order of the server the field's rows were read from, kept with the rows; bytes for rows of no server.
-const std::string& CollationOf(const pf::db::Field& f) {
-  static const std::string Bytes;
-  const auto* ds = dynamic_cast<const pf::db::SqlDataSet*>(f.dataSet());
-  return ds ? ds->textCollation() : Bytes;
-}
+// The order the server the field's rows were read from gives its texts (its column's or expression's collation),
+// kept with the rows; bytes for rows of no server.
+const std::string& CollationOf(const pf::db::Field& f) { return FieldTextOrder(f); }
 
 // As the server compares the upper-cased text: X/ begins with X, /Y ends with Y, and X/Y lies between "X%" and "Y%"
 // in the order of the collation of the server the rows come from.
+// A collation of the C library's "C" locale upper-cases only the letters a to z, on the server too.
 bool MatchText(const TFilterTerm& t, const pf::db::Field& f) {
-  std::string v = Upper(f.asString());
+  const std::string& order = CollationOf(f);
+  std::string v = order == "C" ? rtl::upperCase(f.asString()) : Upper(f.asString());
   if (!t.HasRange) return t.Exact ? v == t.Low : Contains(v, t.Low);
   if (t.Low.empty()) return v.ends_with(t.High);
   if (t.High.empty()) return StartsWith(v, t.Low);
-  const std::string& order = CollationOf(f);
   return rtl::compareCollated(t.Low + "%", v, order) <= 0 && rtl::compareCollated(v, t.High + "%", order) <= 0;
 }
 
@@ -487,6 +486,51 @@ public:
     return r;
   }
 
+  // The rows whose value shows a line as the grid shows it: the value's text without the blanks around it is the
+  // line's code as written, or, being no code as written, a whole number that shows the line ("7", "+7" or " 007"
+  // for "007==..."). True or false for every value that is not null, so that a negation keeps the other rows.
+  std::string ShowsLineCondition(const ListLineHolders& h) const {
+    // Without the blanks and control characters around it, as the grid trims them (from character 1 to the blank).
+    const std::string v = Pg ? "regexp_replace(" + F + "::text, '^['||chr(1)||'- ]+|['||chr(1)||'- ]+$', '', 'g')"
+                             : "REGEXP_REPLACE(" + F + ", '^['||CHR(1)||'- ]+|['||CHR(1)||'- ]+$')";
+    const auto list = [](const auto& items, const auto& item) {
+      std::string out;
+      for (const auto& i : items) out += (out.empty() ? "" : ", ") + item(i);
+      return out;
+    };
+    const auto quoted = [](const std::string& c) { return "'" + Quoted(c) + "'"; };
+    std::vector<std::string> parts;
+    if (h.Text) parts.push_back(v + "=" + quoted(*h.Text));
+    if (!h.Numbers.empty()) {
+      const std::string numbers = list(h.Numbers, [](std::int64_t n) { return std::to_string(n); });
+      std::string number =
+          Pg ? "CASE WHEN " + v + " ~ '^[+-]?[0-9]+$' THEN " + v + "::numeric IN (" + numbers + ") ELSE false END"
+             : "CASE WHEN REGEXP_LIKE(" + v + ", '^[+-]?[0-9]+$') THEN CASE WHEN TO_NUMBER(" + v + ") IN (" + numbers +
+                   ") THEN 1 ELSE 0 END ELSE 0 END = 1";
+      if (!h.Codes.empty()) number = v + " NOT IN (" + list(h.Codes, quoted) + ") AND " + number;
+      parts.push_back(number);
+    }
+    if (parts.empty()) return "1=0";
+    const std::string all = parts.size() == 1 ? parts[0] : "(" + parts[0] + ") OR (" + parts[1] + ")";
+    // Cheap first, so that a table's rows are not all trimmed and read: a value that shows the line holds the
+    // code as written or the digits of a number that shows it.
+    std::vector<std::string> held;
+    if (h.Text) held.push_back(*h.Text);
+    for (std::int64_t n : h.Numbers) {
+      std::string digits = std::to_string(n);
+      if (n < 0) digits.erase(0, 1);
+      held.push_back(digits);
+    }
+    if (std::any_of(held.begin(), held.end(), [](const std::string& x) { return x.empty(); })) return all;
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    std::string guard;
+    for (const std::string& x : held)
+      guard += (guard.empty() ? "" : " OR ") + (Pg ? "strpos(" + F + "::text, " : "INSTR(" + F + ", ") + quoted(x) + ") > 0";
+    return Pg ? "CASE WHEN " + guard + " THEN " + all + " ELSE false END"
+              : "CASE WHEN " + guard + " THEN CASE WHEN " + all + " THEN 1 ELSE 0 END ELSE 0 END = 1";
+  }
+
   // Pick-list codes: the value the grid shows the matching line for. A term no line shows is refused as any
   // term that does not read, never dropped unsaid.
   TTermSql PickCode(const TFilterTerm& t, const rtl::StringList& list, int Kind) const {
@@ -507,9 +551,9 @@ public:
       return {};
     }
     if (Kind == fkText) {
-      // The code as the column holds it, quoted: a text column's "003" or "A"; an integer column reads the quoted
-      // number as its own.
-      TTermSql r{F + "='" + Quoted(line->Code) + "'", "=" + line->Code};
+      // The platform's filter expressions read no patterns nor numbers out of texts: there the code as written.
+      TTermSql r{Firedac ? F + "='" + Quoted(line->Code) + "'" : ShowsLineCondition(ListLineShownBy(list, line->Index)),
+                 "=" + line->Code};
       if (t.Negated) r.Condition = "NOT(" + r.Condition + ")";
       return r;
     }
@@ -620,11 +664,12 @@ bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field
 
 bool CellNeedsServerTextOrder(const TFilterColumnInfo& Column, const pf::db::Field& Field, std::string_view CellText) {
   const bool coded = Column.TranslateValue && Column.PickList && Column.PickList->count() > 0;
-  if (Column.Kind != fkText || coded || rtl::collationAvailable(CollationOf(Field))) return false;
+  if (Column.Kind != fkText || coded) return false;
+  // The order is asked of the server only for a cell that orders texts.
   const TFilterCellTree tree = ReadFilterCellTree(Column, CellText);
   for (const std::vector<TFilterTerm>& run : tree.AnyOf)
     for (const TFilterTerm& t : run)
-      if (t.HasRange && !t.Low.empty() && !t.High.empty()) return true;
+      if (t.HasRange && !t.Low.empty() && !t.High.empty()) return !rtl::collationAvailable(CollationOf(Field));
   return false;
 }
 

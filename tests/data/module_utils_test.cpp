@@ -9,6 +9,7 @@
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
 #include "pf/rtl/classinfo.h"
+#include "pf/rtl/datetime.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
@@ -371,6 +372,54 @@ TEST_F(Utils, ValueListsTranslateCodesAndTexts) {
   T.fieldByName("D").clear();
   FieldValueToText(T.findField("D"), Text, nullptr);
   EXPECT_EQ(Text, " ");
+
+  // A list over a Boolean: the text finds its line, the first false and the second true, whatever the lines' codes
+  // and whatever raw value the control passes; a blank text is null; a text no line shows is refused naming it, the
+  // value kept. A list over a date shows the dates themselves: a line's text is refused so, a date text is read.
+  const auto Coded01 = Lines({"1==Inactiv", "0==Activ "});
+  struct Choice {
+    const pf::rtl::StringList* List;
+    const char* Text;
+    const char* Held;  // "" null
+    bool Refused;
+  } Choices[] = {{YesNo.get(), "Nu", "False", false},      {YesNo.get(), " Da", "True", false},
+                 {YesNo.get(), "Da", "True", false},       {YesNo.get(), "", "", false},
+                 {YesNo.get(), "Nu", "False", false},      {YesNo.get(), "Poate", "False", true},
+                 {YesNo.get(), "nu", "False", true},       {Coded01.get(), "Activ", "True", false},
+                 {Coded01.get(), "Inactiv", "False", false}, {Coded01.get(), "1", "False", true},
+                 {Coded01.get(), "0", "False", true}};
+  for (const pf::rtl::Value& Raw : {pf::rtl::Value(), pf::rtl::Value(1), pf::rtl::Value(2), pf::rtl::Value(true)})
+    for (const Choice& c : Choices) {
+      SCOPED_TRACE(std::string("B '") + c.Text + "' raw " + Raw.asString());
+      pf::db::Field& B = T.fieldByName("B");
+      if (c.Refused) {
+        try {
+          TextToFieldValue(&B, c.Text, Raw, c.List);
+          ADD_FAILURE() << "taken as " << B.asString();
+        } catch (const std::exception& e) {
+          EXPECT_NE(std::string(e.what()).find(std::string("'") + c.Text + "'"), std::string::npos) << e.what();
+        }
+      } else {
+        TextToFieldValue(&B, c.Text, Raw, c.List);
+      }
+      EXPECT_EQ(B.isNull() ? std::string() : B.asBoolean() ? "True" : "False", c.Held);
+    }
+  const auto Days = Lines({"01.01.2024==Anul nou", "25.12.2024==Craciun"});
+  pf::db::Field& D = T.fieldByName("D");
+  const pf::rtl::DateTime Kept = pf::rtl::encodeDate(2026, 2, 10);
+  for (const char* Label : {"Craciun", "Anul nou", "Mov"}) {
+    D.setAsDateTime(Kept);
+    EXPECT_ANY_THROW(TextToFieldValue(&D, Label, pf::rtl::Value(2), Days.get())) << Label;
+    EXPECT_EQ(D.asDateTime().value, Kept.value) << Label;
+  }
+  std::string Shown;
+  FieldValueToText(&D, Shown, Days.get());
+  TextToFieldValue(&D, Shown, pf::rtl::Value(2), Days.get());  // the date it shows: kept
+  EXPECT_EQ(D.asDateTime().value, Kept.value);
+  TextToFieldValue(&D, pf::rtl::dateToStr(pf::rtl::encodeDate(2024, 3, 5)), pf::rtl::Value(), Days.get());
+  EXPECT_EQ(D.asDateTime().value, pf::rtl::encodeDate(2024, 3, 5).value);
+  TextToFieldValue(&D, " ", pf::rtl::Value(1), Days.get());
+  EXPECT_TRUE(D.isNull());
 
   // Without a list the raw value is stored.
   TextToFieldValue(T.findField("S"), "b", pf::rtl::Value("raw"), nullptr);

@@ -15,6 +15,7 @@
 #include "data/KalvSQLConnection.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/KalvSearchForm.h"
+#include "dialogs/KalvDBSearchBaseForm.h"
 #include "dialogs/KalvSearchFormExt.h"
 #include "dialogs/ViewColsFrm.h"
 #include "grid/KalvDBGrids.h"
@@ -593,6 +594,74 @@ TEST(ListFormsPg, ABigintKeyIsFilteredAsANumber) {
   EXPECT_EQ(Align, pf::ui::taRightJustify);
   delete Module;
   Conn->executeDirect("DROP SCHEMA kvzbi CASCADE");
+}
+
+// A detailed list of a single-document view, shown again after the program moved to another database where its
+// query gives a column another kind (numbers there, texts here): the list opens there with the filter row's cell
+// read by the new column's kind, not with the condition made for the old one, and so does a cell typed there. No
+// server error reaches the user.
+TEST(ListFormsPg, ADetailedListMovedToAnotherDatabaseReadsItsFilterByTheNewFields) {
+  KVZ_REQUIRE_PG(srv);
+  auto A = StartOnServer(srv);
+  auto B = StartOnServer(srv);
+  A->executeDirect("DROP SCHEMA IF EXISTS kvzmva CASCADE");
+  A->executeDirect("DROP SCHEMA IF EXISTS kvzmvb CASCADE");
+  A->executeDirect("CREATE SCHEMA kvzmva");
+  A->executeDirect("CREATE SCHEMA kvzmvb");
+  A->executeDirect("CREATE TABLE kvzmva.t (cod integer, val numeric(10,2))");
+  A->executeDirect("INSERT INTO kvzmva.t SELECT g, g FROM generate_series(1, 20) g");
+  A->executeDirect("CREATE TABLE kvzmvb.t (cod integer, val varchar(20))");
+  A->executeDirect("INSERT INTO kvzmvb.t SELECT g, g::text FROM generate_series(1, 20) g");
+  A->executeDirect("SET search_path TO kvzmva");
+  B->executeDirect("SET search_path TO kvzmvb");
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
+  TKalvSQLConnection* const OldCurrent = g_CurrentConnection;
+  const bool OldSwitch = g_SwitchToCurrentConnection;
+  g_SwitchToCurrentConnection = true;
+  g_CurrentConnection = A.get();
+  auto* Module = new TKalvDBModule(nullptr, A.get());
+  Module->setName("ModMove");
+  TKalvDBDataViewInfo* Info =
+      QueryView(Module, A.get(), "vMove", "SELECT cod, val FROM t<where_filter> ORDER BY cod", "VIEW_MV", "Mutat");
+  Info->Detailed = true;
+  Info->SingleDocument = true;
+  Info->FiltruVid = true;
+  Info->Width = 640;
+  Info->Height = 420;
+  pf::db::DataSet* V = Info->GetView(1);
+  int Numbers = -1, Opened = -1, Texts = -1;
+  std::string Cell;
+  listforms_test::ShowEitherList(V, [&](auto& F) {
+    pf::ui::test::pump(3);
+    listforms_test::TypeFilter(F, "VAL", "1/2");
+    pf::ui::test::pump(2);
+    Numbers = V->recordCount();
+  });
+  EXPECT_EQ(Numbers, 2);
+  g_CurrentConnection = B.get();
+  listforms_test::ShowEitherList(V, [&](auto& F) {
+    pf::ui::test::pump(3);
+    Opened = V->active() ? V->recordCount() : -1;
+    Cell = F.GFilter->cells(listforms_test::FilterCellOf(F, "VAL"), 0);
+    listforms_test::TypeFilter(F, "VAL", "=12");
+    pf::ui::test::pump(2);
+    Texts = V->recordCount();
+  });
+  // the cell the user left, read as texts between "1" and "2"
+  EXPECT_EQ(Cell, "1/2");
+  const int AsTexts =
+      B->execScalar("SELECT count(*) FROM kvzmvb.t WHERE upper(val) >= '1%' AND upper(val) <= '2%'").asInteger();
+  ASSERT_GT(AsTexts, 2);
+  EXPECT_EQ(Opened, AsTexts);
+  EXPECT_EQ(Texts, 1);  // the text "12"
+  EXPECT_TRUE(Host.shown.empty()) << ::testing::PrintToString(Host.shown);
+  g_CurrentConnection = OldCurrent;
+  g_SwitchToCurrentConnection = OldSwitch;
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  delete Module;
+  A->executeDirect("DROP SCHEMA kvzmva CASCADE");
+  A->executeDirect("DROP SCHEMA kvzmvb CASCADE");
 }
 
 // Number, decimal and date cells typed into the filter row of the standard and the detailed list, on the server and

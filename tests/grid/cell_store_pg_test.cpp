@@ -192,7 +192,7 @@ void TypeKeys(ui::WinControl& Into, const std::string& Text) {
 }
 
 // A grid over a table of coded columns of every kind the server gives a code column (varchar, text, char(1),
-// char(3), smallint, integer, bigint, numeric), with two coded combos beside it, one editable, one a list only.
+// char(3), smallint, integer, bigint, numeric), a boolean and a date, with two coded combos beside it, one editable, one a list only.
 struct CodedColumns {
   entry_pg::ServerRecordForm& R;
   kvz::TKalvDBActiveCombo* Drop = nullptr;
@@ -201,9 +201,9 @@ struct CodedColumns {
     R.Conn->executeDirect("ALTER TABLE " + R.Schema +
                           ".t ADD COLUMN vc varchar(40), ADD COLUMN tx text, ADD COLUMN c1 char(1), ADD COLUMN c3 "
                           "char(3), ADD COLUMN i2 smallint, ADD COLUMN i4 integer, ADD COLUMN i8 bigint, ADD COLUMN "
-                          "nm numeric(6)");
+                          "nm numeric(6), ADD COLUMN bl boolean");
     R.Table->close();
-    R.Table->setSql("SELECT cod, name, vc, tx, c1, c3, i2, i4, i8, nm FROM " + R.Schema + ".t ORDER BY cod");
+    R.Table->setSql("SELECT cod, name, vc, tx, c1, c3, i2, i4, i8, nm, bl, zi FROM " + R.Schema + ".t ORDER BY cod");
     R.Table->open();
     auto Make = [&](int Top, ui::ComboBoxStyle Style) {
       auto* C = new kvz::TKalvDBActiveCombo(R.Form.get());
@@ -253,13 +253,93 @@ struct CodedColumns {
   }
 };
 
+enum ChoicePlace { Cell, Drop, List };
+enum ChoiceWay { Keys, Click, Typed, Pasted, Unknown, Blank };
+
+// A choice made in the grid's cell of Field or in a combo, which show Shown first: the list opened by Alt+Down and
+// Move pressed in it, a click on its line Line, or Entered typed, pasted or erased; then away by a click on the
+// record's edit, and the record saved.
+void Choose(entry_pg::ServerRecordForm& R, CodedColumns& Coded, ChoicePlace P, ChoiceWay W, const std::string& Field,
+            const std::string& Shown, const std::string& Entered, int Line, int Move) {
+  if (P == Cell) {
+    TypeIntoCell(R, Field, "");
+    auto* E = dynamic_cast<ui::InplaceEditList*>(R.Grid->inplaceEditor());
+    ASSERT_NE(E, nullptr);
+    ASSERT_EQ(pf::rtl::trim(E->text()), Shown);
+    if (W == Keys) {
+      t::key(*E, ui::VK_DOWN, ui::ssAlt);
+      t::pump(2);
+      ASSERT_TRUE(E->listVisible());
+      t::key(*E, Move);
+      t::key(*E, ui::VK_RETURN);
+    } else if (W == Click) {
+      t::click(*E, {E->clientWidth() - 4, E->clientHeight() / 2});
+      t::pump(2);
+      ui::ListBox* L = OpenCellList(R);
+      ASSERT_NE(L, nullptr);
+      t::click(*L, L->itemRect(Line).center());
+    } else {
+      E->selectAll();
+      if (W == Pasted) {
+        ui::clipboard().setAsText(Entered);
+        t::key(R.Focused(), 'V', ui::ssCtrl);
+      } else if (W == Blank) {
+        t::key(R.Focused(), ui::VK_DELETE);
+      } else {
+        TypeKeys(R.Focused(), Entered);
+      }
+      t::pump(1);
+      ASSERT_EQ(E->text(), Entered);  // the text whole, whatever the column's kind and size
+    }
+  } else {
+    kvz::TKalvDBActiveCombo* Box = P == Drop ? Coded.Drop : Coded.List;
+    ASSERT_EQ(pf::rtl::trim(Box->comboText()), Shown);
+    t::click(*Box, {6, 8});
+    t::pump(2);
+    ASSERT_EQ(&R.Focused(), Box);
+    if (W == Keys) {
+      t::key(*Box, ui::VK_DOWN, ui::ssAlt);
+      t::pump(2);
+      ASSERT_TRUE(Box->droppedDown());
+      t::key(*Box, Move);
+      t::pump(1);
+      t::key(*Box, ui::VK_RETURN);
+    } else if (W == Click) {
+      if (Box->droppedDown()) t::key(*Box, ui::VK_ESCAPE);
+      t::click(*Box, Box->buttonRect().center());
+      t::pump(2);
+      ASSERT_TRUE(Box->droppedDown());
+      ASSERT_TRUE(t::clickOpenListItem(Line));
+    } else {
+      t::key(*Box, ui::VK_END);
+      t::key(*Box, ui::VK_HOME, ui::ssShift);
+      if (W == Pasted) {
+        ui::clipboard().setAsText(Entered);
+        t::key(*Box, 'V', ui::ssCtrl);
+      } else if (W == Blank) {
+        t::key(*Box, ui::VK_DELETE);
+      } else {
+        TypeKeys(*Box, Entered);
+      }
+      t::pump(1);
+      ASSERT_EQ(Box->text(), Entered);  // the text whole, whatever the column's kind and size
+    }
+  }
+  t::pump(2);
+  t::click(*R.Name, {4, 8});
+  t::pump(2);
+  t::click(*R.SaveBar, t::centre(*R.SaveBar));
+  t::pump(2);
+}
+
 // Coded lines over every kind of code column (varchar, text, char(n), smallint, integer, bigint, numeric) holding
 // the second line's code, with plain codes, zero-padded codes ("001==Arad"), codes and labels with blanks and
 // labels with diacritics, in a grid column, an editable combo and a list-only combo: a line chosen by Alt+Down, Down
 // and Enter or by a click in the list, or its label typed or pasted whole, reaches the server as the line's code
 // (as written in a text column, its number in a numeric one) when the user clicks away and saves; a code the column
 // cannot hold ("003" in char(1)) or a text no line shows is named once and the server keeps its value; a blank text
-// stores null. Afterwards the grid's cell, its editor and both combos show the same text.
+// stores null. Afterwards the grid's cell, its editor and both combos show the same text. Boolean and date columns
+// the same ways: false, true or null on the server, or one message and the old value.
 TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
   KVZ_REQUIRE_PG(srv);
   kvz::testing::AnsweringMessageHost Host;
@@ -285,14 +365,12 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
     int Size;   // characters it holds; 0 no limit
   } Columns[] = {{"VC", true, 40}, {"TX", true, 0},  {"C1", true, 1},  {"C3", true, 3},
                  {"I2", false, 0}, {"I4", false, 0}, {"I8", false, 0}, {"NM", false, 0}};
-  enum Place { Cell, Drop, List };
-  enum Way { Keys, Click, Typed, Pasted, Unknown, Blank };
   const char* PlaceNames[] = {"cell", "editable combo", "list combo"};
   const char* WayNames[] = {"keys", "click", "typed", "pasted", "unknown", "blank"};
   for (const Column& Col : Columns)
     for (const Codes& Set : CodeSets)
-      for (Place P : {Cell, Drop, List})
-        for (Way W : {Keys, Click, Typed, Pasted, Unknown, Blank}) {
+      for (ChoicePlace P : {Cell, Drop, List})
+        for (ChoiceWay W : {Keys, Click, Typed, Pasted, Unknown, Blank}) {
           if (P == List && W != Keys && W != Click) continue;  // a list-only combo takes no typed text
           SCOPED_TRACE(std::string(Col.Field) + " " + Set.Name + " " + PlaceNames[P] + " " + WayNames[W]);
           auto AsHeld = [&](int Line) {
@@ -306,76 +384,8 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
           Host.shown.clear();
           const std::string Label = Set.Label[2];
           const std::string Entered = W == Unknown ? "Mov" : W == Blank ? "" : Label;
-          if (P == Cell) {
-            TypeIntoCell(R, Col.Field, "");
-            auto* E = dynamic_cast<ui::InplaceEditList*>(R.Grid->inplaceEditor());
-            ASSERT_NE(E, nullptr);
-            ASSERT_EQ(E->text(), Set.Label[1]);
-            if (W == Keys) {
-              t::key(*E, ui::VK_DOWN, ui::ssAlt);
-              t::pump(2);
-              ASSERT_TRUE(E->listVisible());
-              t::key(*E, ui::VK_DOWN);
-              t::key(*E, ui::VK_RETURN);
-            } else if (W == Click) {
-              t::click(*E, {E->clientWidth() - 4, E->clientHeight() / 2});
-              t::pump(2);
-              ui::ListBox* L = OpenCellList(R);
-              ASSERT_NE(L, nullptr);
-              t::click(*L, L->itemRect(2).center());
-            } else {
-              E->selectAll();
-              if (W == Pasted) {
-                ui::clipboard().setAsText(Entered);
-                t::key(R.Focused(), 'V', ui::ssCtrl);
-              } else if (W == Blank) {
-                t::key(R.Focused(), ui::VK_DELETE);
-              } else {
-                TypeKeys(R.Focused(), Entered);
-              }
-              t::pump(1);
-              ASSERT_EQ(E->text(), Entered);  // the label whole, whatever the column's kind and size
-            }
-          } else {
-            kvz::TKalvDBActiveCombo* Box = P == Drop ? Coded.Drop : Coded.List;
-            ASSERT_EQ(Box->comboText(), Set.Label[1]);
-            t::click(*Box, {6, 8});
-            t::pump(2);
-            ASSERT_EQ(&R.Focused(), Box);
-            if (W == Keys) {
-              t::key(*Box, ui::VK_DOWN, ui::ssAlt);
-              t::pump(2);
-              ASSERT_TRUE(Box->droppedDown());
-              t::key(*Box, ui::VK_DOWN);
-              t::pump(1);
-              t::key(*Box, ui::VK_RETURN);
-            } else if (W == Click) {
-              if (Box->droppedDown()) t::key(*Box, ui::VK_ESCAPE);
-              t::click(*Box, Box->buttonRect().center());
-              t::pump(2);
-              ASSERT_TRUE(Box->droppedDown());
-              ASSERT_TRUE(t::clickOpenListItem(2));
-            } else {
-              t::key(*Box, ui::VK_END);
-              t::key(*Box, ui::VK_HOME, ui::ssShift);
-              if (W == Pasted) {
-                ui::clipboard().setAsText(Entered);
-                t::key(*Box, 'V', ui::ssCtrl);
-              } else if (W == Blank) {
-                t::key(*Box, ui::VK_DELETE);
-              } else {
-                TypeKeys(*Box, Entered);
-              }
-              t::pump(1);
-              ASSERT_EQ(Box->text(), Entered);  // the label whole, whatever the column's kind and size
-            }
-          }
-          t::pump(2);
-          // Away by a click on the record's edit, then the record saved.
-          t::click(*R.Name, {4, 8});
-          t::pump(2);
-          t::click(*R.SaveBar, t::centre(*R.SaveBar));
-          t::pump(2);
+          Choose(R, Coded, P, W, Col.Field, Set.Label[1], Entered, 2, ui::VK_DOWN);
+          if (::testing::Test::HasFatalFailure()) return;
           // A code longer than the column is refused as a text no line shows is.
           const bool Refused =
               W == Unknown || (W != Blank && Col.Text && Col.Size > 0 && static_cast<int>(Set.Code[2].size()) > Col.Size);
@@ -397,6 +407,63 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
           if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
           EXPECT_EQ(Coded.Seen(Col.Field), std::vector<std::string>(3, Shown));
           if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
+        }
+  // A boolean column shows its first line for false and its second for true, whatever codes the lines carry: the
+  // other line chosen by the keys or a click, or its label typed or pasted, reaches the server as false or true; a
+  // blank text stores null; a text no line shows is named once and the server keeps its value. A date column shows
+  // its dates: a line's text chosen, typed or pasted there is told once, the date kept; a date typed is stored.
+  struct Choice {
+    const char* Field;
+    std::vector<std::string> Lines;
+    std::vector<std::string> Label;  // of each line as the controls show it
+  } Choices[] = {
+      {"BL", {"Inactiv", "Activ"}, {"Inactiv", "Activ"}},
+      {"BL", {"0==Inactiv", "1==Activ"}, {"Inactiv", "Activ"}},
+      {"BL", {" Închis ", "Deschis"}, {"Închis", "Deschis"}},
+      {"ZI", {"01.01.2024==Anul nou", "25.12.2024==Crăciun"}, {"Anul nou", "Crăciun"}},
+  };
+  for (const Choice& Ch : Choices)
+    for (const bool From : {false, true})
+      for (ChoicePlace P : {Cell, Drop, List})
+        for (ChoiceWay W : {Keys, Click, Typed, Pasted, Unknown, Blank}) {
+          if (P == List && W != Keys && W != Click) continue;
+          const bool Date = std::string(Ch.Field) == "ZI";
+          if (Date && From) continue;
+          SCOPED_TRACE(std::string(Ch.Field) + " " + Ch.Lines[0] + " from " + (From ? "true " : "false ") +
+                       PlaceNames[P] + " " + WayNames[W]);
+          const std::string Field = pf::rtl::lowerCase(Ch.Field);
+          R.Conn->executeDirect("UPDATE " + R.Schema + ".t SET " + Field + " = " +
+                                (Date ? "'2026-02-10'" : From ? "true" : "false"));
+          const std::string Before = Date ? "2026-02-10" : From ? "true" : "false";
+          Coded.Show(Ch.Field, Ch.Lines);
+          Host.shown.clear();
+          const int Target = Date ? 1 : From ? 0 : 1;
+          const std::string TypedDate = "05.03.2024";
+          const std::string Entered = W == Unknown ? "Mov" : W == Blank ? "" : Date && W == Typed ? TypedDate
+                                                                                                 : Ch.Label[Target];
+          const std::string Held = Date ? pf::rtl::trim(R.Table->fieldByName("ZI").displayText())
+                                        : Ch.Label[From ? 1 : 0];
+          // Over a date no line is current: the first Down takes the first line, one choice.
+          const int Move = Date ? ui::VK_DOWN : From ? ui::VK_UP : ui::VK_DOWN;
+          Choose(R, Coded, P, W, Ch.Field, Date && P == List ? std::string() : Held, Entered, Target, Move);
+          if (::testing::Test::HasFatalFailure()) return;
+          const bool Refused = W == Unknown || (Date && W != Blank && W != Typed);
+          const std::string Stored =
+              R.Stored("coalesce(" + (Date ? "to_char(zi, 'YYYY-MM-DD')" : Field + "::text") + ", '(null)')");
+          if (Refused) {
+            EXPECT_EQ(Stored, Before);
+            ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+          } else {
+            EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
+            EXPECT_EQ(Stored, W == Blank ? "(null)" : Date ? "2024-03-05" : Target == 1 ? "true" : "false");
+          }
+          if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
+          std::vector<std::string> Seen = Coded.Seen(Ch.Field);
+          if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
+          const pf::db::Field& F = R.Table->fieldByName(Ch.Field);
+          const std::string Now = F.isNull() ? "" : Date ? pf::rtl::trim(F.displayText()) : Ch.Label[F.asBoolean() ? 1 : 0];
+          // A list-only combo over dates shows no line for a date.
+          EXPECT_EQ(Seen, (std::vector<std::string>{Now, Now, Date ? std::string() : Now}));
         }
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }

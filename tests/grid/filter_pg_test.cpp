@@ -75,13 +75,23 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     local.fieldByName("T").setAsString(kLiteralNames[i]);
     local.post();
   }
+  // Codes in other spellings than their lines': zero-padded or not, signed, with blanks around, in other case.
+  const char* kSpelled[] = {"7", " 007", "07", "+7", "8", "008", "4", " A ", "a", "-0", "0", "007 ", "", "  "};
+  for (int i = 0; i < static_cast<int>(std::size(kSpelled)); ++i) {
+    conn.executeDirect("INSERT INTO kvzfilter.t (k, r) VALUES (" + std::to_string(40 + i) + ", '" + kSpelled[i] + "')");
+    local.append();
+    local.fieldByName("K").setAsInteger(40 + i);
+    local.fieldByName("R").setAsString(kSpelled[i]);
+    local.post();
+  }
   // A row of empty values: the server's conditions never keep it, unless asked for empty values.
   conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
   local.append();
   local.fieldByName("K").setAsInteger(9);
   local.post();
   const rtl::StringList towns("Cluj\nIasi\nBrasov"), coded("3==Brasov\n1==Cluj\n2==Iasi"),
-      written("001==Arad\n003==Cluj\nA==Bacau\nB==Iasi\n7==Sibiu"), padded("001==Cluj\n002==Iasi\n003==Brasov");
+      written("001==Arad\n003==Cluj\nA==Bacau\nB==Iasi\n7==Sibiu"), padded("001==Cluj\n002==Iasi\n003==Brasov"),
+      spelled("007==Brasov\n008==Cluj\nA==Arad\nx\n0==Zero\n7==Sapte\n08==Opt");
   struct Case {
     const char* field;
     int kind;
@@ -134,6 +144,14 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"R", fkText, "CLUJ", 0, &written},  {"R", fkText, "=BACAU", 0, &written}, {"R", fkText, "ARAD;IASI", 0, &written},
       {"R", fkText, "!CLUJ", 0, &written}, {"R", fkText, "?;SIB", 0, &written}, {"R", fkText, "ORADEA;SIB", 1, &written},
       {"P", fkText, "IAS", 0, &padded},    {"P", fkText, "!BRASOV", 0, &padded},
+      // codes spelled otherwise than their lines ('7', ' 007', '+7' for "007==..."; '4' for the fourth plain line):
+      // the server keeps the rows that show the line, negated the others
+      {"R", fkText, "BRASOV", 0, &spelled}, {"R", fkText, "!BRASOV", 0, &spelled}, {"R", fkText, "=CLUJ", 0, &spelled},
+      {"R", fkText, "!CLUJ", 0, &spelled},  {"R", fkText, "X", 0, &spelled},       {"R", fkText, "!X", 0, &spelled},
+      {"R", fkText, "ARAD", 0, &spelled},   {"R", fkText, "ZERO", 0, &spelled},    {"R", fkText, "!ZERO;ARAD", 0, &spelled},
+      {"R", fkText, "?;SAPTE", 0, &spelled}, {"R", fkText, "!SAPTE", 0, &spelled}, {"R", fkText, "OPT", 0, &spelled},
+      {"R", fkText, "IAS", 0, &padded},     {"R", fkText, "!IAS", 0, &padded},     {"R", fkText, "!IAS", 0, &towns},
+      {"P", fkText, "X", 0, &spelled},      {"P", fkText, "!X", 0, &spelled},      {"Q", fkText, "!BRASOV", 0, &spelled},
   };
   g_PostgreSQL = true;
   std::vector<std::string> warned;
@@ -183,7 +201,10 @@ std::unique_ptr<TKalvSQLConnection> ProgramConnection(const kvz::testing::PgServ
 // On databases that order texts by a Romanian collation of the C library or of ICU (whose C library collation is
 // bytes, so only its ICU order can give the server's rows), text ranges over words with diacritics keep on the client
 // the rows the server keeps: the rows read from a server are ordered as that server orders them, though connections
-// to databases of other orders were set up since, and once the connection they were read with is gone.
+// to databases of other orders were set up since, and once the connection they were read with is gone. A column of a
+// collation of its own (bytes in a Romanian database, Romanian ICU in a bytes one) and expressions over it or with
+// a COLLATE of their own are ordered by their collation. Rows whose server was gone before it could say how they
+// are ordered refuse a range instead of guessing.
 TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
   KVZ_REQUIRE_PG(srv);
   g_PostgreSQL = true;
@@ -205,6 +226,10 @@ TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
                          "ștampilă", "zebra", "Îngheț", "inel", "șa",  "sac",   "tac",  "a b",   "a-c"};
   const char* cells[] = {"APA/BEC", "A/B",  "Ă/Â",  "S/Ț",    "ÎN/Z",  "Ș/T",        "!A/C", "Ă/",
                          "/Ă",      "ĂLA",  "=ȘA",  "Â/ȘA",   "A/Ă",   "ȚARĂ;A/B&!APĂ", "B/BEC", "A B/A-C"};
+  // the database's order, a column's own bytes and Romanian ICU orders, expressions that inherit them or name one
+  const char* fields[] = {"t", "tc", "ti", "te", "tx", "tu"};
+  const std::string rowsSql =
+      "SELECT k, t, tc, ti, tc || '' AS te, t COLLATE \"C\" AS tx, upper(ti) AS tu FROM t ORDER BY k";
   std::vector<std::string> warned;
   g_FilterWarning = [&](const std::string& Text, const std::string&) { warned.push_back(Text); };
   const TFilterColumnInfo info{fkText, false, nullptr};
@@ -212,43 +237,64 @@ TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
     // the list reads its rows from each database in turn, connecting to the next one meanwhile
     std::unique_ptr<TKalvSQLConnection> conns[count];
     db::Query rows[count];
-    std::vector<std::set<int>> byServer[count];
+    std::vector<std::set<int>> byServer[count][std::size(fields)];
     for (std::size_t i = 0; i < count; ++i) {
       conns[i] = ProgramConnection(srv, databases[i].name);
-      conns[i]->executeDirect("CREATE TABLE t (k int, t varchar(30))");
+      conns[i]->executeDirect("CREATE TABLE t (k int, t varchar(30), tc varchar(30) COLLATE \"C\", "
+                              "ti varchar(30) COLLATE \"ro-RO-x-icu\")");
       for (int n = 0; n < static_cast<int>(std::size(names)); ++n)
-        conns[i]->executeDirect("INSERT INTO t VALUES (" + std::to_string(n + 1) + ", '" + names[n] + "')");
+        conns[i]->executeDirect("INSERT INTO t VALUES (" + std::to_string(n + 1) + ", '" + names[n] + "', '" +
+                                names[n] + "', '" + names[n] + "')");
       rows[i].setConnection(conns[i].get());
-      rows[i].setSql("SELECT k, t FROM t ORDER BY k");
+      rows[i].setSql(rowsSql);
       rows[i].open();
-      for (const char* cell : cells) {
-        const std::string where = ComposeColumnFilter("T", "t", cell, fkText, nullptr, false).Condition;
-        ASSERT_FALSE(where.empty()) << cell;
-        db::Query q;
-        q.setConnection(conns[i].get());
-        q.setSql("SELECT k FROM t WHERE " + where + " ORDER BY k");
-        q.open();
-        std::set<int> got;
-        for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
-        byServer[i].push_back(got);
-      }
+      for (std::size_t f = 0; f < std::size(fields); ++f)
+        for (const char* cell : cells) {
+          const std::string where = ComposeColumnFilter("T", fields[f], cell, fkText, nullptr, false).Condition;
+          ASSERT_FALSE(where.empty()) << cell;
+          db::Query q;
+          q.setConnection(conns[i].get());
+          q.setSql("SELECT k FROM (" + rowsSql + ") s WHERE " + where + " ORDER BY k");
+          q.open();
+          std::set<int> got;
+          for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
+          byServer[i][f].push_back(got);
+        }
     }
-    const auto kept = [&](db::Query& q, const char* cell) {
+    const auto kept = [&](db::Query& q, const char* field, const char* cell) {
       std::set<int> k;
+      EXPECT_FALSE(CellNeedsServerTextOrder(info, q.fieldByName(field), cell)) << field << " " << cell;
       for (q.first(); !q.eof(); q.next())
-        if (MatchFilterText(info, &q.fieldByName("T"), cell)) k.insert(q.fieldByName("K").asInteger());
+        if (MatchFilterText(info, &q.fieldByName(field), cell)) k.insert(q.fieldByName("K").asInteger());
       return k;
     };
     for (const bool connected : {true, false}) {
       SCOPED_TRACE(connected ? "connected" : "after the connections were freed");
       for (std::size_t i = 0; i < count; ++i) {
         SCOPED_TRACE(databases[i].name);
-        for (std::size_t c = 0; c < std::size(cells); ++c) EXPECT_EQ(kept(rows[i], cells[c]), byServer[i][c]) << cells[c];
+        for (std::size_t f = 0; f < std::size(fields); ++f)
+          for (std::size_t c = 0; c < std::size(cells); ++c)
+            EXPECT_EQ(kept(rows[i], fields[f], cells[c]), byServer[i][f][c]) << fields[f] << " " << cells[c];
       }
       for (auto& conn : conns) conn.reset();
     }
-    // each Romanian order keeps other rows than bytes do
-    for (std::size_t i = 0; i + 1 < count; ++i) EXPECT_NE(byServer[i], byServer[count - 1]) << databases[i].name;
+    // each Romanian order keeps other rows than bytes do, in a column as in a database
+    for (std::size_t i = 0; i + 1 < count; ++i) EXPECT_NE(byServer[i][0], byServer[count - 1][0]) << databases[i].name;
+    EXPECT_NE(byServer[0][0], byServer[0][1]);
+    EXPECT_NE(byServer[count - 1][0], byServer[count - 1][2]);
+  }
+  {
+    // rows whose connection went before anything asked how their texts are ordered
+    auto conn = ProgramConnection(srv, databases[0].name);
+    db::Query rows;
+    rows.setConnection(conn.get());
+    rows.setSql(rowsSql);
+    rows.open();
+    conn.reset();
+    for (const char* field : fields) {
+      EXPECT_TRUE(CellNeedsServerTextOrder(info, rows.fieldByName(field), "A/B")) << field;
+      EXPECT_FALSE(CellNeedsServerTextOrder(info, rows.fieldByName(field), "AB")) << field;
+    }
   }
   EXPECT_TRUE(warned.empty());
   g_FilterWarning = nullptr;

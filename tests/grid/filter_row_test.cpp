@@ -264,7 +264,7 @@ TEST(FilterRow, ATypedNumberIsReadWhateverItsSeparator) {
 }
 
 // A column that shows its codes through a pick list: the text typed into its filter cell keeps, locally, the rows
-// the grid shows with that line, and the server's condition asks for the same code.
+// the grid shows with that line, and the server's condition asks for the same code, however the rows spell it.
 TEST(FilterRow, APickListCellKeepsTheRowsShownWithItsLine) {
   struct Case {
     const char* lines;
@@ -293,7 +293,11 @@ TEST(FilterRow, APickListCellKeepsTheRowsShownWithItsLine) {
     std::string shown;
     FieldValueToText(&f.table.fieldByName("KEY"), shown, &col->pickList());
     EXPECT_EQ(shown, c.shown);
-    EXPECT_EQ(where, "(KEY is not null and (KEY='" + std::to_string(c.key) + "'))");
+    // the line's code as written, or the number that shows it
+    const std::string code = std::to_string(c.key);
+    EXPECT_EQ(where.rfind("(KEY is not null and (", 0), 0u) << where;
+    EXPECT_TRUE(where.find("='" + code + "'") != std::string::npos || where.find(" IN (" + code + ")") != std::string::npos)
+        << where;
   }
 }
 

@@ -153,9 +153,22 @@ std::vector<int> SqlDataSet::beginRows(const std::vector<ColumnInfo>& columns) {
     if (!persistent) fieldDefsFromColumns(fieldDefs(), columns);
     createStore();
     textCollation_ = connection_ ? connection_->textCollation() : std::string();
+    textCollationDriver_ = connection_ ? connection_->driverName() : std::string();
+    fieldTextCollations_.clear();
+    fieldTextCollationsRead_ = false;
+    resultColumns_.clear();
     std::vector<int> source;
-    for (const FieldDef& def : fieldDefs()) source.push_back(named.indexOf(def.name));
+    for (const FieldDef& def : fieldDefs()) {
+        source.push_back(named.indexOf(def.name));
+        resultColumns_.emplace_back(def.name, source.back());
+    }
     return source;
+}
+
+int SqlDataSet::resultColumnOf(const std::string& fieldName) const {
+    for (const auto& [name, column] : resultColumns_)
+        if (sameText(name, fieldName)) return column;
+    return -1;
 }
 
 namespace {

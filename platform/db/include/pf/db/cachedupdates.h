@@ -5,6 +5,7 @@
 // applyUpdates() then sends one statement per logged row, in log order, in the caller's
 // transaction (none is started here).
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,22 @@ public:
     // The order of texts of the server session the rows were read from (Connection::textCollation): the rows keep
     // it when the connection is gone or set up again.
     const std::string& textCollation() const { return textCollation_; }
+    // The orders of the fields whose texts the server orders otherwise (a column or an expression with a collation
+    // of its own), keyed by upper-cased field name, once whoever knows the server has read them for these rows;
+    // nullptr until then. Loading rows again forgets them.
+    const std::map<std::string, std::string>* fieldTextCollations() const {
+        return fieldTextCollationsRead_ ? &fieldTextCollations_ : nullptr;
+    }
+    void setFieldTextCollations(std::map<std::string, std::string> orders) {
+        fieldTextCollations_ = std::move(orders);
+        fieldTextCollationsRead_ = true;
+    }
+    // The driver (Connection::driverName) of the connection the rows were read with; empty for rows of none.
+    const std::string& textCollationDriver() const { return textCollationDriver_; }
+    // The result column (from 0) a field's values were read from; -1 when none.
+    int resultColumnOf(const std::string& fieldName) const;
+    // The statement the rows were read with, as sent (parameter markers kept); empty when the rows came otherwise.
+    std::string statementText() const { return updateSourceSql(); }
 
     bool cachedUpdates() const { return logChanges(); }
     void setCachedUpdates(bool on) { setLogChanges(on); }
@@ -86,6 +103,10 @@ private:
 
     Connection* connection_ = nullptr;
     std::string textCollation_;
+    std::string textCollationDriver_;
+    std::map<std::string, std::string> fieldTextCollations_;
+    bool fieldTextCollationsRead_ = false;
+    std::vector<std::pair<std::string, int>> resultColumns_; // field name, result column
     UpdateOptions updateOptions_;
 };
 
