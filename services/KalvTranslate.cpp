@@ -151,6 +151,26 @@ TTellLater KeepUnreadableAtSave(const std::string& File, const std::string& Why,
   };
 }
 
+// Merge reads the file again when another program saved it since Stamp (Now: its stamp under the lock) and puts
+// this program's changes over it. One found unreadable is kept aside; false when it could not be moved, and nothing
+// may be written over it then.
+template <class Fn>
+bool MergeSavedSince(const std::string& File, std::optional<pf::os::FileStamp>& Stamp,
+                     const std::optional<pf::os::FileStamp>& Now, TTellLater& Tell, Fn&& Merge) {
+  if (!Now || Now == Stamp || !pf::rtl::fileExists(File)) return true;
+  try {
+    Merge();
+  } catch (const std::exception& e) {
+    std::string kept;
+    Tell = KeepUnreadableAtSave(File, e.what(), kept);
+    if (kept.empty()) {
+      Stamp.reset();
+      return false;
+    }
+  }
+  return true;
+}
+
 // A translation file's records in a table without a width limit.
 std::unique_ptr<MemTable> readTranslationsWide(const std::string& Path) {
   MemTable old;
@@ -286,22 +306,13 @@ void TKalvXMLControlWriterT::Flush() {
     TTellLater tell;
     // The file as the other programs of the folder left it, with this writer's texts over it; what this writer holds
     // when nobody saved it since it was read, when it is gone, or when it is unreadable and moved aside.
-    const auto now = StampNow();
-    if (now && now != FStamp && pf::rtl::fileExists(FFileName)) {
-      try {
-        auto now = readTranslationsWide(FFileName);
-        for (const auto& [id, change] : FChanged)
-          putRecord(*now, {change.Key, id.second}, "Trad", {change.Key, id.second, change.Value}, change.Value);
-        FOutput = std::move(now);
-      } catch (const std::exception& e) {
-        std::string kept;
-        tell = KeepUnreadableAtSave(FFileName, e.what(), kept);
-        if (kept.empty()) {
-          FStamp.reset();
-          return tell;
-        }
-      }
-    }
+    const bool writable = MergeSavedSince(FFileName, FStamp, StampNow(), tell, [this] {
+      auto current = readTranslationsWide(FFileName);
+      for (const auto& [id, change] : FChanged)
+        putRecord(*current, {change.Key, id.second}, "Trad", {change.Key, id.second, change.Value}, change.Value);
+      FOutput = std::move(current);
+    });
+    if (!writable) return tell;
     // Fields exactly as wide as the longest key and text, even one that came in past the counts.
     tdKeyLen = tdValLen = 0;
     for (FOutput->first(); !FOutput->eof(); FOutput->next()) {
@@ -450,21 +461,12 @@ std::function<void()> TKalvLexicon::SaveMerged(bool Restructure, const TStampNow
   TTellLater tell;
   // The file as the other programs of the folder left it, with this program's entries over it; it becomes the
   // lexicon in use. A rebuild replaces it; a file nobody saved since it was read is the lexicon in use already.
-  const auto now = StampNow();
-  if (!FReplacesFile && now && now != FStamp && pf::rtl::fileExists(file)) {
-    try {
-      auto now = readLexiconWide(file);
-      for (const auto& [key, change] : FChanged) putRecord(*now, {key}, "Text", {key, change.Value}, change.Value);
-      LexTbl = std::move(now);
-    } catch (const std::exception& e) {
-      std::string kept;
-      tell = KeepUnreadableAtSave(file, e.what(), kept);
-      if (kept.empty()) {
-        FStamp.reset();
-        return tell;
-      }
-    }
-  }
+  const bool writable = FReplacesFile || MergeSavedSince(file, FStamp, StampNow(), tell, [this, &file] {
+    auto current = readLexiconWide(file);
+    for (const auto& [key, change] : FChanged) putRecord(*current, {key}, "Text", {key, change.Value}, change.Value);
+    LexTbl = std::move(current);
+  });
+  if (!writable) return tell;
   if (!Restructure) {
     LexTbl->saveToFile(file);
   } else {
