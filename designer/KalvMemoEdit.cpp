@@ -23,8 +23,6 @@ TKalvMemoEditHooks& MemoEditHooks() {
   return hooks;
 }
 
-bool IsSafeTemplateName(const std::string& Name) { return IsSafeNamePart(Name); }
-
 namespace {
 
 TKalvMemoEditFrm* g_MemoEditFrm = nullptr;
@@ -33,7 +31,35 @@ std::string ctrl32(TmlText TMLCtrl32::*item, const char* fallback) {
   return MLCtrl32 ? (MLCtrl32->*item).Text() : std::string(fallback);
 }
 
+// A save writes the template through a temporary beside it, named "." + file + six letters: both names must fit the
+// folder's 255 bytes.
+constexpr std::size_t kLongestTemplateName = 255 - std::char_traits<char>::length(".") -
+                                             std::char_traits<char>::length(".FDS") -
+                                             std::char_traits<char>::length(".XXXXXX");
+
 }  // namespace
+
+std::string TemplateNameRefusal(const std::string& Name) {
+  if (Name.empty()) return ctrl32(&TMLCtrl32::mlNumeSablonGol, "Sablonul trebuie sa aiba un nume.");
+  if (!IsSafeNamePart(Name))
+    return ctrl32(&TMLCtrl32::mlNumeSablonCuCaleInterzisa,
+                  "Numele sablonului nu poate contine \"/\", \"\\\" sau \"..\": ar duce in afara dosarului formei.");
+  if (Name.size() > kLongestTemplateName)
+    return pf::rtl::format(ctrl32(&TMLCtrl32::mlNumeSablonPreaLungS,
+                                  "Numele sablonului e prea lung pentru un nume de fisier: cel mult %s litere (o litera "
+                                  "cu diacritice conteaza cat doua)."),
+                           std::to_string(kLongestTemplateName));
+  return {};
+}
+
+bool IsSafeTemplateName(const std::string& Name) { return TemplateNameRefusal(Name).empty(); }
+
+std::string TemplateNameTyped(const std::string& Typed) {
+  // Blanks around a name are not part of it: Wizzard.ini could not keep them, and the list would show a name that
+  // differs from its file only by them.
+  const std::string name = pf::rtl::trim(Typed);
+  return name.empty() ? std::string("Default") : name;
+}
 
 TKalvMemoEditFrm::TKalvMemoEditFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
   // Before the description is read: the tag keeps F7/F8 off and the calculator panel away.
@@ -218,16 +244,11 @@ void TKalvMemoEditFrm::BSaveClick(Component*) {
 void TKalvMemoEditFrm::BSaveAsClick(Component*) {
   if (CD->recordCount() == 0) return;
   std::string name = FNAme;
-  for (;;) {
-    if (!InputTextDlg(ctrl32(&TMLCtrl32::mlDenumirePentruIdentificare, "Denumire pentru identificare"),
-                      ctrl32(&TMLCtrl32::mlNumeSablon, "Nume sablon"), name, false, false))
-      return;
-    // Blanks around a name are not part of it: Wizzard.ini could not keep them, and the list would show a name
-    // that differs from its file only by them.
-    name = pf::rtl::trim(name);
-    if (name.empty()) name = "Default";
-    if (IsSafeTemplateName(name)) break;
-  }
+  if (!InputTextDlg(ctrl32(&TMLCtrl32::mlDenumirePentruIdentificare, "Denumire pentru identificare"),
+                    ctrl32(&TMLCtrl32::mlNumeSablon, "Nume sablon"), name, false, false,
+                    [](const std::string& Typed) { return TemplateNameRefusal(TemplateNameTyped(Typed)); }))
+    return;
+  name = TemplateNameTyped(name);
   try {
     pf::rtl::forceDirectories(FPath);
     SaveTableAtomically(*CD, FPath + name + ".FDS");
@@ -243,11 +264,15 @@ void TKalvMemoEditFrm::BSaveAsClick(Component*) {
 }
 
 void TKalvMemoEditFrm::BOpenClick(Component*) {
-  // A template is named by its whole file name but the extension: "Stoc 30.06.2027.FDS" is "Stoc 30.06.2027".
+  // A template is named by its whole file name but the extension: "Stoc 30.06.2027.FDS" is "Stoc 30.06.2027", and
+  // ".privat.FDS" is ".privat". Every file a save can write is listed; one no save could write is not a template.
+  pf::rtl::ListOptions every;
+  every.skipDotNames = false;
   std::vector<std::string> names, files;
-  for (const std::string& f : pf::rtl::listFiles(FPath, "*")) {
+  for (const std::string& f : pf::rtl::listFiles(FPath, "*", every)) {
     const std::size_t dot = f.rfind('.');
     if (dot == std::string::npos || pf::rtl::upperCase(f.substr(dot)) != ".FDS") continue;
+    if (!IsSafeTemplateName(f.substr(0, dot))) continue;
     names.push_back(f.substr(0, dot));
     files.push_back(f);
   }

@@ -23,8 +23,14 @@ struct TKalvMemoEditHooks {
 };
 TKalvMemoEditHooks& MemoEditHooks();
 
-// A template name that stays inside the steps folder: no path separator, no "..".
+// Why Name cannot name a template, in the program's language; empty when it can. The one rule of saving, listing
+// and reading Wizzard.ini: a template is the file Name + ".FDS" of its form's steps folder, so its name is not empty,
+// holds no path separator nor "..", and fits a file name together with the temporary a save writes beside it. Any
+// other name is a template's, a leading dot included.
+std::string TemplateNameRefusal(const std::string& Name);
 bool IsSafeTemplateName(const std::string& Name);
+// The template a line typed names: without blanks around it, "Default" when nothing else is left.
+std::string TemplateNameTyped(const std::string& Typed);
 
 class TKalvMemoEditFrm : public TKalvDBEditForm {
 public:

@@ -135,20 +135,15 @@ bool TFrmChartPrintPreview::PdfChosen() const {
   return CBPrinters->itemIndex() >= 0 && CBPrinters->itemIndex() == CBPrinters->items().count() - 1;
 }
 
-bool TFrmChartPrintPreview::AskPdfFile() {
-  std::string Name = ui::printer().outputFileName();
-  if (Name.empty()) Name = (FCharts.empty() ? std::string("Grafic") : FCharts.front()->Title()) + ".pdf";
-  if (!AskSaveFileName("PDF (*.pdf)|*.pdf", Name)) return false;
-  ui::printer().setOutputFileName(Name);
-  return true;
+bool TFrmChartPrintPreview::AskPdfFile(std::string& Name) {
+  Name = FLastPdf.empty() ? (FCharts.empty() ? std::string("Grafic") : FCharts.front()->Title()) + ".pdf" : FLastPdf;
+  return AskSaveFileName("PDF (*.pdf)|*.pdf", Name);
 }
 
 void TFrmChartPrintPreview::CBPrintersChange() {
   const int i = CBPrinters->itemIndex();
-  // The last line is a PDF file, the others the installed printers.
-  if (PdfChosen()) {
-    AskPdfFile();
-  } else if (i >= 0) {
+  // The last line is a PDF file, asked for at each print; the others the installed printers.
+  if (!PdfChosen() && i >= 0) {
     ui::printer().setOutputFileName("");
     ui::printer().setPrinterIndex(i);
   }
@@ -156,14 +151,25 @@ void TFrmChartPrintPreview::CBPrintersChange() {
 }
 
 void TFrmChartPrintPreview::BPrintClick(Component*) {
-  try {
-    if (PdfChosen()) {
-      // the file was asked for with the "PDF" line; the print dialog would only offer a printer again
-      if (ui::printer().outputFileName().empty() && !AskPdfFile()) return;
-    } else if (!PrintDialog1->execute()) {
-      return;
+  // Every print on the "PDF" line asks for its file (the print dialog would only offer a printer again). The
+  // process printer writes to that file for this print alone: no later print, here or in another preview, goes
+  // into it unasked, and a file that could not be written is never offered again.
+  std::string pdf;
+  if (PdfChosen()) {
+    if (!AskPdfFile(pdf)) return;
+  } else if (!PrintDialog1->execute()) {
+    return;
+  }
+  struct ForThisPrint {
+    bool toFile;
+    ~ForThisPrint() {
+      if (toFile) ui::printer().setOutputFileName("");
     }
+  } forThisPrint{!pdf.empty()};
+  try {
+    if (!pdf.empty()) ui::printer().setOutputFileName(pdf);
     TeePreviewPanel1->print();
+    if (!pdf.empty()) FLastPdf = pdf;
   } catch (const pf::rtl::Exception& E) {
     ui::printer().abort();
     ShowKalvMessage("Tiparirea nu a reusit#" + std::string(E.what()), "Printare", mtError, mbOKOnly, mbOK);

@@ -53,8 +53,10 @@ protected:
 private:
   std::vector<TKalvChartSource*> FCharts;
   bool PdfChosen() const;
-  // Asks where the PDF goes; false when cancelled.
-  bool AskPdfFile();
+  // Asks where the PDF goes, offering the last file printed to; false when the user cancels.
+  bool AskPdfFile(std::string& Name);
+  // The last PDF printed to: offered again, never a name whose print failed.
+  std::string FLastPdf;
 };
 
 // The margin around the charts on a page, in device pixels: a twentieth of the page's smaller side.

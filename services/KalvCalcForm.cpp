@@ -150,6 +150,8 @@ void TFrmSmartComp::SCompKeyPress(char32_t& Key) {
 }
 
 void TFrmSmartComp::SCSmartResultClick() {
+  // The panel still shows the last good value of another expression: the one in error stays for the user to mend.
+  if (CalcError) return;
   SComp->setText(
       pf::rtl::stringReplace(SmartResult->caption(), std::string(1, pf::rtl::formatSettings().thousandSeparator), ""));
 }

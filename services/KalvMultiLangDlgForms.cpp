@@ -448,7 +448,8 @@ bool InputIntegerDlg(const std::string& Caption, const std::string& Prompt, std:
   return ok;
 }
 
-bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::string& Value, bool Password, bool Mime) {
+bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::string& Value, bool Password, bool Mime,
+                  const std::function<std::string(const std::string& Typed)>& Refusal) {
   const TKalvMsgDialogFrame frame = dialogFrame(Caption);
   InputPanel in(Prompt, 200, frame.MsgPanel->font());
   in.edit->setTop(in.label->top() - 1);
@@ -459,6 +460,26 @@ bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::st
   Form* dlg = finishDialogFrame(frame, in.panel.get(), 0);
   dlg->setFormStyle(fsStayOnTop);
   dlg->setActiveControl(in.edit);
+  if (Refusal) {
+    // Told as OK is pressed (a click or Enter), over the dialog, which stays with the line; a close by OK that did
+    // not pass through the button is held back the same way.
+    const auto refused = [dlg, edit = in.edit, &Refusal] {
+      if (dlg->modalResult() != mrOk) return false;
+      const std::string why = Refusal(edit->text());
+      if (why.empty()) return false;
+      dlg->setModalResult(mrNone);
+      ShowKalvMessage(why, "", mtError, mbOKOnly, mbOK, 0, false, nullptr);
+      if (edit->canFocus()) edit->setFocus();
+      return true;
+    };
+    for (Control* c : frame.BtnPanel->controlList())
+      if (auto* b = dynamic_cast<Button*>(c); b && b->modalResult() == mrOk)
+        b->onClick = [previous = b->onClick, refused](pf::rtl::Component* Sender) {
+          if (previous) previous(Sender);
+          refused();
+        };
+    dlg->onCloseQuery = [refused](pf::rtl::Component*, bool& CanClose) { CanClose = !refused(); };
+  }
   bool ok = false;
   try {
     if (dlg->showModal() == mrOk) {

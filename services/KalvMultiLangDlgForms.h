@@ -104,8 +104,11 @@ bool InputIntegerDlg(const std::string& Caption, const std::string& Prompt, std:
                      std::int64_t Max);
 bool InputIntegerDlg(const std::string& Caption, const std::string& Prompt, std::int32_t& Value, std::int32_t Min,
                      std::int32_t Max);
-// A line of at most 255 characters; Password masks it with "*", Mime carries the value base64-coded.
-bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::string& Value, bool Password, bool Mime);
+// A line of at most 255 characters; Password masks it with "*", Mime carries the value base64-coded. Refusal, when
+// given, tells why a line typed cannot be taken (empty when it can): OK on such a line shows the reason as an error
+// over the dialog, which stays open with the line to mend.
+bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::string& Value, bool Password, bool Mime,
+                  const std::function<std::string(const std::string& Typed)>& Refusal = {});
 
 // ---------------------------------------------------------------------------------------------------------------
 // The timed message: a borderless hint "Click pentru editare" beside a control that fades in, stays for a few

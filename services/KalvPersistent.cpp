@@ -46,17 +46,21 @@ std::vector<pf::rtl::Value> lookupKey(const std::string& key, const std::string&
 // A layout that cannot be loaded is read as empty; the user's file is kept beside it, replacing an older copy,
 // so the settings can still be looked at or mended, and the trace says where it went and why.
 void KeepDamagedLayout(const std::string& path, const std::exception& error) {
-  const std::string kept = KeepDamagedFile(path);
-  if (kept.empty()) pf::rtl::deleteFile(path);
+  pf::rtl::deleteFile(path + ".damaged");
+  if (!pf::rtl::renameFile(path, path + ".damaged")) pf::rtl::deleteFile(path);
   AddTraceLine(" Damaged settings file kept as " + path + ".damaged: ", error.what());
 }
 
 }  // namespace
 
 std::string KeepDamagedFile(const std::string& Path) {
-  const std::string kept = Path + ".damaged";
-  pf::rtl::deleteFile(kept);
-  return pf::rtl::renameFile(Path, kept) ? kept : std::string();
+  // A copy kept before is the user's too: the next one takes the first free name after it.
+  for (int n = 1; n <= 999; ++n) {
+    const std::string kept = Path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+    if (pf::rtl::fileExists(kept) || pf::rtl::directoryExists(kept)) continue;
+    return pf::rtl::renameFile(Path, kept) ? kept : std::string();
+  }
+  return {};
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -74,8 +74,9 @@ private:
   std::unique_ptr<pf::db::MemTable> FInput;
 };
 
-// Moves a file that cannot be read out of the way of a new one: beside it, as Path + ".damaged" (replacing an older
-// copy), where it can still be looked at or mended. The name it is kept under; empty when it could not be moved.
+// Moves a file that cannot be read out of the way of a new one: beside it, as Path + ".damaged", or when a copy kept
+// before has that name, the first free one of Path + ".damaged.2", ".damaged.3"...; there it can still be looked at
+// or mended. The name it is kept under; empty when it could not be moved.
 std::string KeepDamagedFile(const std::string& Path);
 
 // Class references: a routine that creates an object of the class (compare them to tell classes apart).

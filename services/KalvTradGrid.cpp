@@ -197,19 +197,22 @@ void TFrmTradGrid::Save() {
     if (!Translated(i)) continue;
     TKalvDBColumn* o = GridOrig->Column(i);
     const std::string field = FieldOf(i);
+    // A text left as it was read goes into no store: another program of the folder may have saved it since.
     const std::string R = Cell(CD, 1, field), T = Cell(CD, 2, field);
+    const bool titleChanged = T != Cell(CDP, 3, field);
     if (o->ButtonProps().Active()) {
-      w->WriteProperty(GridOrigName + ".Button." + field, 1, T);
+      if (titleChanged) w->WriteProperty(GridOrigName + ".Button." + field, 1, T);
       o->ButtonProps().Caption = T;
     }
-    if (g_LocalLexicon && T != Cell(CDP, 3, field)) g_LocalLexicon->Write(R, T);
-    w->WriteProperty(GridOrigName + ".Title." + field, 1, T);
+    if (g_LocalLexicon && titleChanged) g_LocalLexicon->Write(R, T);
+    if (titleChanged) w->WriteProperty(GridOrigName + ".Title." + field, 1, T);
     o->title().setCaption(T);
     if (o->pickList().count() > 0) {
       const std::string list = Cell(CDP, 2, field);
-      w->WriteProperty(GridOrigName + ".PickList." + field, 3, list);
+      const bool listChanged = list != Cell(CDP, 4, field);
+      if (listChanged) w->WriteProperty(GridOrigName + ".PickList." + field, 3, list);
       o->pickList().setText(list);
-      if (g_LocalLexicon && list != Cell(CDP, 4, field)) g_LocalLexicon->Write(Cell(CDP, 1, field), list);
+      if (g_LocalLexicon && listChanged) g_LocalLexicon->Write(Cell(CDP, 1, field), list);
     }
   }
   w->Flush();

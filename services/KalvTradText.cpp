@@ -473,10 +473,11 @@ void TKalvTradTextFrm::Save() {
     ~Release() { TKalvPersistenceTrad::ReleaseWriter(); }
   } release;
   for (CD->first(); !CD->eof(); CD->next()) {
+    // A row left as it was read writes nothing: another program of the folder may have saved that text since.
     const std::string trad = CD->fieldByName("Trad").asString();
+    if (trad == CD->fieldByName("TradOrig").asString()) continue;
     w->WriteProperty(CD->fieldByName("Name").asString(), CD->fieldByName("Type").asInteger(), trad);
-    if (trad != CD->fieldByName("TradOrig").asString() && g_LocalLexicon)
-      g_LocalLexicon->Write(CD->fieldByName("Text").asString(), trad);
+    if (g_LocalLexicon) g_LocalLexicon->Write(CD->fieldByName("Text").asString(), trad);
   }
   w->Flush();
   if (g_LocalLexicon) g_LocalLexicon->Flush(false);

@@ -1,9 +1,11 @@
 #include "services/KalvTranslate.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
+#include "pf/os/folder_handle.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
@@ -76,6 +78,131 @@ void showError(const TmlText& item, const std::string& arg, TMsgDlgType kind) {
   showError(pf::rtl::format(item.Text(), arg), kind);
 }
 
+// What a save has to tell once its folder is unlocked: a box must not keep the other programs of the folder waiting.
+using TTellLater = std::function<void()>;
+
+std::string folderInPlaceText() {
+  return MLCtrl32 ? MLCtrl32->mlInLoculFisieruluiEsteUnDirector.Text() : std::string("a folder stands in its place");
+}
+
+// Runs Save with the folder of File locked against every program saving there, this one or another: the file is read
+// again and written whole under one lock, so no program writes back a copy read before another's save went in. A
+// folder standing in the file's place, or a failure, is told once the lock is given back; nothing is raised.
+// The stamp of a file of the locked folder as it stands; none when missing. A link or another kind of file under the
+// name has none either: it is written over as a missing file is.
+using TStampNow = std::function<std::optional<pf::os::FileStamp>()>;
+
+// Save is given what tells the file's stamp as it stands under the lock, and returns what it has to tell.
+template <class Fn>
+void SaveUnderFolderLock(const std::string& File, Fn&& Save) {
+  TTellLater tell;
+  try {
+    const std::string dir = pf::rtl::extractFileDir(File), name = pf::rtl::extractFileName(File);
+    pf::rtl::forceDirectories(dir);
+    // The folder the path leads to, also through a link the user made there: the one every program locks.
+    const pf::os::FolderHandle folder = pf::os::FolderHandle::open(std::filesystem::canonical(dir).string(), false);
+    const pf::os::FolderLock locked = folder.lockExclusive();
+    if (pf::rtl::directoryExists(File)) {
+      tell = [File] { ReportFailedSave(File, folderInPlaceText()); };
+    } else {
+      tell = Save(TStampNow([&]() -> std::optional<pf::os::FileStamp> {
+        try {
+          return folder.fileStamp(name);
+        } catch (const std::exception&) {
+          return std::nullopt;
+        }
+      }));
+    }
+  } catch (const std::exception& E) {
+    tell = [File, why = std::string(E.what())] { ReportFailedSave(File, why); };
+  }
+  if (tell) tell();
+}
+
+// The stamp of a store file as it stands, taken before it is read: the file is read again at a save only when
+// another program has saved it since. None when it is missing or no regular file.
+std::optional<pf::os::FileStamp> StampOf(const std::string& File) {
+  try {
+    std::error_code ec;
+    const auto dir = std::filesystem::canonical(pf::rtl::extractFileDir(File), ec);
+    if (ec) return std::nullopt;
+    return pf::os::FolderHandle::open(dir.string(), false).fileStamp(pf::rtl::extractFileName(File));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// A store file found unreadable when it is saved again (another program left it so since it was read): it goes
+// aside, beside the copies kept before, and Kept names where; empty when it could not be moved, and nothing may be
+// written over it then.
+TTellLater KeepUnreadableAtSave(const std::string& File, const std::string& Why, std::string& Kept) {
+  Kept = KeepDamagedFile(File);
+  AddTraceLine(" Store unreadable at save, " + (Kept.empty() ? "left in place: " : "kept as " + Kept + ": "),
+               File + ": " + Why);
+  if (!MLCtrl32) return {};
+  if (Kept.empty())
+    return [File, Why] {
+      showError(pf::rtl::format(MLCtrl32->mlFisierulDeTraduceriSNuSePoateCitiSNuSeSalveaza.Text(), File, Why),
+                mtError);
+    };
+  return [File, Why, Kept] {
+    showError(pf::rtl::format(MLCtrl32->mlFisierulDeTraduceriSNuSePoateCitiSPastratCaS.Text(), File, Why, Kept),
+              mtWarning);
+  };
+}
+
+// Merge reads the file again when another program saved it since Stamp (Now: its stamp under the lock) and puts
+// this program's changes over it. One found unreadable is kept aside; false when it could not be moved, and nothing
+// may be written over it then.
+template <class Fn>
+bool MergeSavedSince(const std::string& File, std::optional<pf::os::FileStamp>& Stamp,
+                     const std::optional<pf::os::FileStamp>& Now, TTellLater& Tell, Fn&& Merge) {
+  if (!Now || Now == Stamp || !pf::rtl::fileExists(File)) return true;
+  try {
+    Merge();
+  } catch (const std::exception& e) {
+    std::string kept;
+    Tell = KeepUnreadableAtSave(File, e.what(), kept);
+    if (kept.empty()) {
+      Stamp.reset();
+      return false;
+    }
+  }
+  return true;
+}
+
+// A translation file's records in a table without a width limit.
+std::unique_ptr<MemTable> readTranslationsWide(const std::string& Path) {
+  MemTable old;
+  old.loadFromFile(Path);
+  auto t = newTranslationTable(kUnlimited, kUnlimited);
+  for (old.first(); !old.eof(); old.next())
+    t->appendRecord({old.fieldByName("Obj").asString(), old.fieldByName("Prop").asInteger(),
+                     old.fieldByName("Trad").asString()});
+  return t;
+}
+
+std::unique_ptr<MemTable> readLexiconWide(const std::string& Path) {
+  MemTable old;
+  old.loadFromFile(Path);
+  auto t = newLexiconTable(kUnlimited, kUnlimited);
+  for (old.first(); !old.eof(); old.next())
+    t->appendRecord({old.fieldByName("Key").asString(), old.fieldByName("Text").asString()});
+  return t;
+}
+
+// Replaces the text of the record found by Key or appends one.
+void putRecord(MemTable& T, const std::vector<pf::rtl::Value>& Key, const char* TextField,
+               const std::vector<pf::rtl::Value>& Record, const std::string& Text) {
+  if (T.findKey(Key)) {
+    T.edit();
+    T.fieldByName(TextField).setAsString(Text);
+    T.post();
+  } else {
+    T.appendRecord(Record);
+  }
+}
+
 TKalvPersistenceState& tradState() {
   static TKalvPersistenceState state(KalvReaderClass<TKalvXMLControlReaderT>,
                                      KalvWriterClass<TKalvXMLControlWriterT>);
@@ -114,9 +241,11 @@ void TKalvXMLControlWriterT::SetFileName(const std::string& FileName) {
   if (FileName == FFileName && FOutput) return;
   FFileName = FileName;
   FRefused = false;
+  FChanged.clear();
   // The working table takes texts of any length; the file is fitted to the longest only when it is written.
   FOutput = newTranslationTable(kUnlimited, kUnlimited);
   tdKeyLen = tdValLen = 0;
+  FStamp = StampOf(FFileName);
   if (!pf::rtl::fileExists(FFileName)) return;
   try {
     MemTable old;
@@ -153,13 +282,17 @@ void TKalvXMLControlWriterT::WriteProperty(const std::string& Key, int Prop, con
   if (!FOutput) SetFileName(FFileName);
   tdKeyLen = std::max(tdKeyLen, textLength(Key));
   tdValLen = std::max(tdValLen, textLength(Value));
-  if (FOutput->findKey({Key, Prop})) {
-    FOutput->edit();
-    FOutput->fieldByName("Trad").setAsString(Value);
-    FOutput->post();
-  } else {
-    FOutput->appendRecord({Key, Prop, Value});
+  std::optional<std::string> now;
+  if (FOutput->findKey({Key, Prop})) now = FOutput->fieldByName("Trad").asString();
+  const auto id = std::make_pair(pf::rtl::ansiUpperCase(Key), Prop);
+  if (auto it = FChanged.find(id); it != FChanged.end()) {
+    // Back to the text read: this program changed nothing there, and what another saved meanwhile stays.
+    if (it->second.Read == Value) FChanged.erase(it);
+    else it->second = {Key, Value, it->second.Read};
+  } else if (now != Value) {
+    FChanged[id] = {Key, Value, now};
   }
+  putRecord(*FOutput, {Key, Prop}, "Trad", {Key, Prop, Value}, Value);
 }
 
 void TKalvXMLControlWriterT::WriteProperty(const std::string&, pf::rtl::Persistent*, const std::string&) {}
@@ -169,22 +302,33 @@ void TKalvXMLControlWriterT::Flush() {
   if (!FOutput) SetFileName(FFileName);
   // Told when it was opened: the unreadable file that could not be moved aside stays as it is.
   if (FRefused) throw pf::rtl::EAbort();
-  // Never narrower than a text it holds, even one that came in past the counts.
-  for (FOutput->first(); !FOutput->eof(); FOutput->next()) {
-    tdKeyLen = std::max(tdKeyLen, textLength(FOutput->fieldByName("Obj").asString()));
-    tdValLen = std::max(tdValLen, textLength(FOutput->fieldByName("Trad").asString()));
-  }
-  auto fitted = newTranslationTable(tdKeyLen, tdValLen);
-  tdKeyLen = tdValLen = 0;
-  for (FOutput->first(); !FOutput->eof(); FOutput->next()) {
-    const std::string obj = FOutput->fieldByName("Obj").asString(), trad = FOutput->fieldByName("Trad").asString();
-    tdKeyLen = std::max(tdKeyLen, textLength(obj));
-    tdValLen = std::max(tdValLen, textLength(trad));
-    fitted->appendRecord({obj, FOutput->fieldByName("Prop").asInteger(), trad});
-  }
-  pf::rtl::forceDirectories(pf::rtl::extractFileDir(FFileName));
-  fitted->saveToFile(FFileName);
-  // The working table stays as it is, without a width limit, for the writes that may follow.
+  SaveUnderFolderLock(FFileName, [this](const TStampNow& StampNow) {
+    TTellLater tell;
+    // The file as the other programs of the folder left it, with this writer's texts over it; what this writer holds
+    // when nobody saved it since it was read, when it is gone, or when it is unreadable and moved aside.
+    const bool writable = MergeSavedSince(FFileName, FStamp, StampNow(), tell, [this] {
+      auto current = readTranslationsWide(FFileName);
+      for (const auto& [id, change] : FChanged)
+        putRecord(*current, {change.Key, id.second}, "Trad", {change.Key, id.second, change.Value}, change.Value);
+      FOutput = std::move(current);
+    });
+    if (!writable) return tell;
+    // Fields exactly as wide as the longest key and text, even one that came in past the counts.
+    tdKeyLen = tdValLen = 0;
+    for (FOutput->first(); !FOutput->eof(); FOutput->next()) {
+      tdKeyLen = std::max(tdKeyLen, textLength(FOutput->fieldByName("Obj").asString()));
+      tdValLen = std::max(tdValLen, textLength(FOutput->fieldByName("Trad").asString()));
+    }
+    auto fitted = newTranslationTable(tdKeyLen, tdValLen);
+    for (FOutput->first(); !FOutput->eof(); FOutput->next())
+      fitted->appendRecord({FOutput->fieldByName("Obj").asString(), FOutput->fieldByName("Prop").asInteger(),
+                            FOutput->fieldByName("Trad").asString()});
+    fitted->saveToFile(FFileName);
+    FStamp = StampNow();
+    // The working table stays without a width limit, for the writes that may follow; what it holds is the file now.
+    FChanged.clear();
+    return tell;
+  });
 }
 
 TKalvXMLControlReaderT::~TKalvXMLControlReaderT() { AddTraceLine("DESTROY reader ", FFileName); }
@@ -245,6 +389,9 @@ void TKalvPersistenceTrad::Reset() {
 TKalvLexicon::TKalvLexicon(const std::string& aLang, const std::string& aFName, bool Restructure, bool LoadEmpty)
     : Lang(aLang), Path(langFolder(aLang)), FName(aFName + ".FDS") {
   const std::string file = Path + FName;
+  // Opened empty over its file: a rebuild, whose save replaces the file.
+  FReplacesFile = LoadEmpty && pf::rtl::fileExists(file);
+  if (!LoadEmpty) FStamp = StampOf(file);
   if (LoadEmpty || !pf::rtl::fileExists(file)) {
     LexTbl = newLexiconTable(KeyLen, ValLen);
   } else if (Restructure) {
@@ -285,13 +432,15 @@ void TKalvLexicon::Write(const std::string& Key, const std::string& Value) {
   MaxKeyLen = std::max(MaxKeyLen, keyChars);
   MaxValLen = std::max(MaxValLen, textChars);
   MakeRoomFor(keyChars, textChars);
-  if (LexTbl->findKey({key})) {
-    LexTbl->edit();
-    LexTbl->fieldByName("Text").setAsString(Value);
-    LexTbl->post();
-  } else {
-    LexTbl->appendRecord({key, Value});
+  std::optional<std::string> now;
+  if (LexTbl->findKey({key})) now = LexTbl->fieldByName("Text").asString();
+  if (auto it = FChanged.find(key); it != FChanged.end()) {
+    if (it->second.Read == Value) FChanged.erase(it);
+    else it->second.Value = Value;
+  } else if (now != Value) {
+    FChanged[key] = {Value, now};
   }
+  putRecord(*LexTbl, {key}, "Text", {key, Value}, Value);
 }
 
 std::string TKalvLexicon::Find(const std::string& Key, const std::string& Value) {
@@ -302,21 +451,40 @@ std::string TKalvLexicon::Find(const std::string& Key, const std::string& Value)
 }
 
 void TKalvLexicon::Flush(bool Restructure) {
-  pf::rtl::forceDirectories(Path);
+  SaveUnderFolderLock(Path + FName, [this, Restructure](const TStampNow& StampNow) {
+    return SaveMerged(Restructure, StampNow);
+  });
+}
+
+std::function<void()> TKalvLexicon::SaveMerged(bool Restructure, const TStampNow& StampNow) {
+  const std::string file = Path + FName;
+  TTellLater tell;
+  // The file as the other programs of the folder left it, with this program's entries over it; it becomes the
+  // lexicon in use. A rebuild replaces it; a file nobody saved since it was read is the lexicon in use already.
+  const bool writable = FReplacesFile || MergeSavedSince(file, FStamp, StampNow(), tell, [this, &file] {
+    auto current = readLexiconWide(file);
+    for (const auto& [key, change] : FChanged) putRecord(*current, {key}, "Text", {key, change.Value}, change.Value);
+    LexTbl = std::move(current);
+  });
+  if (!writable) return tell;
   if (!Restructure) {
-    LexTbl->saveToFile(Path + FName);
-    return;
+    LexTbl->saveToFile(file);
+  } else {
+    // Fitted to the longest key and text it holds, also those read with the file and never measured.
+    for (LexTbl->first(); !LexTbl->eof(); LexTbl->next()) {
+      MaxKeyLen = std::max(MaxKeyLen, textLength(LexTbl->fieldByName("Key").asString()));
+      MaxValLen = std::max(MaxValLen, textLength(LexTbl->fieldByName("Text").asString()));
+    }
+    auto fitted = newLexiconTable(MaxKeyLen, MaxValLen);
+    for (LexTbl->first(); !LexTbl->eof(); LexTbl->next())
+      fitted->appendRecord({LexTbl->fieldByName("Key").asString(), LexTbl->fieldByName("Text").asString()});
+    fitted->saveToFile(file);
+    // The lexicon in use keeps no width limit: it may still be written to.
   }
-  // Fitted to the longest key and text it holds, also those read with the file and never measured.
-  for (LexTbl->first(); !LexTbl->eof(); LexTbl->next()) {
-    MaxKeyLen = std::max(MaxKeyLen, textLength(LexTbl->fieldByName("Key").asString()));
-    MaxValLen = std::max(MaxValLen, textLength(LexTbl->fieldByName("Text").asString()));
-  }
-  auto fitted = newLexiconTable(MaxKeyLen, MaxValLen);
-  for (LexTbl->first(); !LexTbl->eof(); LexTbl->next())
-    fitted->appendRecord({LexTbl->fieldByName("Key").asString(), LexTbl->fieldByName("Text").asString()});
-  fitted->saveToFile(Path + FName);
-  // The lexicon in use keeps no width limit: it may still be written to.
+  FStamp = StampNow();
+  FReplacesFile = false;
+  FChanged.clear();
+  return tell;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

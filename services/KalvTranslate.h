@@ -5,9 +5,13 @@
 // store and rebuild the lexicon.
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "pf/os/folder_handle.h"
 #include "services/KalvPersistent.h"
 
 class TTextModule;
@@ -23,7 +27,10 @@ public:
   void WriteProperty(const std::string& Key, int Prop, const std::string& Value) override;
   void WriteProperty(const std::string& Key, pf::rtl::Persistent* Obj, const std::string& Prop) override;
   void WriteProperty(const std::string& Key, const std::string& Prop, const std::string& Value) override;
-  // Rebuilds the table with fields exactly as wide as the longest key and text, and saves it.
+  // Saves the texts this writer changed into the file as it stands now, which other programs of the same folder may
+  // have saved since it was read: with the folder locked, the file is read again, this writer's new and changed
+  // texts go over it, and it is written whole, its fields exactly as wide as its longest key and text. A failed save
+  // is told, never raised.
   void Flush() override;
   int tdKeyLen = 0, tdValLen = 0;
 
@@ -32,6 +39,15 @@ private:
   void SetAsideUnreadable(const std::string& Why);
   std::unique_ptr<pf::db::MemTable> FOutput;
   bool FRefused = false;
+  // The texts written since the file was read, by upper-cased key and property, with the text read then (none for a
+  // new one): only these go over what other programs saved meanwhile.
+  struct TChange {
+    std::string Key, Value;
+    std::optional<std::string> Read;
+  };
+  std::map<std::pair<std::string, int>, TChange> FChanged;
+  // The file as it was read or last saved here; none when there was none.
+  std::optional<pf::os::FileStamp> FStamp;
 };
 
 class TKalvXMLControlReaderT : public TKalvFileReader {
@@ -78,7 +94,11 @@ public:
   // Key is a Romanian text (normalised here).
   void Write(const std::string& Key, const std::string& Value);
   std::string Find(const std::string& Key, const std::string& Value);
-  // Saves; with Restructure the fields are first fitted to the longest key and text.
+  // Saves; with Restructure the fields are first fitted to the longest key and text. A lexicon read from its file
+  // saves only its new and changed entries over the file as it stands now (other programs of the folder may have
+  // saved theirs since): with the folder locked, the file is read again, these entries go over it, and it is written
+  // whole and becomes the lexicon in use. One opened empty on purpose (LoadEmpty, a rebuild) replaces the file. A
+  // failed save is told, never raised.
   void Flush(bool Restructure);
   int Count() const;
 
@@ -89,6 +109,18 @@ public:
 
 private:
   void MakeRoomFor(int KeyChars, int TextChars);
+  // Under the folder's lock; what it has to tell once the lock is given back.
+  std::function<void()> SaveMerged(bool Restructure,
+                                   const std::function<std::optional<pf::os::FileStamp>()>& StampNow);
+  // The entries written since the file was read, by key, with the text read then (none for a new one).
+  struct TChange {
+    std::string Value;
+    std::optional<std::string> Read;
+  };
+  std::map<std::string, TChange> FChanged;
+  bool FReplacesFile = false;
+  // The file as it was read or last saved here; none when there was none.
+  std::optional<pf::os::FileStamp> FStamp;
 };
 
 extern TKalvLexicon* g_LocalLexicon;

@@ -32,11 +32,14 @@
 #include "grid/KalvDBGrids.h"
 #include "grid/SelCol.h"
 #include "pf/db/memtable.h"
+#include "pf/rtl/format.h"
+#include "pf/ui/clipbrd.h"
 #include "pf/ui/propgrid.h"
 #include "pf/ui/testing.h"
 #include "child_program.h"
 #include "real_input.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/Texte.h"
 #include "temp_program_folder.h"
 #include "test_edit_form.h"
 #include "test_output.h"
@@ -668,24 +671,50 @@ std::vector<std::string> ToldBesidesRecorded(const kvz::testing::AnsweringMessag
 
 }  // namespace
 
+// A name no template can have is refused in the name dialog, which stays open with it, and the user reads why in the
+// program's language: a path, "..", a name too long for a file (the dialog takes 255 letters, pasted or typed).
 TEST_F(Program, EditorSaveAsAsksAgainForANameWithAPath) {
   auto f = Open();
   const std::string path = RecorderTablePath(f->name(), f->GetCaption());
   RecordSteps(*f, 1);
-  int asked = 0;
+  const std::string inPath = MLCtrl32->mlNumeSablonCuCaleInterzisa.Text();
+  const std::string tooLong = pf::rtl::format(MLCtrl32->mlNumeSablonPreaLungS.Text(), "243");
+  std::vector<std::string> refused;
+  std::vector<bool> dialogOpen;
+  ui::Form* nameDialog = nullptr;
+  host.onShow = [&](const std::string& Text) {
+    refused.push_back(Text);
+    dialogOpen.push_back(nameDialog && nameDialog->visible());
+  };
   ShowStepsAfterRecording(*f, [&](TKalvMemoEditFrm& ed) {
-    for (const char* name : {"../afara", "sub/x", "Bun"}) {
-      t::onNextModal([&asked, name](ui::Form&) {
-        ++asked;
-        t::pump();
+    int shown = 0;
+    t::onNextModal([&](ui::Form& Dialog) {
+      ++shown;
+      nameDialog = &Dialog;
+      t::pump();
+      ui::WinControl* edit = ui::screen().activeControl();
+      ASSERT_NE(edit, nullptr);
+      for (const std::string& name :
+           std::vector<std::string>{"../afara", "sub/x", "a..b", "x\\y", std::string(300, 'l'), "Bun"}) {
         Key('A', ui::ssCtrl);
-        t::typeText(*ui::screen().activeControl(), name);
+        if (name.size() > 255) {
+          ui::clipboard().setAsText(name);
+          Key('V', ui::ssCtrl);
+        } else {
+          t::typeText(*edit, name);
+        }
         Key(ui::VK_RETURN);
-      });
-    }
+        t::pump();
+        if (name != "Bun") EXPECT_TRUE(Dialog.visible()) << name;
+      }
+    });
     Click(*ed.BSaveAs);
     t::clearModalScripts();
-    EXPECT_EQ(asked, 3);
+    nameDialog = nullptr;
+    host.onShow = nullptr;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(refused, (std::vector<std::string>{inPath, inPath, inPath, inPath, tooLong}));
+    EXPECT_EQ(dialogOpen, std::vector<bool>(refused.size(), true));
     EXPECT_TRUE(fs::exists(path + "Bun.FDS"));
     EXPECT_FALSE(fs::exists(fs::path(path).parent_path().parent_path() / "afara.FDS"));
     EXPECT_FALSE(fs::exists(path + "sub"));
@@ -711,7 +740,7 @@ TEST_F(Program, EditorSaveAsAsksAgainForANameWithAPath) {
   EXPECT_TRUE(f->KV_RecordMODE);
   EXPECT_EQ(f->GetAccelObj()->TableName, "Default");
   EXPECT_EQ(f->GetAccelObj()->AccelColl.size(), 1u);
-  EXPECT_EQ(ToldBesidesRecorded(host), std::vector<std::string>{});
+  EXPECT_EQ(ToldBesidesRecorded(host), (std::vector<std::string>{inPath, inPath, inPath, inPath, tooLong}));
 }
 
 // The second run of the test below: the program started again over the same folder. F7 shows the steps editor on
@@ -737,7 +766,7 @@ TEST_F(Program, DISABLED_FindsTheTemplatesOfTheLastRun) {
   Key(ui::VK_F7);
   EXPECT_EQ(seen.current, "v2.1");
   std::sort(seen.lines.begin(), seen.lines.end());
-  EXPECT_EQ(seen.lines, (std::vector<std::string>{"Default", "Lunar", "Stoc 30.06.2027", "v2.1"}));
+  EXPECT_EQ(seen.lines, (std::vector<std::string>{".privat", "Default", "Lunar", "Stoc 30.06.2027", "v2.1"}));
   ASSERT_TRUE(f->KV_RecordMODE);
   EXPECT_EQ(f->GetAccelObj()->TableName, "Stoc 30.06.2027");
   EXPECT_EQ(f->GetAccelObj()->AccelColl.size(), 3u);
@@ -745,8 +774,8 @@ TEST_F(Program, DISABLED_FindsTheTemplatesOfTheLastRun) {
   EXPECT_EQ(ToldBesidesRecorded(host), std::vector<std::string>{});
 }
 
-// Templates saved as "Stoc 30.06.2027", "v2.1" and "Lunar " (a blank at the end): each is its file under its whole
-// name, the blank dropped; "Wizzard=" lists them whole and opens the one chosen by keys or by a click, with its
+// Templates saved as "Stoc 30.06.2027", "v2.1", "Lunar " (a blank at the end) and ".privat" (a leading dot): each is
+// its file under its whole name, the blank dropped; "Wizzard=" lists them whole and opens the one chosen by keys or by a click, with its
 // steps, and Wizzard.ini names it. A new run of the program finds them all again.
 TEST_F(Program, TemplatesNamedWithDotsOrABlankAreListedAndOpenedWhole) {
   auto f = Open();
@@ -760,16 +789,22 @@ TEST_F(Program, TemplatesNamedWithDotsOrABlankAreListedAndOpenedWhole) {
     SaveTemplateAs(ed, "Lunar ");
     EXPECT_EQ(ed.BOpen->caption(), "Wizzard=Lunar");
     EXPECT_EQ(ReadTemplateName(path), "Lunar");
+    SaveTemplateAs(ed, ".privat");
+    EXPECT_EQ(ed.BOpen->caption(), "Wizzard=.privat");
+    EXPECT_EQ(ReadTemplateName(path), ".privat");
     std::set<std::string> files;
     for (const auto& e : fs::directory_iterator(path)) files.insert(e.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"Default.FDS", "Lunar.FDS", "Stoc 30.06.2027.FDS", "v2.1.FDS",
-                                            "Wizzard.ini"}));
+    EXPECT_EQ(files, (std::set<std::string>{".privat.FDS", "Default.FDS", "Lunar.FDS", "Stoc 30.06.2027.FDS",
+                                            "v2.1.FDS", "Wizzard.ini"}));
     const TemplateList byKeys = OpenTemplate(ed, "Stoc 30.06.2027", false);
-    EXPECT_EQ(byKeys.current, "Lunar");
-    EXPECT_EQ(byKeys.lines.size(), 4u);
+    EXPECT_EQ(byKeys.current, ".privat");
+    EXPECT_EQ(byKeys.lines.size(), 5u);
     EXPECT_EQ(ed.BOpen->caption(), "Wizzard=Stoc 30.06.2027");
     EXPECT_EQ(ed.CD->recordCount(), 3);
     EXPECT_EQ(ReadTemplateName(path), "Stoc 30.06.2027");
+    OpenTemplate(ed, ".privat", true);
+    EXPECT_EQ(ed.BOpen->caption(), "Wizzard=.privat");
+    EXPECT_EQ(ed.CD->recordCount(), 1);
     OpenTemplate(ed, "v2.1", true);
     EXPECT_EQ(ed.BOpen->caption(), "Wizzard=v2.1");
     EXPECT_EQ(ed.CD->recordCount(), 2);

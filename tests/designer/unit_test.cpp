@@ -73,7 +73,31 @@ TEST(StepsFile, AccelMarkGoesOnlyOnce) {
   EXPECT_EQ(WithoutFirstAccel("A&&B"), "A&B");
   EXPECT_EQ(WithoutFirstAccel("Fara"), "Fara");
   EXPECT_TRUE(IsSafeTemplateName("Default"));
-  for (const char* bad : {"../x", "a/b", "a\\b", ".."}) EXPECT_FALSE(IsSafeTemplateName(bad)) << bad;
+  for (const char* bad : {"../x", "a/b", "a\\b", "..", "a..b", ""}) EXPECT_FALSE(IsSafeTemplateName(bad)) << bad;
+  EXPECT_TRUE(IsSafeTemplateName(".privat"));
+}
+
+// The longest name the rule takes is saved as a template, with the temporary the save writes beside it; the rule
+// refuses the first name no save could write, with letters of one byte and of two alike.
+TEST(StepsFile, TheTemplateNameRuleFitsWhatASaveCanWrite) {
+  TempProgramFolder folder;
+  pf::db::MemTable t;
+  MakeStepsTable(t, true);
+  const auto saves = [&](const std::string& Name) {
+    try {
+      SaveTableAtomically(t, folder.path() + Name + ".FDS");
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  for (const std::string letter : {"n", "ș"}) {
+    std::string longest;
+    while (IsSafeTemplateName(longest + letter) || longest.empty()) longest += letter;
+    EXPECT_FALSE(TemplateNameRefusal(longest + letter).empty());
+    EXPECT_TRUE(saves(longest)) << longest.size();
+    EXPECT_FALSE(saves(longest + std::string(letter.size() == 1 ? 1 : 2, 'n'))) << longest.size();
+  }
 }
 
 TEST(StepsFile, BothWidthsReadAndDamagedFileIsRefusedByName) {

@@ -117,7 +117,8 @@ TEST_F(Charts, ThePreviewShowsTheChartsAndForgetsThemOnClose) {
   EXPECT_EQ(f->CBPrinters->width(), f->PTitlu->width() / 3);
   auto img = t::renderToBitmap(*f);
   t::savePng(*img, kvz::testing::testOutputDir("dialogs") + "chart_print_preview.png");
-  // Without a printer: the "PDF" line asks where the file goes, and Print writes it there.
+  // Without a printer: a print on the "PDF" line asks where the file goes and writes it there; the process printer is
+  // left writing to no file.
   const fs::path out = dir / "print.pdf";
   ui::printer().setOutputFileName("");
   ui::ScriptedDialogs d;
@@ -126,7 +127,7 @@ TEST_F(Charts, ThePreviewShowsTheChartsAndForgetsThemOnClose) {
   t::key(*f->CBPrinters, ui::VK_END);
   EXPECT_EQ(f->CBPrinters->text(), "PDF");
   t::click(*f->BPrint, t::centre(*f->BPrint));
-  ui::printer().setOutputFileName("");
+  EXPECT_EQ(ui::printer().outputFileName(), "");
   EXPECT_EQ(Head(out), "%PDF-");
   EXPECT_EQ(d.pending(), 0u);
   f->close();
@@ -150,8 +151,9 @@ public:
 };
 
 // On a machine without a printer every road to a PDF works, and each file carries the title as text a reader finds:
-// the preview's "PDF" line, the print dialog's print to file, and the export's "PDF" format. A print nobody can
-// take is refused with its cause in a message and the preview stays.
+// the preview's "PDF" line, the print dialog's print to file, and the export's "PDF" format. Every print on the "PDF"
+// line asks for its file, in a new preview too: a file nobody can write is refused with its cause in a message, the
+// preview stays, and the next print asks again, offering the last file written, never the refused one.
 TEST_F(Charts, WithoutAPrinterEveryPdfKeepsItsTextAsText) {
   kvz::testing::AnsweringMessageHost host;
   SetKalvMessageHost(&host);
@@ -163,8 +165,13 @@ TEST_F(Charts, WithoutAPrinterEveryPdfKeepsItsTextAsText) {
   f->setBounds(0, 0, 900, 640);
   f->show();
   t::pump(50);
-  ui::printer().setOutputFileName("");
   ui::ScriptedDialogs d;
+  const auto fileDialogs = [&d] {
+    std::vector<std::string> offered;
+    for (const auto& s : d.shown())
+      if (s.kind == ui::ScriptedDialogs::Kind::File) offered.push_back(s.file.fileName);
+    return offered;
+  };
   // kept with the pictures, for a reader to open
   const fs::path viaBox = fs::path(kvz::testing::testOutputDir("dialogs")) / "chart_print_preview.pdf";
   d.chooseFile(viaBox.string());
@@ -172,16 +179,45 @@ TEST_F(Charts, WithoutAPrinterEveryPdfKeepsItsTextAsText) {
   t::key(*f->CBPrinters, ui::VK_END);
   t::click(*f->BPrint, t::centre(*f->BPrint));
   EXPECT_NE(t::pdfText(viaBox.string()).find("Vanzari lunare"), std::string::npos) << t::pdfText(viaBox.string());
+  EXPECT_EQ(d.pending(), 0u);
   // a file that cannot be written: refused with the cause, and the preview stays
-  ui::printer().setOutputFileName("");
   d.chooseFile((dir / "no-such-folder" / "x.pdf").string());
   t::click(*f->BPrint, t::centre(*f->BPrint));
+  EXPECT_EQ(d.pending(), 0u);
   EXPECT_TRUE(f->visible());
   ASSERT_EQ(host.shown.size(), 1u);
   EXPECT_NE(host.shown[0].find("no-such-folder"), std::string::npos) << host.shown[0];
   auto img = t::renderToBitmap(*f);
   t::savePng(*img, kvz::testing::testOutputDir("dialogs") + "chart_print_preview_pdf.png");
+  // the next print asks again and writes where it is told
+  const fs::path again = dir / "again.pdf";
+  d.chooseFile(again.string());
+  t::click(*f->BPrint, t::centre(*f->BPrint));
+  EXPECT_EQ(d.pending(), 0u);
+  EXPECT_NE(t::pdfText(again.string()).find("Vanzari lunare"), std::string::npos);
+  EXPECT_EQ(host.shown.size(), 1u);
+  const std::vector<std::string> offered = fileDialogs();
+  ASSERT_EQ(offered.size(), 3u);
+  EXPECT_EQ(fs::path(offered[2]).filename(), viaBox.filename()) << offered[2];
   f->close();
+  // a new preview asks at its first print too
+  {
+    std::unique_ptr<ui::Form> other(kvz::MainWndEnvironment().MakeChartPrintPreview(nullptr));
+    auto* g = dynamic_cast<TFrmChartPrintPreview*>(other.get());
+    ASSERT_NE(g, nullptr);
+    g->AddChart(&chart);
+    g->show();
+    t::pump(50);
+    const fs::path fromNew = dir / "new-preview.pdf";
+    d.chooseFile(fromNew.string());
+    g->CBPrinters->setFocus();
+    t::key(*g->CBPrinters, ui::VK_END);
+    t::click(*g->BPrint, t::centre(*g->BPrint));
+    EXPECT_EQ(d.pending(), 0u);
+    EXPECT_EQ(fileDialogs().size(), 4u);
+    EXPECT_NE(t::pdfText(fromNew.string()).find("Vanzari lunare"), std::string::npos);
+    g->close();
+  }
   // the print dialog's print to file, on the process printer
   const fs::path viaDialog = fs::path(kvz::testing::testOutputDir("dialogs")) / "chart_print_to_file.pdf";
   d.confirmPrintToFile(viaDialog.string());

@@ -3,8 +3,11 @@
 // shows the menu tree for translation.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -198,9 +201,10 @@ std::string LongTranslation() {
   return pf::rtl::utf8::truncate(text, 5000);
 }
 
-// The translator presses the right button on the label, pastes Translation over the proposed text and presses OK;
-// a message the save shows then is read into Told and answered.
-void TranslateByRightPress(NoteForm& F, const std::string& Translation, std::vector<std::string>* Told = nullptr) {
+// The translator presses the right button on Label, pastes Translation over the proposed text and presses OK; a
+// message the save shows then is read into Told and answered.
+void TranslateByRightPress(ui::Form& F, ui::Control& Label, const std::string& Translation,
+                           std::vector<std::string>* Told = nullptr) {
   ui::test::onNextModal([Translation](ui::Form& Shown) {
     auto* d = dynamic_cast<TFrmKalvTrad*>(&Shown);
     ASSERT_NE(d, nullptr) << Shown.className();
@@ -212,16 +216,18 @@ void TranslateByRightPress(NoteForm& F, const std::string& Translation, std::vec
     ui::test::click(*d->BOk, ui::test::centre(*d->BOk));
   });
   if (Told) kvz::testing::AnswerNextBox(Told);
-  const pf::rtl::Point at = {F.note->left() + 10, F.note->top() + 8};
+  const pf::rtl::Point at = {Label.left() + 10, Label.top() + 8};
   ui::test::press(F, at, ui::mbRight);
   ui::test::release(F, at, ui::mbRight);
   ui::test::pump();
 }
 
-// This program started again in Folder with the one test Test, as a user starts it again: its run passes.
-::testing::AssertionResult RunAgain(const std::string& Folder, const std::string& Test) {
+// This program started again in Folder with the one test Test, as a user starts it again (with the environment
+// Settings before it): its run passes.
+::testing::AssertionResult RunAgain(const std::string& Folder, const std::string& Test,
+                                    const std::string& Settings = "") {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const TChildRun run = RunChildProgram(std::string(kRunAgainIn) + "='" + Folder + "' QT_QPA_PLATFORM=offscreen '" +
+  const TChildRun run = RunChildProgram(Settings + " " + kRunAgainIn + "='" + Folder + "' QT_QPA_PLATFORM=offscreen '" +
                                         self + "' --gtest_also_run_disabled_tests --gtest_filter=" + Test);
   if (run.Started && WIFEXITED(run.Status) && WEXITSTATUS(run.Status) == 0 &&
       run.Output.find("[  PASSED  ] 1 test") != std::string::npos)
@@ -241,6 +247,41 @@ std::string FileBytes(const std::string& Path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+constexpr const char* kKeptAs = "KVZ_KEPT_AS";
+constexpr const char* kProgram = "KVZ_PROGRAM";
+constexpr std::size_t kCommonLabels = 24;
+
+std::string CommonLabelName(const std::string& Program, std::size_t I) {
+  return "L" + Program + std::to_string(I + 1);
+}
+std::string CommonText(const std::string& Program, std::size_t I) {
+  return "Eticheta " + Program + " numarul " + std::to_string(I + 1);
+}
+std::string CommonTranslation(const std::string& Program, std::size_t I) {
+  return "Label " + Program + " number " + std::to_string(I + 1);
+}
+
+// The form both programs show under one name, with labels of the program's own, in two columns.
+class CommonForm : public TKalvTitleForm {
+public:
+  explicit CommonForm(const std::string& Program) : TKalvTitleForm(nullptr) {
+    setName("FrmComun");
+    setBorderStyle(ui::bsNone);
+    setBounds(60, 60, 640, 440);
+    EnsureStripAndLabel();
+    setCaption("Comun");
+    for (std::size_t i = 0; i < kCommonLabels; ++i) {
+      auto* l = new TKalvActiveLabel(this);
+      l->setName(CommonLabelName(Program, i));
+      l->setParent(this);
+      l->setBounds(20 + static_cast<int>(i % 2) * 300, 60 + static_cast<int>(i / 2) * 28, 260, 20);
+      l->setCaption(CommonText(Program, i));
+      labels.push_back(l);
+    }
+  }
+  std::vector<TKalvActiveLabel*> labels;
+};
+
 // The first run: the label translated with a long text by a right press; the program ends as its start-up block ends
 // it, the options object freed (which saves the local lexicon).
 TEST(Translation, DISABLED_TranslatesALongTextByARightPress) {
@@ -249,7 +290,7 @@ TEST(Translation, DISABLED_TranslatesALongTextByARightPress) {
   NoteForm f;
   f.show();
   ui::test::pump(10);
-  TranslateByRightPress(f, LongTranslation());
+  TranslateByRightPress(f, *f.note, LongTranslation());
   EXPECT_EQ(f.note->caption(), LongTranslation());
   ASSERT_NE(g_LocalLexicon, nullptr);
   EXPECT_EQ(g_LocalLexicon->Find("Nota de livrare", "?"), LongTranslation());
@@ -290,13 +331,15 @@ TEST(TranslationStore, ALongTranslationIsWholeAfterARestart) {
 // form's file tells where the damaged file went before the new one is written.
 TEST(Translation, DISABLED_StartsOverDamagedStores) {
   ASSERT_NE(std::getenv(kRunAgainIn), nullptr);
+  // Where the damaged files go: beside the copies of earlier runs, which stay.
+  const std::string keptAs = std::getenv(kKeptAs) ? std::getenv(kKeptAs) : ".damaged";
   std::vector<std::string> told;
   kvz::testing::AnswerNextBox(&told);
   ui::test::pump(10);
   ASSERT_EQ(told.size(), 1u);
   const std::string lexicon = MultilangFolder() + "LexiconLocal_EN.FDS";
   EXPECT_EQ(told[0].rfind("Lexiconul local " + lexicon + " nu se poate citi: ", 0), 0u) << told[0];
-  EXPECT_NE(told[0].find("L-am pastrat ca " + lexicon + ".damaged;"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("L-am pastrat ca " + lexicon + keptAs + ";"), std::string::npos) << told[0];
   ASSERT_NE(g_LocalLexicon, nullptr);
   EXPECT_EQ(g_LocalLexicon->Count(), 0);
   // The options object the start-up block makes fixes the language again, and says nothing more.
@@ -310,33 +353,136 @@ TEST(Translation, DISABLED_StartsOverDamagedStores) {
   ui::test::pump(10);
   EXPECT_EQ(f.note->caption(), "Nota de livrare");
   const std::string store = MultilangFolder() + "EN/FrmNota.FDS";
-  TranslateByRightPress(f, "Delivery note", &told);
+  TranslateByRightPress(f, *f.note, "Delivery note", &told);
   ui::test::clearModalScripts();
   ASSERT_EQ(told.size(), 2u);
   EXPECT_EQ(told[1].rfind("Fisierul de traduceri " + store + " nu se poate citi: ", 0), 0u) << told[1];
-  EXPECT_NE(told[1].find("L-am pastrat ca " + store + ".damaged;"), std::string::npos) << told[1];
+  EXPECT_NE(told[1].find("L-am pastrat ca " + store + keptAs + ";"), std::string::npos) << told[1];
   EXPECT_EQ(f.note->caption(), "Delivery note");
   f.hide();
 }
 
+// The run over folders standing where the local lexicon and the form's translation file go: the translation entered
+// shows, and each save says that it cannot write there and why, once, without stopping the program.
+TEST(Translation, DISABLED_SavesWhereFoldersStandForTheStores) {
+  ASSERT_NE(std::getenv(kRunAgainIn), nullptr);
+  std::vector<std::string> told;
+  {
+    TOptObj options;
+    NoteForm f;
+    f.show();
+    ui::test::pump(10);
+    TranslateByRightPress(f, *f.note, "Delivery note", &told);
+    ui::test::clearModalScripts();
+    EXPECT_EQ(f.note->caption(), "Delivery note");
+    f.hide();
+    // The local lexicon is saved when the options object goes.
+    kvz::testing::AnswerNextBox(&told);
+  }
+  ui::test::clearModalScripts();
+  ASSERT_EQ(told.size(), 2u);
+  for (const auto& [i, file] : {std::pair{0, MultilangFolder() + "EN/FrmNota.FDS"},
+                                std::pair{1, MultilangFolder() + "LexiconLocal_EN.FDS"}}) {
+    EXPECT_EQ(told[i].rfind("Nu pot salva:", 0), 0u) << told[i];
+    EXPECT_NE(told[i].find(file + ": " + MLCtrl32->mlInLoculFisieruluiEsteUnDirector.Text()), std::string::npos)
+        << told[i];
+  }
+}
+
 // A damaged local lexicon and a damaged translation file stop nothing: the program starts, each is kept beside under
-// ".damaged" byte for byte and told, and new ones take the translations of the run.
+// ".damaged" byte for byte and told, and new ones take the translations of the run. Damaged again in a later run,
+// each is kept beside the first copy, which stays. A folder in the place of either is told at its save and stops
+// nothing either.
 TEST(TranslationStore, DamagedStoresAreKeptToldAndNeverStopTheStart) {
   const std::string folder = NewRunFolder();
   const std::string damaged = std::string("KVZ\x01 deteriorat ") + std::string(200, '\x7f');
+  const std::string lexiconFile = folder + "Multilang/LexiconLocal_EN.FDS", storeFile = folder + "Multilang/EN/FrmNota.FDS";
   std::filesystem::create_directories(folder + "Multilang/EN");
-  std::ofstream(folder + "Multilang/LexiconLocal_EN.FDS", std::ios::binary) << damaged;
-  std::ofstream(folder + "Multilang/EN/FrmNota.FDS", std::ios::binary) << damaged;
+  std::ofstream(lexiconFile, std::ios::binary) << damaged;
+  std::ofstream(storeFile, std::ios::binary) << damaged;
   ASSERT_TRUE(RunAgain(folder, "Translation.DISABLED_StartsOverDamagedStores"));
-  EXPECT_EQ(FileBytes(folder + "Multilang/LexiconLocal_EN.FDS.damaged"), damaged);
-  EXPECT_EQ(FileBytes(folder + "Multilang/EN/FrmNota.FDS.damaged"), damaged);
+  EXPECT_EQ(FileBytes(lexiconFile + ".damaged"), damaged);
+  EXPECT_EQ(FileBytes(storeFile + ".damaged"), damaged);
   pf::db::MemTable store, lexicon;
-  store.loadFromFile(folder + "Multilang/EN/FrmNota.FDS");
+  store.loadFromFile(storeFile);
   ASSERT_TRUE(store.locate("Obj", {pf::rtl::Value(std::string("LNota"))}));
   EXPECT_EQ(store.fieldByName("Trad").asString(), "Delivery note");
-  lexicon.loadFromFile(folder + "Multilang/LexiconLocal_EN.FDS");
+  lexicon.loadFromFile(lexiconFile);
   ASSERT_EQ(lexicon.recordCount(), 1);
   EXPECT_EQ(lexicon.fieldByName("Text").asString(), "Delivery note");
+
+  const std::string damagedAgain = std::string("KVZ\x01 iar deteriorat ") + std::string(100, '\x7e');
+  std::ofstream(lexiconFile, std::ios::binary) << damagedAgain;
+  std::ofstream(storeFile, std::ios::binary) << damagedAgain;
+  ASSERT_TRUE(RunAgain(folder, "Translation.DISABLED_StartsOverDamagedStores", std::string(kKeptAs) + "=.damaged.2"));
+  for (const std::string& file : {lexiconFile, storeFile}) {
+    EXPECT_EQ(FileBytes(file + ".damaged"), damaged) << file;
+    EXPECT_EQ(FileBytes(file + ".damaged.2"), damagedAgain) << file;
+  }
+
+  for (const std::string& file : {lexiconFile, storeFile}) {
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+  }
+  ASSERT_TRUE(RunAgain(folder, "Translation.DISABLED_SavesWhereFoldersStandForTheStores"));
+  for (const std::string& file : {lexiconFile, storeFile}) EXPECT_TRUE(std::filesystem::is_directory(file)) << file;
+  std::filesystem::remove_all(folder);
+}
+
+// One of two programs in translation mode started at once in one program folder (KVZ_PROGRAM is its letter): its form
+// FrmComun has labels of its own, which it translates one by one by right presses once the other program is
+// running too; the local lexicon is saved as the program ends.
+TEST(Translation, DISABLED_TranslatesBesideAnotherProgram) {
+  ASSERT_NE(std::getenv(kRunAgainIn), nullptr);
+  ASSERT_NE(std::getenv(kProgram), nullptr);
+  const std::string me = std::getenv(kProgram), other = me == "A" ? "B" : "A";
+  TOptObj options;
+  CommonForm f(me);
+  f.show();
+  ui::test::pump(10);
+  // Both programs up before either saves: what they save meets in the folder.
+  std::ofstream(MultilangFolder() + "up-" + me) << me;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!std::filesystem::exists(MultilangFolder() + "up-" + other) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(std::filesystem::exists(MultilangFolder() + "up-" + other));
+  for (std::size_t i = 0; i < f.labels.size(); ++i) {
+    TranslateByRightPress(f, *f.labels[i], CommonTranslation(me, i));
+    EXPECT_EQ(f.labels[i]->caption(), CommonTranslation(me, i));
+  }
+  ui::test::clearModalScripts();
+  f.hide();
+}
+
+// Two programs in translation mode in one program folder translating at once, each its own texts of one form: every
+// translation of both is in the form's translation file and in the local lexicon afterwards.
+TEST(TranslationStore, TwoProgramsTranslatingAtOnceKeepEveryTranslationOfBoth) {
+  const std::string folder = NewRunFolder();
+  std::filesystem::create_directories(folder + "Multilang");
+  auto run = [&](const std::string& Letter) {
+    return RunAgain(folder, "Translation.DISABLED_TranslatesBesideAnotherProgram",
+                    std::string(kProgram) + "=" + Letter);
+  };
+  auto a = std::async(std::launch::async, run, "A");
+  auto b = std::async(std::launch::async, run, "B");
+  ASSERT_TRUE(a.get());
+  ASSERT_TRUE(b.get());
+  pf::db::MemTable store, lexicon;
+  store.loadFromFile(folder + "Multilang/EN/FrmComun.FDS");
+  lexicon.loadFromFile(folder + "Multilang/LexiconLocal_EN.FDS");
+  std::vector<std::string> lost;
+  for (const std::string letter : {"A", "B"})
+    for (std::size_t i = 0; i < kCommonLabels; ++i) {
+      const std::string name = CommonLabelName(letter, i), text = CommonTranslation(letter, i);
+      if (!store.locate("Obj", {pf::rtl::Value(name)}) || store.fieldByName("Trad").asString() != text)
+        lost.push_back("store " + name);
+      if (!lexicon.locate("Key", {pf::rtl::Value(LexiconKey(CommonText(letter, i)))}) ||
+          lexicon.fieldByName("Text").asString() != text)
+        lost.push_back("lexicon " + name);
+    }
+  EXPECT_EQ(lost, std::vector<std::string>{});
+  EXPECT_EQ(store.recordCount(), static_cast<int>(2 * kCommonLabels));
+  EXPECT_EQ(lexicon.recordCount(), static_cast<int>(2 * kCommonLabels));
   std::filesystem::remove_all(folder);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "pf/rtl/files.h"
 #include "services/KalvCtrl32Global.h"
 #include "startup/FrameworkStart.h"
 #include "program_message_host.h"
@@ -49,8 +50,9 @@ inline int RunFrameworkTests(int argc, char** argv, const kvz::TFrameworkParts& 
   pf::os::setProgramDir(path);
   pf::os::setDataDir(path);
   TCurrentFolder current(path);
-  std::ofstream(path + "Defaults.Ini", std::ios::binary) << "[KVZ]\nLANG=" + Program.Language + "\n";
-  if (Program.TranslationMarker) std::ofstream(path + "Traducere.dat", std::ios::binary) << "";
+  // Whole or not at all: a program started at the same time in the same folder never reads a file half written.
+  pf::rtl::writeAtomically(path + "Defaults.Ini", "[KVZ]\nLANG=" + Program.Language + "\n");
+  if (Program.TranslationMarker) pf::rtl::writeAtomically(path + "Traducere.dat", std::string_view());
   if (Program.BeforeStart) Program.BeforeStart();
   kvz::StartFrameworkProgram(argc, argv, Parts);
   kvz::testing::ProgramMessageHostSlot() = KalvMessageHost();

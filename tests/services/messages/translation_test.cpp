@@ -179,6 +179,59 @@ TEST_F(Translation, AnUnreadableTranslationFileIsKeptBesideAndToldBeforeItIsWrit
   EXPECT_EQ(host.shown.size(), 1u);
 }
 
+// Saved by another program between this writer's reading and its save: a file it left readable takes this writer's
+// changed texts over its own, one it left damaged is kept beside the copy kept before and told, and what this writer
+// holds is saved.
+TEST_F(Translation, AFileSavedMeanwhileKeepsItsTextsOrIsKeptAsideWhenDamaged) {
+  writeStore(en("FormaComuna.FDS"), {{"Label1", 1, "One"}, {"Label2", 1, "Two"}});
+  TKalvPersistenceTrad::SetPersistencePath("FormaComuna");
+  IKalvWriter* w = TKalvPersistenceTrad::GetWriter();
+  w->WriteProperty("Label1", 1, "One");  // as read: not this writer's change
+  w->WriteProperty("Label2", 1, "Second");
+  writeStore(en("FormaComuna.FDS"), {{"Label1", 1, "First"}, {"Label2", 1, "Two"}, {"Label3", 1, "Third"}});
+  w->Flush();
+  EXPECT_EQ(readStore(en("FormaComuna.FDS")),
+            (std::map<std::string, std::string>{{"Label1/1", "First"}, {"Label2/1", "Second"}, {"Label3/1", "Third"}}));
+
+  dir.write("Multilang/EN/FormaComuna.FDS.damaged", "o copie mai veche");
+  w->WriteProperty("Label4", 1, "Fourth");
+  dir.write("Multilang/EN/FormaComuna.FDS", "nu este un tabel");
+  kvz::testing::AnsweringMessageHost host;
+  SetKalvMessageHost(&host);
+  g_InteractiveUI = true;
+  w->Flush();
+  TKalvPersistenceTrad::ReleaseWriter();
+  g_InteractiveUI = false;
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_NE(host.shown[0].find("L-am pastrat ca " + en("FormaComuna.FDS.damaged.2") + ";"), std::string::npos)
+      << host.shown[0];
+  EXPECT_EQ(dir.read("Multilang/EN/FormaComuna.FDS.damaged"), "o copie mai veche");
+  EXPECT_EQ(dir.read("Multilang/EN/FormaComuna.FDS.damaged.2"), "nu este un tabel");
+  EXPECT_EQ(readStore(en("FormaComuna.FDS")).size(), 4u);
+
+  // The same for a lexicon read from its file.
+  {
+    TKalvLexicon seed("RO", "Lexicon_EN", false, true);
+    seed.Write("Salvare", "Save");
+    seed.Flush(true);
+  }
+  TKalvLexicon lex("RO", "Lexicon_EN", true, false);
+  lex.Write("Iesire", "Exit");
+  {
+    TKalvLexicon other("RO", "Lexicon_EN", true, false);
+    other.Write("Salvare", "Store");
+    other.Write("Nou", "New");
+    other.Flush(true);
+  }
+  lex.Flush(true);
+  TKalvLexicon again("RO", "Lexicon_EN", false, false);
+  EXPECT_EQ(again.Count(), 3);
+  EXPECT_EQ(again.Find("Salvare", "?"), "Store");
+  EXPECT_EQ(again.Find("Iesire", "?"), "Exit");
+  EXPECT_EQ(again.Find("Nou", "?"), "New");
+}
+
 TEST_F(Translation, LexiconSharesKeysAndSkipsNumbers) {
   TKalvLexicon lex("RO", "Lexicon_EN", false, false);
   lex.Write("Salvare date!", "Save data");
