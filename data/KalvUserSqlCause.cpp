@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -652,8 +653,7 @@ const std::vector<TPattern>& PatternsFor(const std::string& Key) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// What the statement holds whole: each token as written, each literal's and quoted name's value, each name folded
-// as the server folds it, and names joined by dots. Indexed once, so a message is read in one pass.
+// What the statement holds whole.
 
 bool IsOperatorChar(char c) { return std::strchr("+-*/<>=~!@#%^&|`?", c) != nullptr && c != '\0'; }
 
@@ -772,17 +772,65 @@ std::string Folded(std::string_view S, TSqlDialect Dialect) {
   return F;
 }
 
-class TTypedRuns {
+// Which of the fillers Wanted the statement holds whole: as a token as written, as a literal's or quoted name's
+// value, as a name folded as the server folds it, as a dotted name. One pass over the statement, which looks up only
+// the runs whose length a filler has, so a long statement costs its reading and little more.
+class THeldRuns {
 public:
-  TTypedRuns(const std::string& Statement, TSqlDialect Dialect) : FText(Statement) {
-    const std::string_view S(FText);
-    std::vector<std::string_view> Chain;  // the names of a dotted name so far, as the server reads them
-    std::size_t ChainBegin = 0, ChainEnd = std::string::npos, DotAt = std::string::npos;
-    std::size_t LastEnd = std::string::npos, OperatorBegin = std::string::npos;
+  THeldRuns(std::string_view Statement, TSqlDialect Dialect, const std::unordered_set<std::string_view>& Wanted)
+      : FWanted(Wanted) {
+    // a look for each filler first, while there are few, so that a long statement is read only when it may hold one
+    const bool ReadWhole = Statement.find('\\') != std::string_view::npos || Wanted.size() > 16;
+    const bool QuotedNames = Statement.find('"') != std::string_view::npos;
+    for (const std::string_view W : Wanted) {
+      if (W.empty() || (!ReadWhole && !Written(Statement, W, QuotedNames))) continue;
+      if (W.size() >= FLengths.size()) FLengths.resize(W.size() + 1);
+      FLengths[W.size()] = true;
+    }
+    if (!FLengths.empty()) Read(Statement, Dialect);
+  }
+
+  bool Holds(std::string_view Run) const { return FHeld.count(Run) > 0; }
+
+private:
+  // Whether the statement, with no escapes in it, may hold W: a run it holds is written in it, but for the case of
+  // its letters, a quote written twice and a dot between quoted names.
+  static bool Written(std::string_view Statement, std::string_view W, bool QuotedNames) {
+    if (QuotedNames && W.find('.') != std::string_view::npos) return true;
+    // a quote may be written twice: the longest piece between quotes is written as it is
+    std::string_view Piece;
+    for (std::size_t i = 0; i <= W.size();) {
+      const std::size_t End = std::min(W.find_first_of("'\"", i), W.size());
+      if (End - i > Piece.size()) Piece = W.substr(i, End - i);
+      i = End + 1;
+    }
+    if (Piece.empty()) return true;
+    W = Piece;
+    const auto Lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const std::boyer_moore_horspool_searcher Search(
+        W.begin(), W.end(), [&](char c) { return std::hash<char>()(Lower(c)); },
+        [&](char a, char b) { return Lower(a) == Lower(b); });
+    return std::search(Statement.begin(), Statement.end(), Search) != Statement.end();
+  }
+
+  void Check(std::string_view Run) {
+    if (Run.empty() || Run.size() >= FLengths.size() || !FLengths[Run.size()]) return;
+    if (const auto At = FWanted.find(Run); At != FWanted.end()) FHeld.insert(*At);
+  }
+  bool Wanted(std::size_t Length) const { return Length < FLengths.size() && FLengths[Length]; }
+  bool WantedUpTo(std::size_t Length) const {
+    for (std::size_t k = 1; k < FLengths.size() && k <= Length; ++k)
+      if (FLengths[k]) return true;
+    return false;
+  }
+
+  void Read(std::string_view S, TSqlDialect Dialect) {
+    std::vector<std::string> Chain;  // the names of a dotted name so far, as the server reads them
+    std::size_t ChainBegin = 0, LastEnd = std::string::npos, OperatorBegin = std::string::npos;
+    std::string Folding;
     // a run of operator characters, as the server reads an operator
     const auto EndOperator = [&](std::size_t End) {
-      if (OperatorBegin != std::string::npos && End > OperatorBegin + 1)
-        Add(S.substr(OperatorBegin, End - OperatorBegin));
+      if (OperatorBegin != std::string::npos && End > OperatorBegin + 1) Check(S.substr(OperatorBegin, End - OperatorBegin));
       OperatorBegin = std::string::npos;
     };
     for (std::size_t At = 0; At < S.size();) {
@@ -797,47 +845,51 @@ public:
       } else {
         EndOperator(At);
       }
+      std::string_view Name;  // the name this token is, as the server reads it
       switch (T.Kind) {
         case TSqlTokenKind::Blank:
         case TSqlTokenKind::Comment:
           break;
         case TSqlTokenKind::Word:
-          Add(Written);
-          Add(Made(Folded(Written, Dialect)));
+          Check(Written);
+          if (Wanted(Written.size()) || S.substr(End, 1) == "." || !Chain.empty()) {
+            Folding = Folded(Written, Dialect);
+            Check(Folding);
+            Name = Folding;
+          }
           break;
-        case TSqlTokenKind::Literal: {
+        case TSqlTokenKind::Literal:
+          Check(Written);
           // the value, and the value folded as the server folds a name or a unit it is given as a literal
-          Add(Written);
-          std::string Value = ValueOf(S, T);
-          if (std::string Lower = Folded(Value, TSqlDialect::PostgreSql); Lower != Value) Add(Made(std::move(Lower)));
-          Add(Made(std::move(Value)));
+          if (WantedUpTo(T.BodyEnd - T.BodyBegin)) {
+            const std::string Value = ValueOf(S, T);
+            Check(Value);
+            if (Wanted(Value.size())) Check(Folded(Value, TSqlDialect::PostgreSql));
+          }
           break;
-        }
         case TSqlTokenKind::QuotedName:
-          Add(Written);
-          Add(Made(ValueOf(S, T)));
+          Check(Written);
+          Folding = ValueOf(S, T);
+          Check(Folding);
+          Name = Folding;
           break;
         default:
-          Add(Written);
+          Check(Written);
       }
+      // a dotted name: its tails and the whole, as the server prints a qualified name
       if (T.Kind == TSqlTokenKind::Word || T.Kind == TSqlTokenKind::QuotedName) {
-        // a dotted name: its tails and the whole, as the server prints a qualified name
-        const bool Continues = !Chain.empty() && DotAt == ChainEnd && DotAt + 1 == At;
-        if (!Continues) {
-          Chain.clear();
-          ChainBegin = At;
+        const bool Continues = !Chain.empty() && LastEnd == At && At > 0 && S[At - 1] == '.';
+        if (!Continues) Chain.clear(), ChainBegin = At;
+        if (Continues || S.substr(End, 1) == ".") {
+          Chain.emplace_back(Name);
+          std::string Joined = Chain.back();
+          for (std::size_t k = Chain.size() - 1; k-- > 0 && Chain.size() - k <= 4;) {
+            Joined = Chain[k] + "." + Joined;
+            Check(Joined);
+          }
+          if (Chain.size() > 1) Check(S.substr(ChainBegin, End - ChainBegin));
         }
-        Chain.push_back(FLast);
-        std::string Joined(Chain.back());
-        for (std::size_t k = Chain.size() - 1; k-- > 0 && Chain.size() - k <= 4;) {
-          Joined = std::string(Chain[k]) + "." + Joined;
-          Add(Made(Joined));
-        }
-        if (Chain.size() > 1) Add(S.substr(ChainBegin, End - ChainBegin));
-        ChainEnd = End;
-      } else if (T.Kind == TSqlTokenKind::Symbol && S[At] == '.') {
-        DotAt = At;
-      } else if (T.Kind != TSqlTokenKind::Blank && T.Kind != TSqlTokenKind::Comment) {
+      } else if (!(T.Kind == TSqlTokenKind::Symbol && S[At] == '.' && LastEnd == At)) {
         Chain.clear();
       }
       LastEnd = End;
@@ -846,21 +898,9 @@ public:
     EndOperator(LastEnd);
   }
 
-  bool Holds(std::string_view Run) const { return FRuns.count(Run) > 0; }
-
-private:
-  void Add(std::string_view Run) {
-    if (!Run.empty()) FRuns.insert(Run);
-    FLast = Run;
-  }
-  std::string_view Made(std::string S) {
-    FMade.push_back(std::move(S));
-    return FMade.back();
-  }
-  std::string FText;
-  std::deque<std::string> FMade;
-  std::unordered_set<std::string_view> FRuns;
-  std::string_view FLast;  // the run added last: a name's folded form, a literal's or quoted name's value
+  const std::unordered_set<std::string_view>& FWanted;
+  std::vector<bool> FLengths;  // the lengths of the fillers wanted
+  std::unordered_set<std::string_view> FHeld;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -893,23 +933,31 @@ bool IsClauseWord(std::string_view F) {
 
 bool IsNumberChar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.' || c == 'e'; }
 
+// Each part of a list of types, as the server writes it ("integer, text").
+template <class F>
+void ForEachListPart(std::string_view List, F&& Each) {
+  for (std::size_t i = 0; i <= List.size();) {
+    const std::size_t End = std::min(List.find(',', i), List.size());
+    std::string_view Part = List.substr(i, End - i);
+    while (!Part.empty() && Part.front() == ' ') Part.remove_prefix(1);
+    Each(Part);
+    i = End + 1;
+  }
+}
+
 // Whether what fills a place of the kind may show.
-bool Shows(char Kind, std::string_view F, const TTypedRuns& Runs) {
+bool Shows(char Kind, std::string_view F, const THeldRuns& Runs) {
   if (F.empty()) return true;
   switch (Kind) {
     case 't':
       return IsTypeName(F) || Runs.Holds(F);
     case 'k':
       return IsClauseWord(F) || Runs.Holds(F);
-    case 'l':
-      for (std::size_t i = 0; i <= F.size();) {
-        std::size_t End = std::min(F.find(',', i), F.size());
-        std::string_view Part = F.substr(i, End - i);
-        while (!Part.empty() && Part.front() == ' ') Part.remove_prefix(1);
-        if (!IsTypeName(Part) && !Runs.Holds(Part)) return false;
-        i = End + 1;
-      }
-      return true;
+    case 'l': {
+      bool All = true;
+      ForEachListPart(F, [&](std::string_view Part) { All = All && (IsTypeName(Part) || Runs.Holds(Part)); });
+      return All;
+    }
     default:
       return Runs.Holds(F);
   }
@@ -919,7 +967,7 @@ bool Shows(char Kind, std::string_view F, const TTypedRuns& Runs) {
 // shows it; a place that does not show becomes one "…".
 class TFitting {
 public:
-  TFitting(std::string_view Message, const TTypedRuns& Runs) : FMessage(Message), FRuns(Runs), FShown(Message.size(), 1) {}
+  explicit TFitting(std::string_view Message) : FMessage(Message) {}
 
   void Try(const TPattern& P) {
     if (FGaveUp) return;
@@ -936,19 +984,41 @@ public:
   }
 
   // Whether the message fits some pattern, in few enough ways to be read.
-  bool Fits() const { return FFewestFilled && !FGaveUp; }
+  bool Fits() const { return !FFits.empty() && !FGaveUp; }
 
-  // The message as it may show.
-  std::string Shown() const {
+  // The message as it may show, the statement deciding which fillers show.
+  std::string Shown(std::string_view Statement, TSqlDialect Dialect) const {
+    // the fillers, and each part of a list of types, the statement may hold
+    std::unordered_set<std::string_view> Wanted;
+    for (const TFit& F : FFits)
+      for (const TFilled& P : F.Places) {
+        const std::string_view Filler = FMessage.substr(P.From, P.To - P.From);
+        Wanted.insert(Filler);
+        if (P.Kind == 'l') ForEachListPart(Filler, [&](std::string_view Part) { Wanted.insert(Part); });
+      }
+    const THeldRuns Held(Statement, Dialect, Wanted);
+    std::vector<unsigned char> Shown(FMessage.size(), 1);
+    std::map<std::size_t, std::size_t> ShownFillers;
+    for (const TFit& F : FFits)
+      for (const TFilled& P : F.Places) {
+        if (Shows(P.Kind, FMessage.substr(P.From, P.To - P.From), Held)) {
+          if (P.To > P.From) ShownFillers[P.From] = std::max(ShownFillers[P.From], P.To);
+          continue;
+        }
+        std::fill(Shown.begin() + static_cast<std::ptrdiff_t>(P.From), Shown.begin() + static_cast<std::ptrdiff_t>(P.To),
+                  0);
+      }
     std::string Out;
     for (std::size_t i = 0; i < FMessage.size();) {
-      if (!FShown[i]) {
+      if (!Shown[i]) {
         Out += "…";
-        while (i < FMessage.size() && !FShown[i]) ++i;
+        while (i < FMessage.size() && !Shown[i]) ++i;
         continue;
       }
       // a filler shown whole has its passwords masked as a statement's are
-      if (const auto F = FShownFillers.find(i); F != FShownFillers.end() && Whole(i, F->second)) {
+      if (const auto F = ShownFillers.find(i); F != ShownFillers.end() &&
+          std::all_of(Shown.begin() + static_cast<std::ptrdiff_t>(i),
+                      Shown.begin() + static_cast<std::ptrdiff_t>(F->second), [](unsigned char c) { return c != 0; })) {
         Out += RedactSqlSecrets(FMessage.substr(i, F->second - i));
         i = F->second;
         continue;
@@ -961,12 +1031,6 @@ public:
 private:
   static constexpr int kMostFits = 64;
   static constexpr long kMostSteps = 100000;
-
-  bool Whole(std::size_t From, std::size_t To) const {
-    for (std::size_t k = From; k < To; ++k)
-      if (!FShown[k]) return false;
-    return true;
-  }
 
   // Where Text stands in the message, found once per text.
   const std::vector<std::size_t>& Occurrences(std::string_view Text) {
@@ -1047,40 +1111,36 @@ private:
   // One way the message fits. Of the ways, those leaving the fewest characters to data count: a message of a
   // shorter format may also fit a longer one, whose words then stand where the shorter one has data.
   void Fit() {
-    if (++FFits > kMostFits) {
+    const TPattern& P = *FPattern;
+    TFit F;
+    for (std::size_t i = 0; i < P.size(); ++i) {
+      if (P[i].Type != TItem::Place) continue;
+      F.Places.push_back({FFill[i].first, FFill[i].second, P[i].Kind});
+      F.Filled += FFill[i].second - FFill[i].first;
+    }
+    if (!FFits.empty() && F.Filled > FFits.front().Filled) return;
+    if (!FFits.empty() && F.Filled < FFits.front().Filled) FFits.clear();
+    if (FFits.size() == kMostFits) {
       FGaveUp = true;
       return;
     }
-    const TPattern& P = *FPattern;
-    std::size_t Filled = 0;
-    for (std::size_t i = 0; i < P.size(); ++i)
-      if (P[i].Type == TItem::Place) Filled += FFill[i].second - FFill[i].first;
-    if (FFewestFilled && Filled > *FFewestFilled) return;
-    if (!FFewestFilled || Filled < *FFewestFilled) {
-      std::fill(FShown.begin(), FShown.end(), 1);
-      FShownFillers.clear();
-      FFewestFilled = Filled;
-    }
-    for (std::size_t i = 0; i < P.size(); ++i) {
-      if (P[i].Type != TItem::Place) continue;
-      const auto [From, To] = FFill[i];
-      if (Shows(P[i].Kind, FMessage.substr(From, To - From), FRuns)) {
-        if (To > From) FShownFillers[From] = std::max(FShownFillers[From], To);
-        continue;
-      }
-      std::fill(FShown.begin() + static_cast<std::ptrdiff_t>(From), FShown.begin() + static_cast<std::ptrdiff_t>(To), 0);
-    }
+    FFits.push_back(std::move(F));
   }
 
+  struct TFilled {
+    std::size_t From, To;
+    char Kind;
+  };
+  struct TFit {
+    std::vector<TFilled> Places;
+    std::size_t Filled = 0;  // characters left to data
+  };
+
   std::string_view FMessage;
-  const TTypedRuns& FRuns;
-  std::vector<unsigned char> FShown;
-  std::map<std::size_t, std::size_t> FShownFillers;
   std::unordered_map<std::string, std::vector<std::size_t>> FOccurrences;
   const TPattern* FPattern = nullptr;
   std::vector<std::pair<std::size_t, std::size_t>> FFill;
-  std::optional<std::size_t> FFewestFilled;
-  int FFits = 0;
+  std::vector<TFit> FFits;  // the ways leaving the fewest characters to data
   long FSteps = 0;
   bool FGaveUp = false;
 };
@@ -1151,11 +1211,10 @@ std::string SqlStateText(const std::string& SqlState) {
 
 std::optional<std::string> MaskedServerMessage(const std::string& Message, const std::string& Key,
                                                const std::string& Statement) {
-  const TTypedRuns Runs(Statement, Key.rfind("ORA-", 0) == 0 ? TSqlDialect::Oracle : TSqlDialect::PostgreSql);
-  TFitting Fitting(Message, Runs);
+  TFitting Fitting(Message);
   for (const TPattern& P : PatternsFor(Key)) Fitting.Try(P);
   if (!Fitting.Fits()) return std::nullopt;
-  return Fitting.Shown();
+  return Fitting.Shown(Statement, Key.rfind("ORA-", 0) == 0 ? TSqlDialect::Oracle : TSqlDialect::PostgreSql);
 }
 
 std::string UserSqlServerCause(const std::exception& E, const std::string& Text) {

@@ -1,8 +1,8 @@
 // The cause a refusal shows, made from the server's error and the statement sent: a one-line message citing a
 // value, against statements of growing length; a whole report whose CONTEXT line quotes a statement of the same
 // length; and messages of many runs against statements that double with them, the runs standing in the statement
-// as tokens of their own or only inside longer words. Each should grow no faster than its input: after the table,
-// the time of each size over the time of the size before it is printed (about 2 for a doubling).
+// as tokens of their own, not at all, or only inside longer words. Each should grow no faster than its input: after
+// the table, the processor time of each size over that of the size before it is printed (about 2 for a doubling).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -67,7 +67,8 @@ TManyRuns ManyRuns(std::size_t Bytes, TRuns Kind) {
     M.Statement += Kind == TRuns::InsideWords ? "partener, " : "'" + Run + "', ";
   }
   M.Statement += "'')";
-  M.Message = "invalid input syntax for type integer: \"" + Runs + "\"";
+  // bare, as the server prints a name it cannot take
+  M.Message = Runs + " is not a valid encoding name";
   return M;
 }
 
@@ -82,25 +83,25 @@ void Cause(benchmark::State& State, const std::string& Message, const std::strin
 
 void ManyRunsHeld(benchmark::State& State) {
   const TManyRuns M = ManyRuns(static_cast<std::size_t>(State.range(0)), TRuns::Held);
-  Cause(State, M.Message, M.Statement, "22P02");
+  Cause(State, M.Message, M.Statement, "22023");
 }
 void ManyRunsNotHeld(benchmark::State& State) {
   const TManyRuns M = ManyRuns(static_cast<std::size_t>(State.range(0)), TRuns::NotHeld);
-  Cause(State, M.Message, M.Statement, "22P02");
+  Cause(State, M.Message, M.Statement, "22023");
 }
 void ManyRunsInsideWords(benchmark::State& State) {
   const TManyRuns M = ManyRuns(static_cast<std::size_t>(State.range(0)), TRuns::InsideWords);
-  Cause(State, M.Message, M.Statement, "22P02");
+  Cause(State, M.Message, M.Statement, "22023");
 }
 // the runs as a routine's own text, which fits no format
 void ManyRunsNoFormat(benchmark::State& State) {
   const TManyRuns M = ManyRuns(static_cast<std::size_t>(State.range(0)), TRuns::NotHeld);
-  Cause(State, M.Message, M.Statement, "P0001");
+  Cause(State, M.Message.substr(0, M.Message.rfind(" is not")), M.Statement, "P0001");
 }
 // the runs in an operator's signature, whose places could end at any blank between the runs
 void ManyRunsOperator(benchmark::State& State) {
   const TManyRuns M = ManyRuns(static_cast<std::size_t>(State.range(0)), TRuns::Held);
-  Cause(State, "operator does not exist: " + M.Message.substr(M.Message.find('"') + 1), M.Statement, "42883");
+  Cause(State, "operator does not exist: " + M.Message.substr(0, M.Message.rfind(" is not")), M.Statement, "42883");
 }
 BENCHMARK(ManyRunsHeld)->RangeMultiplier(2)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManyRunsNotHeld)->RangeMultiplier(2)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
@@ -116,7 +117,7 @@ public:
     for (const Run& R : Runs) {
       if (R.run_type != Run::RT_Iteration || R.iterations == 0) continue;
       const std::string Name = R.run_name.function_name;
-      FTimes[Name].push_back({R.run_name.args, R.GetAdjustedRealTime()});
+      FTimes[Name].push_back({R.run_name.args, R.GetAdjustedCPUTime()});
     }
   }
   void Finalize() override {
