@@ -783,7 +783,10 @@ public:
     const bool ReadWhole = Statement.find('\\') != std::string_view::npos || Wanted.size() > 16;
     const bool QuotedNames = Statement.find('"') != std::string_view::npos;
     for (const std::string_view W : Wanted) {
-      if (W.empty() || (!ReadWhole && !Written(Statement, W, QuotedNames))) continue;
+      // a long filler is left to the reading alone: a search for it could cost its length at each place tried
+      if (W.empty() || W.size() > Statement.size() ||
+          (!ReadWhole && W.size() <= 256 && !Written(Statement, W, QuotedNames)))
+        continue;
       if (W.size() >= FLengths.size()) FLengths.resize(W.size() + 1);
       FLengths[W.size()] = true;
     }
