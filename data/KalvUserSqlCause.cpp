@@ -408,9 +408,11 @@ const struct {
 // The translations of Wanted found in one compiled message catalogue (.mo); nothing when it cannot be read.
 void ReadCatalogue(const std::filesystem::path& File, const std::unordered_set<std::string_view>& Wanted,
                    std::unordered_map<std::string, std::vector<std::string>>& Into) {
-  std::ifstream In(File, std::ios::binary);
+  std::ifstream In(File, std::ios::binary | std::ios::ate);
   if (!In) return;
-  const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  std::string Bytes(static_cast<std::size_t>(std::max<std::streamoff>(In.tellg(), 0)), '\0');
+  In.seekg(0);
+  if (!In.read(Bytes.data(), static_cast<std::streamsize>(Bytes.size()))) return;
   if (Bytes.size() < 28) return;
   const auto Word = [&](std::size_t At, bool Swapped) -> std::uint32_t {
     if (At + 4 > Bytes.size()) return 0;
