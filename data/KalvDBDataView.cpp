@@ -14,6 +14,7 @@
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
 #include "services/KalvSqlText.h"
 #include "services/KalvStrUtils.h"
 #include "services/ProcTimeContor.h"
@@ -523,7 +524,8 @@ std::string ReadViewDesignText(const std::string& Text, TViewDesignSections& Out
 void TKalvDBDataViewInfo::ShowSafeModeWarning(const std::string& FileName, const std::string& Reason) const {
   std::string Text = TextOf(Ml, &TMl::mlViewulVaFiDeschisInSafemodeFaraColoaneSuplimentare,
                             "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.");
-  if (!Reason.empty()) Text += "\n" + FileName + "\n" + Reason;
+  // the file's name and the cause are shown as written, never read as mark-up
+  if (!Reason.empty()) Text += "\n" + AsWrittenInMessage(FileName + "\n" + Reason);
   DataShowMessage(Text, TextOf(Ml, &TMl::mlAtentie, "Atentie"), mtWarning);
 }
 

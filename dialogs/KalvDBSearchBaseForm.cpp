@@ -325,7 +325,8 @@ std::string FilterRowFault(kvz::TKalvDBCustomGrid* Grid) {
 bool ApplyFilterRowToView(kvz::TKalvDBCustomGrid& Grid, TKalvDBDataViewProps& View) {
   auto Refuse = [](const std::string& Cause) {
     const std::string Title = TKalvDBSearchBaseForm::MlT(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!");
-    ShowKalvMessage(Title + "\n" + Cause, "", mtError, mbOKOnly, mbOK);
+    // the cause quotes the user's text and the server's words: its "#" and "`" are theirs, no mark-up
+    ShowKalvMessage(Title + "\n" + AsWrittenInMessage(Cause), "", mtError, mbOKOnly, mbOK);
     return false;
   };
   // A filter asked for while the list's statement still runs waits for nothing: the one running goes on.

@@ -913,7 +913,8 @@ void TFrmViewCols::BtnOKClick() {
   }
   // What the list would refuse at load is refused here, before anything is written.
   if (const std::string Fault = ViewDesignFault(D); !Fault.empty()) {
-    ShowDesignError(Fault);
+    // the fault quotes the user's text: shown as written
+    ShowDesignError(AsWrittenInMessage(Fault));
     setModalResult(ui::mrNone);
     return;
   }

@@ -1,6 +1,8 @@
 #include "services/KalvMultiLangDlg.h"
 
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "pf/rtl/startup.h"
 #include "pf/rtl/stringlist.h"
@@ -98,15 +100,56 @@ std::string ShortenTechnicalText(const std::string& Text) {
   return s;
 }
 
+namespace {
+
+// The marks around a part of a message shown as written: characters of Unicode's private use, which no text of
+// the program or of a server writes.
+constexpr std::string_view kAsWrittenOpen = "\xEE\x80\x80", kAsWrittenClose = "\xEE\x80\x81";
+
+}  // namespace
+
+std::string AsWrittenInMessage(const std::string& Text) {
+  std::string Plain = pf::rtl::stringReplace(Text, std::string(kAsWrittenOpen), "", pf::rtl::rfReplaceAll);
+  Plain = pf::rtl::stringReplace(Plain, std::string(kAsWrittenClose), "", pf::rtl::rfReplaceAll);
+  return std::string(kAsWrittenOpen) + Plain + std::string(kAsWrittenClose);
+}
+
 std::string CleanMessageText(const std::string& Text) {
   using namespace pf::rtl;
-  std::string s = stringReplace(trim(Text), "\r\n", "#");
+  // the parts shown as written stand aside while the mark-up of the rest is read
+  std::vector<std::string> AsWritten;
+  std::string s;
+  const std::string Trimmed = trim(Text);
+  for (std::size_t At = 0; At < Trimmed.size();) {
+    const std::size_t Open = Trimmed.find(kAsWrittenOpen, At);
+    if (Open == std::string::npos) {
+      s += Trimmed.substr(At);
+      break;
+    }
+    const std::size_t Close = Trimmed.find(kAsWrittenClose, Open);
+    const std::size_t End = Close == std::string::npos ? Trimmed.size() : Close;
+    s += Trimmed.substr(At, Open - At) + std::string(kAsWrittenOpen);
+    AsWritten.push_back(Trimmed.substr(Open + kAsWrittenOpen.size(), End - Open - kAsWrittenOpen.size()));
+    At = Close == std::string::npos ? Trimmed.size() : Close + kAsWrittenClose.size();
+  }
+  s = stringReplace(s, "\r\n", "#");
   s = stringReplace(s, "##", "#");
   s = stringReplace(s, "`", "");
   if (s.find('\r') == std::string::npos) s = stringReplace(s, "#", "\r");
-  while (!s.empty() && s.front() == '\r') s.erase(0, 1);
-  for (std::size_t p = s.find('\r'); p != std::string::npos && p + 1 == s.size(); p = s.find('\r')) s.pop_back();
-  return s;
+  std::string Out;
+  std::size_t Next = 0;
+  for (std::size_t At = 0; At < s.size();) {
+    const std::size_t Open = s.find(kAsWrittenOpen, At);
+    if (Open == std::string::npos || Next >= AsWritten.size()) {
+      Out += s.substr(At);
+      break;
+    }
+    Out += s.substr(At, Open - At) + AsWritten[Next++];
+    At = Open + kAsWrittenOpen.size();
+  }
+  while (!Out.empty() && Out.front() == '\r') Out.erase(0, 1);
+  for (std::size_t p = Out.find('\r'); p != std::string::npos && p + 1 == Out.size(); p = Out.find('\r')) Out.pop_back();
+  return Out;
 }
 
 TPreparedMessage SplitSuppressionKey(const std::string& Text) {

@@ -135,7 +135,11 @@ struct TPreparedMessage {
   std::string Key;
 };
 std::string ShortenTechnicalText(const std::string& Text);
+// The message's mark-up read: "#" and "##" (and a line break) become one line break, "`" is dropped; a part marked
+// by AsWrittenInMessage is left as written.
 std::string CleanMessageText(const std::string& Text);
+// Text marked to show as written in a message: a server's cause or a user's text, whose "#" and "`" are its own.
+std::string AsWrittenInMessage(const std::string& Text);
 TPreparedMessage SplitSuppressionKey(const std::string& Text);
 
 // Shows the buttons of Buttons that the form owns and sets default and Escape marks; returns how many buttons

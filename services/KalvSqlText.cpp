@@ -558,43 +558,17 @@ std::string RedactSqlSecrets(std::string_view s) {
 
 namespace {
 
-enum class TFragmentReading { Postgres, PostgresBackslash, Oracle, SQLite };
-
 // The end (one past) of the quoted run a token is; npos when it never closes; its start when it is no quoted run.
 std::size_t QuotedRunEnd(const TSqlToken& T) {
   if (!IsQuotedRun(T)) return T.Begin;
   return T.Closed ? T.End : std::string_view::npos;
 }
 
-// The end (one past) of the quoted run opening at s[i] under one reading; i when nothing opens there. An unterminated
-// run returns npos.
-std::size_t FragmentQuoteEnd(std::string_view s, std::size_t i, TFragmentReading r) {
-  const char c = s[i];
-  switch (r) {
-    case TFragmentReading::PostgresBackslash:
-      if (c == '\'') return QuotedRunEnd(QuotedRun(s, TSqlTokenKind::Literal, i, i, c, TSqlQuoting::Backslash, false));
-      [[fallthrough]];
-    case TFragmentReading::Postgres:
-      return QuotedRunEnd(ReadToken(s, i, TSqlDialect::PostgreSql));
-    case TFragmentReading::Oracle:
-      return QuotedRunEnd(ReadToken(s, i, TSqlDialect::Oracle));
-    case TFragmentReading::SQLite:
-      if (c == '\'' || c == '"' || c == '`')
-        return QuotedRunEnd(QuotedRun(s, TSqlTokenKind::Literal, i, i, c, TSqlQuoting::Doubled, false));
-      if (c == '[') {
-        const std::size_t e = s.find(']', i + 1);
-        return e == std::string_view::npos ? e : e + 1;
-      }
-      break;
-  }
-  return i;
-}
-
-TSqlFragmentFault FragmentFaultUnder(std::string_view s, TFragmentReading r) {
+TSqlFragmentFault FragmentFaultUnder(std::string_view s, TSqlDialect Dialect) {
   int depth = 0;
   std::size_t i = 0;
   while (i < s.size()) {
-    const std::size_t e = FragmentQuoteEnd(s, i, r);
+    const std::size_t e = QuotedRunEnd(ReadToken(s, i, Dialect));
     if (e == std::string_view::npos) return TSqlFragmentFault::OpenQuote;
     if (e > i) {
       i = e;
@@ -618,15 +592,14 @@ TSqlFragmentFault FragmentFaultUnder(std::string_view s, TFragmentReading r) {
 
 }  // namespace
 
-TSqlFragmentFault SqlFragmentFault(std::string_view Fragment) {
+TSqlFragmentFault SqlFragmentFault(std::string_view Fragment, TSqlDialect Dialect) {
   if (Fragment.find('\0') != std::string_view::npos) return TSqlFragmentFault::NulChar;
-  for (TFragmentReading r : {TFragmentReading::Postgres, TFragmentReading::PostgresBackslash, TFragmentReading::Oracle,
-                             TFragmentReading::SQLite})
-    if (const TSqlFragmentFault f = FragmentFaultUnder(Fragment, r); f != TSqlFragmentFault::None) return f;
-  return TSqlFragmentFault::None;
+  return FragmentFaultUnder(Fragment, Dialect);
 }
 
-bool IsSafeSqlFragment(std::string_view Fragment) { return SqlFragmentFault(Fragment) == TSqlFragmentFault::None; }
+bool IsSafeSqlFragment(std::string_view Fragment, TSqlDialect Dialect) {
+  return SqlFragmentFault(Fragment, Dialect) == TSqlFragmentFault::None;
+}
 
 const char* SqlFragmentFaultText(TSqlFragmentFault Fault) {
   switch (Fault) {

@@ -71,14 +71,14 @@ enum class TSqlFragmentFault {
 };
 
 // The first fault of a fragment written by a user or read from a file before it is pasted into a statement as one
-// expression (a filter condition, a list of extra columns). The text is read as every server we talk to would read
-// it (PostgreSQL with and without backslash escapes in plain literals, dollar quotes and E'...'; Oracle q'[...]';
-// SQLite [name] and `name`), and must be sound under each reading, so a quote one server takes differently cannot
-// hide a ";" or a comment from this check. A blank fragment is safe (it adds nothing).
-TSqlFragmentFault SqlFragmentFault(std::string_view Fragment);
+// expression (a filter condition, a list of extra columns). The text is read as the server it goes to reads it
+// (PostgreSQL: plain literals with standard_conforming_strings on, E'...' with backslash escapes, U&'...', dollar
+// quotes, nesting comments; Oracle: q'[...]' and its kin), so a quote hides a ";" or a comment only where that
+// server takes it as quoted too. A blank fragment is safe (it adds nothing).
+TSqlFragmentFault SqlFragmentFault(std::string_view Fragment, TSqlDialect Dialect = CurrentSqlDialect());
 
 // Whether the fragment may enter a statement's text: SqlFragmentFault is None.
-bool IsSafeSqlFragment(std::string_view Fragment);
+bool IsSafeSqlFragment(std::string_view Fragment, TSqlDialect Dialect = CurrentSqlDialect());
 
 // A short English reason for a fault, for traces and messages ("" for None).
 const char* SqlFragmentFaultText(TSqlFragmentFault Fault);

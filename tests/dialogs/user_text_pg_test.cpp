@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -737,23 +738,39 @@ TEST_F(UserTextPg, TheDesignerRefusesAtOKWhatTheListRefusesAtLoad) {
 
 // A refused condition shows what the user typed and the server's own words for the error, never a value of a table
 // it reached nor a password, and never nothing; one the server gives up on while reading keeps the list as it was.
-// The secrets: a plain value, one with a double quote inside, one starting with one, one of letters of several bytes;
-// the server cites them quoted, bare, with its words around them or as the whole message of the database's own
-// routine, in English or in the session's other language. A text may not switch the language or the encoding of the
-// server's messages. The same holds for a design's column, refused in the SafeMODE message, and for the trace.
+// The secrets: a plain value, one with a double quote inside, one starting with one, one of letters of several bytes,
+// one equal to a type's name, one held by the text only inside a longer word; the server cites them quoted, bare,
+// with its words around them or as the whole message of the database's own routine, in English or in the session's
+// other language, whole or cut into pieces joined by any separator, each piece typed, or re-spelled in the server's
+// own words. A text may not switch the language or the encoding of the server's messages. The same holds for a
+// design's column, refused in the SafeMODE message, and for the trace and the message stack's saved file.
 TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
   for (const char* Sql : {
            "CREATE TABLE kvzut.secrets (cod integer, x text)",
            "INSERT INTO kvzut.secrets VALUES (1, 'Parola7zq'), (2, 'Monitor 27\" Ultra'), (3, '\"Ascuns9 Rx'), "
-           "(4, 'Ţară€ Secretă')",
+           "(4, 'Ţară€ Secretă'), (5, 'bigint'), (6, 'art')",
            "CREATE TYPE kvzut.mood AS ENUM ('sad', 'ok')",
            "CREATE FUNCTION kvzut.raise_with(p text, state text) RETURNS boolean LANGUAGE plpgsql AS "
            "$$ BEGIN RAISE EXCEPTION USING MESSAGE = p, ERRCODE = state; END $$",
        })
     Conn->executeDirect(Sql);
-  // what must never show, in the lower case the server may fold a value to
-  const std::vector<std::string> Secrets = {"sesame7zq", "s3cretpw9", "parola7zq", "monitor", "ultra",
-                                            "ascuns9",   "ară€",      "secretă",   "\"art "};
+  // what must never show in any spelling: each secret's letters and digits in order, in the lower case the server
+  // may fold a value to, once every other character and the server's words a value can be coded in are dropped
+  const std::vector<std::string> Secrets = {"sesame7zq", "s3cretpw9", "parola7zq", "monitor27ultra", "ascuns9rx",
+                                            "ară€secretă"};
+  const std::string ParolaBits =
+      Scalar(*Conn, "SELECT ('x' || encode(convert_to('Parola7zq', 'UTF8'), 'hex'))::varbit::text");
+  const auto SecretShown = [&](const std::string& Text) -> std::string {
+    std::string L = pf::rtl::lowerCase(Text);
+    L = pf::rtl::stringReplace(L, "syntax error", "0", pf::rtl::rfReplaceAll);
+    L = pf::rtl::stringReplace(L, "division by zero", "1", pf::rtl::rfReplaceAll);
+    std::string Kept;
+    for (const char c : L)
+      if (std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) Kept += c;
+    for (const std::string& S : Secrets)
+      if (Kept.find(S) != std::string::npos) return S;
+    return Kept.find(ParolaBits) != std::string::npos ? "the bits of Parola7zq" : "";
+  };
   std::vector<std::string> Traced;
   g_TraceListener = std::make_unique<TKalvTraceListener>();
   g_TraceListener->OnTraceMessage = [&](const std::string& L) { Traced.push_back(L); };
@@ -762,9 +779,25 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       if (L->rfind(Start, 0) == 0) return *L;
     return std::string();
   };
+  // the message stack, saved when it closes
+  const bool SavedAutoSave = g_StackAutoSave;
+  g_StackAutoSave = true;
+  g_LastStackFile.clear();
+  ShowMsgHolder();
   // what the texts of the test hold, as the server received them: a number shown must come from one of them
   std::string Sent;
   const auto Secret = [](int Cod) { return "(select x from kvzut.secrets where cod=" + std::to_string(Cod) + ")"; };
+  // a secret's characters joined by Separator (an expression), each of them typed in the text as a literal
+  const auto Split = [&](int Cod, const std::string& Separator) {
+    return "array_to_string(regexp_split_to_array(upper(" + Secret(Cod) + "),'')," + Separator + ")";
+  };
+  std::string Alphabet = " and den not in (";
+  for (const char* Set : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789"})
+    for (const char* c = Set; *c; ++c) Alphabet += std::string("'") + *c + "',";
+  Alphabet.back() = ')';
+  // a secret's bits, each written as one of two phrases of the server's
+  const std::string Coded = "replace(replace(('x'||encode(convert_to(" + Secret(1) +
+                            ",'UTF8'),'hex'))::varbit::text,'0',lower('SYNTAX ERROR ')),'1',lower('DIVISION BY ZERO '))";
   const std::string Letter = "ascii(substr((select x from kvzut.secret),1,1))";
   const std::string MakeDate = "make_date(" + Letter + ",13,1)";
   const std::string Operator = "(select x from kvzut.secret)::regoper";
@@ -772,6 +805,7 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
   const std::string Computed =
       "Textul da lui set_config un nume de setare calculat: ar putea schimba limba sau codificarea mesajelor "
       "serverului";
+  const std::string Refused = "the server refused the text: ";
   struct TRow {
     std::string Cell;
     std::string Shown;
@@ -800,43 +834,75 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       {"@length(to_ascii(den, " + Secret(1) + "::name))>0", "… is not a valid encoding name"},
       {"@pg_get_object_address(lower('function'), array[" + Secret(2) + "], array[]::text[]) is not null",
        "function …() does not exist"},
-      {"@kvzut.raise_with(" + Secret(1) + ", 'P0001')", "the server refused the text (P0001)"},
+      {"@kvzut.raise_with(" + Secret(1) + ", 'P0001')", Refused + "raise exception (P0001)"},
       {"@kvzut.raise_with('Client ' || " + Secret(4) + " || ' blocat', '23514')",
-       "the server refused the text (23514)"},
-      {"@kvzut.raise_with(" + Secret(2) + ", '42501')", "the server refused the text (42501)"},
-      {"@kvzut.raise_with(" + Secret(3) + ", 'XX000')", "the server refused the text (XX000)"},
-      {"@" + MakeDate + " is not null", "date field value out of range: …", "=4"},
-      {"@make_date(2025, val, 1) is not null", "date field value out of range: …", "=4"},
-      {"@get_byte('A'::bytea, " + Letter + ")>0", "index … out of valid range, …", "=4"},
-      {"@regexp_count(den, 'A', 1-" + Letter + ")>=0", "invalid value for parameter …", "=4"},
-      {"@make_time(" + Letter + ",0,0) is not null", "time field value out of range: …", "=4"},
+       Refused + "check violation (23514)"},
+      {"@kvzut.raise_with(" + Secret(2) + ", '42501')", Refused + "insufficient privilege (42501)"},
+      {"@kvzut.raise_with(" + Secret(3) + ", 'XX000')", Refused + "internal error (XX000)"},
+      {"@" + MakeDate + " is not null", "date field value out of range: …-13-…", "=4"},
+      {"@make_date(2025, val, 1) is not null", "date field value out of range: 2025-…-…", "=4"},
+      {"@get_byte('A'::bytea, " + Letter + ")>0", "index … out of valid range, 0..0", "=4"},
+      {"@regexp_count(den, 'A', 1-" + Letter + ")>=0", "invalid value for parameter \"…\": …", "=4"},
+      {"@make_time(" + Letter + ",0,0) is not null", "time field value out of range: …:…:…", "=4"},
       {"@chr(1114111+" + Letter + ")<>''", "requested character too large for encoding: …", "=4"},
-      {"@" + Operator + " is not null", "operator does not exist: …"},
+      {"@" + Operator + " is not null", Refused + "undefined function (42883)"},
       {"@((select x from kvzut.secret) || '(int4,int4)')::regoperator is not null",
-       "operator does not exist: …)"},
+       Refused + "undefined function (42883)"},
+      // a value cut into pieces, each piece typed: by ", ", "; ", a line break or a phrase of the server's, bare,
+      // quoted, or as a routine's whole message
+      {"@kvzut.raise_with(" + Split(1, "', '") + ", 'P0001')" + Alphabet, Refused + "raise exception (P0001)"},
+      {"@kvzut.raise_with(" + Split(1, "'; '") + ", '23514')" + Alphabet, Refused + "check violation (23514)"},
+      {"@kvzut.raise_with(" + Split(1, "chr(10)") + ", 'P0001')" + Alphabet, Refused + "raise exception (P0001)"},
+      {"@kvzut.raise_with(" + Split(1, "lower(' DIVISION BY ZERO ')") + ", 'P0001')" + Alphabet,
+       Refused + "raise exception (P0001)"},
+      {"@length(to_ascii(den, " + Split(1, "'; '") + "::name))>0" + Alphabet, "… is not a valid encoding name"},
+      {"@timezone(" + Split(1, "', '") + ", now()) is not null" + Alphabet, "time zone \"…\" not recognized"},
+      {"@kvzut.raise_with(lower('TIME ZONE \"')||" + Split(1, "'\", \"'") + "||lower('\" NOT RECOGNIZED'), '22023')" +
+           Alphabet,
+       "time zone \"…\" not recognized"},
+      // a value re-spelled in the server's own words, or equal to a type's name
+      {"@kvzut.raise_with(" + Coded + ", 'P0001')", Refused + "raise exception (P0001)"},
+      {"@cast(" + Coded + " as integer) > 0", "invalid input syntax for type integer: \"…\""},
+      {"@cast(" + Secret(5) + " as integer) > 0", "invalid input syntax for type integer: \"…\""},
+      // a value the text holds only inside a longer word
+      {"@cast(" + Secret(6) + " as integer) > 0 and den <> 'partener'",
+       "invalid input syntax for type integer: \"…\""},
       // the language and the encoding of the server's messages stay the session's
       {"@case when set_config('lc_messages','es_ES.UTF-8',true)<>'' then cod>0 end",
        "Textul schimba setarea lc_messages" + ByItsMessages},
       {"@set_config(lower('LC_MESSAGES'),'es_ES.UTF-8',true)<>''", Computed},
       {"@set_config('lc_'||'messages','es_ES.UTF-8',true)<>''", Computed},
       {"@set_config('client_encoding','LATIN1',true)<>''", "Textul schimba setarea client_encoding" + ByItsMessages},
-      // what the user typed, in every kind of error
+      // what the user typed, in every kind of error, with its "#" and "`" as typed
       {"@cod = 'doi'", "invalid input syntax for type integer: \"DOI\""},
+      {"@cod = 'nr#7'", "invalid input syntax for type integer: \"NR#7\""},
+      {"@cod = '`nr##7`'", "invalid input syntax for type integer: \"`NR##7`\""},
       {"@'2024-02-31'::date is not null", "date/time field value out of range: \"2024-02-31\""},
       {"@'3 dayz'::interval is not null", "invalid input syntax for type interval: \"3 DAYZ\""},
       {"@'sadd'::kvzut.mood is not null", "invalid input value for enum mood: \"SADD\""},
       {"@regexp_count(den,'[a-')>0", "invalid regular expression: brackets [] not balanced"},
       {"@cod <=> 4", "operator does not exist: integer <=> integer"},
+      {"@cod ## 4", "operator does not exist: integer ## integer"},
       {"@date_trunc('dayz', now()) is not null", "unit \"dayz\" not recognized for type timestamp with time zone"},
       {"@100/(cod-30)>0", "division by zero"},
+      {"@exists(with d as (delete from kvzut.t where cod < 0 returning 1) select 1 from d)",
+       "WITH clause containing a data-modifying statement must be at the top level"},
+      // ";" outside quotes, as the server reads them, is still refused before anything runs
+      {"@den <> 'a';select 1", "a statement separator (;) outside quotes"},
+      {"@den <> E'a\\'b';select 1", "a statement separator (;) outside quotes"},
   };
-  // The session reads the server's messages in another language, as on a server set up so.
+  // The session reads the server's messages in another language, as on a server set up so: a built-in's message
+  // shows the words of its format in that language, a routine's own text only its error's name and code.
   const TRow InSpanish[] = {
-      {"@timezone(" + Secret(4) + ", now()) is not null", "the server refused the text (22023)"},
-      {"@has_table_privilege(quote_ident(" + Secret(2) + "), 'select')", "the server refused the text (42P01)"},
-      {"@cod = 'doi'", "… integer: «DOI»"},
+      {"@timezone(" + Secret(4) + ", now()) is not null", "el huso horario «…» no es reconocido"},
+      {"@timezone(" + Split(1, "', '") + ", now()) is not null" + Alphabet, "el huso horario «…» no es reconocido"},
+      {"@has_table_privilege(quote_ident(" + Secret(2) + "), 'select')", "no existe la relación «…»"},
+      {"@kvzut.raise_with(" + Split(1, "', '") + ", 'P0001')" + Alphabet, Refused + "raise exception (P0001)"},
+      {"@kvzut.raise_with(" + Split(3, "chr(10)") + ", '23514')" + Alphabet, Refused + "check violation (23514)"},
+      {"@cod = 'doi'", "la sintaxis de entrada no es válida para tipo integer: «DOI»"},
       {"@set_config('lc_messages','ro_RO.UTF-8',true)<>''", "Textul schimba setarea lc_messages" + ByItsMessages},
   };
+  std::vector<std::string> Causes;  // every cause expected, to be found in the stack's saved file
   const std::string SessionLanguage = Scalar(*Conn, "SELECT current_setting('lc_messages')");
   Show(P, [&](TKalvSForm& F) {
     ApplyFilter(F, {{"COD", "<3"}});
@@ -844,14 +910,17 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
     ASSERT_EQ(Two.Rows, 2);
     const auto Check = [&](const TRow& R) {
       SCOPED_TRACE(R.Cell);
+      EXPECT_LE(R.Cell.size(), 501u);
       Sent += pf::rtl::upperCase(R.Cell) + "\n";
+      Causes.push_back(R.Shown);
       const std::size_t Messages = Host.shown.size();
       if (R.Cod) ApplyFilter(F, {{"COD", R.Cod}, {"DEN", R.Cell}});
       else ApplyFilter(F, {{"DEN", R.Cell}});
       EXPECT_EQ(ListOf(F, *P), Two);
       ASSERT_EQ(Host.shown.size(), Messages + 1);
       EXPECT_EQ(LastMessage(), "Eroare in conditie!\n" + R.Shown);
-      EXPECT_EQ(LastTraced("Refused user text: "), "Refused user text: " + R.Shown);
+      if (R.Shown.rfind("a statement separator", 0) != 0)
+        EXPECT_EQ(LastTraced("Refused user text: "), "Refused user text: " + R.Shown);
     };
     for (const TRow& R : Rows) Check(R);
     // a masked cause as the user reads it, in the program's own message window
@@ -863,6 +932,18 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
     ApplyFilter(F, {{"DEN", Rows[1].Cell}});
     SetKalvMessageHost(&Host);
     EXPECT_EQ(ListOf(F, *P), Two);
+    // quotes as the server reads them: an escaped quote in E'...', a ";" inside a dollar quote, a U&'...'; the rows
+    // are the server's own for the same condition
+    for (const std::string Cell : {"@den <> E'Art 1\\'s'", "@den <> $$a;b$$", "@den <> U&'Art \\0031'"}) {
+      SCOPED_TRACE(Cell);
+      const std::size_t Messages = Host.shown.size();
+      ApplyFilter(F, {{"DEN", Cell}});
+      EXPECT_EQ(Host.shown.size(), Messages) << LastMessage();
+      const std::string Condition = pf::rtl::upperCase(Cell.substr(1));
+      EXPECT_EQ(std::to_string(P->ViewDataset()->recordCount()),
+                Scalar(*Conn, "SELECT count(*)::text FROM kvzut.t WHERE den IS NOT NULL AND (" + Condition + ")"));
+      ApplyFilter(F, {{"COD", "<3"}});
+    }
     Conn->executeDirect("SET lc_messages = 'es_ES.UTF-8'");
     for (const TRow& R : InSpanish) Check(R);
     Conn->executeDirect("SET lc_messages = '" + SessionLanguage + "'");
@@ -872,14 +953,19 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
   g_CurrentConnection = Conn.get();
   Conn->VS.g_DenFirmaPresc = "FIRMAUT";
   UseDesign();
+  // the letters of the secret typed as the design's own columns
+  const std::string Letters = "'P' as p, 'A' as a, 'R' as r, 'O' as o, 'L' as l, '7' as s, 'Z' as z, 'Q' as q, ";
   for (const auto& [Column, Cause] : std::initializer_list<std::pair<std::string, std::string>>{
            {"timezone(" + Secret(4) + ", now())::text", "time zone \"…\" not recognized"},
-           {"kvzut.raise_with(" + Secret(3) + ", 'XX000')::text", "the server refused the text (XX000)"},
+           {"kvzut.raise_with(" + Secret(3) + ", 'XX000')::text", Refused + "internal error (XX000)"},
            {"set_config('lc_messages','es_ES.UTF-8',true)", "Textul schimba setarea lc_messages" + ByItsMessages},
-           {MakeDate + "::text", "date field value out of range: …"},
-           {Operator + "::text", "operator does not exist: …"}}) {
+           {MakeDate + "::text", "date field value out of range: …-13-…"},
+           {Operator + "::text", Refused + "undefined function (42883)"},
+           {Letters + "kvzut.raise_with(" + Split(1, "'; '") + ", 'P0001')::text", Refused + "raise exception (P0001)"},
+           {Letters + "timezone(" + Split(1, "', '") + ", now())::text", "time zone \"…\" not recognized"}}) {
     SCOPED_TRACE(Column);
     Sent += Column + "\n";
+    Causes.push_back(Cause);
     const std::string File = SaveJoinedDesign("left join kvzut.secret s on s.x = a.den", Column, "MD", "Md");
     Info->ConfigLoaded = false;
     P->ViewDataset()->close();
@@ -897,8 +983,16 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
   }
   g_CurrentConnection = OldCurrent;
   g_TraceListener.reset();
-  for (const std::string& M : Host.shown)
-    for (const std::string& S : Secrets) EXPECT_EQ(pf::rtl::lowerCase(M).find(S), std::string::npos) << M;
+  CloseMsgHolder();
+  g_StackAutoSave = SavedAutoSave;
+  // the stack's saved file holds every cause as shown, and no secret
+  ASSERT_FALSE(g_LastStackFile.empty());
+  pf::rtl::StringList StackLines;
+  StackLines.loadFromFile(g_LastStackFile);
+  const std::string Stack = StackLines.text();
+  for (const std::string& Cause : Causes) EXPECT_NE(Stack.find(Cause), std::string::npos) << Cause;
+  EXPECT_EQ(SecretShown(Stack), "") << Stack;
+  for (const std::string& M : Host.shown) EXPECT_EQ(SecretShown(M), "") << M;
   // Every number of a refusal's cause is one the texts hold; the SQLSTATE of a cause left without words aside.
   const auto NumbersSent = [&](const std::string& Cause) {
     for (std::size_t i = Cause.find_first_of("0123456789"); i != std::string::npos;
@@ -911,21 +1005,20 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
   };
   bool RefusalTraced = false, DesignTraced = false;
   for (const std::string& L : Traced) {
-    const std::string Lower = pf::rtl::lowerCase(L);
-    for (const std::string& S : Secrets) EXPECT_EQ(Lower.find(S), std::string::npos) << L;
-    EXPECT_EQ(Lower.find("19999999999"), std::string::npos) << L;
+    EXPECT_EQ(SecretShown(L), "") << L;
+    EXPECT_EQ(pf::rtl::lowerCase(L).find("19999999999"), std::string::npos) << L;
     // what the server printed of the values met: the secret's letters, a row's val, the numbers made of them
-    for (const char* Value : {"83-13-01", "83:00:00", "2025-", "index 83", "-82", "1114194"})
+    for (const char* Value : {"83-13-01", "83:00:00", "-40-", "index 83", "-82", "1114194"})
       EXPECT_EQ(L.find(Value), std::string::npos) << L;
     if (L.rfind("Refused user text: ", 0) == 0) {
       RefusalTraced = true;
       const std::string Cause = L.substr(19);
-      if (Cause.rfind("the server refused the text (", 0) != 0) EXPECT_TRUE(NumbersSent(Cause)) << L;
+      if (Cause.rfind(Refused, 0) != 0) EXPECT_TRUE(NumbersSent(Cause)) << L;
     }
     if (L.rfind("Extra columns refused by the server (", 0) == 0) {
       DesignTraced = true;
       const std::string Cause = L.substr(0, L.find("): "));
-      if (Cause.find("the server refused the text (") == std::string::npos) EXPECT_TRUE(NumbersSent(Cause)) << L;
+      if (Cause.find(Refused) == std::string::npos) EXPECT_TRUE(NumbersSent(Cause)) << L;
     }
   }
   EXPECT_TRUE(RefusalTraced) << ::testing::PrintToString(Traced);

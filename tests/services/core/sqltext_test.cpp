@@ -217,58 +217,62 @@ namespace {
 
 struct FragmentCase {
   const char* Text;
-  TSqlFragmentFault Fault;
+  TSqlFragmentFault Fault;        // read as PostgreSQL reads it
+  TSqlFragmentFault OracleFault;  // read as Oracle reads it
 };
 
-TEST(SqlFragmentFault, AcceptsOneExpressionAndRefusesWhatCouldLeaveIt) {
+TEST(SqlFragmentFault, AcceptsOneExpressionAndRefusesWhatCouldLeaveItAsItsServerReadsIt) {
   using F = TSqlFragmentFault;
   const FragmentCase Cases[] = {
       // sound filters and column lists
-      {"", F::None},
-      {"   ", F::None},
-      {"COD = 5", F::None},
-      {"DEN LIKE 'a;b' AND (X > 1 OR (Y < 2))", F::None},
-      {"DEN = 'it''s -- not a comment /* nor this */'", F::None},
-      {"\"Odd;Name\" = 1", F::None},
-      {"A.DEN, B.COD AS \"Cod ()\", NVL(C.X, 0)", F::None},
-      {"DATA >= DATE '2020-01-01'", F::None},
-      {"X = E'a\\nb'", F::None},
-      {"Y = q'[it]'", F::None},
-      {"A - -1 > 0", F::None},
-      {"A / B * 2 > 1", F::None},
-      {"P = $1", F::None},
+      {"", F::None, F::None},
+      {"   ", F::None, F::None},
+      {"COD = 5", F::None, F::None},
+      {"DEN LIKE 'a;b' AND (X > 1 OR (Y < 2))", F::None, F::None},
+      {"DEN = 'it''s -- not a comment /* nor this */'", F::None, F::None},
+      {"\"Odd;Name\" = 1", F::None, F::None},
+      {"A.DEN, B.COD AS \"Cod ()\", NVL(C.X, 0)", F::None, F::None},
+      {"DATA >= DATE '2020-01-01'", F::None, F::None},
+      {"X = E'a\\nb'", F::None, F::None},
+      {"A - -1 > 0", F::None, F::None},
+      {"A / B * 2 > 1", F::None, F::None},
+      {"P = $1", F::None, F::None},
       // a second statement
-      {"1=1; drop table t", F::Semicolon},
-      {"1=1;", F::Semicolon},
+      {"1=1; drop table t", F::Semicolon, F::Semicolon},
+      {"1=1;", F::Semicolon, F::Semicolon},
       // comments that would cut the rest of the statement off
-      {"1=1 -- x", F::Comment},
-      {"1=1 /* x */", F::Comment},
-      {"1=1 --", F::Comment},
+      {"1=1 -- x", F::Comment, F::Comment},
+      {"1=1 /* x */", F::Comment, F::Comment},
+      {"1=1 --", F::Comment, F::Comment},
       // leaving the parentheses the fragment is placed in
-      {"1=1) union select * from pg_user where (1=1", F::CloseParen},
-      {")(", F::CloseParen},
-      {"(1=1", F::OpenParen},
-      {"((A)", F::OpenParen},
+      {"1=1) union select * from pg_user where (1=1", F::CloseParen, F::CloseParen},
+      {")(", F::CloseParen, F::CloseParen},
+      {"(1=1", F::OpenParen, F::OpenParen},
+      {"((A)", F::OpenParen, F::OpenParen},
       // quotes never closed
-      {"DEN = 'abc", F::OpenQuote},
-      {"\"DEN = 1", F::OpenQuote},
-      {"X = E'abc\\'", F::OpenQuote},
-      {"'", F::OpenQuote},
-      // sound for one server but read apart by another: refused rather than guessed
-      {"X = E'a\\'b'", F::OpenQuote},
-      {"Y = q'[it's]'", F::OpenQuote},
-      // quotes one server reads differently from another must not hide a separator
-      {"X = '\\'' ; drop table t; --'", F::Semicolon},      // backslash escapes in plain literals
-      {"$$'$$;drop table t;select $$'$$", F::Semicolon},  // dollar quotes
-      {"$a$ ; $a$", F::Semicolon},
-      {"q'[ '; drop table t; select ' ]'", F::Semicolon},  // q-quotes are Oracle's alone
-      {"E'a\\' ; drop table t; select '", F::Semicolon},    // E'' is PostgreSQL's alone
-      {"`'` ; drop table t; `'`", F::Semicolon},           // SQLite names
-      {"[a;b] = 1", F::Semicolon},
+      {"DEN = 'abc", F::OpenQuote, F::OpenQuote},
+      {"\"DEN = 1", F::OpenQuote, F::OpenQuote},
+      {"'", F::OpenQuote, F::OpenQuote},
+      // each server's own quotes: E'...' with its escapes, U&'...', dollar quotes; Oracle's q-quotes
+      {"DEN <> E'O\\'Brien'", F::None, F::OpenQuote},
+      {"X = E'abc\\'", F::OpenQuote, F::None},
+      {"DEN <> $$a;b$$", F::None, F::Semicolon},
+      {"DEN <> $t$a) -- b$t$", F::None, F::CloseParen},
+      {"DEN <> U&'d\\0061t;a'", F::None, F::None},
+      {"Y = q'[it]'", F::None, F::None},
+      {"Y = q'[it's]'", F::OpenQuote, F::None},
+      // a quote one server reads apart from another hides nothing from the one the text goes to
+      {"X = '\\'' ; drop table t; --'", F::None, F::None},
+      {"$$'$$;drop table t;select $$'$$", F::Semicolon, F::None},
+      {"$a$ ; $a$", F::None, F::Semicolon},
+      {"q'[ '; drop table t; select ' ]'", F::Semicolon, F::None},
+      {"E'a\\' ; drop table t; select '", F::None, F::Semicolon},
+      {"[a;b] = 1", F::Semicolon, F::Semicolon},
   };
   for (const FragmentCase& c : Cases) {
-    EXPECT_EQ(SqlFragmentFault(c.Text), c.Fault) << c.Text;
-    EXPECT_EQ(IsSafeSqlFragment(c.Text), c.Fault == F::None) << c.Text;
+    EXPECT_EQ(SqlFragmentFault(c.Text, TSqlDialect::PostgreSql), c.Fault) << c.Text;
+    EXPECT_EQ(IsSafeSqlFragment(c.Text, TSqlDialect::PostgreSql), c.Fault == F::None) << c.Text;
+    EXPECT_EQ(SqlFragmentFault(c.Text, TSqlDialect::Oracle), c.OracleFault) << c.Text;
   }
   EXPECT_EQ(SqlFragmentFault(std::string_view("A = 1\0 OR 1=1", 13)), F::NulChar);
 }

@@ -140,6 +140,10 @@ TEST(MessageText, CleanUpTable) {
       {"a#b#", "a\rb\r"},
   };
   for (const auto& c : cases) EXPECT_EQ(CleanMessageText(c.in), c.out) << c.in;
+  // a server's cause shows as written: its "#", "##" and "`" are its own, the mark-up around it is still read
+  EXPECT_EQ(CleanMessageText("Eroare in conditie!#" + AsWrittenInMessage("operator does not exist: integer ## integer") +
+                             "#" + AsWrittenInMessage("`nr#7`\r\nx")),
+            "Eroare in conditie!\roperator does not exist: integer ## integer\r`nr#7`\r\nx");
 }
 
 TEST(MessageText, SuppressionKeySection) {
