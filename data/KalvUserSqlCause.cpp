@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pf/db/servererrors.h"
+#include "pf/rtl/strings.h"
 #include "services/KalvSqlText.h"
 
 namespace {
@@ -659,24 +660,6 @@ const std::vector<TPattern>& PatternsFor(const std::string& Key) {
 
 bool IsOperatorChar(char c) { return std::strchr("+-*/<>=~!@#%^&|`?", c) != nullptr && c != '\0'; }
 
-void AppendUtf8(std::string& Out, std::uint32_t Cp) {
-  if (Cp < 0x80) {
-    Out += static_cast<char>(Cp);
-  } else if (Cp < 0x800) {
-    Out += static_cast<char>(0xC0 | (Cp >> 6));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else if (Cp < 0x10000) {
-    Out += static_cast<char>(0xE0 | (Cp >> 12));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (Cp >> 18));
-    Out += static_cast<char>(0x80 | ((Cp >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  }
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -714,11 +697,11 @@ std::string ValueOf(std::string_view Text, const TSqlToken& T) {
         ++k;
       } else if (Body[k + 1] == '+') {
         const std::uint32_t Cp = HexRun(Body, k + 2, 6, Read);
-        if (Read == 6) AppendUtf8(V, Cp), k += 7;
+        if (Read == 6) pf::rtl::utf8::append(V, static_cast<char32_t>(Cp)), k += 7;
         else V += c;
       } else {
         const std::uint32_t Cp = HexRun(Body, k + 1, 4, Read);
-        if (Read == 4) AppendUtf8(V, Cp), k += 4;
+        if (Read == 4) pf::rtl::utf8::append(V, static_cast<char32_t>(Cp)), k += 4;
         else V += c;
       }
       continue;
@@ -741,7 +724,7 @@ std::string ValueOf(std::string_view Text, const TSqlToken& T) {
         case 'u': case 'U': {
           const std::size_t Want = n == 'u' ? 4 : 8;
           const std::uint32_t Cp = HexRun(Body, k + 1, Want, Read);
-          if (Read == Want) AppendUtf8(V, Cp), k += Read;
+          if (Read == Want) pf::rtl::utf8::append(V, static_cast<char32_t>(Cp)), k += Read;
           else V += n;
           break;
         }

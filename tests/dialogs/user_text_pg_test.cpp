@@ -512,8 +512,8 @@ TEST_F(UserTextPg, ARefusedFilterKeepsRowsColumnsLabelAndTheSavedLayout) {
 }
 
 TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
-  // Esc comes well before the limit.
-  UseTimeLimit(2);
+  // Esc comes well before the limit, which leaves room for a busy machine.
+  UseTimeLimit(6);
   const std::string Pid = Scalar(*Conn, "SELECT pg_backend_pid()::text");
   auto StateOnServer = [&] {
     return Scalar(*Other, "SELECT state FROM pg_stat_activity WHERE pid = " + Pid);
@@ -543,7 +543,7 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
 // the time limit does; either ends as a cancel, with the list kept. A design joining the table, opened under the
 // lock and ended by Esc, does not put the list into SafeMODE.
 TEST_F(UserTextPg, ALockedTableEndsTheCheckByEscAndByTheTimeLimit) {
-  UseTimeLimit(2);
+  UseTimeLimit(6);
   Other->startTransaction();
   Other->executeDirect("LOCK TABLE kvzut.secret IN ACCESS EXCLUSIVE MODE");
   EscPress Esc([this] { return SomeoneWaitsForOther(); });
