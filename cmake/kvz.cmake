@@ -44,6 +44,17 @@ function(kvz_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 600 COST ${cost})
 endfunction()
 
+# kvz_add_test_objects(<name> SOURCES <file>... LIBS <target>...): code several test executables share (a main, test
+# support), compiled once the way the tests are; an executable that names <name> among its LIBS links its objects.
+function(kvz_add_test_objects name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${KVZ_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${name} REUSE_FROM kvz_test_pch)
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${T_LIBS} kvz_test_support GTest::gtest GTest::gmock Threads::Threads)
+endfunction()
+
 # kvz_add_mode_tests(<prefix> <executable> <gtest filter> [RUNNER <command>]): the same test cases run again in the
 # Light and Dark modes the start-up reads from KVZ_THEME, as <prefix>_Light and <prefix>_Dark.
 function(kvz_add_mode_tests prefix exe filter)

@@ -484,7 +484,7 @@ TEST_F(ListForms, SettingsSurviveResetRemovesTheFileAndADamagedValueCountsAsMiss
 TEST_F(ListForms, SelfTestOpensTheChosenViewsAndKeepsTheErrorFile) {
   Define("vA", "SELECT * FROM T<where_filter>", false);
   Define("vBroken", "SELECT * FROM NO_SUCH_TABLE<where_filter>", false);
-  const std::string Folder = kvz::testing::testOutputDir("dialogs") + "/porting/";
+  const std::string Folder = kvz::testing::scratchDir("dialogs/porting");
   std::filesystem::create_directories(Folder);
   g_PortingFolder = Folder;
   const std::string ErrFile = Folder + g_PortingUser + "_" + Module->className() + ".txt";

@@ -14,7 +14,7 @@ using namespace kvz;
 namespace {
 
 std::string TempFile(const std::string& Name) {
-  const std::string Dir = kvz::testing::testOutputDir("view_design");
+  const std::string Dir = kvz::testing::scratchDir("view_design");
   std::filesystem::create_directories(Dir);
   return Dir + "/" + Name;
 }
@@ -202,7 +202,7 @@ TEST(ViewDesignText, AJoinItemWithoutOnLosesItsAliasAndThreeCharacters) {
 }
 
 TEST(ViewDesignText, TheViewDefinitionReadsWhatTheDesignerWrote) {
-  const std::string Folder = kvz::testing::testOutputDir("view_design_view");
+  const std::string Folder = kvz::testing::scratchDir("view_design_view");
   const std::string OldFolder = g_SettingsFolder;
   g_SettingsFolder = Folder;
   TViewDesign D;
@@ -225,7 +225,7 @@ TEST(ViewDesignText, TheViewDefinitionReadsWhatTheDesignerWrote) {
 }
 
 TEST(ViewDesignText, AMarkerDoesNotHideAStatementOfItsOwn) {
-  const std::string Folder = kvz::testing::testOutputDir("view_design_view_bad");
+  const std::string Folder = kvz::testing::scratchDir("view_design_view_bad");
   const std::string OldFolder = g_SettingsFolder;
   g_SettingsFolder = Folder;
   TViewDesign D;

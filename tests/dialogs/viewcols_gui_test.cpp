@@ -43,7 +43,7 @@ struct Designer : ::testing::Test {
     MessagesStart();
     SetKalvMessageHost(&Host);
     OldFolder = g_SettingsFolder;
-    Folder = kvz::testing::testOutputDir("viewcols/" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    Folder = kvz::testing::scratchDir("viewcols/" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     for (const auto& E : fs::directory_iterator(Folder)) fs::remove_all(E.path());
     g_SettingsFolder = Folder;
     Cat->TypedSelects["select cod, sum(val) total from t2 group by cod"] = {

@@ -153,7 +153,7 @@ struct PGWnd {
   std::unique_ptr<NamedActionsWnd> w;
   ui::Action *a1, *a2, *a3;
   explicit PGWnd(TKalvModuleKind k) {
-    folder = kvz::testing::testOutputDir("mainwindow_pg") + "/";
+    folder = kvz::testing::scratchDir("mainwindow_pg");
     std::filesystem::remove(folder + "PGActions.txt");
     std::filesystem::remove(folder + "PGActionsLST.txt");
     g_PGTestMode = true;
@@ -359,7 +359,7 @@ TEST(MainWndDesign, ApplyDesignOpensTheStoredTreeOnlyOnAWideScreen) {
 }
 
 TEST(MainWndDesign, ClosingWindowSavesAndGivesBackTheTreeAndWritesPendingNotices) {
-  const fs::path dir = fs::path(kvz::testing::testOutputDir("mainwindow")) / "notices";
+  const fs::path dir = fs::path(kvz::testing::scratchDir("mainwindow")) / "notices";
   fs::remove_all(dir);
   pf::os::setDataDir(dir.string() + "/");
   std::vector<std::vector<std::string>> pending = {{"ADMIN", "CLIENTI", "NUME", "A", "B", "corectie"}};

@@ -636,7 +636,7 @@ TEST(MainWndNotices, DISABLED_OneOfTwoProgramsClosingAtOnce) {
 TEST(MainWndNotices, AtTheCloseTheLogIsWrittenWholeOrLeftAsItWasAndAFailureIsTold) {
   namespace fs = std::filesystem;
   // Scratch in the entry's own temporary folder: another run of the same build tree has its own.
-  const fs::path dir = fs::temp_directory_path() / "notices" / "notices-close";
+  const fs::path dir = fs::path(kvz::testing::scratchDir("notices")) / "notices-close";
   fs::remove_all(dir);
   fs::create_directories(dir);
   const SmallMesajeDisk disk(dir);

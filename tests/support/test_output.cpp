@@ -11,4 +11,10 @@ std::string testOutputDir(const std::string& sub) {
     std::filesystem::create_directories(dir);
     return dir.string() + "/";
 }
+
+std::string scratchDir(const std::string& sub) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "scratch" / sub;
+    std::filesystem::create_directories(dir);
+    return dir.string() + "/";
+}
 }  // namespace kvz::testing
