@@ -308,9 +308,10 @@ protected:
     EXPECT_EQ(Pid, OtherPid);
   }
 
-  // The list's session runs a statement: its read or its check of a condition.
+  // The list's session has been running one statement for a while: the slow read, not a quick statement before it.
   bool ListWaitsOnServer() {
-    return Scalar(*Other, "SELECT state FROM pg_stat_activity WHERE pid = " + ConnPid) == "active";
+    return Scalar(*Other, "SELECT (state = 'active' AND clock_timestamp() - query_start > interval '300 ms')::text "
+                          "FROM pg_stat_activity WHERE pid = " + ConnPid) == "true";
   }
 
   // Some session waits for a lock the other connection holds.
