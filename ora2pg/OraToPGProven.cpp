@@ -152,6 +152,7 @@ const std::vector<TProvenConstruct>& ProvenStatements() {
         {"sst_openstmt", "OPEN"},
         {"sst_fetchstmt", "FETCH"},
         {"sst_closestmt", "CLOSE"},
+        {"sst_locktable", "LOCK TABLE"},
         {"sst_openforstmt", "OPEN FOR"},
         {"sstplsql_execimmestmt", "EXECUTE IMMEDIATE"},
         {"sstl_raisestmt", "RAISE"},

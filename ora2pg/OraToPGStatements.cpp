@@ -7,6 +7,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -487,6 +488,26 @@ void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
   WriteBoth("CLOSE " + Name + ";", "CLOSE " + Name + ";");
   if (FCountedCursors.count(Upper(Name))) FPGOutput.add(RowCounter(Name) + " := NULL;");
   FOpenedIn.erase(Upper(Name));
+}
+
+// Oracle's table lock modes are PostgreSQL's, and conflict alike (SHARE UPDATE is Oracle's older name of ROW SHARE);
+// both hold the lock to the transaction's end. WAIT n has no form of a statement's own here.
+void TOracleToPostGre::PerformLockTable(const XmlNode& aNode) {
+  const XmlNode L = aNode.firstChild("lock_table_statement");
+  if (!L) return;
+  std::string Tables;
+  for (XmlNode T = L.firstChild(); T; T = T.nextSibling())
+    if (T.name() == "table_name") Tables += (Tables.empty() ? "" : ", ") + ChildText(T, "full_name");
+  std::string Mode;
+  std::istringstream Words(Upper(NodeAttribute(L, "mode")));
+  for (std::string W; Words >> W;) Mode += (Mode.empty() ? "" : " ") + W;
+  const std::string Wait = Upper(Trim(NodeAttribute(L, "wait")));
+  const std::string Ora = "LOCK TABLE " + Tables + " IN " + Mode + " MODE" + (Wait.empty() ? "" : " " + Wait) + ";";
+  static const std::set<std::string> Modes{"ROW SHARE", "ROW EXCLUSIVE", "SHARE", "SHARE ROW EXCLUSIVE", "EXCLUSIVE"};
+  const std::string PGMode = Mode == "SHARE UPDATE" ? "ROW SHARE" : Mode;
+  if (!Modes.count(PGMode)) MarkNotTranslated("LOCK TABLE in " + Mode + " mode", FCurrentLine);
+  if (!Wait.empty() && Wait != "NOWAIT") MarkNotTranslated("LOCK TABLE ... " + Wait, FCurrentLine);
+  WriteBoth(Ora, "LOCK TABLE " + Tables + " IN " + PGMode + " MODE" + (Wait == "NOWAIT" ? " NOWAIT" : "") + ";");
 }
 
 // Oracle's labels ignore letter case and may be words PostgreSQL reserves: quoted, in lower case.

@@ -628,6 +628,7 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
   // A cursor opened in a region that is then undone is closed with it.
   if (Type == "sst_openstmt" || Type == "sst_openforstmt") ++FKeptByRegion;
   if (Type == "sst_closestmt") return PerformCloseStmt(aNode);
+  if (Type == "sst_locktable") return PerformLockTable(aNode);
   if (Type == "sst_exitstmt") return PerformExitStmt(aNode);
   if (Type == "sst_block_with_label") return PerformBlockWithLabelStmt(aNode);
   if (Type == "sst_openforstmt") return PerformOpenForStmt(aNode);

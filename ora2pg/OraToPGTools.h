@@ -1002,6 +1002,7 @@ private:
   void FetchedNumbersAsText(const std::string& Cursor, const pf::xml::XmlNode& Into);
   int FKeptCount = 0;  // copies of the variables of FETCHes written
   void PerformCloseStmt(const pf::xml::XmlNode& aNode);
+  void PerformLockTable(const pf::xml::XmlNode& aNode);
   void PerformLoopStmt(const pf::xml::XmlNode& aNode);
   void WriteLoop(const pf::xml::XmlNode& aNode);
   void WriteLoopOf(const pf::xml::XmlNode& aNode);

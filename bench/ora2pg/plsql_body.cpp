@@ -414,6 +414,11 @@ std::vector<std::string> parenthesisedItems(const std::string& text, std::size_t
       i = std::min(text.find('\n', i), text.size() - 1);
       continue;
     }
+    if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const std::size_t close = text.find("*/", i + 2);
+      i = close == std::string::npos ? text.size() - 1 : close + 1;
+      continue;
+    }
     if (c == '(' && depth++ == 0) continue;
     if (c == ')' && --depth == 0) {
       if (!trim(cur).empty()) items.push_back(trim(cur));
@@ -483,6 +488,14 @@ std::string tableForPostgres(const Unit& u) {
   return sql + ")";
 }
 
+// An attribute's or element's type in a CREATE TYPE; a type of the schema named with its owner is named without
+// it, as the repository's types are created in one schema here.
+std::string sqlTypeOf(const std::string& oraType) {
+  static const std::regex Owned(R"re(^\s*"?[A-Za-z][A-Za-z0-9_$#]*"?\s*\.\s*("?[A-Za-z][A-Za-z0-9_$#]*"?)\s*$)re");
+  std::smatch m;
+  return std::regex_match(oraType, m, Owned) ? m[1].str() : columnType(oraType);
+}
+
 // The PostgreSQL form of a CREATE TYPE: an object type a composite type, a nested table or VARRAY a domain over an
 // array of its element. Empty for one not read so.
 std::string typeForPostgres(const Unit& u) {
@@ -503,12 +516,12 @@ std::string typeForPostgres(const Unit& u) {
         break;
       const std::size_t nameEnd = item.find_first_of(" \t\r\n");
       if (nameEnd == std::string::npos) return {};
-      sql += (n++ ? ", " : "") + item.substr(0, nameEnd) + " " + columnType(item.substr(nameEnd));
+      sql += (n++ ? ", " : "") + item.substr(0, nameEnd) + " " + sqlTypeOf(item.substr(nameEnd));
     }
     return n ? sql + ")" : std::string();
   }
   if (std::regex_search(u.text, m, Collection))
-    return "CREATE DOMAIN " + ownName(m[1].str()) + " AS " + columnType(m[5].str()) + "[]";
+    return "CREATE DOMAIN " + ownName(m[1].str()) + " AS " + sqlTypeOf(m[5].str()) + "[]";
   return {};
 }
 
@@ -971,6 +984,7 @@ int main(int argc, char** argv) {
   Counts all;
   std::map<std::string, std::pair<int, int>> schemaObjects;  // kind -> created, scripts
   std::string repoOpen;  // the repository whose units the open transaction holds
+  std::vector<const Unit*> waiting;  // table and type scripts of the repository the server has not taken yet
   for (const Unit& u : units) {
     ++all.units;
     if (u.repo != repoOpen) {
@@ -978,15 +992,34 @@ int main(int argc, char** argv) {
       // conversion, rolled back at the next repository: a unit finds on the server the tables, types, packages and
       // routines created before it, as the translator asks it.
       if (!repoOpen.empty()) c.rollback();
+      waiting.clear();
       repoOpen = u.repo;
       c.startTransaction();
       c.executeDirect("CREATE SCHEMA kvz_body; SET LOCAL search_path TO kvz_body, public; "
                       "SET LOCAL check_function_bodies = on");
     }
     if (u.kind == "table" || u.kind == "type") {
-      auto& made = schemaObjects[u.kind];
-      ++made.second;
-      made.first += createSchemaObject(c, u, verbose);
+      // A script naming a type or table of another script that comes later in the text's order is tried again
+      // after each one the server took, as a conversion creates a schema's objects in the order they need.
+      ++schemaObjects[u.kind].second;
+      if (!createSchemaObject(c, u, false)) {
+        waiting.push_back(&u);
+      } else {
+        ++schemaObjects[u.kind].first;
+        for (bool progress = true; progress;) {
+          progress = false;
+          for (auto w = waiting.begin(); w != waiting.end();)
+            if (createSchemaObject(c, **w, false)) {
+              ++schemaObjects[(*w)->kind].first;
+              w = waiting.erase(w), progress = true;
+            } else {
+              ++w;
+            }
+        }
+      }
+    } else if (!waiting.empty()) {
+      for (const Unit* w : waiting) createSchemaObject(c, *w, verbose);  // says why each was refused
+      waiting.clear();
     }
     if (!u.outOfScope.empty()) {
       ++outReasons[u.outOfScope];

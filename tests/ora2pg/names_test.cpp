@@ -226,6 +226,22 @@ TEST_F(NamesTest, TheSessionsServerResolvesWhatTheTextDoesNot) {
   });
 }
 
+// Names with letters beyond ASCII, as Oracle takes them from the database character set: without quotes a name is
+// one name in capitals or small letters, Ñ and ñ alike; a quoted name and a literal keep their letters.
+TEST_F(NamesTest, NamesBeyondAsciiNameWhatOracleNames) {
+  c_.executeDirect("CREATE TABLE compañía (año numeric, \"Dueño\" varchar(20))");
+  c_.executeDirect("INSERT INTO compañía VALUES (2024, 'Núñez'), (2025, 'ÑANDÚ')");
+  ExpectOraclesResults({
+      {"a column and a table in capitals and small letters",
+       "SELECT SUM(AÑO) FROM COMPAÑÍA WHERE año > 2000", "", "4049"},
+      {"a variable, a parameter and a routine of such names",
+       "DECLARE\n  v_DUEÑO VARCHAR2(20);\n  FUNCTION doble_AÑO(p_Año NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+       "    RETURN P_AÑO * 2;\n  END;\nBEGIN\n  SELECT \"Dueño\" INTO V_dueño FROM compañía WHERE año = 2025;\n"
+       "  INSERT INTO res (s, n) VALUES (v_DUEÑO || 'ñ', DOBLE_año(1));\nEND;",
+       "SELECT s || ' ' || n FROM res", "ÑANDÚñ 2"},
+  });
+}
+
 }  // namespace
 
 // A quoted name Oracle reads as the same name unquoted is the column PostgreSQL folds to; one of other characters

@@ -204,6 +204,24 @@ TEST_F(ProvenConstructsTest, EveryProvenStatementComputesOraclesValue) {
                                                        "    s := s || i;\n  END LOOP;\n"
                                                        "  INSERT INTO res (s) VALUES (s);\n"),
                                 kS, "13"}})},
+           {"LOCK TABLE",
+            [this] {
+              // The lock is the mode Oracle names, held to the transaction's end; the locks the fixture's own
+              // statements took in this transaction are left out.
+              const char* const Locks =
+                  "SELECT string_agg(c.relname || ' ' || l.mode, ',' ORDER BY c.relname, l.mode) "
+                  "FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE l.pid = pg_backend_pid() "
+                  "AND c.relname IN ('emp', 'res') AND (c.relname, l.mode) NOT IN (('emp', 'AccessExclusiveLock'), "
+                  "('emp', 'RowExclusiveLock'), ('emp', 'ShareLock'), ('res', 'AccessExclusiveLock'))";
+              ExpectOraclesResults({{"SHARE UPDATE, Oracle's other name of ROW SHARE",
+                                     Block("", "  LOCK TABLE emp IN SHARE UPDATE MODE;\n"), Locks, "emp RowShareLock"},
+                                    {"two tables, NOWAIT", Block("", "  LOCK TABLE emp, res IN exclusive MODE NOWAIT;\n"),
+                                     Locks, "emp ExclusiveLock,res ExclusiveLock"},
+                                    {"SHARE ROW EXCLUSIVE", Block("", "  LOCK TABLE emp IN SHARE ROW EXCLUSIVE MODE;\n"),
+                                     Locks, "emp ShareRowExclusiveLock"}});
+              ExpectMarked("BEGIN\n  LOCK TABLE emp IN EXCLUSIVE MODE WAIT 5;\nEND;",
+                           {"LOCK TABLE ... WAIT 5 at line 2"});
+            }},
            {"NULL", Proof({{"NULL does nothing", Block("", "  NULL;\n  INSERT INTO res (s) VALUES ('after');\n"), kS,
                             "after"}})},
            {"RETURN",

@@ -21,7 +21,9 @@ struct line_comment : seq<two<'-'>, until<eolf>> {};
 struct block_comment : seq<one<'/'>, one<'*'>, until<seq<one<'*'>, one<'/'>>>> {};
 struct sp : sor<space, line_comment, block_comment> {};
 struct _ : star<sp> {};
-struct idchar : sor<alnum, one<'_', '$', '#'>> {};
+// Oracle takes the letters of the database character set in a name; PostgreSQL takes any character beyond ASCII.
+struct letter : sor<alpha, utf8::range<0x80, 0x10FFFF>> {};
+struct idchar : sor<alnum, one<'_', '$', '#'>, utf8::range<0x80, 0x10FFFF>> {};
 
 template <class S>
 struct word : seq<S, not_at<idchar>> {};
@@ -179,12 +181,12 @@ struct reserved : scanned_rule<reserved> {
   }
 };
 
-struct plain_ident : seq<not_at<reserved>, alpha, star<idchar>> {};
+struct plain_ident : seq<not_at<reserved>, letter, star<idchar>> {};
 struct quoted_ident : seq<one<'"'>, plus<not_one<'"'>>, one<'"'>> {};
 struct ident : sor<quoted_ident, plain_ident> {};
 // A name as written: dotted parts and an attribute (c%ROWCOUNT, t.col%TYPE). Keywords may follow a dot
 // (seq.NEXTVAL, pkg.DELETE).
-struct any_ident : sor<quoted_ident, seq<alpha, star<idchar>>> {};
+struct any_ident : sor<quoted_ident, seq<letter, star<idchar>>> {};
 // Oracle reads an attribute after blanks too (emp.empno   %TYPE); the tree gets the name without them.
 struct attribute_mark : seq<star<one<' ', '\t'>>, one<'%'>> {};
 // A label may be a reserved word (<<outer>>): so may the first part of a name it qualifies (outer.n).
@@ -619,6 +621,12 @@ template <class Key, class Rule>
 struct led : seq<at<Key>, Rule> {};
 struct sql_start : sor<k_select, k_with, k_insert, k_update, k_delete, k_merge, one<'('>> {};
 struct pipe_row_stmt : seq<word<TAO_PEGTL_ISTRING("pipe")>, _, word<TAO_PEGTL_ISTRING("row")>, _, lpar, expr, rpar, semi> {};
+// LOCK TABLE t [, t] IN mode MODE [NOWAIT | WAIT n]
+struct lock_mode : plus<not_at<word<TAO_PEGTL_ISTRING("mode")>>, any_ident, _> {};
+struct lock_wait : seq<sor<word<TAO_PEGTL_ISTRING("nowait")>, seq<word<TAO_PEGTL_ISTRING("wait")>, _, plus<digit>>>, _> {};
+struct lock_stmt : seq<word<TAO_PEGTL_ISTRING("lock")>, _, word<TAO_PEGTL_ISTRING("table")>, _, list<table_name, comma>,
+                       word<TAO_PEGTL_ISTRING("in")>, _, lock_mode, word<TAO_PEGTL_ISTRING("mode")>, _, opt<lock_wait>,
+                       semi> {};
 struct goto_stmt : seq<word<TAO_PEGTL_ISTRING("goto")>, _, ident, _, semi> {};
 // $IF ... $END: which branch applies is known only where the code is compiled.
 struct conditional_text : seq<one<'$'>, TAO_PEGTL_ISTRING("if"), not_at<idchar>,
@@ -631,7 +639,7 @@ struct stmt : seq<star<label>,
                       led<k_raise, raise_stmt>, led<k_open, sor<open_for_stmt, open_stmt>>, led<k_fetch, fetch_stmt>,
                       led<k_close, close_stmt>, led<k_execute, exec_imm_stmt>, led<k_null, null_stmt>,
                       led<k_commit, commit_stmt>, led<k_rollback, rollback_stmt>, led<sql_start, seq<sql_stmt, semi>>,
-                      led<word<TAO_PEGTL_ISTRING("pipe")>, pipe_row_stmt>, led<word<TAO_PEGTL_ISTRING("goto")>, goto_stmt>, led<one<'$'>, conditional_text>,
+                      led<word<TAO_PEGTL_ISTRING("pipe")>, pipe_row_stmt>, led<word<TAO_PEGTL_ISTRING("goto")>, goto_stmt>, led<word<TAO_PEGTL_ISTRING("lock")>, lock_stmt>, led<one<'$'>, conditional_text>,
                       assign_stmt, call_stmt>> {};
 
 // Declarations.

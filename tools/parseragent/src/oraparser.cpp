@@ -249,7 +249,7 @@ using Selected = NodeKinds<
         g::view_name, g::create_view, g::top_sql,
         // recognised only
         g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
-        g::goto_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
+        g::goto_stmt, g::lock_mode, g::lock_wait, g::lock_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
         g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
         g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting,
         // collections and iteration
@@ -1638,6 +1638,14 @@ private:
       statementStart("sst_savepoint");
     } else if (n.is_type<g::pipe_row_stmt>()) {
       statementStart("sst_piperow");
+    } else if (n.is_type<g::lock_stmt>()) {
+      statementStart("sst_locktable");
+      open("lock_table_statement");
+      if (const Node* m = child<g::lock_mode>(n)) attr("mode", text(*m));
+      if (const Node* w = child<g::lock_wait>(n)) attr("wait", text(*w));
+      for (const auto& c : n.children)
+        if (c->is_type<g::table_name>()) fullName("table_name", nameText(*c));
+      close();
     } else if (n.is_type<g::goto_stmt>()) {
       statementStart("sst_goto");
     } else if (n.is_type<g::conditional_text>()) {
@@ -1973,7 +1981,76 @@ std::string near(std::string_view source, const char* at) {
 
 namespace {
 
+// The lower-case letter of a two-byte UTF-8 capital (Latin-1, Latin Extended-A, Greek, Cyrillic), or the code
+// point itself.
+char32_t lowerLetter(char32_t c) {
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
+    return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if (c == 0x178) return 0xFF;
+  const bool evenPair = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+  const bool oddPair = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+  if ((evenPair && c % 2 == 0) || (oddPair && c % 2 == 1)) return c + 1;
+  return c;
+}
+
+// Oracle reads a name without quotes in capitals, whatever letters it holds; PostgreSQL folds only A-Z. The
+// capitals beyond ASCII in such names are written in lower case before the text is read, so that COMPAÑIA and
+// compañia stay one name on both servers. Literals, quoted names and comments keep their letters; the text keeps
+// its length, so positions reported stay true. Empty when nothing is to change.
+std::string foldedNames(std::string_view source) {
+  if (std::none_of(source.begin(), source.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }))
+    return {};
+  std::string out(source);
+  const auto idChar = [&](std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80;
+  };
+  bool changed = false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    if (c == '-' && i + 1 < out.size() && out[i + 1] == '-') {
+      i = std::min(out.find('\n', i), out.size() - 1);
+    } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '*') {
+      const std::size_t end = out.find("*/", i + 2);
+      i = end == std::string::npos ? out.size() - 1 : end + 1;
+    } else if (c == '"') {
+      const std::size_t end = out.find('"', i + 1);
+      i = end == std::string::npos ? out.size() - 1 : end;
+    } else if (c == '\'') {
+      const bool q = i > 0 && (out[i - 1] == 'q' || out[i - 1] == 'Q') &&
+                     (i < 2 || !idChar(i - 2) || ((out[i - 2] == 'n' || out[i - 2] == 'N') && (i < 3 || !idChar(i - 3))));
+      if (q && i + 1 < out.size()) {
+        const char open = out[i + 1];
+        const char close = open == '[' ? ']' : open == '{' ? '}' : open == '(' ? ')' : open == '<' ? '>' : open;
+        const std::size_t end = out.find(std::string{close, '\''}, i + 2);
+        i = end == std::string::npos ? out.size() - 1 : end + 1;
+      } else {
+        std::size_t j = i + 1;
+        while (j < out.size() && !(out[j] == '\'' && (j + 1 >= out.size() || out[j + 1] != '\''))) j += out[j] == '\'' ? 2 : 1;
+        i = std::min(j, out.size() - 1);
+      }
+    } else if (static_cast<unsigned char>(c) >= 0xC2 && static_cast<unsigned char>(c) <= 0xDF && i + 1 < out.size() &&
+               (static_cast<unsigned char>(out[i + 1]) & 0xC0) == 0x80) {
+      const char32_t cp = ((static_cast<unsigned char>(c) & 0x1F) << 6) | (static_cast<unsigned char>(out[i + 1]) & 0x3F);
+      const char32_t lower = lowerLetter(cp);
+      if (lower != cp) {
+        out[i] = static_cast<char>(0xC0 | (lower >> 6));
+        out[i + 1] = static_cast<char>(0x80 | (lower & 0x3F));
+        changed = true;
+      }
+      ++i;
+    }
+  }
+  return changed ? out : std::string();
+}
+
 std::vector<std::string> toXmlPieces(std::string_view source) {
+  // The folded text stays while the tree read from it does.
+  static thread_local std::string t_folded;
+  t_readTree.reset();
+  t_folded = foldedNames(source);
+  if (!t_folded.empty()) source = t_folded;
   // Positions are worked out only for an error: the reading does not count lines as it goes.
   tao::pegtl::memory_input<tao::pegtl::tracking_mode::lazy> in(source.data(), source.size(), "source");
   t_furthest = source.data();
