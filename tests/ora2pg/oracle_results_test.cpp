@@ -834,7 +834,7 @@ TEST_F(OracleResultsTest, TheHarvestedColumnKindsDecideTheirArithmetic) {
   EXPECT_EQ(Scalar("SELECT trim_scale(sal)::text FROM emp WHERE id = 2"), "1150.5");
 }
 
-// Constructs without a rule are marked; a literal dynamic text is translated and one built at run time marked.
+// Constructs without a rule are marked; a literal dynamic text is translated.
 TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
   ExpectOraclesResults({
       {"ROWNUM <> 1 passes no row", "SELECT COUNT(*) FROM emp WHERE ROWNUM <> 1", "", "0"},
@@ -867,10 +867,64 @@ TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
        "      INSERT INTO res (s) VALUES ('open');\n    END IF;\n  END LOOP;\nEND;",
        {"c%ISOPEN of a cursor at line 5"}},
       {"MAX(PRIOR ename)", "SELECT MAX(PRIOR ename) FROM emp", {"PRIOR outside CONNECT BY at line 1"}},
-      {"a dynamic text built at run time",
-       "DECLARE\n  v VARCHAR2(20);\n  t VARCHAR2(10) := 'emp';\nBEGIN\n"
-       "  EXECUTE IMMEDIATE 'SELECT ename FROM ' || t || ' WHERE id = 1' INTO v;\nEND;",
-       {"EXECUTE IMMEDIATE of a text built at run time at line 5"}},
+  });
+}
+
+// A dynamic text built at run time of literals and names or values is the text Oracle's code builds, translated
+// around its run-time parts; where such a part is Oracle SQL (a condition) or the text has no translation it is
+// marked.
+TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
+  const auto Block = [](const std::string& Body) {
+    return "DECLARE\n  n NUMBER;\n  v VARCHAR2(20);\n  c SYS_REFCURSOR;\n  t VARCHAR2(30) := 'emp';\n"
+           "  col VARCHAR2(30) := 'ename';\n  seq VARCHAR2(30) := 'seq_emp';\nBEGIN\n" + Body + "END;";
+  };
+  ExpectOraclesResults({
+      {"a sequence's NEXTVAL by its name, INTO",
+       Block("  EXECUTE IMMEDIATE 'SELECT ' || seq || '.NEXTVAL FROM DUAL' INTO n;\n"
+             "  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "100"},
+      {"a column named at run time updated with bound values, its row count",
+       Block("  EXECUTE IMMEDIATE 'UPDATE emp SET ' || col || ' = :1 WHERE id >= :2' USING 'Brown', 2;\n"
+             "  INSERT INTO res (s, n) VALUES ('updated', SQL%ROWCOUNT);\n"),
+       "SELECT string_agg(ename, ',' ORDER BY id) || ':' || (SELECT n FROM res) FROM emp", "Smith,Brown,Brown:2"},
+      {"DELETE WHERE a named column equals a bound value, its row count",
+       Block("  EXECUTE IMMEDIATE 'DELETE FROM ' || t || ' WHERE ' || col || ' = :1' USING 'Smith';\n"
+             "  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"),
+       "SELECT (SELECT COUNT(*) FROM emp) || ':' || (SELECT n FROM res)", "2:1"},
+      {"COUNT(*) of a table named at run time, INTO",
+       Block("  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM ' || t INTO n;\n  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "3"},
+      {"a name after its schema, a line break, parentheses and a number joined",
+       Block("  EXECUTE IMMEDIATE 'SELECT COUNT(*)' || CHR(10) || 'FROM kvz_oracle_results.' || (t) || "
+             "' WHERE id > ' || 1 INTO n;\n  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "2"},
+      {"a value inside a quoted literal of the text",
+       Block("  v := 'Jones';\n"
+             "  EXECUTE IMMEDIATE 'SELECT id FROM emp WHERE ename = ''' || v || '''' INTO n;\n"
+             "  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "2"},
+      {"a row read of a table named at run time",
+       Block("  EXECUTE IMMEDIATE 'SELECT ename FROM ' || t || ' WHERE id = 1' INTO v;\n"
+             "  INSERT INTO res (s) VALUES (v);\n"),
+       "SELECT s FROM res", "Smith"},
+      {"a cursor opened for a built text with a bound value, fetched",
+       Block("  OPEN c FOR 'SELECT ' || col || ' FROM ' || t || ' WHERE id > :1 ORDER BY id' USING 1;\n"
+             "  FETCH c INTO v;\n  INSERT INTO res (s) VALUES (v);\n  FETCH c INTO v;\n"
+             "  INSERT INTO res (s) VALUES (v);\n  CLOSE c;\n"),
+       "SELECT string_agg(s, ',' ORDER BY s) FROM res", "Jones,Scott"},
+  });
+  ExpectMarked({
+      {"a whole condition known at run time",
+       Block("  v := 'id > 1';\n  EXECUTE IMMEDIATE 'DELETE FROM emp WHERE ' || v;\n"),
+       {"EXECUTE IMMEDIATE of a text whose run-time part is Oracle SQL at line 10"}},
+      {"a cursor's condition known at run time",
+       Block("  OPEN c FOR 'SELECT id FROM emp WHERE ' || v;\n  CLOSE c;\n"),
+       {"OPEN FOR of a text whose run-time part is Oracle SQL at line 9"}},
+      {"a text whose template has no translation",
+       Block("  EXECUTE IMMEDIATE 'GRANT SELECT ON ' || t || ' TO PUBLIC';\n"),
+       {"EXECUTE IMMEDIATE of a text built at run time at line 9"}},
+      {"a text that is one variable", Block("  v := 'DELETE FROM emp';\n  EXECUTE IMMEDIATE v;\n"),
+       {"EXECUTE IMMEDIATE of a text built at run time at line 10"}},
   });
 }
 

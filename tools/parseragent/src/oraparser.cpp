@@ -1579,9 +1579,20 @@ private:
       if (const Node* s = child<g::select_stmt>(n)) {
         selectStatement(*child<g::query_expr>(*s));
       } else {
+        // The text as written, and its expression and the values bound to it (USING), read as EXECUTE
+        // IMMEDIATE's are.
+        const std::vector<const Node*> exprs = childrenOf<g::expr>(n);
         open("dynamic_string");
-        w_.text(text(*child<g::expr>(n)));
+        w_.text(text(*exprs.front()));
         close();
+        open("dynamic_expression");
+        expr(*exprs.front(), "expression");
+        close();
+        if (exprs.size() > 1) {
+          open("using_list");
+          for (std::size_t i = 1; i < exprs.size(); ++i) expr(*exprs[i], "expression");
+          close();
+        }
       }
       close();
     } else if (n.is_type<g::open_stmt>()) {
