@@ -1154,7 +1154,8 @@ std::optional<std::string> WrittenText(const XmlNode& E) {
     const XmlNode Args = E.firstChild("functionCall_expr").firstChild("functionCall").firstChild("generic_function")
                              .firstChild("functionArgs");
     const XmlNode A = Args ? Args.firstChild("expression") : kNoNode;
-    if (!A || TOracleToPostGre::CountChildNodes(Args, "expression") != 1 || TOracleToPostGre::NodeAttribute(A, "expr_type") != "simple_constant_t")
+    if (!A || TOracleToPostGre::CountChildNodes(Args, "expression") != 1 ||
+        TOracleToPostGre::NodeAttribute(A, "expr_type") != "simple_constant_t")
       return std::nullopt;
     const std::string Code = Trim(ChildText(A.firstChild("constant_expr").firstChild("literal"), "value"));
     if (!IsInteger(Code) || Code.size() > 3 || std::stoi(Code) < 1 || std::stoi(Code) > 127) return std::nullopt;
@@ -1190,11 +1191,11 @@ bool NameChar(char C) { return std::isalnum(static_cast<unsigned char>(C)) || C 
 
 // Where the operand named N stands in the template's tree: only where its text at run time is kept as it is
 // written, a name (of a table, a sequence, a column, a part of a qualified name) or a value (in a quoted literal,
-// compared). As a whole condition, an expression's operand, an alias, a routine, a list (select items aside) or a
-// keyword it is Oracle SQL the translator would have to read. A tree without it (a statement the agent reads
-// as a kind only) does not tell.
+// compared, a number's text (Number) wherever a value stands). As a whole condition, an expression's operand, an
+// alias, a routine, a list (select items aside) or a keyword it is Oracle SQL the translator would have to read.
+// A tree without it (a statement the agent reads as a kind only) does not tell.
 enum class TStands { Unseen, AsNameOrValue, AsOracleSql };
-TStands Stands(const XmlNode& Root, const std::string& N) {
+TStands Stands(const XmlNode& Root, const std::string& N, bool Number) {
   bool Found = false, Faithful = true;
   Root.visitElements([&](const XmlNode& E, std::string_view Name) {
     if (!Faithful) return false;
@@ -1224,8 +1225,11 @@ TStands Stands(const XmlNode& Root, const std::string& N) {
       } else if (Text.find('.') != std::string::npos) {
         Faithful = true;  // a part of a qualified name: schema, table, column, sequence
       } else {
-        Faithful = (Above == "result_column") || (Above == "functionArgs") ||
-                   (Above == "comparison_expr" && (XN == "first_expr" || XN == "second_expr")) ||
+        // A number's text is a number literal wherever a value stands.
+        // A name tested (compared, matched, NULL, in a range or a list) is a column, or a value compared.
+        static const std::set<std::string> Tests{"comparison_expr", "like_expr", "null_expr", "between_expr"};
+        Faithful = (Number && XN != "condition") || (Above == "result_column") || (Above == "functionArgs") ||
+                   (Tests.count(Above) && XN != "condition") || (Above == "in_expr" && XN == "first_expr") ||
                    (Above == "assignment_expr" && XN == "first_expr");
       }
     } else {
@@ -1255,8 +1259,8 @@ std::optional<std::string> TOracleToPostGre::BuiltTextInPG(const XmlNode& Text,
     Oracle += OperandName(Operands.size());
     Operands.push_back(P.Operand);
   }
-  // A text that is one operand, or that no literal surrounds, is Oracle SQL known only at run time.
-  if (Parts.size() < 2 || Operands.empty()) {
+  // A text that is one operand is Oracle SQL known only at run time.
+  if (Parts.empty() || (Parts.size() == 1 && Parts.front().Operand)) {
     MarkNotTranslated(Unread, FCurrentLine);
     return std::nullopt;
   }
@@ -1276,7 +1280,8 @@ std::optional<std::string> TOracleToPostGre::BuiltTextInPG(const XmlNode& Text,
   std::string PG;
   const bool Translated = DynamicStatementInPG(Template, BindTypes, PG, [&](const pf::xml::XmlDocument& Tree) {
     for (std::size_t I = 0; I < Operands.size() && !Misplaced; ++I)
-      Misplaced = Stands(Tree.documentElement(), OperandName(I)) == TStands::AsOracleSql;
+      Misplaced = Stands(Tree.documentElement(), OperandName(I), KindOf(Operands[I]) == ValueKind::Number) ==
+                  TStands::AsOracleSql;
     return !Misplaced;
   }, Names);
   if (Misplaced) {

@@ -907,6 +907,25 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
        Block("  EXECUTE IMMEDIATE 'SELECT ename FROM ' || t || ' WHERE id = 1' INTO v;\n"
              "  INSERT INTO res (s) VALUES (v);\n"),
        "SELECT s FROM res", "Smith"},
+      {"a number joined where a value stands",
+       Block("  n := 2;\n  EXECUTE IMMEDIATE 'UPDATE emp SET sal = sal * ' || n || ' WHERE id = ' || n;\n"),
+       "SELECT trim_scale(sal)::text FROM emp WHERE id = 2", "2501"},
+      {"a table named at run time inserted into, its columns listed",
+       Block("  t := 'res';\n  EXECUTE IMMEDIATE 'INSERT INTO ' || t || ' (s, n) VALUES (:1, :2)' USING 'x', 5;\n"),
+       "SELECT s || n FROM res", "x5"},
+      {"the greatest value of a column named at run time",
+       Block("  EXECUTE IMMEDIATE 'SELECT MAX(' || col || ') FROM emp' INTO v;\n  INSERT INTO res (s) VALUES (v);\n"),
+       "SELECT s FROM res", "Smith"},
+      {"a date inside a quoted literal",
+       Block("  v := '2024-01-01';\n"
+             "  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM emp WHERE hiredate > TO_DATE(''' || v || ''', ''YYYY-MM-DD'')'"
+             " INTO n;\n  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "2"},
+      {"columns named at run time tested for NULL, matched, in a range and in a list",
+       Block("  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM emp WHERE ' || col || ' IS NOT NULL AND ' || col || "
+             "' LIKE ''%o%'' AND ' || col || ' BETWEEN ''A'' AND ''T'' AND ' || col || ' IN (''Jones'', ''Scott'')'"
+             " INTO n;\n  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "2"},
       {"a cursor opened for a built text with a bound value, fetched",
        Block("  OPEN c FOR 'SELECT ' || col || ' FROM ' || t || ' WHERE id > :1 ORDER BY id' USING 1;\n"
              "  FETCH c INTO v;\n  INSERT INTO res (s) VALUES (v);\n  FETCH c INTO v;\n"
@@ -920,6 +939,14 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
       {"a cursor's condition known at run time",
        Block("  OPEN c FOR 'SELECT id FROM emp WHERE ' || v;\n  CLOSE c;\n"),
        {"OPEN FOR of a text whose run-time part is Oracle SQL at line 9"}},
+      {"an order known at run time",
+       Block("  OPEN c FOR 'SELECT id FROM emp ORDER BY ' || col;\n  CLOSE c;\n"),
+       {"OPEN FOR of a text whose run-time part is Oracle SQL at line 9"}},
+      {"a clause known at run time", Block("  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM emp ' || col INTO n;\n"),
+       {"EXECUTE IMMEDIATE of a text whose run-time part is Oracle SQL at line 9"}},
+      {"a text known at run time in an expression",
+       Block("  EXECUTE IMMEDIATE 'UPDATE emp SET sal = sal * ' || col;\n"),
+       {"EXECUTE IMMEDIATE of a text whose run-time part is Oracle SQL at line 9"}},
       {"a text whose template has no translation",
        Block("  EXECUTE IMMEDIATE 'GRANT SELECT ON ' || t || ' TO PUBLIC';\n"),
        {"EXECUTE IMMEDIATE of a text built at run time at line 9"}},
