@@ -1082,26 +1082,31 @@ std::string SwapBinds(const std::string& T, const std::string& From, const std::
 }  // namespace
 
 bool TOracleToPostGre::DynamicStatementInPG(const std::string& Oracle, const std::vector<std::string>& BindTypes,
-                                            std::string& PG,
-                                            const std::function<bool(const pf::xml::XmlDocument&)>& Check,
-                                            const std::vector<std::string>& Texts) {
+                                            std::string& PG, const TDynamicCheck& Check) {
   TOracleToPostGre Inner;
   Inner.SkemaOraZederi = SkemaOraZederi;
+  const auto Declare = [&Inner](const std::string& Name, const std::string& Type) {
+    Inner.RecordDeclaredType(Name, Type);
+    Inner.FDynamicValues.insert(Upper(Name));
+  };
   for (std::size_t I = 0; I < BindTypes.size(); ++I)
-    if (!BindTypes[I].empty()) {
-      Inner.RecordDeclaredType("kvz_bind" + std::to_string(I + 1), BindTypes[I]);
-      Inner.FDynamicValues.insert(Upper("kvz_bind" + std::to_string(I + 1)));
-    }
-  for (const std::string& N : Texts) {
-    Inner.RecordDeclaredType(N, "VARCHAR2(32767)");
-    Inner.FDynamicValues.insert(Upper(N));
-  }
+    if (!BindTypes[I].empty()) Declare("kvz_bind" + std::to_string(I + 1), BindTypes[I]);
   const bool Read = Inner.OracleToXmlByClipBoard(pf::rtl::StringList(SwapBinds(Oracle, "$", "kvz_bind")), false);
   if (!Read) return false;
-  const bool Written = Inner.XmlToPostgres() && Inner.LastAgentError().empty();
-  // The tree is examined also where it has no translation: the reason found there is the one given.
-  if (Check && !Check(Inner.FXmlDoc)) return false;
-  if (!Written) return false;
+  if (Check) {
+    // The tree is examined before it is written, also where it has no translation: the reason found there is the
+    // one given.
+    pf::xml::XmlDocument Tree;
+    try {
+      Tree.loadFromString(Inner.FXmlText);
+    } catch (const std::exception&) {
+      return false;
+    }
+    std::map<std::string, std::string> Types;
+    if (!Check(Tree, Types)) return false;
+    for (const auto& [Name, Type] : Types) Declare(Name, Type);
+  }
+  if (!Inner.XmlToPostgres() || !Inner.LastAgentError().empty()) return false;
   // The statement without its final semicolon and line breaks.
   PG = SwapBinds(Inner.FPGOutput.text(), "kvz_bind", "$");
   while (!PG.empty() && (PG.back() == '\r' || PG.back() == '\n' || PG.back() == ' ')) PG.pop_back();
@@ -1240,6 +1245,35 @@ TStands Stands(const XmlNode& Root, const std::string& N, bool Number) {
   return !Found ? TStands::Unseen : Faithful ? TStands::AsNameOrValue : TStands::AsOracleSql;
 }
 
+// The type a column named at run time (N) is read as: that of the value it is compared with (a bound value, a
+// literal), which Oracle compares it with unconverted when the column is of its kind; a text elsewhere.
+std::string ComparedType(const XmlNode& Root, const std::string& N, const std::vector<std::string>& BindTypes) {
+  std::string Type = "VARCHAR2(32767)";
+  Root.visitElements([&](const XmlNode& E, std::string_view Name) {
+    if (Name != "full_name" || Lower(E.text()) != N) return true;
+    const XmlNode Ref = E.parent().parent();
+    const XmlNode Side = Ref ? Ref.parent() : kNoNode;
+    const XmlNode Test = Side ? Side.parent() : kNoNode;
+    if (!Test || Ref.name() != "column_referenced_expr" ||
+        (Test.name() != "comparison_expr" && Test.name() != "between_expr"))
+      return false;
+    const XmlNode Other = Test.firstChild(Side.name() == "first_expr" ? "second_expr" : "first_expr");
+    const std::string Kind = TOracleToPostGre::NodeAttribute(Other, "expr_type");
+    if (Kind == "simple_object_name_t") {
+      const std::string Bound = Lower(ExprName(Other));
+      if (StartsWith(Bound, "kvz_bind") && IsInteger(Bound.substr(8))) {
+        const std::size_t I = std::stoul(Bound.substr(8));
+        if (I >= 1 && I <= BindTypes.size() && !BindTypes[I - 1].empty()) Type = BindTypes[I - 1];
+      }
+    } else if (Kind == "simple_constant_t") {
+      const std::string V = Trim(ChildText(Other.firstChild("constant_expr").firstChild("literal"), "value"));
+      if (!V.empty() && V.front() != '\'' && IsNumberText(V)) Type = "NUMBER";
+    }
+    return false;
+  });
+  return Type;
+}
+
 }  // namespace
 
 std::optional<std::string> TOracleToPostGre::BuiltTextInPG(const XmlNode& Text,
@@ -1272,18 +1306,17 @@ std::optional<std::string> TOracleToPostGre::BuiltTextInPG(const XmlNode& Text,
     Template += Numbered[I];
     if (Numbered[I] == '\'') ++I;
   }
-  // A column named at run time is of a type known only then: it is compared as Oracle compares a text column,
-  // converted to the kind of a number or a date it meets.
-  std::vector<std::string> Names;
-  for (std::size_t I = 0; I < Operands.size(); ++I) Names.push_back(OperandName(I));
   bool Misplaced = false;
   std::string PG;
-  const bool Translated = DynamicStatementInPG(Template, BindTypes, PG, [&](const pf::xml::XmlDocument& Tree) {
-    for (std::size_t I = 0; I < Operands.size() && !Misplaced; ++I)
-      Misplaced = Stands(Tree.documentElement(), OperandName(I), KindOf(Operands[I]) == ValueKind::Number) ==
-                  TStands::AsOracleSql;
+  const auto Check = [&](const pf::xml::XmlDocument& Tree, std::map<std::string, std::string>& Types) {
+    for (std::size_t I = 0; I < Operands.size() && !Misplaced; ++I) {
+      const std::string N = OperandName(I);
+      Misplaced = Stands(Tree.documentElement(), N, KindOf(Operands[I]) == ValueKind::Number) == TStands::AsOracleSql;
+      Types[N] = ComparedType(Tree.documentElement(), N, BindTypes);
+    }
     return !Misplaced;
-  }, Names);
+  };
+  const bool Translated = DynamicStatementInPG(Template, BindTypes, PG, Check);
   if (Misplaced) {
     MarkNotTranslated(What + " of a text whose run-time part is Oracle SQL", FCurrentLine);
     return std::nullopt;

@@ -643,10 +643,12 @@ private:
   // placeholders, in order, take the Oracle types of the values bound to them (BindTypes, "" where none is known).
   std::string DynamicTextInPG(const std::string& OraLiteral, const std::vector<std::string>& BindTypes = {});
   // One dynamic statement's Oracle text (binds numbered $1, $2...) translated by an inner translator, into PG; false
-  // without a translation, or where Check refuses the tree the agent read. Texts: names the text reads as texts.
+  // without a translation, or where Check refuses the tree the agent read. Check may name values the text reads,
+  // with their Oracle types.
+  using TDynamicCheck =
+      std::function<bool(const pf::xml::XmlDocument& Tree, std::map<std::string, std::string>& Types)>;
   bool DynamicStatementInPG(const std::string& Oracle, const std::vector<std::string>& BindTypes, std::string& PG,
-                            const std::function<bool(const pf::xml::XmlDocument&)>& Check = nullptr,
-                            const std::vector<std::string>& Texts = {});
+                            const TDynamicCheck& Check = nullptr);
   // The text a dynamic statement runs (EXECUTE IMMEDIATE, OPEN FOR: What) from its expression and its USING list:
   // a literal translated, a text joined of literals and operands translated as a template; marked otherwise.
   TStringResult DynamicSqlInPG(const pf::xml::XmlNode& Text, const pf::xml::XmlNode& Using, const std::string& What);

@@ -891,6 +891,11 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
        Block("  EXECUTE IMMEDIATE 'DELETE FROM ' || t || ' WHERE ' || col || ' = :1' USING 'Smith';\n"
              "  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"),
        "SELECT (SELECT COUNT(*) FROM emp) || ':' || (SELECT n FROM res)", "2:1"},
+      {"a date column named at run time equals a bound date",
+       Block("  col := 'hiredate';\n  EXECUTE IMMEDIATE 'DELETE FROM emp WHERE ' || col || ' = :1'\n"
+             "    USING TO_DATE('31.01.2024 13:45:30', 'DD.MM.YYYY HH24:MI:SS');\n"
+             "  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"),
+       "SELECT (SELECT string_agg(id::text, ',' ORDER BY id) FROM emp) || ':' || (SELECT n FROM res)", "2,3:1"},
       {"COUNT(*) of a table named at run time, INTO",
        Block("  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM ' || t INTO n;\n  INSERT INTO res (n) VALUES (n);\n"),
        "SELECT n FROM res", "3"},
