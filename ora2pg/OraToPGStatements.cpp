@@ -1050,6 +1050,9 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   // A dynamic query read INTO variables raises NO_DATA_FOUND and TOO_MANY_ROWS as a static one does.
   const std::string IP = Into.Ora.empty() ? "" : " INTO STRICT " + Into.PG;
   const XmlNode U = X.firstChild("using_list");
+  // A value bound OUT or IN OUT is written back by the statement (a PL/SQL block, RETURNING INTO); PL/pgSQL's
+  // EXECUTE binds values only.
+  if (Upper(NodeAttribute(U, "out_binds")) == "TRUE") MarkNotTranslated("EXECUTE IMMEDIATE USING OUT", FCurrentLine);
   TStringResult Using;
   if (CountChildNodes(U, "expression") > 0) {
     const TStringResult B = ExpressionList(U);

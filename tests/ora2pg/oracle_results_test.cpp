@@ -952,6 +952,10 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
       {"a text known at run time in an expression",
        Block("  EXECUTE IMMEDIATE 'UPDATE emp SET sal = sal * ' || col;\n"),
        {"EXECUTE IMMEDIATE of a text whose run-time part is Oracle SQL at line 9"}},
+      {"a value bound OUT, which the text's RETURNING INTO writes",
+       Block("  EXECUTE IMMEDIATE 'UPDATE ' || t || ' SET sal = sal + 1 WHERE id = :1 RETURNING sal INTO :2'\n"
+             "    USING 1, OUT n;\n"),
+       {"EXECUTE IMMEDIATE USING OUT at line 9"}},
       {"a text whose template has no translation",
        Block("  EXECUTE IMMEDIATE 'GRANT SELECT ON ' || t || ' TO PUBLIC';\n"),
        {"EXECUTE IMMEDIATE of a text built at run time at line 9"}},

@@ -1635,6 +1635,18 @@ private:
       }
       if (const Node* u = child<g::using_clause>(n)) {
         open("using_list");
+        // A value bound OUT or IN OUT (its mode written before it) is written back by the statement.
+        const char* from = u->string_view().data();
+        bool out = false;
+        for (const auto& e : u->children) {
+          std::string gap(from, e->string_view().data());
+          for (char& c : gap) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          for (std::size_t at = gap.find("out"); !out && at != std::string::npos; at = gap.find("out", at + 1))
+            out = (at == 0 || !std::isalnum(static_cast<unsigned char>(gap[at - 1]))) &&
+                  (at + 3 == gap.size() || !std::isalnum(static_cast<unsigned char>(gap[at + 3])));
+          from = e->string_view().data() + e->string_view().size();
+        }
+        if (out) attr("out_binds", "TRUE");
         for (const auto& e : u->children) expr(*e, "expression");
         close();
       }
