@@ -962,6 +962,20 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
       {"a text that is one variable", Block("  v := 'DELETE FROM emp';\n  EXECUTE IMMEDIATE v;\n"),
        {"EXECUTE IMMEDIATE of a text built at run time at line 10"}},
   });
+  // In a package: a name in a package variable and a parameter, a number read back.
+  CreatePackage("PKG_DYN",
+                "PACKAGE pkg_dyn AS\n  g_table VARCHAR2(30) := 'res';\n"
+                "  FUNCTION next_into(p_seq VARCHAR2) RETURN NUMBER;\nEND pkg_dyn;",
+                "PACKAGE BODY pkg_dyn AS\n"
+                "  FUNCTION next_into(p_seq VARCHAR2) RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+                "    EXECUTE IMMEDIATE 'SELECT ' || p_seq || '.NEXTVAL FROM DUAL' INTO n;\n"
+                "    EXECUTE IMMEDIATE 'INSERT INTO ' || g_table || ' (n) VALUES (:1)' USING n;\n"
+                "    EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM ' || g_table INTO n;\n"
+                "    RETURN n;\n  END;\nEND pkg_dyn;");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_DYN_next_into(NULL, 'seq_emp')"), "1");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_DYN_next_into(NULL, 'seq_emp')"), "2");
+  // Two values the sequence gave in turn (a sequence keeps its values across the cases rolled back above).
+  EXPECT_EQ(Scalar("SELECT (max(n) - min(n)) || ':' || count(*) FROM res"), "1:2");
 }
 
 // Constructs that ran with another value than Oracle's give Oracle's value, or are marked with their line where only
