@@ -1060,8 +1060,14 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   }
   const TStringResult Text = DynamicSqlInPG(E, U, "EXECUTE IMMEDIATE");
   WriteBoth("EXECUTE IMMEDIATE " + Text.Ora + IO + Using.Ora + ";", "EXECUTE " + Text.PG + IP + Using.PG + ";");
-  // SQL%ROWCOUNT then counts the rows of the dynamic statement, as PL/pgSQL's count after EXECUTE does.
-  CountedStatementEnds(aNode);
+  // SQL%ROWCOUNT then counts the rows of a dynamic query read INTO or a DML statement, as PL/pgSQL's count after
+  // EXECUTE does; after a block, DDL or a query Oracle only prepares it is left unread.
+  std::size_t At = Text.Ora.find_first_not_of("'( \t\r\n");
+  std::string Verb;
+  while (At < Text.Ora.size() && std::isalpha(static_cast<unsigned char>(Text.Ora[At]))) Verb += Text.Ora[At++];
+  static const std::set<std::string> Changes{"INSERT", "UPDATE", "DELETE", "MERGE"};
+  if (Changes.count(Upper(Verb)) || (!Into.Ora.empty() && (Upper(Verb) == "SELECT" || Upper(Verb) == "WITH")))
+    CountedStatementEnds(aNode);
 }
 
 namespace {

@@ -956,6 +956,10 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
        Block("  EXECUTE IMMEDIATE 'UPDATE ' || t || ' SET sal = sal + 1 WHERE id = :1 RETURNING sal INTO :2'\n"
              "    USING 1, OUT n;\n"),
        {"EXECUTE IMMEDIATE USING OUT at line 9"}},
+      {"the row count after a dynamic block",
+       Block("  EXECUTE IMMEDIATE 'BEGIN DELETE FROM ' || t || ' WHERE id = 1; END;';\n"
+             "  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"),
+       {"SQL%ROWCOUNT not read right after the statement it counts at line 10"}},
       {"a text whose template has no translation",
        Block("  EXECUTE IMMEDIATE 'GRANT SELECT ON ' || t || ' TO PUBLIC';\n"),
        {"EXECUTE IMMEDIATE of a text built at run time at line 9"}},
