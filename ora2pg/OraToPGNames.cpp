@@ -865,7 +865,7 @@ const std::string* TOracleToPostGre::VariableType(const XmlNode& Expr, bool* Uns
   if (It == FDeclaredTypes.end()) return nullptr;
   // A name qualified by its block's label or its routine, or standing outside any query's tables (a PL/SQL
   // expression, the values of an INSERT, a target of INTO), is the variable.
-  if (!A.Of || NameParts(A.Name) > 1 || A.Into) return &It->second;
+  if (!A.Of || NameParts(A.Name) > 1 || A.Into || FDynamicValues.count(It->first)) return &It->second;
   const ColumnRule Rule = ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule;
   if (Unsure) *Unsure = Rule == ColumnRule::Unsure;
   return Rule == ColumnRule::Column ? nullptr : &It->second;
@@ -874,7 +874,9 @@ const std::string* TOracleToPostGre::VariableType(const XmlNode& Expr, bool* Uns
 void TOracleToPostGre::NoteVariableConflict(const XmlNode& aNode) {
   if (FVariableConflict) return;
   const TNameAt& A = NameAt(aNode);
-  if (!A.Of || A.Into || A.Name.find('.') != std::string::npos || !FDeclaredTypes.count(A.Name)) return;
+  if (!A.Of || A.Into || A.Name.find('.') != std::string::npos || !FDeclaredTypes.count(A.Name) ||
+      FDynamicValues.count(A.Name))
+    return;
   if (ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule != ColumnRule::NoColumn) FVariableConflict = true;
 }
 

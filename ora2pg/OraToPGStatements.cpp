@@ -330,8 +330,23 @@ void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
   if (!O) return;
   const std::string Name = ChildText(O.firstChild("variable_name"), "full_name");
   TStringResult Q;
-  if (const XmlNode S = O.firstChild("select_statement")) Q = AnalizaSelect(S);
-  else Q = OpenForText(ChildText(O, "dynamic_string"));
+  if (const XmlNode S = O.firstChild("select_statement")) {
+    Q = AnalizaSelect(S);
+  } else if (const XmlNode E = O.firstChild("dynamic_expression").firstChild("expression")) {
+    // A text Oracle reads at run time, with the values bound to its placeholders (USING).
+    const XmlNode U = O.firstChild("using_list");
+    const int Markers = FMarkers.count();
+    Q = DynamicSqlInPG(E, U, "OPEN FOR");
+    if (FMarkers.count() == Markers) Q.PG = "EXECUTE " + Q.PG;
+    if (CountChildNodes(U, "expression") > 0) {
+      const TStringResult B = ExpressionList(U);
+      Q = {Q.Ora + " USING " + B.Ora, Q.PG + " USING " + B.PG};
+    }
+  } else {
+    const std::string Text = ChildText(O, "dynamic_string");
+    MarkNotTranslated("OPEN FOR of a text built at run time or with bind values", FCurrentLine);
+    Q = {Text, Text};
+  }
   WriteBoth("OPEN " + Name + " FOR ", "OPEN " + Name + " FOR ");
   WriteBoth(Q.Ora + ";", Q.PG + ";");
 }
@@ -988,12 +1003,56 @@ int NumberPlaceholders(std::string& Text) {
 
 }  // namespace
 
+std::vector<std::string> TOracleToPostGre::BindTypes(const XmlNode& Using) {
+  // Each value bound is of its declaration's type, or of the kind the translator knows it by.
+  std::vector<std::string> Types;
+  for (XmlNode V = Using.firstChild(); V; V = V.nextSibling()) {
+    if (!V.isElement()) continue;
+    const XmlNode Value = V.firstChild("expression") ? V.firstChild("expression") : V;
+    const auto Declared = NodeAttribute(Value, "expr_type") == "simple_object_name_t"
+                              ? FDeclaredTypes.find(DeclaredName(Value))
+                              : FDeclaredTypes.end();
+    const ValueKind Kind = KindOf(Value);
+    Types.push_back(Declared != FDeclaredTypes.end() ? AnchoredType(Declared->second)
+                    : TextOperand(Value)          ? "VARCHAR2(32767)"
+                    : Kind == ValueKind::Number   ? "NUMBER"
+                    : Kind == ValueKind::Date     ? (TimestampValue(Value) ? "TIMESTAMP" : "DATE")
+                                                  : "");
+  }
+  return Types;
+}
+
+TStringResult TOracleToPostGre::DynamicSqlInPG(const XmlNode& Text, const XmlNode& Using, const std::string& What) {
+  const TStringResult S = GetExpression(Text, false);
+  const int Binds = CountChildNodes(Using, "expression");
+  int Placeholders = 0;
+  std::string PG;
+  // The text is Oracle's: written as a literal it is translated here. Oracle binds :name or :n by position;
+  // PL/pgSQL reads $1, $2...
+  const bool Literal = NodeAttribute(Text, "expr_type") == "simple_constant_t" && S.Ora.size() >= 2 &&
+                       S.Ora.front() == '\'' && S.Ora.back() == '\'';
+  if (Literal) {
+    std::string Numbered = S.Ora;
+    Placeholders = NumberPlaceholders(Numbered);
+    const std::string Translated = DynamicTextInPG(Numbered, BindTypes(Using));
+    PG = Translated.empty() ? Numbered : Translated;
+  } else if (const std::optional<std::string> Built = BuiltTextInPG(Text, BindTypes(Using), What, Placeholders)) {
+    PG = *Built;
+  } else {
+    return S;
+  }
+  if (Binds > 0 && Placeholders != Binds)
+    MarkNotTranslated(What + " USING with " + std::to_string(Binds) + " values for " + std::to_string(Placeholders) +
+                          " placeholders",
+                      FCurrentLine);
+  return {S.Ora, PG};
+}
+
 void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   const XmlNode X = aNode.firstChild("execute_immediate_statement");
   const XmlNode D = X ? X.firstChild("dynamic_string") : kNoNode;
   const XmlNode E = D ? D.firstChild("expression") : kNoNode;
   if (!E) return;
-  const TStringResult S = GetExpression(E, false);
   TStringResult Into;
   if (const XmlNode IL = X.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
@@ -1011,45 +1070,78 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   const std::string IO = Into.Ora.empty() ? "" : " INTO " + Into.Ora;
   // A dynamic query read INTO variables raises NO_DATA_FOUND and TOO_MANY_ROWS as a static one does.
   const std::string IP = Into.Ora.empty() ? "" : " INTO STRICT " + Into.PG;
+  const XmlNode U = X.firstChild("using_list");
+  // A value bound OUT or IN OUT is written back by the statement (a PL/SQL block, RETURNING INTO); PL/pgSQL's
+  // EXECUTE binds values only.
+  if (Upper(NodeAttribute(U, "out_binds")) == "TRUE") MarkNotTranslated("EXECUTE IMMEDIATE USING OUT", FCurrentLine);
   TStringResult Using;
-  const int Binds = CountChildNodes(X.firstChild("using_list"), "expression");
-  if (Binds > 0) {
-    const TStringResult B = ExpressionList(X.firstChild("using_list"));
+  if (CountChildNodes(U, "expression") > 0) {
+    const TStringResult B = ExpressionList(U);
     Using = {" USING " + B.Ora, " USING " + B.PG};
   }
-  std::string Text = S.PG;
-  // The text is Oracle's: written as a literal it is translated here; one built at run time is not seen by the
-  // translator at all. Oracle binds :name or :n by position; PL/pgSQL reads $1, $2...
-  const bool Literal = NodeAttribute(E, "expr_type") == "simple_constant_t" && S.Ora.size() >= 2 &&
-                       S.Ora.front() == '\'' && S.Ora.back() == '\'';
-  if (Literal) {
-    std::string Numbered = S.Ora;
-    const int Placeholders = NumberPlaceholders(Numbered);
-    // Each value bound is of its declaration's type, or of the kind the translator knows it by.
-    std::vector<std::string> BindTypes;
-    for (XmlNode V = X.firstChild("using_list").firstChild(); V; V = V.nextSibling()) {
-      if (!V.isElement()) continue;
-      const XmlNode Value = V.firstChild("expression") ? V.firstChild("expression") : V;
-      const auto Declared = NodeAttribute(Value, "expr_type") == "simple_object_name_t"
-                                ? FDeclaredTypes.find(DeclaredName(Value))
-                                : FDeclaredTypes.end();
-      const ValueKind Kind = KindOf(Value);
-      BindTypes.push_back(Declared != FDeclaredTypes.end() ? AnchoredType(Declared->second)
-                          : TextOperand(Value)          ? "VARCHAR2(32767)"
-                          : Kind == ValueKind::Number   ? "NUMBER"
-                          : Kind == ValueKind::Date     ? (TimestampValue(Value) ? "TIMESTAMP" : "DATE")
-                                                        : "");
+  const TStringResult Text = DynamicSqlInPG(E, U, "EXECUTE IMMEDIATE");
+  WriteBoth("EXECUTE IMMEDIATE " + Text.Ora + IO + Using.Ora + ";", "EXECUTE " + Text.PG + IP + Using.PG + ";");
+  // SQL%ROWCOUNT then counts the rows of a dynamic query read INTO or a DML statement, as PL/pgSQL's count after
+  // EXECUTE does; after a block, DDL or a query Oracle only prepares it is left unread.
+  std::size_t At = Text.Ora.find_first_not_of("'( \t\r\n");
+  std::string Verb;
+  while (At < Text.Ora.size() && std::isalpha(static_cast<unsigned char>(Text.Ora[At]))) Verb += Text.Ora[At++];
+  static const std::set<std::string> Changes{"INSERT", "UPDATE", "DELETE", "MERGE"};
+  if (Changes.count(Upper(Verb)) || (!Into.Ora.empty() && (Upper(Verb) == "SELECT" || Upper(Verb) == "WITH")))
+    CountedStatementEnds(aNode);
+}
+
+namespace {
+
+// The numbered placeholders ($1) of a dynamic text stand as names the agent reads (kvz_bind1), and are put back
+// after.
+std::string SwapBinds(const std::string& T, const std::string& From, const std::string& To) {
+  std::string Out;
+  for (std::size_t I = 0; I < T.size(); ++I) {
+    if (T.compare(I, From.size(), From) == 0 && I + From.size() < T.size() &&
+        std::isdigit(static_cast<unsigned char>(T[I + From.size()]))) {
+      Out += To;
+      I += From.size() - 1;
+      continue;
     }
-    const std::string Translated = DynamicTextInPG(Numbered, BindTypes);
-    Text = Translated.empty() ? Numbered : Translated;
-    if (Binds > 0 && Placeholders != Binds)
-      MarkNotTranslated("EXECUTE IMMEDIATE USING with " + std::to_string(Binds) + " values for " +
-                            std::to_string(Placeholders) + " placeholders",
-                        FCurrentLine);
-  } else {
-    MarkNotTranslated("EXECUTE IMMEDIATE of a text built at run time", FCurrentLine);
+    Out += T[I];
   }
-  WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + Using.Ora + ";", "EXECUTE " + Text + IP + Using.PG + ";");
+  return Out;
+}
+
+}  // namespace
+
+bool TOracleToPostGre::DynamicStatementInPG(const std::string& Oracle, const std::vector<std::string>& BindTypes,
+                                            std::string& PG, const TDynamicCheck& Check) {
+  TOracleToPostGre Inner;
+  Inner.SkemaOraZederi = SkemaOraZederi;
+  const auto Declare = [&Inner](const std::string& Name, const std::string& Type) {
+    Inner.RecordDeclaredType(Name, Type);
+    Inner.FDynamicValues.insert(Upper(Name));
+  };
+  for (std::size_t I = 0; I < BindTypes.size(); ++I)
+    if (!BindTypes[I].empty()) Declare("kvz_bind" + std::to_string(I + 1), BindTypes[I]);
+  const bool Read = Inner.OracleToXmlByClipBoard(pf::rtl::StringList(SwapBinds(Oracle, "$", "kvz_bind")), false);
+  if (!Read) return false;
+  if (Check) {
+    // The tree is examined before it is written, also where it has no translation: the reason found there is the
+    // one given.
+    pf::xml::XmlDocument Tree;
+    try {
+      Tree.loadFromString(Inner.FXmlText);
+    } catch (const std::exception&) {
+      return false;
+    }
+    std::map<std::string, std::string> Types;
+    if (!Check(Tree, Types)) return false;
+    for (const auto& [Name, Type] : Types) Declare(Name, Type);
+  }
+  if (!Inner.XmlToPostgres() || !Inner.LastAgentError().empty()) return false;
+  // The statement without its final semicolon and line breaks.
+  PG = SwapBinds(Inner.FPGOutput.text(), "kvz_bind", "$");
+  while (!PG.empty() && (PG.back() == '\r' || PG.back() == '\n' || PG.back() == ' ')) PG.pop_back();
+  if (!PG.empty() && PG.back() == ';' && Oracle.find(';') == std::string::npos) PG.pop_back();
+  return true;
 }
 
 std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
@@ -1059,53 +1151,240 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
     Oracle += OraLiteral[I];
     if (OraLiteral[I] == '\'' && I + 2 < OraLiteral.size() && OraLiteral[I + 1] == '\'') ++I;
   }
-  // The numbered placeholders ($1) stand as names the agent reads, and are put back after.
-  const auto Swap = [](const std::string& T, const std::string& From, const std::string& To) {
-    std::string Out;
-    for (std::size_t I = 0; I < T.size(); ++I) {
-      if (T.compare(I, From.size(), From) == 0 && I + From.size() < T.size() &&
-          std::isdigit(static_cast<unsigned char>(T[I + From.size()]))) {
-        Out += To;
-        I += From.size() - 1;
-        continue;
-      }
-      Out += T[I];
-    }
-    return Out;
-  };
-  Oracle = Swap(Oracle, "$", "kvz_bind");
-  TOracleToPostGre Inner;
-  Inner.SkemaOraZederi = SkemaOraZederi;
-  for (std::size_t I = 0; I < BindTypes.size(); ++I)
-    if (!BindTypes[I].empty()) Inner.RecordDeclaredType("kvz_bind" + std::to_string(I + 1), BindTypes[I]);
-  const bool Read = Inner.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false);
-  if (!Read || !Inner.XmlToPostgres() || !Inner.LastAgentError().empty()) {
+  std::string PG;
+  if (!DynamicStatementInPG(Oracle, BindTypes, PG)) {
     MarkNotTranslated("EXECUTE IMMEDIATE of a text without a translation", FCurrentLine);
     return {};
   }
-  // The statement without its final semicolon and line breaks, quoted again.
-  std::string PG = Swap(Inner.FPGOutput.text(), "kvz_bind", "$");
-  while (!PG.empty() && (PG.back() == '\r' || PG.back() == '\n' || PG.back() == ' ')) PG.pop_back();
-  if (!PG.empty() && PG.back() == ';' && Oracle.find(';') == std::string::npos) PG.pop_back();
-  std::string Quoted = "'";
-  for (char C : PG) Quoted += C == '\'' ? std::string("''") : std::string(1, C);
-  return Quoted + "'";
+  return SqlLiteral(PG);
 }
 
-TStringResult TOracleToPostGre::OpenForText(const std::string& Text) {
-  const std::string T = Trim(Text);
-  // One literal: its quotes, inside, come in pairs.
-  bool Literal = T.size() >= 2 && T.front() == '\'' && T.back() == '\'';
-  for (std::size_t I = 1; Literal && I + 1 < T.size(); ++I)
-    if (T[I] == '\'') Literal = T[++I] == '\'' && I + 1 < T.size();
-  std::string Numbered = T;
-  // Bind values (USING) are not in the tree the agent answers: a text with placeholders is marked with the others.
-  if (!Literal || NumberPlaceholders(Numbered) > 0) {
-    MarkNotTranslated("OPEN FOR of a text built at run time or with bind values", FCurrentLine);
-    return {Text, Text};
+namespace {
+
+// A part of a dynamic text joined with ||: a text known as written, or an operand known at run time only.
+struct TJoinedPart {
+  std::string Text;
+  XmlNode Operand;
+};
+
+// The text of a literal written in a dynamic text's chain (a quoted text, NULL, a number, CHR of an ASCII code);
+// nothing for any other operand.
+std::optional<std::string> WrittenText(const XmlNode& E) {
+  const std::string T = TOracleToPostGre::NodeAttribute(E, "expr_type");
+  if (T == "simple_constant_t") {
+    const std::string V = Trim(ChildText(E.firstChild("constant_expr").firstChild("literal"), "value"));
+    if (V.size() >= 2 && V.front() == '\'' && V.back() == '\'') {
+      std::string Text;
+      for (std::size_t I = 1; I + 1 < V.size(); ++I) {
+        Text += V[I];
+        if (V[I] == '\'') ++I;
+      }
+      return Text;
+    }
+    if (Upper(V) == "NULL") return std::string();
+    if (IsInteger(V) && V.size() < 10) return std::to_string(std::stol(V));
+    return std::nullopt;
   }
-  const std::string Translated = DynamicTextInPG(T);
-  return {Text, Translated.empty() ? Text : "EXECUTE " + Translated};
+  if (T == "function_t" && CallName(E) == "CHR") {
+    const XmlNode Args = E.firstChild("functionCall_expr").firstChild("functionCall").firstChild("generic_function")
+                             .firstChild("functionArgs");
+    const XmlNode A = Args ? Args.firstChild("expression") : kNoNode;
+    if (!A || TOracleToPostGre::CountChildNodes(Args, "expression") != 1 ||
+        TOracleToPostGre::NodeAttribute(A, "expr_type") != "simple_constant_t")
+      return std::nullopt;
+    const std::string Code = Trim(ChildText(A.firstChild("constant_expr").firstChild("literal"), "value"));
+    if (!IsInteger(Code) || Code.size() > 3 || std::stoi(Code) < 1 || std::stoi(Code) > 127) return std::nullopt;
+    return std::string(1, static_cast<char>(std::stoi(Code)));
+  }
+  return std::nullopt;
+}
+
+// The parts of a text joined with || (through parentheses), left to right.
+void JoinedParts(const XmlNode& E, std::vector<TJoinedPart>& Parts) {
+  const std::string T = TOracleToPostGre::NodeAttribute(E, "expr_type");
+  if (T == "concatenate_t") {
+    const XmlNode B = E.firstChild("binary_expr");
+    JoinedParts(B.firstChild("first_expr"), Parts);
+    JoinedParts(B.firstChild("second_expr"), Parts);
+    return;
+  }
+  const XmlNode Inner = T == "parenthesis_t" ? E.firstChild("parenthesis_expr").firstChild("first_expr") : kNoNode;
+  if (TOracleToPostGre::NodeAttribute(Inner, "expr_type") == "concatenate_t") return JoinedParts(Inner, Parts);
+  if (const std::optional<std::string> Text = WrittenText(E)) {
+    if (!Parts.empty() && !Parts.back().Operand) Parts.back().Text += *Text;
+    else Parts.push_back({*Text, kNoNode});
+    return;
+  }
+  Parts.push_back({{}, E});
+}
+
+// The name an operand of a dynamic text stands as in its template (kvz_dyn1_, kvz_dyn2_...): a name the agent reads
+// wherever a name or a value stands; the _ ends it, so that no name is the start of another.
+std::string OperandName(std::size_t I) { return "kvz_dyn" + std::to_string(I + 1) + "_"; }
+
+bool NameChar(char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#'; }
+
+// Where the operand named N stands in the template's tree: only where its text at run time is kept as it is
+// written, a name (of a table, a sequence, a column, a part of a qualified name) or a value (in a quoted literal,
+// compared, a number's text (Number) wherever a value stands). As a whole condition, an expression's operand, an
+// alias, a routine, a list (select items aside) or a keyword it is Oracle SQL the translator would have to read.
+// A tree without it (a statement the agent reads as a kind only) does not tell.
+enum class TStands { Unseen, AsNameOrValue, AsOracleSql };
+TStands Stands(const XmlNode& Root, const std::string& N, bool Number) {
+  bool Found = false, Faithful = true;
+  Root.visitElements([&](const XmlNode& E, std::string_view Name) {
+    if (!Faithful) return false;
+    if (Name != "full_name" && Name != "value" && Name != "part_name" && Name != "unknown_expr") return true;
+    const std::string Text = Lower(E.text());
+    if (Text.find(N) == std::string::npos) return false;
+    const XmlNode P = E.parent();
+    const std::string PN = P ? P.name() : std::string();
+    if (Name == "part_name") return false;  // beside its objectName's full_name
+    Found = true;
+    if (Name == "value") {
+      Faithful = !Text.empty() && Text.front() == '\'';
+    } else if (Name == "unknown_expr") {
+      Faithful = false;
+    } else if (PN == "table_name") {
+      Faithful = true;
+    } else if (PN == "objectName") {
+      const XmlNode Ref = P.parent();
+      const XmlNode Expr = Ref ? Ref.parent() : kNoNode;
+      const std::string RN = Ref ? Ref.name() : std::string();
+      const std::string XN = Expr ? Expr.name() : std::string();
+      const std::string Above = Expr && Expr.parent() ? Expr.parent().name() : std::string();
+      if (RN == "column_list") {
+        Faithful = true;  // a column inserted into
+      } else if (RN != "column_referenced_expr") {
+        Faithful = false;
+      } else if (Text.find('.') != std::string::npos) {
+        Faithful = true;  // a part of a qualified name: schema, table, column, sequence
+      } else {
+        // A number's text is a number literal wherever a value stands.
+        // A name tested (compared, matched, NULL, in a range or a list) is a column, or a value compared.
+        static const std::set<std::string> Tests{"comparison_expr", "like_expr", "null_expr", "between_expr"};
+        Faithful = (Number && XN != "condition") || (Above == "result_column") || (Above == "functionArgs") ||
+                   (Tests.count(Above) && XN != "condition") || (Above == "in_expr" && XN == "first_expr") ||
+                   (Above == "assignment_expr" && XN == "first_expr");
+      }
+    } else {
+      Faithful = false;
+    }
+    return false;
+  });
+  return !Found ? TStands::Unseen : Faithful ? TStands::AsNameOrValue : TStands::AsOracleSql;
+}
+
+// The type a column named at run time (N) is read as: that of the value it is compared with (a bound value, a
+// literal), which Oracle compares it with unconverted when the column is of its kind; a text elsewhere.
+std::string ComparedType(const XmlNode& Root, const std::string& N, const std::vector<std::string>& BindTypes) {
+  std::string Type = "VARCHAR2(32767)";
+  Root.visitElements([&](const XmlNode& E, std::string_view Name) {
+    if (Name != "full_name" || Lower(E.text()) != N) return true;
+    const XmlNode Ref = E.parent().parent();
+    const XmlNode Side = Ref ? Ref.parent() : kNoNode;
+    const XmlNode Test = Side ? Side.parent() : kNoNode;
+    if (!Test || Ref.name() != "column_referenced_expr" ||
+        (Test.name() != "comparison_expr" && Test.name() != "between_expr"))
+      return false;
+    const XmlNode Other = Test.firstChild(Side.name() == "first_expr" ? "second_expr" : "first_expr");
+    const std::string Kind = TOracleToPostGre::NodeAttribute(Other, "expr_type");
+    if (Kind == "simple_object_name_t") {
+      const std::string Bound = Lower(ExprName(Other));
+      if (StartsWith(Bound, "kvz_bind") && IsInteger(Bound.substr(8))) {
+        const std::size_t I = std::stoul(Bound.substr(8));
+        if (I >= 1 && I <= BindTypes.size() && !BindTypes[I - 1].empty()) Type = BindTypes[I - 1];
+      }
+    } else if (Kind == "simple_constant_t") {
+      const std::string V = Trim(ChildText(Other.firstChild("constant_expr").firstChild("literal"), "value"));
+      if (!V.empty() && V.front() != '\'' && IsNumberText(V)) Type = "NUMBER";
+    }
+    return false;
+  });
+  return Type;
+}
+
+}  // namespace
+
+std::optional<std::string> TOracleToPostGre::BuiltTextInPG(const XmlNode& Text,
+                                                           const std::vector<std::string>& BindTypes,
+                                                           const std::string& What, int& Placeholders) {
+  const std::string Unread = What + " of a text built at run time" + (What == "OPEN FOR" ? " or with bind values" : "");
+  std::vector<TJoinedPart> Parts;
+  const std::string T = NodeAttribute(Text, "expr_type");
+  if (T == "concatenate_t" || T == "parenthesis_t") JoinedParts(Text, Parts);
+  std::vector<XmlNode> Operands;
+  std::string Oracle;
+  for (const TJoinedPart& P : Parts) {
+    if (!P.Operand) {
+      Oracle += P.Text;
+      continue;
+    }
+    Oracle += OperandName(Operands.size());
+    Operands.push_back(P.Operand);
+  }
+  // A text that is one operand is Oracle SQL known only at run time.
+  if (Parts.empty() || (Parts.size() == 1 && Parts.front().Operand)) {
+    MarkNotTranslated(Unread, FCurrentLine);
+    return std::nullopt;
+  }
+  // The template is written as the literal Oracle would run, its binds numbered as a literal's are.
+  std::string Numbered = SqlLiteral(Oracle);
+  Placeholders = NumberPlaceholders(Numbered);
+  std::string Template;
+  for (std::size_t I = 1; I + 1 < Numbered.size(); ++I) {
+    Template += Numbered[I];
+    if (Numbered[I] == '\'') ++I;
+  }
+  bool Misplaced = false;
+  std::string PG;
+  const auto Check = [&](const pf::xml::XmlDocument& Tree, std::map<std::string, std::string>& Types) {
+    for (std::size_t I = 0; I < Operands.size() && !Misplaced; ++I) {
+      const std::string N = OperandName(I);
+      Misplaced = Stands(Tree.documentElement(), N, KindOf(Operands[I]) == ValueKind::Number) == TStands::AsOracleSql;
+      Types[N] = ComparedType(Tree.documentElement(), N, BindTypes);
+    }
+    return !Misplaced;
+  };
+  const bool Translated = DynamicStatementInPG(Template, BindTypes, PG, Check);
+  if (Misplaced) {
+    MarkNotTranslated(What + " of a text whose run-time part is Oracle SQL", FCurrentLine);
+    return std::nullopt;
+  }
+  // Each operand stands once in the translation, where it stood: neither quoted nor joined to another name.
+  const std::string LowerPG = Lower(PG), LowerTemplate = Lower(Template);
+  std::vector<std::pair<std::size_t, std::size_t>> At;  // place in the translation, operand
+  for (std::size_t I = 0; Translated && I < Operands.size(); ++I) {
+    const std::string N = OperandName(I);
+    const std::size_t P = LowerPG.find(N), O = LowerTemplate.find(N);
+    if (P == std::string::npos || LowerPG.find(N, P + 1) != std::string::npos) break;
+    const auto Around = [](const std::string& S, std::size_t From, std::size_t To) {
+      const char B = From > 0 ? S[From - 1] : ' ', A = To < S.size() ? S[To] : ' ';
+      return std::pair<char, char>{NameChar(B) || B == '.' || B == '"' ? B : ' ',
+                                   NameChar(A) || A == '.' || A == '"' ? A : ' '};
+    };
+    const auto InPG = Around(LowerPG, P, P + N.size()), InOracle = Around(LowerTemplate, O, O + N.size());
+    if (InPG.first == '"' || InPG.second == '"' || (InPG.first != ' ' && InPG.first != InOracle.first) ||
+        (InPG.second != ' ' && InPG.second != InOracle.second))
+      break;
+    At.emplace_back(P, I);
+  }
+  if (!Translated || At.size() != Operands.size()) {
+    MarkNotTranslated(Unread, FCurrentLine);
+    return std::nullopt;
+  }
+  // The translation cut at its operands and joined again with them: the text Oracle's code builds, in PostgreSQL.
+  std::sort(At.begin(), At.end());
+  std::string Joined;
+  std::size_t From = 0;
+  const auto Join = [&Joined](const std::string& Part) { Joined += (Joined.empty() ? "" : " || ") + Part; };
+  for (const auto& [P, I] : At) {
+    if (P > From) Join(SqlLiteral(PG.substr(From, P - From)));
+    Join(ConcatOperand(Operands[I], GetExpression(Operands[I], false).PG));
+    From = P + OperandName(I).size();
+  }
+  if (From < PG.size()) Join(SqlLiteral(PG.substr(From)));
+  return Joined;
 }
 
 namespace {

@@ -279,6 +279,9 @@ private:
   // outcome, and a body that raises its first marker where it has one of its own.
   void RoutineWritten(int Start, int MarkersBefore, bool Nested);
   std::map<std::string, std::string> FDeclaredTypes;  // upper-case name -> Oracle type, current routine
+  // Upper-case names standing in a dynamic text for its binds and its run-time parts: values of their declared
+  // types, never columns of the text's tables (which a table named at run time leaves open).
+  std::set<std::string> FDynamicValues;
   bool FInBlockDeclare = false;    // declarations of a nested block are written on PostgreSQL too
   struct LocalRoutine {
     std::string PGName;
@@ -639,8 +642,23 @@ private:
   // The text of EXECUTE IMMEDIATE written as a literal, translated by the agent; empty and marked without one. Its
   // placeholders, in order, take the Oracle types of the values bound to them (BindTypes, "" where none is known).
   std::string DynamicTextInPG(const std::string& OraLiteral, const std::vector<std::string>& BindTypes = {});
-  // The query a cursor is opened for when Oracle reads it from a text: a literal one translated, any other marked.
-  TStringResult OpenForText(const std::string& Text);
+  // One dynamic statement's Oracle text (binds numbered $1, $2...) translated by an inner translator, into PG; false
+  // without a translation, or where Check refuses the tree the agent read. Check may name values the text reads,
+  // with their Oracle types.
+  using TDynamicCheck =
+      std::function<bool(const pf::xml::XmlDocument& Tree, std::map<std::string, std::string>& Types)>;
+  bool DynamicStatementInPG(const std::string& Oracle, const std::vector<std::string>& BindTypes, std::string& PG,
+                            const TDynamicCheck& Check = nullptr);
+  // The text a dynamic statement runs (EXECUTE IMMEDIATE, OPEN FOR: What) from its expression and its USING list:
+  // a literal translated, a text joined of literals and operands translated as a template; marked otherwise.
+  TStringResult DynamicSqlInPG(const pf::xml::XmlNode& Text, const pf::xml::XmlNode& Using, const std::string& What);
+  // A text joined with || of literals and operands that stand as names or values: its template translated and cut
+  // at the operands, written as the PostgreSQL concatenation of the pieces and the operands. Placeholders: the binds
+  // the template has. Nothing, and marked, where that would not build the text Oracle's code builds.
+  std::optional<std::string> BuiltTextInPG(const pf::xml::XmlNode& Text, const std::vector<std::string>& BindTypes,
+                                           const std::string& What, int& Placeholders);
+  // The Oracle types of the values a USING list binds ("" where none is known).
+  std::vector<std::string> BindTypes(const pf::xml::XmlNode& Using);
   // The branches of NVL, NVL2, DECODE, CASE, GREATEST or LEAST (their PostgreSQL texts in PGs) converted to the type
   // of the first, which decides Oracle's result: numbers after a text become Oracle's text of them, number
   // literals after a value whose type only the server knows become literals of that type.

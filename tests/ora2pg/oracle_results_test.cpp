@@ -834,7 +834,7 @@ TEST_F(OracleResultsTest, TheHarvestedColumnKindsDecideTheirArithmetic) {
   EXPECT_EQ(Scalar("SELECT trim_scale(sal)::text FROM emp WHERE id = 2"), "1150.5");
 }
 
-// Constructs without a rule are marked; a literal dynamic text is translated and one built at run time marked.
+// Constructs without a rule are marked; a literal dynamic text is translated.
 TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
   ExpectOraclesResults({
       {"ROWNUM <> 1 passes no row", "SELECT COUNT(*) FROM emp WHERE ROWNUM <> 1", "", "0"},
@@ -867,11 +867,119 @@ TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
        "      INSERT INTO res (s) VALUES ('open');\n    END IF;\n  END LOOP;\nEND;",
        {"c%ISOPEN of a cursor at line 5"}},
       {"MAX(PRIOR ename)", "SELECT MAX(PRIOR ename) FROM emp", {"PRIOR outside CONNECT BY at line 1"}},
-      {"a dynamic text built at run time",
-       "DECLARE\n  v VARCHAR2(20);\n  t VARCHAR2(10) := 'emp';\nBEGIN\n"
-       "  EXECUTE IMMEDIATE 'SELECT ename FROM ' || t || ' WHERE id = 1' INTO v;\nEND;",
-       {"EXECUTE IMMEDIATE of a text built at run time at line 5"}},
   });
+}
+
+// A dynamic text built at run time of literals and names or values is the text Oracle's code builds, translated
+// around its run-time parts; where such a part is Oracle SQL (a condition) or the text has no translation it is
+// marked.
+TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
+  const auto Block = [](const std::string& Body) {
+    return "DECLARE\n  n NUMBER;\n  v VARCHAR2(20);\n  c SYS_REFCURSOR;\n  t VARCHAR2(30) := 'emp';\n"
+           "  col VARCHAR2(30) := 'ename';\n  seq VARCHAR2(30) := 'seq_emp';\nBEGIN\n" + Body + "END;";
+  };
+  ExpectOraclesResults({
+      {"a sequence's NEXTVAL by its name, INTO",
+       Block("  EXECUTE IMMEDIATE 'SELECT ' || seq || '.NEXTVAL FROM DUAL' INTO n;\n"
+             "  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "100"},
+      {"a column named at run time updated with bound values, its row count",
+       Block("  EXECUTE IMMEDIATE 'UPDATE emp SET ' || col || ' = :1 WHERE id >= :2' USING 'Brown', 2;\n"
+             "  INSERT INTO res (s, n) VALUES ('updated', SQL%ROWCOUNT);\n"),
+       "SELECT string_agg(ename, ',' ORDER BY id) || ':' || (SELECT n FROM res) FROM emp", "Smith,Brown,Brown:2"},
+      {"DELETE WHERE a named column equals a bound value, its row count",
+       Block("  EXECUTE IMMEDIATE 'DELETE FROM ' || t || ' WHERE ' || col || ' = :1' USING 'Smith';\n"
+             "  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"),
+       "SELECT (SELECT COUNT(*) FROM emp) || ':' || (SELECT n FROM res)", "2:1"},
+      {"a date column named at run time equals a bound date",
+       Block("  col := 'hiredate';\n  EXECUTE IMMEDIATE 'DELETE FROM emp WHERE ' || col || ' = :1'\n"
+             "    USING TO_DATE('31.01.2024 13:45:30', 'DD.MM.YYYY HH24:MI:SS');\n"
+             "  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"),
+       "SELECT (SELECT string_agg(id::text, ',' ORDER BY id) FROM emp) || ':' || (SELECT n FROM res)", "2,3:1"},
+      {"COUNT(*) of a table named at run time, INTO",
+       Block("  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM ' || t INTO n;\n  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "3"},
+      {"a name after its schema, a line break, parentheses and a number joined",
+       Block("  EXECUTE IMMEDIATE 'SELECT COUNT(*)' || CHR(10) || 'FROM kvz_oracle_results.' || (t) || "
+             "' WHERE id > ' || 1 INTO n;\n  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "2"},
+      {"a value inside a quoted literal of the text",
+       Block("  v := 'Jones';\n"
+             "  EXECUTE IMMEDIATE 'SELECT id FROM emp WHERE ename = ''' || v || '''' INTO n;\n"
+             "  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "2"},
+      {"a row read of a table named at run time",
+       Block("  EXECUTE IMMEDIATE 'SELECT ename FROM ' || t || ' WHERE id = 1' INTO v;\n"
+             "  INSERT INTO res (s) VALUES (v);\n"),
+       "SELECT s FROM res", "Smith"},
+      {"a number joined where a value stands",
+       Block("  n := 2;\n  EXECUTE IMMEDIATE 'UPDATE emp SET sal = sal * ' || n || ' WHERE id = ' || n;\n"),
+       "SELECT trim_scale(sal)::text FROM emp WHERE id = 2", "2501"},
+      {"a table named at run time inserted into, its columns listed",
+       Block("  t := 'res';\n  EXECUTE IMMEDIATE 'INSERT INTO ' || t || ' (s, n) VALUES (:1, :2)' USING 'x', 5;\n"),
+       "SELECT s || n FROM res", "x5"},
+      {"the greatest value of a column named at run time",
+       Block("  EXECUTE IMMEDIATE 'SELECT MAX(' || col || ') FROM emp' INTO v;\n  INSERT INTO res (s) VALUES (v);\n"),
+       "SELECT s FROM res", "Smith"},
+      {"a date inside a quoted literal",
+       Block("  v := '2024-01-01';\n"
+             "  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM emp WHERE hiredate > TO_DATE(''' || v || ''', ''YYYY-MM-DD'')'"
+             " INTO n;\n  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "2"},
+      {"columns named at run time tested for NULL, matched, in a range and in a list",
+       Block("  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM emp WHERE ' || col || ' IS NOT NULL AND ' || col || "
+             "' LIKE ''%o%'' AND ' || col || ' BETWEEN ''A'' AND ''T'' AND ' || col || ' IN (''Jones'', ''Scott'')'"
+             " INTO n;\n  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "2"},
+      {"a cursor opened for a built text with a bound value, fetched",
+       Block("  OPEN c FOR 'SELECT ' || col || ' FROM ' || t || ' WHERE id > :1 ORDER BY id' USING 1;\n"
+             "  FETCH c INTO v;\n  INSERT INTO res (s) VALUES (v);\n  FETCH c INTO v;\n"
+             "  INSERT INTO res (s) VALUES (v);\n  CLOSE c;\n"),
+       "SELECT string_agg(s, ',' ORDER BY s) FROM res", "Jones,Scott"},
+  });
+  ExpectMarked({
+      {"a whole condition known at run time",
+       Block("  v := 'id > 1';\n  EXECUTE IMMEDIATE 'DELETE FROM emp WHERE ' || v;\n"),
+       {"EXECUTE IMMEDIATE of a text whose run-time part is Oracle SQL at line 10"}},
+      {"a cursor's condition known at run time",
+       Block("  OPEN c FOR 'SELECT id FROM emp WHERE ' || v;\n  CLOSE c;\n"),
+       {"OPEN FOR of a text whose run-time part is Oracle SQL at line 9"}},
+      {"an order known at run time",
+       Block("  OPEN c FOR 'SELECT id FROM emp ORDER BY ' || col;\n  CLOSE c;\n"),
+       {"OPEN FOR of a text whose run-time part is Oracle SQL at line 9"}},
+      {"a clause known at run time", Block("  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM emp ' || col INTO n;\n"),
+       {"EXECUTE IMMEDIATE of a text whose run-time part is Oracle SQL at line 9"}},
+      {"a text known at run time in an expression",
+       Block("  EXECUTE IMMEDIATE 'UPDATE emp SET sal = sal * ' || col;\n"),
+       {"EXECUTE IMMEDIATE of a text whose run-time part is Oracle SQL at line 9"}},
+      {"a value bound OUT, which the text's RETURNING INTO writes",
+       Block("  EXECUTE IMMEDIATE 'UPDATE ' || t || ' SET sal = sal + 1 WHERE id = :1 RETURNING sal INTO :2'\n"
+             "    USING 1, OUT n;\n"),
+       {"EXECUTE IMMEDIATE USING OUT at line 9"}},
+      {"the row count after a dynamic block",
+       Block("  EXECUTE IMMEDIATE 'BEGIN DELETE FROM ' || t || ' WHERE id = 1; END;';\n"
+             "  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"),
+       {"SQL%ROWCOUNT not read right after the statement it counts at line 10"}},
+      {"a text whose template has no translation",
+       Block("  EXECUTE IMMEDIATE 'GRANT SELECT ON ' || t || ' TO PUBLIC';\n"),
+       {"EXECUTE IMMEDIATE of a text built at run time at line 9"}},
+      {"a text that is one variable", Block("  v := 'DELETE FROM emp';\n  EXECUTE IMMEDIATE v;\n"),
+       {"EXECUTE IMMEDIATE of a text built at run time at line 10"}},
+  });
+  // In a package: a name in a package variable and a parameter, a number read back.
+  CreatePackage("PKG_DYN",
+                "PACKAGE pkg_dyn AS\n  g_table VARCHAR2(30) := 'res';\n"
+                "  FUNCTION next_into(p_seq VARCHAR2) RETURN NUMBER;\nEND pkg_dyn;",
+                "PACKAGE BODY pkg_dyn AS\n"
+                "  FUNCTION next_into(p_seq VARCHAR2) RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+                "    EXECUTE IMMEDIATE 'SELECT ' || p_seq || '.NEXTVAL FROM DUAL' INTO n;\n"
+                "    EXECUTE IMMEDIATE 'INSERT INTO ' || g_table || ' (n) VALUES (:1)' USING n;\n"
+                "    EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM ' || g_table INTO n;\n"
+                "    RETURN n;\n  END;\nEND pkg_dyn;");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_DYN_next_into(NULL, 'seq_emp')"), "1");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_DYN_next_into(NULL, 'seq_emp')"), "2");
+  // Two values the sequence gave in turn (a sequence keeps its values across the cases rolled back above).
+  EXPECT_EQ(Scalar("SELECT (max(n) - min(n)) || ':' || count(*) FROM res"), "1:2");
 }
 
 // Constructs that ran with another value than Oracle's give Oracle's value, or are marked with their line where only

@@ -143,7 +143,12 @@ TEST_F(ProvenConstructsTest, EveryProvenStatementComputesOraclesValue) {
                    {"a literal text", Block("  c SYS_REFCURSOR;\n  e VARCHAR2(20);\n",
                                             "  OPEN c FOR 'SELECT ename FROM emp WHERE NVL(comm, 0) = 0 ORDER BY id';\n"
                                             "  FETCH c INTO e;\n  CLOSE c;\n  INSERT INTO res (s) VALUES (e);\n"),
-                    kS, "Smith"}})},
+                    kS, "Smith"},
+                   {"a literal text with a value bound (USING)",
+                    Block("  c SYS_REFCURSOR;\n  e VARCHAR2(20);\n",
+                          "  OPEN c FOR 'SELECT ename FROM emp WHERE id = :x' USING 3;\n"
+                          "  FETCH c INTO e;\n  CLOSE c;\n  INSERT INTO res (s) VALUES (e);\n"),
+                    kS, "Scott"}})},
            {"IF", Proof({{"IF, ELSIF, ELSE",
                           Block("  n NUMBER := 2;\n",
                                 "  IF n = 1 THEN\n    INSERT INTO res (s) VALUES ('one');\n  ELSIF n = 2 THEN\n"
@@ -349,9 +354,6 @@ TEST_F(ProvenConstructsTest, AStatementOutsideTheTableIsMarked) {
       {"OPEN FOR of a text built at run time",
        "DECLARE\n  c SYS_REFCURSOR;\n  q VARCHAR2(100) := 'SELECT 1 FROM dual';\nBEGIN\n  OPEN c FOR q;\n  CLOSE c;\nEND;",
        {"OPEN FOR of a text built at run time or with bind values at line 5"}},
-      {"OPEN FOR USING", "DECLARE\n  c SYS_REFCURSOR;\nBEGIN\n  OPEN c FOR 'SELECT 1 FROM emp WHERE id = :x' USING 1;\n"
-                         "  CLOSE c;\nEND;",
-       {"OPEN FOR of a text built at run time or with bind values at line 4"}},
       {"conditional compilation", "BEGIN\n  $IF DBMS_DB_VERSION.VER_LE_11 $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
                                   "  $END\nEND;",
        {"statement $IF without a proven rule at line 2"}},

@@ -1579,9 +1579,20 @@ private:
       if (const Node* s = child<g::select_stmt>(n)) {
         selectStatement(*child<g::query_expr>(*s));
       } else {
+        // The text as written, and its expression and the values bound to it (USING), read as EXECUTE
+        // IMMEDIATE's are.
+        const std::vector<const Node*> exprs = childrenOf<g::expr>(n);
         open("dynamic_string");
-        w_.text(text(*child<g::expr>(n)));
+        w_.text(text(*exprs.front()));
         close();
+        open("dynamic_expression");
+        expr(*exprs.front(), "expression");
+        close();
+        if (exprs.size() > 1) {
+          open("using_list");
+          for (std::size_t i = 1; i < exprs.size(); ++i) expr(*exprs[i], "expression");
+          close();
+        }
       }
       close();
     } else if (n.is_type<g::open_stmt>()) {
@@ -1624,6 +1635,18 @@ private:
       }
       if (const Node* u = child<g::using_clause>(n)) {
         open("using_list");
+        // A value bound OUT or IN OUT (its mode written before it) is written back by the statement.
+        const char* from = u->string_view().data();
+        bool out = false;
+        for (const auto& e : u->children) {
+          std::string gap(from, e->string_view().data());
+          for (char& c : gap) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          for (std::size_t at = gap.find("out"); !out && at != std::string::npos; at = gap.find("out", at + 1))
+            out = (at == 0 || !std::isalnum(static_cast<unsigned char>(gap[at - 1]))) &&
+                  (at + 3 == gap.size() || !std::isalnum(static_cast<unsigned char>(gap[at + 3])));
+          from = e->string_view().data() + e->string_view().size();
+        }
+        if (out) attr("out_binds", "TRUE");
         for (const auto& e : u->children) expr(*e, "expression");
         close();
       }
