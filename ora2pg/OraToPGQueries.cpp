@@ -333,6 +333,25 @@ std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::stri
   return M[1].str();
 }
 
+namespace {
+
+// Elements of Oracle's scalar types as PostgreSQL names them: a row of each has the one column COLUMN_VALUE.
+bool ScalarRows(const std::string& PGType) {
+  static const std::regex Scalar(
+      R"(^(numeric|integer|int|bigint|smallint|varchar|text|char|bpchar|timestamp|timestamptz|date|boolean|bytea|)"
+      R"(double precision|real|interval|kvz_varchar_\d+_byte)\b.*$)",
+      std::regex::icase);
+  return std::regex_match(PGType, Scalar);
+}
+
+// The name a TABLE() expression calls (upper case): a call with arguments or a name alone.
+std::string CalledName(const XmlNode& Expr) {
+  const std::string Called = CallName(Expr);
+  return Called.empty() ? ExprName(Expr) : Called;
+}
+
+}  // namespace
+
 bool TOracleToPostGre::ReadsCollectionTable(const XmlNode& aNode) const { return CollectionColumnKind(aNode) != 0; }
 
 char TOracleToPostGre::CollectionColumnKind(const XmlNode& aNode) const {
@@ -343,6 +362,15 @@ char TOracleToPostGre::CollectionColumnKind(const XmlNode& aNode) const {
   std::string Alias;
   for (XmlNode T = From ? From.firstChild("table_reference") : kNoNode; T; T = T.nextSibling()) {
     if (T.name() != "table_reference" || NodeAttribute(T, "type") != "collection") continue;
+    if (const auto Rows = FPipedRows.find(CalledName(T.firstChild("collection")));
+        Rows != FPipedRows.end() && ScalarRows(Rows->second)) {
+      const std::string Element = Lower(Rows->second);
+      return StartsWith(Element, "numeric") || StartsWith(Element, "int") || StartsWith(Element, "bigint") ||
+                     StartsWith(Element, "smallint")
+                 ? 'N'
+             : StartsWith(Element, "timestamp") || StartsWith(Element, "date") ? 'D'
+                                                                               : 'S';
+    }
     const std::string Var = CollectionTable(ChildText(T, "source_text"), Alias);
     if (Var.empty()) continue;
     const std::string& Declared = FDeclaredTypes.at(Upper(Var));
@@ -363,6 +391,23 @@ TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
   if (std::string Alias; NodeAttribute(Ref, "type") == "collection") {
     if (const std::string Var = CollectionTable(Text, Alias); !Var.empty())
       return {Text, "unnest(" + Var + ") AS " + Alias + "(column_value)"};
+  }
+  // TABLE(f(...)) of a pipelined function: the set of rows its function returns, of the one column COLUMN_VALUE
+  // where its elements are of a scalar type.
+  if (const XmlNode C = Ref.firstChild("collection"); C && NodeAttribute(Ref, "type") == "collection") {
+    const XmlNode Was = std::exchange(FSetCallAt, C);
+    const bool WasWritten = std::exchange(FSetCallWritten, false);
+    const TStringResult X = GetExpression(C, false);
+    const bool Written = FSetCallWritten;
+    FSetCallAt = Was;
+    FSetCallWritten = WasWritten;
+    if (Written) {
+      const XmlNode A = Ref.firstChild("alias_clause");
+      const std::string Alias = A ? ChildText(A.firstChild("object_name"), "full_name") : "kvz_table";
+      const auto Rows = FPipedRows.find(CalledName(C));
+      const bool Scalar = Rows != FPipedRows.end() && ScalarRows(Rows->second);
+      return {Text, X.PG + " AS " + Alias + (Scalar ? "(column_value)" : "")};
+    }
   }
   MarkNotTranslated("FROM " + Upper(Trim(Text.substr(0, Text.find('(')))), FCurrentLine);
   return {Text, Text};

@@ -927,6 +927,18 @@ void TOracleToPostGre::WriteCaseByBranchNumber(const XmlNode& C) {
   WriteBoth("END CASE;", "END CASE;");
 }
 
+// PIPE ROW(x): x is the next row of the set the function returns; a number or a date piped as text is Oracle's
+// text of it.
+void TOracleToPostGre::PerformPipeRowStmt(const XmlNode& aNode) {
+  const XmlNode P = aNode.firstChild("pipe_row_statement");
+  const XmlNode E = P ? P.firstChild("expression") : kNoNode;
+  if (!E || !FPiping) return MarkNotTranslated("PIPE ROW outside a PIPELINED function", FCurrentLine);
+  const TStringResult X = GetExpression(E, false);
+  FOraOutput.add("PIPE ROW(" + X.Ora + ");");
+  FPGOutput.add("RETURN NEXT " + (!FPipedElement.empty() && TextType(FPipedElement) ? AsTextValue(E, X.PG) : X.PG) +
+                ";");
+}
+
 void TOracleToPostGre::PerformReturnStmt(const XmlNode& aNode) {
   const XmlNode R = aNode.firstChild("return_statement");
   const XmlNode E = R ? R.firstChild("expression") : kNoNode;

@@ -1019,6 +1019,26 @@ private:
   void WriteCaseByBranchNumber(const pf::xml::XmlNode& CaseExpr);
   void PerformReturnStmt(const pf::xml::XmlNode& aNode);
   std::string FReturnType;  // the Oracle type the function being written returns; empty in a procedure
+  // A pipelined function: each PIPE ROW gives a row of the set its PostgreSQL function returns.
+  void PerformPipeRowStmt(const pf::xml::XmlNode& aNode);
+  std::string FPipedElement;  // the Oracle type of the rows the pipelined function being written gives; else empty
+  bool FPiping = false;  // the function being written is a pipelined one
+  std::set<std::string> FPipelined;  // the PostgreSQL names (upper case) of the pipelined functions known
+  // The PostgreSQL type of the rows of each pipelined function known, by the names a call gives it (upper case):
+  // its own, and qualified by its package.
+  std::map<std::string, std::string> FPipedRows;
+  // The element type of the collection type Type a pipelined function returns (Oracle's, PostgreSQL's); empty when
+  // it names no collection whose elements PostgreSQL can return as rows.
+  std::pair<std::string, std::string> PipedElementOf(const std::string& Type);
+  void RecordPipelined(const std::string& Name, const std::string& PGName, const std::string& RetType);
+  // The call of a pipelined function written as its set of rows where TABLE() reads it (FSetCallAt, the expression
+  // TABLE() holds), marked anywhere else; false for a call of any other function.
+  bool PipedCall(const pf::xml::XmlNode& Call, const std::string& Name, const std::string& PGName,
+                 const std::string& Padded, TStringResult& R);
+  // The body of the pipelined function written from the line From on ends its rows at NO_DATA_FOUND.
+  void EndRowsAtNoDataFound(int From);
+  pf::xml::XmlNode FSetCallAt;
+  bool FSetCallWritten = false;
   void PerformExecuteImmediateStmt(const pf::xml::XmlNode& aNode);
   void PerformBlockWithLabelStmt(const pf::xml::XmlNode& aNode);
   // The body of a block with handlers being written: its label and the number of its variables.

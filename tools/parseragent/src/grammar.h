@@ -446,8 +446,11 @@ struct into_list : seq<opt<bulk_collect>, k_into, list<expr, comma>> {};
 struct table_name : seq<name, _> {};
 struct named_table : seq<table_name, opt<not_at<reserved>, alias>> {};
 struct subquery_table : seq<subquery, opt<not_at<reserved>, alias>> {};
-// TABLE(collection) and XMLTABLE / JSON_TABLE in FROM: recognised; the translator has no rule for them.
-struct collection_table : seq<k_table, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
+// TABLE(collection) in FROM: a collection or a call of a pipelined function, read as an expression where it is one.
+// XMLTABLE / JSON_TABLE: recognised; the translator has no rule for them.
+struct collection_source : seq<expr> {};
+struct collection_table
+    : seq<k_table, _, sor<seq<lpar, collection_source, rpar>, balanced_parens>, _, opt<not_at<reserved>, alias>> {};
 struct document_table : seq<sor<word<TAO_PEGTL_ISTRING("xmltable")>, word<TAO_PEGTL_ISTRING("json_table")>>, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
 struct table_primary : sor<seq<at<k_table>, collection_table>, document_table, subquery_table, named_table> {};
 struct join_kind : sor<seq<k_left, opt<k_outer>>, seq<k_right, opt<k_outer>>, seq<k_full, opt<k_outer>>, k_inner, k_cross> {};

@@ -250,7 +250,7 @@ using Selected = NodeKinds<
         // recognised only
         g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
         g::goto_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
-        g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
+        g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::collection_source, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
         g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting,
         // collections and iteration
         g::choice_key, g::choice_value, g::choice_tail, g::iterator_choice, g::iterator_index, g::iterator_sequence,
@@ -1126,12 +1126,22 @@ private:
     close();
   }
 
+  // TABLE(...), XMLTABLE(...), JSON_TABLE(...) with its alias, as written; the collection TABLE reads as an expression
+  // too where it is one.
+  void collectionTable(const Node& primary) {
+    leaf("source_text", text(primary));
+    if (const Node* source = child<g::collection_source>(primary)) {
+      expr(*source->children.front(), "collection");
+      aliasClause(child<g::alias>(primary));
+    }
+  }
+
   // One side of a FROM item or a join: a named table or a sub-query with its alias.
   void tableSide(std::string_view tag, const Node& primary) {
     open(tag);
     if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>()) {
       attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
-      leaf("source_text", text(primary));
+      collectionTable(primary);
     } else if (primary.is_type<g::subquery_table>()) {
       attr("type", "subquery");
       selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
@@ -1187,7 +1197,7 @@ private:
     if (joins.empty()) {
       if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>()) {
         attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
-        leaf("source_text", text(primary));
+        collectionTable(primary);
       } else if (primary.is_type<g::subquery_table>()) {
         attr("type", "subquery");
         selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
@@ -1638,6 +1648,9 @@ private:
       statementStart("sst_savepoint");
     } else if (n.is_type<g::pipe_row_stmt>()) {
       statementStart("sst_piperow");
+      open("pipe_row_statement");
+      expr(*child<g::expr>(n), "expression");
+      close();
     } else if (n.is_type<g::goto_stmt>()) {
       statementStart("sst_goto");
     } else if (n.is_type<g::conditional_text>()) {
@@ -1758,6 +1771,23 @@ private:
     }
   }
 
+  // Whether a function's head says PIPELINED: it stands among the words after the return type, which the tree does
+  // not keep.
+  static bool pipelined(const Node& r) {
+    const Node* rt = child<g::return_type>(r);
+    if (!rt) return false;
+    const std::string_view type = rt->string_view();
+    const Node* body = child<g::routine_body>(r);
+    const char* end = body ? body->string_view().data() : r.string_view().data() + r.string_view().size();
+    const std::string after = upper(std::string(type.data() + type.size(), end));
+    const auto inWord = [&](std::size_t i) {
+      return i < after.size() && (std::isalnum(static_cast<unsigned char>(after[i])) || after[i] == '_');
+    };
+    for (std::size_t at = after.find("PIPELINED"); at != std::string::npos; at = after.find("PIPELINED", at + 1))
+      if ((at == 0 || !inWord(at - 1)) && !inWord(at + 9)) return true;
+    return false;
+  }
+
   void routine(const Node& r, bool standalone, bool createWritten) {
     const bool isFunction = r.is_type<g::function_def>() || r.is_type<g::function_decl>();
     const bool hasBody = r.is_type<g::function_def>() || r.is_type<g::procedure_def>();
@@ -1766,6 +1796,7 @@ private:
     if (standalone) open(isFunction ? "create_function_statement" : "create_procedure_statement");
     open(isFunction ? (hasBody ? "function_specification_statement" : "function_declare_statement")
                     : (hasBody ? "procedure_specification_statement" : "procedure_declare_statement"));
+    if (pipelined(r)) attr("pipelined", "TRUE");
     fullName(isFunction ? "function_name" : "procedure_name", nameText(*child<g::routine_name>(r)));
     if (const Node* p = child<g::param_list>(r)) parameters(*p);
     if (const Node* rt = child<g::return_type>(r)) valueEl("return_datatype", compactText(*child<g::datatype>(*rt)));

@@ -1,0 +1,142 @@
+// Pipelined functions and the collections TABLE() reads in FROM, run on the test server through the start-up's
+// translator part over a real parser agent: the rows come in Oracle's order with Oracle's values, none where Oracle
+// gives none; a shape without a faithful form is marked.
+
+#include "server_translation.h"
+
+namespace {
+
+class SetFunctionsTest : public ServerTranslationTest {
+protected:
+  SetFunctionsTest() : ServerTranslationTest("ora2pg-setf") {}
+  void SetUp() override {
+    StartOnSchema("kvz_set_functions");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE res (s varchar(200), n numeric)");
+    c_.executeDirect("CREATE TABLE emp (id numeric PRIMARY KEY, name varchar(30), sal numeric)");
+    c_.executeDirect("INSERT INTO emp VALUES (1, 'Ann', 100), (2, 'Bo', 200), (3, 'Cy', 300)");
+  }
+};
+
+const char* const kPipedSpec =
+    "PACKAGE pipes IS\n"
+    "  TYPE t_num IS TABLE OF NUMBER;\n"
+    "  TYPE t_txt IS TABLE OF VARCHAR2(20);\n"
+    "  TYPE r_emp IS RECORD (id NUMBER, name VARCHAR2(30));\n"
+    "  TYPE t_emp IS TABLE OF r_emp;\n"
+    "  FUNCTION nums(n NUMBER) RETURN t_num PIPELINED;\n"
+    "  FUNCTION quarters(n NUMBER) RETURN t_txt PIPELINED;\n"
+    "  FUNCTION emps(p_min NUMBER) RETURN t_emp PIPELINED;\n"
+    "  FUNCTION until_missing(p_last NUMBER) RETURN t_num PIPELINED;\n"
+    "  FUNCTION read_back(n NUMBER) RETURN VARCHAR2;\n"
+    "  PROCEDURE log_emps(p_min NUMBER);\n"
+    "END pipes;";
+
+const char* const kPipedBody =
+    "PACKAGE BODY pipes IS\n"
+    "  FUNCTION nums(n NUMBER) RETURN t_num PIPELINED IS\n"
+    "  BEGIN\n"
+    "    FOR i IN REVERSE 1 .. n LOOP\n"
+    "      PIPE ROW(i * 10);\n"
+    "    END LOOP;\n"
+    "    RETURN;\n"
+    "  END;\n"
+    "  FUNCTION quarters(n NUMBER) RETURN t_txt PIPELINED IS\n"
+    "  BEGIN\n"
+    "    FOR i IN 1 .. n LOOP\n"
+    "      PIPE ROW(i / 4);\n"
+    "    END LOOP;\n"
+    "  END;\n"
+    "  FUNCTION emps(p_min NUMBER) RETURN t_emp PIPELINED IS\n"
+    "    r r_emp;\n"
+    "  BEGIN\n"
+    "    FOR e IN (SELECT id, name FROM emp WHERE sal >= p_min ORDER BY id DESC) LOOP\n"
+    "      r.id := e.id;\n"
+    "      r.name := UPPER(e.name);\n"
+    "      PIPE ROW(r);\n"
+    "    END LOOP;\n"
+    "    RETURN;\n"
+    "  END;\n"
+    "  FUNCTION until_missing(p_last NUMBER) RETURN t_num PIPELINED IS\n"
+    "    v NUMBER;\n"
+    "  BEGIN\n"
+    "    FOR i IN 1 .. p_last LOOP\n"
+    "      SELECT sal INTO v FROM emp WHERE id = i;\n"
+    "      PIPE ROW(v);\n"
+    "    END LOOP;\n"
+    "  END;\n"
+    "  FUNCTION read_back(n NUMBER) RETURN VARCHAR2 IS\n"
+    "    s VARCHAR2(200);\n"
+    "    c NUMBER;\n"
+    "  BEGIN\n"
+    "    FOR r IN (SELECT column_value FROM TABLE(pipes.nums(n))) LOOP\n"
+    "      s := s || r.column_value || ',';\n"
+    "    END LOOP;\n"
+    "    SELECT COUNT(*) INTO c FROM TABLE(nums(n)) WHERE column_value > 15;\n"
+    "    RETURN NVL(s, 'none') || c;\n"
+    "  END;\n"
+    "  PROCEDURE log_emps(p_min NUMBER) IS\n"
+    "  BEGIN\n"
+    "    INSERT INTO res (s, n) SELECT e.name, e.id FROM TABLE(pipes.emps(p_min)) e WHERE e.id < 3;\n"
+    "    INSERT INTO res (s, n) SELECT LISTAGG(column_value, ';') WITHIN GROUP (ORDER BY column_value), COUNT(*)\n"
+    "      FROM TABLE(pipes.quarters(p_min / 100));\n"
+    "  END;\n"
+    "END pipes;";
+
+}  // namespace
+
+// A pipelined function is a set-returning one: PIPE ROW gives its rows in the order piped, RETURN ends them, and
+// TABLE(pkg.f(...)) in FROM reads them as rows of COLUMN_VALUE or of the record's fields; none for a function that
+// pipes none. NO_DATA_FOUND raised in it ends its rows, as a query reading it takes it in Oracle.
+TEST_F(SetFunctionsTest, APipelinedFunctionsRowsAreReadByTable) {
+  CreatePackage("PIPES", kPipedSpec, kPipedBody);
+  const struct {
+    const char* Name;
+    std::string Query, Oracle;
+  } Cases[] = {
+      {"rows of numbers in the order piped", "SELECT kvz_result FROM PIPES_read_back(NULL, 3)", "30,20,10,2"},
+      {"no rows piped", "SELECT kvz_result FROM PIPES_read_back(NULL, 0)", "none0"},
+      {"numbers piped as text are Oracle's texts of them",
+       "SELECT string_agg(q, '|') FROM PIPES_quarters(NULL, 4) q", ".25|.5|.75|1"},
+      {"rows of a record's fields", "SELECT string_agg(id || name, ',') FROM PIPES_emps(NULL, 150)", "3CY,2BO"},
+      {"NO_DATA_FOUND ends the rows piped before it",
+       "SELECT string_agg(trim_scale(v)::text, ',') FROM PIPES_until_missing(NULL, 5) v", "100,200,300"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Scalar(C.Query), C.Oracle) << C.Name;
+  Execute("SELECT PIPES_log_emps(150)");
+  EXPECT_EQ(Scalar("SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res"), ".25;.5:2,BO:2");
+}
+
+// A standalone pipelined function of Oracle's own list type, read by a routine of the same text.
+TEST_F(SetFunctionsTest, AStandalonePipelinedFunctionIsReadByTable) {
+  const std::string PG = g_TranslateOraSqlToPG(
+      "CREATE OR REPLACE FUNCTION kvz_ids(p_from NUMBER) RETURN sys.odcinumberlist PIPELINED IS\nBEGIN\n"
+      "  FOR r IN (SELECT id FROM emp WHERE id >= p_from ORDER BY id DESC) LOOP\n    PIPE ROW (r.id);\n"
+      "  END LOOP;\n  RETURN;\nEND;\n/\n"
+      "CREATE OR REPLACE PROCEDURE kvz_log_ids(p_from NUMBER) IS\nBEGIN\n"
+      "  FOR r IN (SELECT t.column_value v FROM TABLE(kvz_ids(p_from)) t) LOOP\n"
+      "    INSERT INTO res (s, n) VALUES ('id', r.v);\n  END LOOP;\n"
+      "  INSERT INTO res (s, n) SELECT 'sum', SUM(column_value) FROM TABLE(kvz_ids(p_from));\nEND;\n/\n");
+  ASSERT_NE(PG.find("RETURNS SETOF"), std::string::npos) << LastTranslationFailure();
+  Execute(PG);
+  Execute("SELECT kvz_log_ids(2)");
+  EXPECT_EQ(Scalar("SELECT string_agg(s || trim_scale(n), ',') FROM res"), "id3,id2,sum5");
+  Execute("SELECT kvz_log_ids(4)");
+  EXPECT_EQ(Scalar("SELECT string_agg(s || coalesce(trim_scale(n)::text, '-'), ',') FROM res"),
+            "id3,id2,sum5,sum-");
+}
+
+// Shapes Oracle takes that PostgreSQL has no faithful form for here stay marked.
+TEST_F(SetFunctionsTest, APipelinedShapeWithoutAFaithfulFormIsMarked) {
+  ExpectMarked({
+      {"an OUT parameter of a pipelined function",
+       "CREATE OR REPLACE PACKAGE BODY p_out IS\n"
+       "  TYPE t_num IS TABLE OF NUMBER;\n"
+       "  FUNCTION f(n OUT NUMBER) RETURN t_num PIPELINED IS\n  BEGIN\n    n := 1;\n    PIPE ROW(1);\n  END;\n"
+       "END p_out;",
+       {"OUT parameter n of a PIPELINED function at line 3"}},
+      {"a pipelined function of a type that is no collection",
+       "CREATE OR REPLACE FUNCTION f_scalar RETURN NUMBER PIPELINED IS\nBEGIN\n  PIPE ROW(1);\nEND;",
+       {"PIPELINED function returning NUMBER, no collection of rows at line 1"}},
+  });
+}
