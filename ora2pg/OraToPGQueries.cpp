@@ -316,7 +316,7 @@ void TOracleToPostGre::ConsultIntoTargets(const XmlNode& List) {
           FCurrentLine);
 }
 
-std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::string& Alias) const {
+std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::string& Alias, bool* Fields) const {
   static const std::regex Table(R"(^\s*TABLE\s*\(\s*([A-Za-z][\w$#]*)\s*\)\s*(?:(?:AS\s+)?([A-Za-z][\w$#]*))?\s*$)",
                                 std::regex::icase);
   // Elements of Oracle's scalar types: a row of each has the one column COLUMN_VALUE.
@@ -328,9 +328,26 @@ std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::stri
   if (Declared == FDeclaredTypes.end() || FIndexByTypes.count(Declared->second)) return {};
   auto Type = FTypes.find(Declared->second);
   if (Type == FTypes.end()) Type = FTypes.find(Declared->second.substr(Declared->second.rfind('.') + 1));
-  if (Type == FTypes.end() || !std::regex_match(Type->second, Scalar)) return {};
+  if (Type == FTypes.end()) return {};
+  if (!std::regex_match(Type->second, Scalar)) {
+    // Elements of a record type or of a table's row: a row of each has their fields.
+    if (Type->second.size() <= 2 || Type->second.compare(Type->second.size() - 2, 2, "[]") != 0 ||
+        !OfRecords(Declared->second))
+      return {};
+    if (Fields) *Fields = true;
+  }
   Alias = M[2].matched ? M[2].str() : "kvz_table";
   return M[1].str();
+}
+
+bool TOracleToPostGre::OfRecords(const std::string& Type) const {
+  const std::string U = Upper(NoBlanks(Type));
+  auto E = FCollectionElements.find(U);
+  if (E == FCollectionElements.end()) E = FCollectionElements.find(U.substr(U.rfind('.') + 1));
+  if (E == FCollectionElements.end()) return false;
+  const std::string Element = Upper(NoBlanks(E->second));
+  return Contains(Element, "%ROWTYPE") || FRecordFields.count(OwnTypeName(Element)) > 0 ||
+         FRecordFields.count(Element) > 0;
 }
 
 namespace {
@@ -371,8 +388,9 @@ char TOracleToPostGre::CollectionColumnKind(const XmlNode& aNode) const {
              : StartsWith(Element, "timestamp") || StartsWith(Element, "date") ? 'D'
                                                                                : 'S';
     }
-    const std::string Var = CollectionTable(ChildText(T, "source_text"), Alias);
-    if (Var.empty()) continue;
+    bool Fields = false;
+    const std::string Var = CollectionTable(ChildText(T, "source_text"), Alias, &Fields);
+    if (Var.empty() || Fields) continue;
     const std::string& Declared = FDeclaredTypes.at(Upper(Var));
     auto Type = FTypes.find(Declared);
     if (Type == FTypes.end()) Type = FTypes.find(Declared.substr(Declared.rfind('.') + 1));
@@ -389,8 +407,9 @@ TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
   // TABLE(v) of a collection variable: its elements, in their order, as rows of COLUMN_VALUE; none for a collection
   // never given a value.
   if (std::string Alias; NodeAttribute(Ref, "type") == "collection") {
-    if (const std::string Var = CollectionTable(Text, Alias); !Var.empty())
-      return {Text, "unnest(" + Var + ") AS " + Alias + "(column_value)"};
+    bool Fields = false;
+    if (const std::string Var = CollectionTable(Text, Alias, &Fields); !Var.empty())
+      return {Text, "unnest(" + Var + ") AS " + Alias + (Fields ? "" : "(column_value)")};
   }
   // TABLE(f(...)) of a pipelined function: the set of rows its function returns, of the one column COLUMN_VALUE
   // where its elements are of a scalar type.

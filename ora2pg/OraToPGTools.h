@@ -984,7 +984,10 @@ private:
   void ConsultIntoTargets(const pf::xml::XmlNode& List);
   // The collection variable Text (a FROM's TABLE(v) [alias]) reads, when its elements are of a scalar type, and the
   // alias of its rows; empty for any other.
-  std::string CollectionTable(const std::string& Text, std::string& Alias) const;
+  // Fields, when given, tells a collection of records, whose rows have their fields, from one of scalars.
+  std::string CollectionTable(const std::string& Text, std::string& Alias, bool* Fields = nullptr) const;
+  // Whether the collection type Type holds records (of a record type or a table's row).
+  bool OfRecords(const std::string& Type) const;
   // Whether the query around aNode reads such a collection: COLUMN_VALUE is the column of its rows.
   bool ReadsCollectionTable(const pf::xml::XmlNode& aNode) const;
   // The kind of COLUMN_VALUE in the query around aNode reading a collection as a table: 'N' a number, 'D' a date,

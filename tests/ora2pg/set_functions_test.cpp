@@ -140,3 +140,33 @@ TEST_F(SetFunctionsTest, APipelinedShapeWithoutAFaithfulFormIsMarked) {
        {"PIPELINED function returning NUMBER, no collection of rows at line 1"}},
   });
 }
+
+// TABLE(v) of a collection of records reads its elements as rows of their fields, in their order; of an empty one,
+// none. A field whose kind an operator needs is not known from the record yet: it is marked.
+TEST_F(SetFunctionsTest, ACollectionOfRecordsIsReadAsRowsOfItsFields) {
+  ExpectOraclesResults({
+      {"a record type's elements read in order",
+       "DECLARE\n  TYPE r_pair IS RECORD (k NUMBER, v VARCHAR2(10));\n  TYPE t_pairs IS TABLE OF r_pair;\n"
+       "  l t_pairs := t_pairs();\n  r r_pair;\n  n NUMBER;\nBEGIN\n"
+       "  FOR i IN 1 .. 3 LOOP\n    r.k := 4 - i;\n    r.v := 'v' || i;\n    l.EXTEND;\n    l(l.LAST) := r;\n"
+       "  END LOOP;\n"
+       "  FOR x IN (SELECT t.k, t.v FROM TABLE(l) t) LOOP\n"
+       "    INSERT INTO res (s, n) VALUES (x.v, x.k);\n  END LOOP;\n"
+       "  l.DELETE;\n  SELECT COUNT(*) INTO n FROM TABLE(l);\n  INSERT INTO res (s, n) VALUES ('none', n);\nEND;",
+       "SELECT string_agg(s || ':' || trim_scale(n), ',') FROM res", "v1:3,v2:2,v3:1,none:0"},
+      {"a table's rows collected and read back",
+       "DECLARE\n  TYPE t_emps IS TABLE OF emp%ROWTYPE;\n  l t_emps;\n  s VARCHAR2(100);\nBEGIN\n"
+       "  l := t_emps();\n"
+       "  FOR e IN (SELECT * FROM emp ORDER BY sal DESC) LOOP\n    l.EXTEND;\n    l(l.LAST) := e;\n  END LOOP;\n"
+       "  FOR x IN (SELECT name FROM TABLE(l)) LOOP\n    s := s || x.name || ',';\n  END LOOP;\n"
+       "  INSERT INTO res (s, n) VALUES (s, l.COUNT);\nEND;",
+       "SELECT s || ':' || trim_scale(n) FROM res", "Cy,Bo,Ann,:3"},
+  });
+  ExpectMarked({
+      {"a field compared",
+       "DECLARE\n  TYPE r_pair IS RECORD (k NUMBER, v VARCHAR2(10));\n  TYPE t_pairs IS TABLE OF r_pair;\n"
+       "  l t_pairs := t_pairs();\n  n NUMBER;\nBEGIN\n"
+       "  SELECT COUNT(*) INTO n FROM TABLE(l) t WHERE t.k < 3;\nEND;",
+       {"comparison with a number of a value of unknown type: t.k at line 7"}},
+  });
+}
