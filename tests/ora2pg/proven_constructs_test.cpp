@@ -330,7 +330,7 @@ TEST_F(ProvenConstructsTest, AStatementOutsideTheTableIsMarked) {
       {"OPEN FOR USING", "DECLARE\n  c SYS_REFCURSOR;\nBEGIN\n  OPEN c FOR 'SELECT 1 FROM emp WHERE id = :x' USING 1;\n"
                          "  CLOSE c;\nEND;",
        {"OPEN FOR of a text built at run time or with bind values at line 4"}},
-      {"conditional compilation", "BEGIN\n  $IF DBMS_DB_VERSION.VER_LE_11 $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
+      {"conditional compilation", "BEGIN\n  $IF $$trace_on $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
                                   "  $END\nEND;",
        {"statement $IF without a proven rule at line 2"}},
       // Proven statements of names no rule knows.

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -257,7 +258,9 @@ using Selected = NodeKinds<
         g::multiset_op, g::submultiset_tail, g::a_set_tail, g::iterand_mode, g::iterand, g::iterands, g::step_by,
         g::stepped_control, g::collection_kind, g::collection_control, g::query_control, g::repeat_control,
         g::while_filter, g::when_filter, g::iteration_control, g::iteration_controls, g::for_iter_loop,
-        g::reverse_mark, g::forall_between, g::forall_collection, g::save_exceptions>>;
+        g::reverse_mark, g::forall_between, g::forall_collection, g::save_exceptions,
+        // conditional compilation
+        g::cc_cond, g::cc_error, g::cc_stmts, g::cc_stmt, g::cc_decls, g::cc_decl>>;
 
 template <class Rule>
 inline constexpr std::uint16_t kKind = Selected::of<Rule>();
@@ -1727,6 +1730,7 @@ private:
   }
 
   void statement(const Node& s) {
+    if (s.children.back()->is_type<g::cc_stmt>()) return conditional(*s.children.back(), false);
     // A statement node holds its labels and the statement itself.
     at(*s.children.back());
     label_.clear();
@@ -1807,6 +1811,7 @@ private:
   }
 
   void declaration(const Node& d) {
+    if (d.is_type<g::cc_decl>()) return conditional(d, true);
     at(d);
     if (d.is_type<g::function_def>() || d.is_type<g::function_decl>() || d.is_type<g::procedure_def>() ||
         d.is_type<g::procedure_decl>())
@@ -1892,6 +1897,9 @@ private:
       try {
         t_lines = lines;
         Emitter part(inSql_, line_);
+        part.statics_ = statics_;
+        part.unit_ = unit_;
+        part.unitType_ = unitType_;
         const char* const from = items[cuts[r]]->string_view().data();
         const std::string_view last = items[cuts[r + 1] - 1]->string_view();
         part.w_.reserve(static_cast<std::size_t>(last.data() + last.size() - from) * 32 + 256);
@@ -1918,6 +1926,9 @@ private:
 
   void package(const Node& p) {
     const bool body = p.is_type<g::package_body>();
+    unit_ = lastPart(nameText(*child<g::package_name>(p)));
+    unitType_ = body ? "PACKAGE BODY" : "PACKAGE";
+    if (!body) recordStatics(p);
     statementStart("sstplsql_createpackage");
     open(body ? "create_package_body_statement" : "create_package_statement");
     fullName("package_name", nameText(*child<g::package_name>(p)));
@@ -1929,6 +1940,12 @@ private:
 
   void topUnit(const Node& n) {
     at(n);
+    unit_.clear();
+    unitType_ = "ANONYMOUS BLOCK";
+    if (n.is_type<g::standalone_function>() || n.is_type<g::standalone_procedure>()) {
+      unit_ = lastPart(nameText(*child<g::routine_name>(*n.children.back())));
+      unitType_ = n.is_type<g::standalone_function>() ? "FUNCTION" : "PROCEDURE";
+    }
     if (n.is_type<g::package_spec>() || n.is_type<g::package_body>()) return package(n);
     if (n.is_type<g::standalone_function>() || n.is_type<g::standalone_procedure>()) {
       const Node& r = *n.children.back();
@@ -1964,7 +1981,237 @@ private:
     if (n.is_type<g::stmt>()) return statement(n);
   }
 
+  // --- conditional compilation ------------------------------------------------------------------------------
+
+  // The static constants (BOOLEAN and integer ones of literal values) the package specification p declares, which a
+  // condition of $IF may read as PKG.NAME.
+  void recordStatics(const Node& p) {
+    const std::string package = unit_;
+    for (const auto& d : child<g::declare_section>(p)->children) {
+      if (!d->is_type<g::constant_decl>()) continue;
+      const std::string type = upper(compactText(*child<g::datatype>(*d)));
+      static const std::unordered_set<std::string> statics{"BOOLEAN", "PLS_INTEGER", "BINARY_INTEGER", "NATURAL",
+                                                           "NATURALN", "POSITIVE", "POSITIVEN", "SIMPLE_INTEGER"};
+      const Node* value = child<g::default_value>(*d);
+      if (!statics.count(type) || !value) continue;
+      const std::string v = upper(trimmed(value->string_view()));
+      const bool integer = !v.empty() && std::all_of(v.begin() + (v[0] == '-' ? 1 : 0), v.end(),
+                                                     [](unsigned char c) { return std::isdigit(c); }) &&
+                           v != "-";
+      if (v == "TRUE" || v == "FALSE" || v == "NULL" || (integer && type != "BOOLEAN" && v.size() < 10))
+        statics_[package + "." + upper(text(*child<g::var_name>(*d)))] = v;
+    }
+  }
+
+  static std::string lastPart(std::string_view name) {
+    std::string n = upper(std::string(name));
+    n.erase(std::remove(n.begin(), n.end(), '"'), n.end());
+    return n.substr(n.rfind('.') == std::string::npos ? 0 : n.rfind('.') + 1);
+  }
+
+  // A value of a condition as the text tells it: Unknown where only the compiling server could tell.
+  struct CcValue {
+    enum Kind { Unknown, Null, Bool, Number, Text } kind = Unknown;
+    bool b = false;
+    long lo = 0, hi = 0;  // a number known to lie between lo and hi
+    std::string s;
+    static CcValue null() { return {Null, false, 0, 0, {}}; }
+    static CcValue boolean(bool b) { return {Bool, b, 0, 0, {}}; }
+    static CcValue number(long lo, long hi) { return {Number, false, lo, hi, {}}; }
+    static CcValue text(std::string s) { return {Text, false, 0, 0, std::move(s)}; }
+  };
+
+  // Reads a condition of $IF: Oracle's release is taken as one of 12 to 23, the oldest the translated constructs
+  // need; a condition whose value differs between them, or reads a flag set where the code was compiled, stays
+  // unknown.
+  class CcReader {
+  public:
+    CcReader(const Emitter& e, std::string_view text, int line) : e_(e), line_(line) { tokenize(text); }
+    CcValue read() {
+      CcValue v = disjunction();
+      return at_ == tokens_.size() ? v : CcValue{};
+    }
+
+  private:
+    void tokenize(std::string_view t) {
+      for (std::size_t i = 0; i < t.size();) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        if (std::isspace(c)) {
+          ++i;
+        } else if (t.compare(i, 2, "--") == 0) {
+          while (i < t.size() && t[i] != '\n') ++i;
+        } else if (t.compare(i, 2, "/*") == 0) {
+          const std::size_t end = t.find("*/", i + 2);
+          i = end == std::string_view::npos ? t.size() : end + 2;
+        } else if (c == '\'') {
+          std::string lit = "'";
+          for (++i; i < t.size(); ++i) {
+            if (t[i] == '\'' && i + 1 < t.size() && t[i + 1] == '\'') lit += t[++i];
+            else if (t[i] == '\'') break;
+            else lit += t[i];
+          }
+          ++i;
+          tokens_.push_back(lit);
+        } else if (std::isalnum(c) || c == '_' || c == '$' || c == '#') {
+          std::size_t j = i;
+          while (j < t.size() && (std::isalnum(static_cast<unsigned char>(t[j])) || t[j] == '_' || t[j] == '$' ||
+                                  t[j] == '#' || t[j] == '.'))
+            ++j;
+          tokens_.push_back(upper(std::string(t.substr(i, j - i))));
+          i = j;
+        } else {
+          static const char* const two[] = {"<=", ">=", "<>", "!=", "~=", "^="};
+          std::string op(1, static_cast<char>(c));
+          for (const char* o : two)
+            if (t.compare(i, 2, o) == 0) op = o;
+          tokens_.push_back(op);
+          i += op.size();
+        }
+      }
+    }
+    bool take(const char* word) {
+      if (at_ < tokens_.size() && tokens_[at_] == word) return ++at_, true;
+      return false;
+    }
+    static CcValue boolean(bool b) { return CcValue::boolean(b); }
+    CcValue disjunction() {
+      CcValue v = conjunction();
+      while (take("OR")) {
+        const CcValue w = conjunction();
+        if ((v.kind == CcValue::Bool && v.b) || (w.kind == CcValue::Bool && w.b)) v = boolean(true);
+        else if (v.kind == CcValue::Unknown || w.kind == CcValue::Unknown) v = {};
+        else if (v.kind == CcValue::Null || w.kind == CcValue::Null) v = CcValue::null();
+        else v = boolean(false);
+      }
+      return v;
+    }
+    CcValue conjunction() {
+      CcValue v = negation();
+      while (take("AND")) {
+        const CcValue w = negation();
+        if ((v.kind == CcValue::Bool && !v.b) || (w.kind == CcValue::Bool && !w.b)) v = boolean(false);
+        else if (v.kind == CcValue::Unknown || w.kind == CcValue::Unknown) v = {};
+        else if (v.kind == CcValue::Null || w.kind == CcValue::Null) v = CcValue::null();
+        else v = boolean(true);
+      }
+      return v;
+    }
+    CcValue negation() {
+      if (!take("NOT")) return comparison();
+      const CcValue v = negation();
+      return v.kind == CcValue::Bool ? boolean(!v.b) : v.kind == CcValue::Null ? v : CcValue{};
+    }
+    CcValue comparison() {
+      const CcValue a = primary();
+      if (take("IS")) {
+        const bool negated = take("NOT");
+        if (!take("NULL") || a.kind == CcValue::Unknown) return {};
+        return boolean((a.kind == CcValue::Null) != negated);
+      }
+      static const char* const ops[] = {"=", "<>", "!=", "~=", "^=", "<", ">", "<=", ">="};
+      for (const char* op : ops) {
+        if (!take(op)) continue;
+        const CcValue b = primary();
+        if (a.kind == CcValue::Unknown || b.kind == CcValue::Unknown) return {};
+        if (a.kind == CcValue::Null || b.kind == CcValue::Null) return CcValue::null();
+        if (a.kind != b.kind) return {};
+        const std::string o = op;
+        const auto holds = [&](int c) {
+          return o == "=" ? c == 0 : o == "<" ? c < 0 : o == ">" ? c > 0 : o == "<=" ? c <= 0 : o == ">=" ? c >= 0
+                                                                                                       : c != 0;
+        };
+        if (a.kind == CcValue::Text) return boolean(holds(a.s.compare(b.s)));
+        if (a.kind == CcValue::Bool)
+          return o == "=" || (o.size() == 2 && o != "<=" && o != ">=") ? boolean(holds(a.b != b.b)) : CcValue{};
+        // Numbers: the comparison holds for every value they may have, or for none.
+        bool all = true, none = true;
+        for (long x = a.lo; x <= a.hi; ++x)
+          for (long y = b.lo; y <= b.hi; ++y) (holds(x < y ? -1 : x > y ? 1 : 0) ? none : all) = false;
+        return all ? boolean(true) : none ? boolean(false) : CcValue{};
+      }
+      return a;
+    }
+    CcValue primary() {
+      if (at_ >= tokens_.size()) return {};
+      const std::string t = tokens_[at_++];
+      if (t == "(") {
+        const CcValue v = disjunction();
+        return take(")") ? v : CcValue{};
+      }
+      if (t == "TRUE" || t == "FALSE") return boolean(t == "TRUE");
+      if (t == "NULL") return CcValue::null();
+      if (t[0] == '\'') return CcValue::text(t.substr(1));
+      if (std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); }) && t.size() < 10)
+        return CcValue::number(std::stol(t), std::stol(t));
+      return name(t);
+    }
+    CcValue name(const std::string& n) const {
+      if (n == "DBMS_DB_VERSION.VERSION") return CcValue::number(12, 23);
+      if (n.rfind("DBMS_DB_VERSION.VER_LE_", 0) == 0) {
+        const std::string release = n.substr(23);
+        const long major = std::atol(release.c_str());
+        return major > 0 && major <= 11 ? boolean(false) : CcValue{};
+      }
+      if (n == "$$PLSQL_UNIT") return e_.unit_.empty() ? CcValue::null() : CcValue::text(e_.unit_);
+      if (n == "$$PLSQL_UNIT_TYPE") return CcValue::text(e_.unitType_);
+      if (n == "$$PLSQL_LINE") return CcValue::number(line_, line_);
+      if (const auto s = e_.statics_.find(n); s != e_.statics_.end()) {
+        if (s->second == "TRUE" || s->second == "FALSE") return boolean(s->second == "TRUE");
+        if (s->second == "NULL") return CcValue::null();
+        return CcValue::number(std::stol(s->second), std::stol(s->second));
+      }
+      return {};
+    }
+
+    const Emitter& e_;
+    int line_;
+    std::vector<std::string> tokens_;
+    std::size_t at_ = 0;
+  };
+
+  // $IF ... $END of whole statements (or declarations): the branch Oracle compiles written in its place, nothing
+  // where none is chosen; marked where a condition is known only to the compiling server, or the branch chosen
+  // holds $ERROR.
+  void conditional(const Node& cc, bool declarations) {
+    at(cc);
+    std::vector<const Node*> parts;
+    for (const auto& c : cc.children) parts.push_back(c.get());
+    const Node* chosen = nullptr;
+    bool decided = true;
+    for (std::size_t i = 0; i < parts.size() && !chosen && decided; ++i) {
+      if (!parts[i]->is_type<g::cc_cond>()) {
+        chosen = parts[i];  // $ELSE's branch, every condition before it FALSE or NULL
+        break;
+      }
+      const CcValue v = CcReader(*this, parts[i]->string_view(), static_cast<int>(parts[i]->begin().line)).read();
+      if (v.kind == CcValue::Bool && v.b) chosen = parts[i + 1];
+      else if (v.kind != CcValue::Null && v.kind != CcValue::Bool) decided = false;
+      ++i;
+    }
+    if (!decided) {
+      statementStart("sst_conditional_compilation");
+      close();
+      return;
+    }
+    if (!chosen) return;
+    for (const auto& c : chosen->children) {
+      if (c->is_type<g::cc_error>()) {
+        at(*c);
+        statementStart("sst_conditional_compilation");
+        close();
+      } else if (declarations) {
+        declaration(*c);
+      } else {
+        statement(*c);
+      }
+    }
+  }
+
   pf::xml::XmlWriter w_;
+  // What conditions of $IF read: static constants of the package specifications written before ("PKG.NAME" ->
+  // TRUE, FALSE, NULL or an integer), and the unit being written ($$PLSQL_UNIT, $$PLSQL_UNIT_TYPE).
+  std::map<std::string, std::string> statics_;
+  std::string unit_, unitType_ = "ANONYMOUS BLOCK";
   // At most this many threads write one section; sections shorter than kSharedBytes are written by one.
   static constexpr unsigned kEmitThreads = 4;
   static constexpr std::size_t kSharedBytes = std::size_t{1} << 18;
