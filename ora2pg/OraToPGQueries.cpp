@@ -627,7 +627,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       }
       // INTO list and INTO clause.
       TStringResult IntoList, IntoClause;
-      std::string BulkTarget;
+      TBulkTarget BulkTarget;
       if (const XmlNode IL = Spec.firstChild("into_list")) {
         ConsultIntoTargets(IL);
         if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") BulkTarget = BulkCollectTarget(Spec, IL);
@@ -796,7 +796,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       if (Paren) Both("(", "(");
       LO.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.Ora);
       // BULK COLLECT makes the rows the collection's elements 1 to n in their order, none an empty collection.
-      LP.push_back(std::string(BulkTarget.empty() ? "" : "SELECT ARRAY(") + "SELECT " +
+      LP.push_back(BulkTarget.Head + "SELECT " +
                    std::string(Distinct ? " DISTINCT " : "") + Sel.PG);
       // Oracle's SELECT INTO raises NO_DATA_FOUND without a row and TOO_MANY_ROWS with several: STRICT does.
       if (!IntoClause.Ora.empty()) Both("INTO " + IntoClause.Ora, "INTO STRICT " + IntoClause.PG);
@@ -852,7 +852,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
       }
       TrailingClauses(QueryExpr, Both);
-      if (!BulkTarget.empty()) LP.push_back(") INTO " + BulkTarget);
+      if (!BulkTarget.empty()) LP.push_back(BulkTarget.Tail);
       if (Paren) Both(")", ")");
     } else if (IsSetOperation(QueryExpr)) {
       // A generated query may chain thousands of set operations, which the tree nests down their first operands:
@@ -1378,20 +1378,50 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
   return {};
 }
 
-std::string TOracleToPostGre::BulkCollectTarget(const XmlNode& Spec, const XmlNode& Into) {
+TOracleToPostGre::TBulkTarget TOracleToPostGre::BulkCollectTarget(const XmlNode& Spec, const XmlNode& Into) {
   std::vector<XmlNode> Targets, Columns;
   for (XmlNode E = Into.firstChild("expression"); E; E = E.nextSibling())
     if (E.isElement()) Targets.push_back(E);
   for (XmlNode C = Spec.firstChild("select_list").firstChild("result_column"); C; C = C.nextSibling())
     if (C.isElement()) Columns.push_back(C);
-  const std::string Token = Columns.size() == 1 ? ChildText(Columns[0].firstChild("expression"), "unknown_expr") : "";
-  const std::string Target = Targets.size() == 1 ? CollectionVariable(Targets[0]) : std::string();
-  if (Columns.size() != 1 || (!Token.empty() && Token.back() == '*') || Target.empty() || Spec.firstChild("for_update_clause")) {
+  bool Star = false;
+  for (const XmlNode& C : Columns) {
+    const std::string Token = ChildText(C.firstChild("expression"), "unknown_expr");
+    Star = Star || (!Token.empty() && Token.back() == '*');
+  }
+  std::vector<std::string> Names;
+  for (const XmlNode& T : Targets) {
+    if (CollectionVariable(T).empty()) break;
+    const std::string Name = ChildText(T.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+    // A package's variable is fetched into a variable of the routine, then set.
+    Names.push_back(FDeclaredTypes.count(Upper(Trim(Name))) ? Name : "glb_" + Name);
+  }
+  // A collection of records takes each row whole: its columns are the record's fields in their order.
+  std::string Records;
+  if (Names.size() == 1 && Targets.size() == 1 && (Columns.size() > 1 || Star)) {
+    const auto Declared = FDeclaredTypes.find(ExprName(Targets[0]));
+    std::string Package, VarType;
+    const std::string Type = Declared != FDeclaredTypes.end()       ? Declared->second
+                             : FindPackageGlobal(ExprName(Targets[0]), Package, VarType) ? VarType
+                                                                                     : std::string();
+    if (!Type.empty() && OfRecords(Type)) Records = PGType(Type).substr(0, PGType(Type).size() - 2);
+  }
+  const bool Each = Names.size() == Targets.size() && Names.size() == Columns.size() && !Star;
+  if (Names.size() != Targets.size() || Spec.firstChild("for_update_clause") || (!Each && Records.empty())) {
     MarkNotTranslated("BULK COLLECT", FCurrentLine);
     return {};
   }
   ConsultClause("BULK COLLECT");
-  const std::string Name = ChildText(Targets[0].firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
-  // A package's variable is fetched into a variable of the routine, then set.
-  return FDeclaredTypes.count(Upper(Trim(Name))) ? Name : "glb_" + Name;
+  if (!Records.empty())
+    return {"SELECT ARRAY(SELECT kvz_bulk::" + Records + " FROM (", ") kvz_bulk) INTO " + Names[0]};
+  if (Names.size() == 1) return {"SELECT ARRAY(", ") INTO " + Names[0]};
+  // Several collections are filled from one reading of the rows, so that their elements stay paired.
+  std::string Arrays, Labels, Filled;
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    const std::string C = "c" + std::to_string(I + 1);
+    Arrays += std::string(I ? ", " : "") + "coalesce(array_agg(kvz_bulk." + C + "), '{}')";
+    Labels += std::string(I ? ", " : "") + C;
+    Filled += std::string(I ? ", " : "") + Names[I];
+  }
+  return {"SELECT " + Arrays + " FROM (", ") kvz_bulk(" + Labels + ") INTO " + Filled};
 }

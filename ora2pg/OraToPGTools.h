@@ -613,9 +613,15 @@ private:
                              std::string& Null);
   // The Oracle types of the index and of the elements of collection variable Var; empty when unknown.
   std::pair<std::string, std::string> CollectionOraTypes(const std::string& Var) const;
-  // The collection variable a SELECT ... BULK COLLECT INTO fills with the query's rows, in their order: one column
-  // into one nested table or VARRAY variable of the routine; empty, and marked, for any other shape.
-  std::string BulkCollectTarget(const pf::xml::XmlNode& Spec, const pf::xml::XmlNode& Into);
+  // How a SELECT ... BULK COLLECT INTO fills its collections with the query's rows, in their order: the text written
+  // before the query and the text after it. One column into one nested table or VARRAY (of the routine or of its
+  // package); each column into a collection of its own; the row's columns into a collection of records. Empty, and
+  // marked, for any other shape.
+  struct TBulkTarget {
+    std::string Head, Tail;
+    bool empty() const { return Tail.empty(); }
+  };
+  TBulkTarget BulkCollectTarget(const pf::xml::XmlNode& Spec, const pf::xml::XmlNode& Into);
   void RecordDeclaredType(const std::string& Name, const std::string& OraType);
   // What an expression holds, as far as the text itself tells: Oracle's date arithmetic (a number of days) has a
   // PostgreSQL form only once both operands are known.
