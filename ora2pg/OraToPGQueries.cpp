@@ -1389,6 +1389,18 @@ TOracleToPostGre::TBulkTarget TOracleToPostGre::BulkCollectTarget(const XmlNode&
     const std::string Token = ChildText(C.firstChild("expression"), "unknown_expr");
     Star = Star || (!Token.empty() && Token.back() == '*');
   }
+  // An index-by table of whole-number keys takes the rows as its elements 1 to n, each kept as its type keeps it.
+  if (Targets.size() == 1 && Columns.size() == 1 && !Star && !Spec.firstChild("for_update_clause") &&
+      NodeAttribute(Targets[0], "expr_type") == "simple_object_name_t") {
+    const std::string Name = ChildText(Targets[0].firstChild("column_referenced_expr").firstChild("objectName"),
+                                       "full_name");
+    if (const TIndexBy* T = IndexByOf(Name); T && !T->Element.empty() && !T->TextKeys) {
+      ConsultClause("BULK COLLECT");
+      return {"SELECT coalesce(jsonb_object_agg(kvz_bulk.n::text, " + KeptAs("kvz_bulk.c1", T->Element) +
+                  "), '{}'::jsonb) FROM unnest(ARRAY(",
+              ")) WITH ORDINALITY kvz_bulk(c1, n) INTO " + Name};
+    }
+  }
   std::vector<std::string> Names;
   for (const XmlNode& T : Targets) {
     if (CollectionVariable(T).empty()) break;

@@ -272,10 +272,19 @@ TEST_F(PackageShapesTest, BulkCollectFillsACollectionWithTheRows) {
        "  CLOSE c;\nEND;",
        "SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res", "1:Jones:2,2:Scott:3"},
   });
+  ExpectOraclesResults({
+      {"into an index-by table: keys 1 to n in the query's order, none left from before",
+       "DECLARE\n  TYPE t_map IS TABLE OF VARCHAR2(25) INDEX BY PLS_INTEGER;\n  a t_map;\n  e t_map;\nBEGIN\n"
+       "  a(7) := 'old';\n  SELECT last_name BULK COLLECT INTO a FROM employees ORDER BY employee_id DESC;\n"
+       "  SELECT last_name BULK COLLECT INTO e FROM employees WHERE 1 = 0;\n"
+       "  INSERT INTO res (s, n) VALUES (a(a.FIRST) || ',' || a(a.LAST) || ',' || a.NEXT(1) || ',' || e.COUNT,"
+       " a.COUNT);\nEND;",
+       Rows, "Scott,Smith,2,0:3"},
+  });
   ExpectMarked({
-      {"into an index-by table",
-       "DECLARE\n  TYPE t_map IS TABLE OF VARCHAR2(25) INDEX BY PLS_INTEGER;\n  a t_map;\nBEGIN\n"
-       "  SELECT last_name BULK COLLECT INTO a FROM employees;\nEND;",
+      {"whole rows into a collection of numbers",
+       "DECLARE\n  TYPE t_list IS TABLE OF NUMBER;\n  a t_list;\nBEGIN\n"
+       "  SELECT * BULK COLLECT INTO a FROM employees;\nEND;",
        {"BULK COLLECT at line 5"}},
   });
 }
