@@ -369,35 +369,61 @@ std::string CalledName(const XmlNode& Expr) {
 
 }  // namespace
 
+bool TOracleToPostGre::ScalarConstructor(const XmlNode& Expr) const {
+  if (NodeAttribute(Expr, "expr_type") != "function_t") return false;
+  const auto Type = FTypes.find(CallName(Expr));
+  return Type != FTypes.end() && Type->second.size() > 2 &&
+         Type->second.compare(Type->second.size() - 2, 2, "[]") == 0 &&
+         ScalarRows(Type->second.substr(0, Type->second.size() - 2));
+}
+
 bool TOracleToPostGre::ReadsCollectionTable(const XmlNode& aNode) const { return CollectionColumnKind(aNode) != 0; }
+
+namespace {
+
+// The kind of COLUMN_VALUE of elements of the PostgreSQL type Element: 'N' a number, 'D' a date, 'S' a text.
+char ElementKind(const std::string& Element) {
+  const std::string E = Lower(Element);
+  return StartsWith(E, "numeric") || StartsWith(E, "int") || StartsWith(E, "bigint") || StartsWith(E, "smallint")
+             ? 'N'
+         : StartsWith(E, "timestamp") || StartsWith(E, "date") ? 'D'
+                                                               : 'S';
+}
+
+// The tables TABLE() reads in a FROM clause, standing alone or as a side of a join.
+void CollectionTables(const XmlNode& Parent, std::vector<XmlNode>& Found) {
+  for (XmlNode T = Parent ? Parent.firstChild() : kNoNode; T; T = T.nextSibling()) {
+    const std::string N = T.name();
+    if (N != "table_reference" && N != "joined_table" && N != "first_table_reference" &&
+        N != "second_table_reference")
+      continue;
+    if (TOracleToPostGre::NodeAttribute(T, "type") == "collection") Found.push_back(T);
+    else CollectionTables(T, Found);
+  }
+}
+
+}  // namespace
 
 char TOracleToPostGre::CollectionColumnKind(const XmlNode& aNode) const {
   XmlNode Spec;
   for (XmlNode P = aNode.parent(); P && !Spec; P = P.parent())
     if (P.name() == "query_specification") Spec = P;
-  const XmlNode From = Spec ? Spec.firstChild("from_clause") : kNoNode;
+  std::vector<XmlNode> Tables;
+  CollectionTables(Spec ? Spec.firstChild("from_clause") : kNoNode, Tables);
   std::string Alias;
-  for (XmlNode T = From ? From.firstChild("table_reference") : kNoNode; T; T = T.nextSibling()) {
-    if (T.name() != "table_reference" || NodeAttribute(T, "type") != "collection") continue;
+  for (const XmlNode& T : Tables) {
     if (const auto Rows = FPipedRows.find(CalledName(T.firstChild("collection")));
-        Rows != FPipedRows.end() && ScalarRows(Rows->second)) {
-      const std::string Element = Lower(Rows->second);
-      return StartsWith(Element, "numeric") || StartsWith(Element, "int") || StartsWith(Element, "bigint") ||
-                     StartsWith(Element, "smallint")
-                 ? 'N'
-             : StartsWith(Element, "timestamp") || StartsWith(Element, "date") ? 'D'
-                                                                               : 'S';
-    }
+        Rows != FPipedRows.end() && ScalarRows(Rows->second))
+      return ElementKind(Rows->second);
+    if (const XmlNode C = T.firstChild("collection"); C && ScalarConstructor(C))
+      return ElementKind(FTypes.at(CalledName(C)));
     bool Fields = false;
     const std::string Var = CollectionTable(ChildText(T, "source_text"), Alias, &Fields);
     if (Var.empty() || Fields) continue;
     const std::string& Declared = FDeclaredTypes.at(Upper(Var));
     auto Type = FTypes.find(Declared);
     if (Type == FTypes.end()) Type = FTypes.find(Declared.substr(Declared.rfind('.') + 1));
-    const std::string Element = Lower(Type->second);
-    return StartsWith(Element, "numeric")                                  ? 'N'
-           : StartsWith(Element, "timestamp") || StartsWith(Element, "date") ? 'D'
-                                                                             : 'S';
+    return ElementKind(Type->second);
   }
   return 0;
 }
@@ -420,13 +446,16 @@ TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
     const bool Written = FSetCallWritten;
     FSetCallAt = Was;
     FSetCallWritten = WasWritten;
+    const XmlNode A = Ref.firstChild("alias_clause");
+    const std::string Alias = A ? ChildText(A.firstChild("object_name"), "full_name") : "kvz_table";
     if (Written) {
-      const XmlNode A = Ref.firstChild("alias_clause");
-      const std::string Alias = A ? ChildText(A.firstChild("object_name"), "full_name") : "kvz_table";
       const auto Rows = FPipedRows.find(CalledName(C));
       const bool Scalar = Rows != FPipedRows.end() && ScalarRows(Rows->second);
       return {Text, X.PG + " AS " + Alias + (Scalar ? "(column_value)" : "")};
     }
+    // TABLE(t(a, b)) of a constructor of a collection of scalars: its elements in their order.
+    if (ScalarConstructor(C) && (StartsWith(X.PG, "ARRAY[") || StartsWith(X.PG, "'{}'::")))
+      return {Text, "unnest(" + X.PG + ") AS " + Alias + "(column_value)"};
   }
   MarkNotTranslated("FROM " + Upper(Trim(Text.substr(0, Text.find('(')))), FCurrentLine);
   return {Text, Text};

@@ -992,6 +992,8 @@ private:
   // alias of its rows; empty for any other.
   // Fields, when given, tells a collection of records, whose rows have their fields, from one of scalars.
   std::string CollectionTable(const std::string& Text, std::string& Alias, bool* Fields = nullptr) const;
+  // Whether Expr calls the constructor of a collection type of scalar elements.
+  bool ScalarConstructor(const pf::xml::XmlNode& Expr) const;
   // Whether the collection type Type holds records (of a record type or a table's row).
   bool OfRecords(const std::string& Type) const;
   // Whether the query around aNode reads such a collection: COLUMN_VALUE is the column of its rows.

@@ -76,7 +76,8 @@ const char* const kPipedBody =
     "    RETURN NVL(s, 'none') || c;\n"
     "  END;\n"
     "  PROCEDURE log_emps(p_min NUMBER) IS\n"
-    "  BEGIN\n"
+    "  BEGIN\n"    "    INSERT INTO res (s, n) SELECT e.name, n.column_value FROM emp e JOIN TABLE(pipes.nums(2)) n\n"
+    "      ON n.column_value = e.id * 10;\n"
     "    INSERT INTO res (s, n) SELECT e.name, e.id FROM TABLE(pipes.emps(p_min)) e WHERE e.id < 3;\n"
     "    INSERT INTO res (s, n) SELECT LISTAGG(column_value, ';') WITHIN GROUP (ORDER BY column_value), COUNT(*)\n"
     "      FROM TABLE(pipes.quarters(p_min / 100));\n"
@@ -104,7 +105,8 @@ TEST_F(SetFunctionsTest, APipelinedFunctionsRowsAreReadByTable) {
   };
   for (const auto& C : Cases) EXPECT_EQ(Scalar(C.Query), C.Oracle) << C.Name;
   Execute("SELECT PIPES_log_emps(150)");
-  EXPECT_EQ(Scalar("SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res"), ".25;.5:2,BO:2");
+  EXPECT_EQ(Scalar("SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s COLLATE \"C\") FROM res"),
+            ".25;.5:2,Ann:10,BO:2,Bo:20");
 }
 
 // A standalone pipelined function of Oracle's own list type, read by a routine of the same text.
@@ -168,5 +170,18 @@ TEST_F(SetFunctionsTest, ACollectionOfRecordsIsReadAsRowsOfItsFields) {
        "  l t_pairs := t_pairs();\n  n NUMBER;\nBEGIN\n"
        "  SELECT COUNT(*) INTO n FROM TABLE(l) t WHERE t.k < 3;\nEND;",
        {"comparison with a number of a value of unknown type: t.k at line 7"}},
+  });
+}
+
+// TABLE() of a collection built in place reads its elements as rows of COLUMN_VALUE, standing alone or joined.
+TEST_F(SetFunctionsTest, ACollectionBuiltInPlaceIsReadAsATable) {
+  ExpectOraclesResults({
+      {"Oracle's list of numbers joined, and a declared list in a sub-query",
+       "DECLARE\n  TYPE t_num IS TABLE OF NUMBER;\n  s VARCHAR2(100);\n  n NUMBER;\nBEGIN\n"
+       "  SELECT LISTAGG(e.name, ',') WITHIN GROUP (ORDER BY x.column_value DESC) INTO s\n"
+       "    FROM emp e JOIN TABLE(sys.odcinumberlist(3, 1)) x ON x.column_value = e.id;\n"
+       "  SELECT SUM(sal) INTO n FROM emp WHERE id IN (SELECT column_value FROM TABLE(t_num(1, 2)));\n"
+       "  INSERT INTO res (s, n) VALUES (s, n);\nEND;",
+       "SELECT s || ':' || trim_scale(n) FROM res", "Cy,Ann:300"},
   });
 }

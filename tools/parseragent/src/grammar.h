@@ -628,6 +628,8 @@ struct conditional_text : seq<one<'$'>, TAO_PEGTL_ISTRING("if"), not_at<idchar>,
                               until<seq<one<'$'>, TAO_PEGTL_ISTRING("end"), not_at<idchar>>>, _> {};
 // $IF condition $THEN ... [$ELSIF condition $THEN ...] [$ELSE ...] $END of whole statements or declarations: the
 // branch a condition known where the text is read chooses stands in its place.
+// A branch that is no whole statement (an $IF opening a statement another closes) fails as a whole, to be read as
+// text.
 struct cc_if_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("if"), not_at<idchar>, _> {};
 struct cc_then_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("then"), not_at<idchar>, _> {};
 struct cc_elsif_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("elsif"), not_at<idchar>, _> {};
@@ -647,7 +649,7 @@ struct stmt : seq<star<label>,
                       led<k_raise, raise_stmt>, led<k_open, sor<open_for_stmt, open_stmt>>, led<k_fetch, fetch_stmt>,
                       led<k_close, close_stmt>, led<k_execute, exec_imm_stmt>, led<k_null, null_stmt>,
                       led<k_commit, commit_stmt>, led<k_rollback, rollback_stmt>, led<sql_start, seq<sql_stmt, semi>>,
-                      led<word<TAO_PEGTL_ISTRING("pipe")>, pipe_row_stmt>, led<word<TAO_PEGTL_ISTRING("goto")>, goto_stmt>, led<one<'$'>, sor<cc_stmt, conditional_text>>,
+                      led<word<TAO_PEGTL_ISTRING("pipe")>, pipe_row_stmt>, led<word<TAO_PEGTL_ISTRING("goto")>, goto_stmt>, led<one<'$'>, sor<try_catch<cc_stmt>, conditional_text>>,
                       assign_stmt, call_stmt>> {};
 
 // Declarations.
@@ -692,7 +694,7 @@ struct cursor_decl : seq<k_cursor, cursor_name, opt<cursor_params>, opt<k_return
                          semi> {};
 struct pragma_decl : seq<k_pragma, until<semi>> {};
 struct cc_decl;
-struct decl_item : sor<cc_decl, conditional_text, function_def, function_decl, procedure_def, procedure_decl, cursor_decl,
+struct decl_item : sor<try_catch<cc_decl>, conditional_text, function_def, function_decl, procedure_def, procedure_decl, cursor_decl,
                        pragma_decl,
                        table_type_decl, other_type_decl, exception_decl, constant_decl, variable_decl> {};
 
