@@ -355,7 +355,7 @@ namespace {
 // Elements of Oracle's scalar types as PostgreSQL names them: a row of each has the one column COLUMN_VALUE.
 bool ScalarRows(const std::string& PGType) {
   static const std::regex Scalar(
-      R"(^(numeric|integer|int|bigint|smallint|varchar|text|char|bpchar|timestamp|timestamptz|date|boolean|bytea|)"
+      R"(^(numeric|integer|int|bigint|smallint|varchar|text|char|character|bpchar|timestamp|timestamptz|date|boolean|bytea|)"
       R"(double precision|real|interval|kvz_varchar_\d+_byte)\b.*$)",
       std::regex::icase);
   return std::regex_match(PGType, Scalar);
@@ -368,6 +368,15 @@ std::string CalledName(const XmlNode& Expr) {
 }
 
 }  // namespace
+
+std::string TOracleToPostGre::PipedRowsOf(const XmlNode& Expr) const {
+  if (NodeAttribute(Expr, "expr_type") != "function_t") return {};
+  const std::string Called = CallName(Expr);
+  if (const auto Rows = FPipedRows.find(Called); Rows != FPipedRows.end()) return Rows->second;
+  if (!PostgresSession()) return {};
+  const TServerRoutine& S = ServerRoutine(Called);
+  return S.Count == 1 ? S.Routines.front().Rows : std::string();
+}
 
 bool TOracleToPostGre::ScalarConstructor(const XmlNode& Expr) const {
   if (NodeAttribute(Expr, "expr_type") != "function_t") return false;
@@ -412,9 +421,8 @@ char TOracleToPostGre::CollectionColumnKind(const XmlNode& aNode) const {
   CollectionTables(Spec ? Spec.firstChild("from_clause") : kNoNode, Tables);
   std::string Alias;
   for (const XmlNode& T : Tables) {
-    if (const auto Rows = FPipedRows.find(CalledName(T.firstChild("collection")));
-        Rows != FPipedRows.end() && ScalarRows(Rows->second))
-      return ElementKind(Rows->second);
+    if (const std::string Rows = PipedRowsOf(T.firstChild("collection")); ScalarRows(Rows))
+      return ElementKind(Rows);
     if (const XmlNode C = T.firstChild("collection"); C && ScalarConstructor(C))
       return ElementKind(FTypes.at(CalledName(C)));
     bool Fields = false;
@@ -449,9 +457,7 @@ TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
     const XmlNode A = Ref.firstChild("alias_clause");
     const std::string Alias = A ? ChildText(A.firstChild("object_name"), "full_name") : "kvz_table";
     if (Written) {
-      const auto Rows = FPipedRows.find(CalledName(C));
-      const bool Scalar = Rows != FPipedRows.end() && ScalarRows(Rows->second);
-      return {Text, X.PG + " AS " + Alias + (Scalar ? "(column_value)" : "")};
+      return {Text, X.PG + " AS " + Alias + (ScalarRows(PipedRowsOf(C)) ? "(column_value)" : "")};
     }
     // TABLE(t(a, b)) of a constructor of a collection of scalars: its elements in their order.
     if (ScalarConstructor(C) && (StartsWith(X.PG, "ARRAY[") || StartsWith(X.PG, "'{}'::")))

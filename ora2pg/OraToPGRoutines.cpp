@@ -1330,7 +1330,11 @@ void TOracleToPostGre::RecordPipelined(const std::string& Name, const std::strin
 
 bool TOracleToPostGre::PipedCall(const XmlNode& Call, const std::string& Name, const std::string& PGName,
                                  const std::string& Padded, TStringResult& R) {
-  if (!FPipelined.count(Upper(PGName))) return false;
+  const auto OnServer = [&] {
+    const TServerRoutine& S = ServerRoutine(PGName);
+    return FFoundOnServer && S.Count == 1 && !S.Routines.front().Rows.empty();
+  };
+  if (!FPipelined.count(Upper(PGName)) && !OnServer()) return false;
   if (FSetCallAt && (Call == FSetCallAt || Call.parent() == FSetCallAt)) {
     R.PG = Padded;
     FSetCallWritten = true;

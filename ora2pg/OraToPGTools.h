@@ -992,6 +992,9 @@ private:
   // alias of its rows; empty for any other.
   // Fields, when given, tells a collection of records, whose rows have their fields, from one of scalars.
   std::string CollectionTable(const std::string& Text, std::string& Alias, bool* Fields = nullptr) const;
+  // The PostgreSQL type of the rows of the pipelined function TABLE(Expr) calls, of the text or of the server; empty
+  // for any other expression.
+  std::string PipedRowsOf(const pf::xml::XmlNode& Expr) const;
   // Whether Expr calls the constructor of a collection type of scalar elements.
   bool ScalarConstructor(const pf::xml::XmlNode& Expr) const;
   // Whether the collection type Type holds records (of a record type or a table's row).
@@ -1152,6 +1155,7 @@ private:
       bool Translated = false;  // a function of KVZ_Result, or a routine whose arguments are all IN or INOUT
       bool Function = false;
       std::set<std::string> Assigned;
+      std::string Rows;  // of a pipelined function the translator wrote: the type of its rows; else empty
     };
     std::vector<TSignature> Routines;
   };

@@ -105,6 +105,15 @@ TEST_F(SetFunctionsTest, APipelinedFunctionsRowsAreReadByTable) {
   };
   for (const auto& C : Cases) EXPECT_EQ(Scalar(C.Query), C.Oracle) << C.Name;
   Execute("SELECT PIPES_log_emps(150)");
+  // Another text reads the functions the server holds.
+  const std::string PG = g_TranslateOraSqlToPG(
+      "CREATE OR REPLACE FUNCTION kvz_piped_sum(n NUMBER) RETURN VARCHAR2 IS\n  s NUMBER;\n  t VARCHAR2(100);\n"
+      "BEGIN\n  SELECT SUM(column_value) INTO s FROM TABLE(pipes.nums(n)) WHERE column_value > 10;\n"
+      "  FOR r IN (SELECT e.name FROM TABLE(pipes.emps(0)) e) LOOP\n    t := t || r.name;\n  END LOOP;\n"
+      "  RETURN s || ':' || t;\nEND;\n/\n");
+  ASSERT_NE(PG.find("pipes_nums"), std::string::npos) << LastTranslationFailure();
+  Execute(PG);
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM kvz_piped_sum(NULL, 3)"), "50:CYBOANN");
   EXPECT_EQ(Scalar("SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s COLLATE \"C\") FROM res"),
             ".25;.5:2,Ann:10,BO:2,Bo:20");
 }
