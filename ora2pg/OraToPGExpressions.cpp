@@ -984,6 +984,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // own result too: the call is read under a name of its own.
       const bool SameName =
           !FCurrentFunctionName.empty() && Upper(RoutinePGName(FCurrentFunctionName)) == Upper(PGName);
+      if (PipedCall(aNode, Name, PGName, Padded, R)) return R;
       R.PG = isStatement ? "PERFORM " + Padded
              : SameName  ? "(SELECT kvz_call.KVZ_RESULT FROM " + Padded + " kvz_call)"
                          : "(SELECT " + ResultOf(PGName) + " FROM " + Padded + ")";
@@ -2266,6 +2267,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     std::vector<std::string> None;
     std::vector<XmlNode> NoNodes;
     const std::string CallText = BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes);
+    if (PipedCall(aNode, R.Ora, PGName, CallText, R)) return R;
     const std::string Getter = Statement ? std::string() : PackageGetterShortcut(PGName);
     R.PG = Statement           ? "PERFORM " + CallText
            : !Getter.empty()   ? Getter

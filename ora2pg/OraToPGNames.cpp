@@ -159,7 +159,9 @@ bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult&
     RowidWithinStatement(aNode, Written, R);
     return true;
   }
-  if (IsUnruledPseudoColumn(Last) && !FDeclaredTypes.count(U) && !FDeclaredTypes.count(Last) &&
+  // A field of a loop's record: the column of the query it loops over, COLUMN_VALUE of a collection's rows too.
+  const bool LoopField = LastDot != std::string::npos && FCursoareLoop.indexOf(U.substr(0, LastDot)) >= 0;
+  if (IsUnruledPseudoColumn(Last) && !FDeclaredTypes.count(U) && !FDeclaredTypes.count(Last) && !LoopField &&
       !(Last == "COLUMN_VALUE" && ReadsCollectionTable(aNode))) {
     MarkNotTranslated("pseudo-column " + Last + " without a proven rule", FCurrentLine);
     return true;

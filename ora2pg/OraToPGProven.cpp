@@ -173,6 +173,7 @@ const std::vector<TProvenConstruct>& ProvenStatements() {
       R.push_back({Kind, Form, kTransactionCase + std::string(Form)});
     R.push_back({"sst_foriterloopstmt", "FOR loop of an iteration control",
                  "IterationControlsTest.ALoopOfAnIterationControlTakesOraclesTurns"});
+    R.push_back({"sst_piperow", "PIPE ROW", "SetFunctionsTest.APipelinedFunctionsRowsAreReadByTable"});
     return R;
   }();
   return Rows;

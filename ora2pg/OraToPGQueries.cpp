@@ -316,7 +316,7 @@ void TOracleToPostGre::ConsultIntoTargets(const XmlNode& List) {
           FCurrentLine);
 }
 
-std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::string& Alias) const {
+std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::string& Alias, bool* Fields) const {
   static const std::regex Table(R"(^\s*TABLE\s*\(\s*([A-Za-z][\w$#]*)\s*\)\s*(?:(?:AS\s+)?([A-Za-z][\w$#]*))?\s*$)",
                                 std::regex::icase);
   // Elements of Oracle's scalar types: a row of each has the one column COLUMN_VALUE.
@@ -328,30 +328,110 @@ std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::stri
   if (Declared == FDeclaredTypes.end() || FIndexByTypes.count(Declared->second)) return {};
   auto Type = FTypes.find(Declared->second);
   if (Type == FTypes.end()) Type = FTypes.find(Declared->second.substr(Declared->second.rfind('.') + 1));
-  if (Type == FTypes.end() || !std::regex_match(Type->second, Scalar)) return {};
+  if (Type == FTypes.end()) return {};
+  if (!std::regex_match(Type->second, Scalar)) {
+    // Elements of a record type or of a table's row: a row of each has their fields.
+    if (Type->second.size() <= 2 || Type->second.compare(Type->second.size() - 2, 2, "[]") != 0 ||
+        !OfRecords(Declared->second))
+      return {};
+    if (Fields) *Fields = true;
+  }
   Alias = M[2].matched ? M[2].str() : "kvz_table";
   return M[1].str();
 }
 
+bool TOracleToPostGre::OfRecords(const std::string& Type) const {
+  const std::string U = Upper(NoBlanks(Type));
+  auto E = FCollectionElements.find(U);
+  if (E == FCollectionElements.end()) E = FCollectionElements.find(U.substr(U.rfind('.') + 1));
+  if (E == FCollectionElements.end()) return false;
+  const std::string Element = Upper(NoBlanks(E->second));
+  return Contains(Element, "%ROWTYPE") || FRecordFields.count(OwnTypeName(Element)) > 0 ||
+         FRecordFields.count(Element) > 0;
+}
+
+namespace {
+
+// Elements of Oracle's scalar types as PostgreSQL names them: a row of each has the one column COLUMN_VALUE.
+bool ScalarRows(const std::string& PGType) {
+  static const std::regex Scalar(
+      R"(^(numeric|integer|int|bigint|smallint|varchar|text|char|character|bpchar|timestamp|timestamptz|date|boolean|bytea|)"
+      R"(double precision|real|interval|kvz_varchar_\d+_byte)\b.*$)",
+      std::regex::icase);
+  return std::regex_match(PGType, Scalar);
+}
+
+// The name a TABLE() expression calls (upper case): a call with arguments or a name alone.
+std::string CalledName(const XmlNode& Expr) {
+  const std::string Called = CallName(Expr);
+  return Called.empty() ? ExprName(Expr) : Called;
+}
+
+}  // namespace
+
+std::string TOracleToPostGre::PipedRowsOf(const XmlNode& Expr) const {
+  if (NodeAttribute(Expr, "expr_type") != "function_t") return {};
+  const std::string Called = CallName(Expr);
+  if (const auto Rows = FPipedRows.find(Called); Rows != FPipedRows.end()) return Rows->second;
+  if (!PostgresSession()) return {};
+  const TServerRoutine& S = ServerRoutine(Called);
+  return S.Count == 1 ? S.Routines.front().Rows : std::string();
+}
+
+bool TOracleToPostGre::ScalarConstructor(const XmlNode& Expr) const {
+  if (NodeAttribute(Expr, "expr_type") != "function_t") return false;
+  const auto Type = FTypes.find(CallName(Expr));
+  return Type != FTypes.end() && Type->second.size() > 2 &&
+         Type->second.compare(Type->second.size() - 2, 2, "[]") == 0 &&
+         ScalarRows(Type->second.substr(0, Type->second.size() - 2));
+}
+
 bool TOracleToPostGre::ReadsCollectionTable(const XmlNode& aNode) const { return CollectionColumnKind(aNode) != 0; }
+
+namespace {
+
+// The kind of COLUMN_VALUE of elements of the PostgreSQL type Element: 'N' a number, 'D' a date, 'S' a text.
+char ElementKind(const std::string& Element) {
+  const std::string E = Lower(Element);
+  return StartsWith(E, "numeric") || StartsWith(E, "int") || StartsWith(E, "bigint") || StartsWith(E, "smallint")
+             ? 'N'
+         : StartsWith(E, "timestamp") || StartsWith(E, "date") ? 'D'
+                                                               : 'S';
+}
+
+// The tables TABLE() reads in a FROM clause, standing alone or as a side of a join.
+void CollectionTables(const XmlNode& Parent, std::vector<XmlNode>& Found) {
+  for (XmlNode T = Parent ? Parent.firstChild() : kNoNode; T; T = T.nextSibling()) {
+    const std::string N = T.name();
+    if (N != "table_reference" && N != "joined_table" && N != "first_table_reference" &&
+        N != "second_table_reference")
+      continue;
+    if (TOracleToPostGre::NodeAttribute(T, "type") == "collection") Found.push_back(T);
+    else CollectionTables(T, Found);
+  }
+}
+
+}  // namespace
 
 char TOracleToPostGre::CollectionColumnKind(const XmlNode& aNode) const {
   XmlNode Spec;
   for (XmlNode P = aNode.parent(); P && !Spec; P = P.parent())
     if (P.name() == "query_specification") Spec = P;
-  const XmlNode From = Spec ? Spec.firstChild("from_clause") : kNoNode;
+  std::vector<XmlNode> Tables;
+  CollectionTables(Spec ? Spec.firstChild("from_clause") : kNoNode, Tables);
   std::string Alias;
-  for (XmlNode T = From ? From.firstChild("table_reference") : kNoNode; T; T = T.nextSibling()) {
-    if (T.name() != "table_reference" || NodeAttribute(T, "type") != "collection") continue;
-    const std::string Var = CollectionTable(ChildText(T, "source_text"), Alias);
-    if (Var.empty()) continue;
+  for (const XmlNode& T : Tables) {
+    if (const std::string Rows = PipedRowsOf(T.firstChild("collection")); ScalarRows(Rows))
+      return ElementKind(Rows);
+    if (const XmlNode C = T.firstChild("collection"); C && ScalarConstructor(C))
+      return ElementKind(FTypes.at(CalledName(C)));
+    bool Fields = false;
+    const std::string Var = CollectionTable(ChildText(T, "source_text"), Alias, &Fields);
+    if (Var.empty() || Fields) continue;
     const std::string& Declared = FDeclaredTypes.at(Upper(Var));
     auto Type = FTypes.find(Declared);
     if (Type == FTypes.end()) Type = FTypes.find(Declared.substr(Declared.rfind('.') + 1));
-    const std::string Element = Lower(Type->second);
-    return StartsWith(Element, "numeric")                                  ? 'N'
-           : StartsWith(Element, "timestamp") || StartsWith(Element, "date") ? 'D'
-                                                                             : 'S';
+    return ElementKind(Type->second);
   }
   return 0;
 }
@@ -361,8 +441,27 @@ TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
   // TABLE(v) of a collection variable: its elements, in their order, as rows of COLUMN_VALUE; none for a collection
   // never given a value.
   if (std::string Alias; NodeAttribute(Ref, "type") == "collection") {
-    if (const std::string Var = CollectionTable(Text, Alias); !Var.empty())
-      return {Text, "unnest(" + Var + ") AS " + Alias + "(column_value)"};
+    bool Fields = false;
+    if (const std::string Var = CollectionTable(Text, Alias, &Fields); !Var.empty())
+      return {Text, "unnest(" + Var + ") AS " + Alias + (Fields ? "" : "(column_value)")};
+  }
+  // TABLE(f(...)) of a pipelined function: the set of rows its function returns, of the one column COLUMN_VALUE
+  // where its elements are of a scalar type.
+  if (const XmlNode C = Ref.firstChild("collection"); C && NodeAttribute(Ref, "type") == "collection") {
+    const XmlNode Was = std::exchange(FSetCallAt, C);
+    const bool WasWritten = std::exchange(FSetCallWritten, false);
+    const TStringResult X = GetExpression(C, false);
+    const bool Written = FSetCallWritten;
+    FSetCallAt = Was;
+    FSetCallWritten = WasWritten;
+    const XmlNode A = Ref.firstChild("alias_clause");
+    const std::string Alias = A ? ChildText(A.firstChild("object_name"), "full_name") : "kvz_table";
+    if (Written) {
+      return {Text, X.PG + " AS " + Alias + (ScalarRows(PipedRowsOf(C)) ? "(column_value)" : "")};
+    }
+    // TABLE(t(a, b)) of a constructor of a collection of scalars: its elements in their order.
+    if (ScalarConstructor(C) && (StartsWith(X.PG, "ARRAY[") || StartsWith(X.PG, "'{}'::")))
+      return {Text, "unnest(" + X.PG + ") AS " + Alias + "(column_value)"};
   }
   MarkNotTranslated("FROM " + Upper(Trim(Text.substr(0, Text.find('(')))), FCurrentLine);
   return {Text, Text};
@@ -563,7 +662,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       }
       // INTO list and INTO clause.
       TStringResult IntoList, IntoClause;
-      std::string BulkTarget;
+      TBulkTarget BulkTarget;
       if (const XmlNode IL = Spec.firstChild("into_list")) {
         ConsultIntoTargets(IL);
         if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") BulkTarget = BulkCollectTarget(Spec, IL);
@@ -732,7 +831,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       if (Paren) Both("(", "(");
       LO.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.Ora);
       // BULK COLLECT makes the rows the collection's elements 1 to n in their order, none an empty collection.
-      LP.push_back(std::string(BulkTarget.empty() ? "" : "SELECT ARRAY(") + "SELECT " +
+      LP.push_back(BulkTarget.Head + "SELECT " +
                    std::string(Distinct ? " DISTINCT " : "") + Sel.PG);
       // Oracle's SELECT INTO raises NO_DATA_FOUND without a row and TOO_MANY_ROWS with several: STRICT does.
       if (!IntoClause.Ora.empty()) Both("INTO " + IntoClause.Ora, "INTO STRICT " + IntoClause.PG);
@@ -788,7 +887,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
       }
       TrailingClauses(QueryExpr, Both);
-      if (!BulkTarget.empty()) LP.push_back(") INTO " + BulkTarget);
+      if (!BulkTarget.empty()) LP.push_back(BulkTarget.Tail);
       if (Paren) Both(")", ")");
     } else if (IsSetOperation(QueryExpr)) {
       // A generated query may chain thousands of set operations, which the tree nests down their first operands:
@@ -1314,20 +1413,62 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
   return {};
 }
 
-std::string TOracleToPostGre::BulkCollectTarget(const XmlNode& Spec, const XmlNode& Into) {
+TOracleToPostGre::TBulkTarget TOracleToPostGre::BulkCollectTarget(const XmlNode& Spec, const XmlNode& Into) {
   std::vector<XmlNode> Targets, Columns;
   for (XmlNode E = Into.firstChild("expression"); E; E = E.nextSibling())
     if (E.isElement()) Targets.push_back(E);
   for (XmlNode C = Spec.firstChild("select_list").firstChild("result_column"); C; C = C.nextSibling())
     if (C.isElement()) Columns.push_back(C);
-  const std::string Token = Columns.size() == 1 ? ChildText(Columns[0].firstChild("expression"), "unknown_expr") : "";
-  const std::string Target = Targets.size() == 1 ? CollectionVariable(Targets[0]) : std::string();
-  if (Columns.size() != 1 || (!Token.empty() && Token.back() == '*') || Target.empty() || Spec.firstChild("for_update_clause")) {
+  bool Star = false;
+  for (const XmlNode& C : Columns) {
+    const std::string Token = ChildText(C.firstChild("expression"), "unknown_expr");
+    Star = Star || (!Token.empty() && Token.back() == '*');
+  }
+  // An index-by table of whole-number keys takes the rows as its elements 1 to n, each kept as its type keeps it.
+  if (Targets.size() == 1 && Columns.size() == 1 && !Star && !Spec.firstChild("for_update_clause") &&
+      NodeAttribute(Targets[0], "expr_type") == "simple_object_name_t") {
+    const std::string Name = ChildText(Targets[0].firstChild("column_referenced_expr").firstChild("objectName"),
+                                       "full_name");
+    if (const TIndexBy* T = IndexByOf(Name); T && !T->Element.empty() && !T->TextKeys) {
+      ConsultClause("BULK COLLECT");
+      return {"SELECT coalesce(jsonb_object_agg(kvz_bulk.n::text, " + KeptAs("kvz_bulk.c1", T->Element) +
+                  "), '{}'::jsonb) FROM unnest(ARRAY(",
+              ")) WITH ORDINALITY kvz_bulk(c1, n) INTO " + Name};
+    }
+  }
+  std::vector<std::string> Names;
+  for (const XmlNode& T : Targets) {
+    if (CollectionVariable(T).empty()) break;
+    const std::string Name = ChildText(T.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+    // A package's variable is fetched into a variable of the routine, then set.
+    Names.push_back(FDeclaredTypes.count(Upper(Trim(Name))) ? Name : "glb_" + Name);
+  }
+  // A collection of records takes each row whole: its columns are the record's fields in their order.
+  std::string Records;
+  if (Names.size() == 1 && Targets.size() == 1 && (Columns.size() > 1 || Star)) {
+    const auto Declared = FDeclaredTypes.find(ExprName(Targets[0]));
+    std::string Package, VarType;
+    const std::string Type = Declared != FDeclaredTypes.end()       ? Declared->second
+                             : FindPackageGlobal(ExprName(Targets[0]), Package, VarType) ? VarType
+                                                                                     : std::string();
+    if (!Type.empty() && OfRecords(Type)) Records = PGType(Type).substr(0, PGType(Type).size() - 2);
+  }
+  const bool Each = Names.size() == Targets.size() && Names.size() == Columns.size() && !Star;
+  if (Names.size() != Targets.size() || Spec.firstChild("for_update_clause") || (!Each && Records.empty())) {
     MarkNotTranslated("BULK COLLECT", FCurrentLine);
     return {};
   }
   ConsultClause("BULK COLLECT");
-  const std::string Name = ChildText(Targets[0].firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
-  // A package's variable is fetched into a variable of the routine, then set.
-  return FDeclaredTypes.count(Upper(Trim(Name))) ? Name : "glb_" + Name;
+  if (!Records.empty())
+    return {"SELECT ARRAY(SELECT kvz_bulk::" + Records + " FROM (", ") kvz_bulk) INTO " + Names[0]};
+  if (Names.size() == 1) return {"SELECT ARRAY(", ") INTO " + Names[0]};
+  // Several collections are filled from one reading of the rows, so that their elements stay paired.
+  std::string Arrays, Labels, Filled;
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    const std::string C = "c" + std::to_string(I + 1);
+    Arrays += std::string(I ? ", " : "") + "coalesce(array_agg(kvz_bulk." + C + "), '{}')";
+    Labels += std::string(I ? ", " : "") + C;
+    Filled += std::string(I ? ", " : "") + Names[I];
+  }
+  return {"SELECT " + Arrays + " FROM (", ") kvz_bulk(" + Labels + ") INTO " + Filled};
 }

@@ -3,6 +3,7 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <regex>
 #include <string>
 #include <utility>
 
@@ -688,6 +689,7 @@ void TOracleToPostGre::FindUncreatedRoutinesAhead(const XmlNode& Root) {
     if (Uncreated) FUncreatedRoutines.insert(Upper(RoutinePGName(Name)));
     else FUncreatedRoutines.erase(Upper(RoutinePGName(Name)));
     if (!Uncreated && FPackageName.empty()) RecordUnitAhead(R, Name, Type == "sstplsql_createfunction");
+    if (NodeAttribute(R, "pipelined") == "TRUE") RecordPipelined(Name, RoutinePGName(Name), RetType);
   }
 }
 
@@ -741,6 +743,9 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const std::string RetType = ChildText(F.firstChild("return_datatype"), "value");
   const std::string PGName = RoutinePGName(Name);
   const bool Uncreated = UncreatedHead(F, Name, PGName, RetType);
+  const bool Pipelined = NodeAttribute(F, "pipelined") == "TRUE";
+  if (Pipelined) RecordPipelined(Name, PGName, RetType);
+  else FPipelined.erase(Upper(PGName));
   if (!HasBody) {
     // A declaration (package header, forward declaration): the definition writes the function.
     if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
@@ -775,10 +780,26 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   // A function of no parameters gives a row of two columns, read by name; a procedure's CALL needs no second one.
   Lists.PG += Count > 0 || AsProcedure ? ")" : ", FakeParam INOUT numeric)";
   const int PGParams = Count > 0 || AsProcedure ? Count + 1 : 2;
+  // A pipelined function is a set-returning one: its parameters only take values (the first, KVZ_Result, none),
+  // and each row piped is one of its set.
+  const auto [PipedOra, PipedPG] = Pipelined ? PipedElementOf(RetType) : std::pair<std::string, std::string>();
+  if (Pipelined) {
+    static const std::regex InOut(R"(\bINOUT\s+)", std::regex::icase);
+    Lists.PG = std::regex_replace(Lists.PG, InOut, "");
+    if (PipedPG.empty())
+      MarkNotTranslated("PIPELINED function returning " + Trim(RetType) + ", no collection of rows", FCurrentLine);
+    if (AsProcedure) MarkNotTranslated("PIPELINED function ending its transaction", FCurrentLine);
+    const XmlNode List = F.firstChild("parameter_declaration_list");
+    for (XmlNode X = List ? List.firstChild("parameter_declaration") : kNoNode; X; X = X.nextSibling())
+      if (X.isElement() && Contains(Upper(ChildText(X, "mode")), "OUT"))
+        MarkNotTranslated("OUT parameter " + ChildText(X.firstChild("name"), "full_name") + " of a PIPELINED function",
+                          FCurrentLine);
+  }
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
-  FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (HasBody ? " IS" : ";"));
+  FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (Pipelined ? " PIPELINED" : "") +
+                 (HasBody ? " IS" : ";"));
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName + "\r" +
-                Lists.PG + " AS");
+                Lists.PG + (Pipelined ? " RETURNS SETOF " + (PipedPG.empty() ? "record" : PipedPG) : "") + " AS");
   if (!FPackageName.empty() && !Uncreated) ListaFunctii.add(PGName);
   if (FWritingNested) FLocalRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
   else if (!Uncreated) RecordRoutine(Name, Count, PGParams, "FUNCTION");
@@ -790,11 +811,17 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   RecordSharedVariables(Name, PGName, Declared);
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
+  const std::string OuterPiped = std::exchange(FPipedElement, Pipelined ? PipedOra : std::string());
+  const bool WasPiping = std::exchange(FPiping, Pipelined);
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
+  const int BodyFrom = FPGOutput.count();
   WriteBodyOf(PGName, F, Decls);
+  if (Pipelined) EndRowsAtNoDataFound(BodyFrom);
   FWrittenRoutine = PGName;
   if (FBlockLocal) FBlockRoutines.insert(Lower(PGName.substr(PGName.find('.') + 1)));
   FReturnType = OuterReturn;
+  FPipedElement = OuterPiped;
+  FPiping = WasPiping;
   FTransactional = WasTransactional;
   FWritingProcedure = WasProcedure;
 }
@@ -1282,4 +1309,53 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
     }
   }
   return &Chosen;
+}
+
+std::pair<std::string, std::string> TOracleToPostGre::PipedElementOf(const std::string& Type) {
+  const std::string PG = PGType(Type);
+  if (PG.size() <= 2 || PG.compare(PG.size() - 2, 2, "[]") != 0) return {};
+  const std::string U = Upper(NoBlanks(Type));
+  auto E = FCollectionElements.find(U);
+  if (E == FCollectionElements.end()) E = FCollectionElements.find(U.substr(U.rfind('.') + 1));
+  return {E != FCollectionElements.end() ? E->second : std::string(), PG.substr(0, PG.size() - 2)};
+}
+
+void TOracleToPostGre::RecordPipelined(const std::string& Name, const std::string& PGName,
+                                       const std::string& RetType) {
+  FPipelined.insert(Upper(PGName));
+  const std::string Rows = PipedElementOf(RetType).second;
+  FPipedRows[Upper(Name)] = Rows;
+  if (!FPackageName.empty()) FPipedRows[Upper(FPackageName + "." + Name)] = Rows;
+}
+
+bool TOracleToPostGre::PipedCall(const XmlNode& Call, const std::string& Name, const std::string& PGName,
+                                 const std::string& Padded, TStringResult& R) {
+  const auto OnServer = [&] {
+    const TServerRoutine& S = ServerRoutine(PGName);
+    return FFoundOnServer && S.Count == 1 && !S.Routines.front().Rows.empty();
+  };
+  if (!FPipelined.count(Upper(PGName)) && !OnServer()) return false;
+  if (FSetCallAt && (Call == FSetCallAt || Call.parent() == FSetCallAt)) {
+    R.PG = Padded;
+    FSetCallWritten = true;
+  } else {
+    MarkNotTranslated("call of the PIPELINED function " + Name + " outside TABLE()", FCurrentLine);
+  }
+  return true;
+}
+
+// A query reading a pipelined function takes NO_DATA_FOUND raised in it as the end of its rows: the rows piped
+// before stay, and no error reaches the query.
+void TOracleToPostGre::EndRowsAtNoDataFound(int From) {
+  int Open = -1, Begin = -1, Close = -1, End = -1;
+  for (int I = From; I < FPGOutput.count(); ++I)
+    if (FPGOutput[I] == "$BODY$") (Open < 0 ? Open : Close) = I;
+  for (int I = Open + 1; Open >= 0 && I < Close && Begin < 0; ++I)
+    if (FPGOutput[I] == "begin") Begin = I;
+  for (int I = Close - 1; Begin >= 0 && I > Begin && End < 0; --I)
+    if (FPGOutput[I] == "end;") End = I;
+  if (End < 0) return;
+  FPGOutput.insert(End, "END;");
+  FPGOutput.insert(End, "EXCEPTION WHEN no_data_found THEN RETURN;");
+  FPGOutput.insert(Begin + 1, "BEGIN");
 }

@@ -110,7 +110,8 @@ const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const st
           "SELECT p.prokind::text, coalesce(array_to_string(p.proargmodes, ''), repeat('i', p.pronargs)), "
           "coalesce(array_to_string(p.proargnames, ',', ''), ''), p.pronargdefaults::text, "
           "(p.prorettype = 'void'::regtype)::text, l.lanname::text, p.prosrc, (SELECT string_agg(format_type(t, NULL), "
-          "',' ORDER BY n) FROM unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY u(t, n)) "
+          "',' ORDER BY n) FROM unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY u(t, n)), "
+          "p.proretset::text, format_type(p.prorettype, NULL) "
           "FROM pg_proc p "
           "JOIN pg_language l ON l.oid = p.prolang WHERE " + Where,
           pf::db::Params());
@@ -134,6 +135,12 @@ const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const st
           }
         S.Defaults = std::atoi(Row[3]->c_str());
         S.Function = !S.Names.empty() && S.Names[0] == "kvz_result" && !S.Modes.empty() && S.Modes[0] == 'b';
+        // A pipelined function the translator wrote: a set of rows, its leading KVZ_Result taking no value.
+        if (Row.size() > 9 && Row[8] && *Row[8] == "true" && Row[9] && !S.Names.empty() &&
+            S.Names[0] == "kvz_result" && S.Modes.find_first_not_of('i') == std::string::npos) {
+          S.Function = true;
+          S.Rows = *Row[9];
+        }
         // Oracle's routines become functions of INOUT and IN parameters: a function of another language or of OUT
         // ones is called as PostgreSQL's are.
         S.Translated = S.Function || (S.Modes.find_first_of("otv") == std::string::npos &&

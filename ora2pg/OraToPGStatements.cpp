@@ -371,28 +371,45 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
     // FETCH ... BULK COLLECT INTO a collection of the routine [LIMIT n]: the rows fetched one by one, up to the
     // limit, become its elements 1 to n (none: an empty collection); the cursor is found as Oracle finds it then,
     // not found when fewer rows than the limit were left.
-    const XmlNode Into = IL.firstChild("expression");
-    const std::string Target = CountChildNodes(IL, "expression") == 1 ? CollectionVariable(Into) : std::string();
-    const auto Declared = Target.empty() ? FDeclaredTypes.end() : FDeclaredTypes.find(ExprName(Into));
-    const auto Type = Declared == FDeclaredTypes.end() ? FTypes.end() : FTypes.find(Upper(Trim(Declared->second)));
-    if (Type == FTypes.end()) {
+    // Into several collections, one a column: each row's columns become their elements at one index.
+    std::vector<std::pair<std::string, std::string>> Targets;  // the variable, its array type
+    for (XmlNode Into = IL.firstChild("expression"); Into; Into = Into.nextSibling()) {
+      if (!Into.isElement()) continue;
+      const std::string Target = CollectionVariable(Into);
+      const auto Declared = Target.empty() ? FDeclaredTypes.end() : FDeclaredTypes.find(ExprName(Into));
+      const auto Type = Declared == FDeclaredTypes.end() ? FTypes.end() : FTypes.find(Upper(Trim(Declared->second)));
+      if (Type == FTypes.end()) {
+        Targets.clear();
+        break;
+      }
+      Targets.push_back({Target, Type->second});
+    }
+    if (Targets.empty()) {
       MarkNotTranslated("BULK COLLECT", FCurrentLine);
       return WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO ...;", "NULL;");
     }
     ConsultClause("BULK COLLECT");
     const std::string N = std::to_string(++FKeptCount);
-    const std::string Element = Type->second.substr(0, Type->second.size() - 2);
     const XmlNode Limit = F.firstChild("limit").firstChild("expression");
     const TStringResult L = Limit ? GetExpression(Limit, false) : TStringResult{};
-    std::string PG = "DECLARE kvz_row" + N + " " + Element + ";" +
-                     (Limit ? " kvz_limit" + N + " integer := trunc(" + L.PG + ");" : "") + " BEGIN " + Target +
-                     " := ARRAY[]::" + Type->second + "; LOOP ";
+    std::string Rows, Empty, Fetched, Append, Names;
+    for (std::size_t I = 0; I < Targets.size(); ++I) {
+      const auto& [Target, Type] = Targets[I];
+      const std::string Row = "kvz_row" + N + (I ? "_" + std::to_string(I) : "");
+      Rows += " " + Row + " " + Type.substr(0, Type.size() - 2) + ";";
+      Empty += Target + " := ARRAY[]::" + Type + "; ";
+      Fetched += (I ? ", " : "") + Row;
+      Append += Target + " := array_append(" + Target + ", " + Row + "); ";
+      Names += (I ? ", " : "") + Target;
+    }
+    const std::string Target = Targets[0].first;
+    std::string PG = "DECLARE" + Rows + (Limit ? " kvz_limit" + N + " integer := trunc(" + L.PG + ");" : "") +
+                     " BEGIN " + Empty + "LOOP ";
     if (Limit) PG += "EXIT WHEN cardinality(" + Target + ") >= kvz_limit" + N + "; ";
-    PG += "FETCH " + Cursor + " INTO kvz_row" + N + "; EXIT WHEN NOT FOUND; " + Target + " := array_append(" +
-          Target + ", kvz_row" + N + "); END LOOP;";
+    PG += "FETCH " + Cursor + " INTO " + Fetched + "; EXIT WHEN NOT FOUND; " + Append + "END LOOP;";
     if (FCountedCursors.count(Upper(Cursor)))
       PG += " " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + cardinality(" + Target + ");";
-    WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO " + Target + (Limit ? " LIMIT " + L.Ora : "") + ";",
+    WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO " + Names + (Limit ? " LIMIT " + L.Ora : "") + ";",
               PG + " END;");
     if (Flagged) FPGOutput.add(FoundFlag(Cursor) + " := FOUND;");
     return;
@@ -961,6 +978,18 @@ void TOracleToPostGre::WriteCaseByBranchNumber(const XmlNode& C) {
     ParcurgeStatements(Else);
   }
   WriteBoth("END CASE;", "END CASE;");
+}
+
+// PIPE ROW(x): x is the next row of the set the function returns; a number or a date piped as text is Oracle's
+// text of it.
+void TOracleToPostGre::PerformPipeRowStmt(const XmlNode& aNode) {
+  const XmlNode P = aNode.firstChild("pipe_row_statement");
+  const XmlNode E = P ? P.firstChild("expression") : kNoNode;
+  if (!E || !FPiping) return MarkNotTranslated("PIPE ROW outside a PIPELINED function", FCurrentLine);
+  const TStringResult X = GetExpression(E, false);
+  FOraOutput.add("PIPE ROW(" + X.Ora + ");");
+  FPGOutput.add("RETURN NEXT " + (!FPipedElement.empty() && TextType(FPipedElement) ? AsTextValue(E, X.PG) : X.PG) +
+                ";");
 }
 
 void TOracleToPostGre::PerformReturnStmt(const XmlNode& aNode) {

@@ -634,6 +634,7 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
   if (Type == "sst_openforstmt") return PerformOpenForStmt(aNode);
   if (Type == "sstplsql_execimmestmt") return PerformExecuteImmediateStmt(aNode);
   if (Type == "sst_returnstmt") return PerformReturnStmt(aNode);
+  if (Type == "sst_piperow") return PerformPipeRowStmt(aNode);
   if (Type == "sst_ifstmt") return PerformIfStmt(aNode);
   if (Type == "sst_loopstmt" || Type == "sst_forrangeloopstmt" || Type == "sst_forcursorloopstmt" ||
       Type == "sst_foriterloopstmt")

@@ -616,9 +616,15 @@ private:
                              std::string& Null);
   // The Oracle types of the index and of the elements of collection variable Var; empty when unknown.
   std::pair<std::string, std::string> CollectionOraTypes(const std::string& Var) const;
-  // The collection variable a SELECT ... BULK COLLECT INTO fills with the query's rows, in their order: one column
-  // into one nested table or VARRAY variable of the routine; empty, and marked, for any other shape.
-  std::string BulkCollectTarget(const pf::xml::XmlNode& Spec, const pf::xml::XmlNode& Into);
+  // How a SELECT ... BULK COLLECT INTO fills its collections with the query's rows, in their order: the text written
+  // before the query and the text after it. One column into one nested table or VARRAY (of the routine or of its
+  // package); each column into a collection of its own; the row's columns into a collection of records. Empty, and
+  // marked, for any other shape.
+  struct TBulkTarget {
+    std::string Head, Tail;
+    bool empty() const { return Tail.empty(); }
+  };
+  TBulkTarget BulkCollectTarget(const pf::xml::XmlNode& Spec, const pf::xml::XmlNode& Into);
   void RecordDeclaredType(const std::string& Name, const std::string& OraType);
   // What an expression holds, as far as the text itself tells: Oracle's date arithmetic (a number of days) has a
   // PostgreSQL form only once both operands are known.
@@ -1002,7 +1008,15 @@ private:
   void ConsultIntoTargets(const pf::xml::XmlNode& List);
   // The collection variable Text (a FROM's TABLE(v) [alias]) reads, when its elements are of a scalar type, and the
   // alias of its rows; empty for any other.
-  std::string CollectionTable(const std::string& Text, std::string& Alias) const;
+  // Fields, when given, tells a collection of records, whose rows have their fields, from one of scalars.
+  std::string CollectionTable(const std::string& Text, std::string& Alias, bool* Fields = nullptr) const;
+  // The PostgreSQL type of the rows of the pipelined function TABLE(Expr) calls, of the text or of the server; empty
+  // for any other expression.
+  std::string PipedRowsOf(const pf::xml::XmlNode& Expr) const;
+  // Whether Expr calls the constructor of a collection type of scalar elements.
+  bool ScalarConstructor(const pf::xml::XmlNode& Expr) const;
+  // Whether the collection type Type holds records (of a record type or a table's row).
+  bool OfRecords(const std::string& Type) const;
   // Whether the query around aNode reads such a collection: COLUMN_VALUE is the column of its rows.
   bool ReadsCollectionTable(const pf::xml::XmlNode& aNode) const;
   // The kind of COLUMN_VALUE in the query around aNode reading a collection as a table: 'N' a number, 'D' a date,
@@ -1038,6 +1052,26 @@ private:
   void WriteCaseByBranchNumber(const pf::xml::XmlNode& CaseExpr);
   void PerformReturnStmt(const pf::xml::XmlNode& aNode);
   std::string FReturnType;  // the Oracle type the function being written returns; empty in a procedure
+  // A pipelined function: each PIPE ROW gives a row of the set its PostgreSQL function returns.
+  void PerformPipeRowStmt(const pf::xml::XmlNode& aNode);
+  std::string FPipedElement;  // the Oracle type of the rows the pipelined function being written gives; else empty
+  bool FPiping = false;  // the function being written is a pipelined one
+  std::set<std::string> FPipelined;  // the PostgreSQL names (upper case) of the pipelined functions known
+  // The PostgreSQL type of the rows of each pipelined function known, by the names a call gives it (upper case):
+  // its own, and qualified by its package.
+  std::map<std::string, std::string> FPipedRows;
+  // The element type of the collection type Type a pipelined function returns (Oracle's, PostgreSQL's); empty when
+  // it names no collection whose elements PostgreSQL can return as rows.
+  std::pair<std::string, std::string> PipedElementOf(const std::string& Type);
+  void RecordPipelined(const std::string& Name, const std::string& PGName, const std::string& RetType);
+  // The call of a pipelined function written as its set of rows where TABLE() reads it (FSetCallAt, the expression
+  // TABLE() holds), marked anywhere else; false for a call of any other function.
+  bool PipedCall(const pf::xml::XmlNode& Call, const std::string& Name, const std::string& PGName,
+                 const std::string& Padded, TStringResult& R);
+  // The body of the pipelined function written from the line From on ends its rows at NO_DATA_FOUND.
+  void EndRowsAtNoDataFound(int From);
+  pf::xml::XmlNode FSetCallAt;
+  bool FSetCallWritten = false;
   void PerformExecuteImmediateStmt(const pf::xml::XmlNode& aNode);
   void PerformBlockWithLabelStmt(const pf::xml::XmlNode& aNode);
   // The body of a block with handlers being written: its label and the number of its variables.
@@ -1140,6 +1174,7 @@ private:
       bool Translated = false;  // a function of KVZ_Result, or a routine whose arguments are all IN or INOUT
       bool Function = false;
       std::set<std::string> Assigned;
+      std::string Rows;  // of a pipelined function the translator wrote: the type of its rows; else empty
     };
     std::vector<TSignature> Routines;
   };

@@ -186,3 +186,50 @@ TEST_F(BodyConstructsTest, SqlcodeInAHandlerOfNamedErrors) {
       {"outside a handler", "BEGIN\n  INSERT INTO res (n) VALUES (SQLCODE);\nEND;", Check, "0"},
   });
 }
+
+// $IF ... $END whose conditions the text decides keeps the branch Oracle compiles: Oracle's release is one of 12 to
+// 23, $$PLSQL_UNIT names the unit, a package's static constants hold their values. $ERROR of a branch not chosen is
+// dropped. A condition only the compiling server can tell (a flag set there, a release past 12) is marked.
+TEST_F(BodyConstructsTest, ConditionalCompilationKeepsTheBranchOracleCompiles) {
+  const std::string Check = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
+  ExpectOraclesResults({
+      {"an old release's branch left out, $ERROR with it",
+       "BEGIN\n  $IF DBMS_DB_VERSION.VER_LE_10_2 $THEN\n    $ERROR 'too old' $END\n"
+       "  $ELSIF DBMS_DB_VERSION.VERSION >= 12 $THEN\n    INSERT INTO res (s) VALUES ('new');\n"
+       "    INSERT INTO res (s) VALUES ('newer');\n  $ELSE\n    INSERT INTO res (s) VALUES ('else');\n  $END\n"
+       "  INSERT INTO res (s) VALUES ('after');\nEND;",
+       Check, "after,new,newer"},
+      {"no branch chosen", "BEGIN\n  $IF DBMS_DB_VERSION.VERSION < 11 OR DBMS_DB_VERSION.VER_LE_11 $THEN\n"
+       "    INSERT INTO res (s) VALUES ('old');\n  $END\n  INSERT INTO res (s) VALUES ('only');\nEND;",
+       Check, "only"},
+      {"declarations of the branch chosen, nested $IF",
+       "DECLARE\n  $IF NOT DBMS_DB_VERSION.VER_LE_9 AND $$PLSQL_UNIT IS NULL $THEN\n    v VARCHAR2(10) := 'block';\n"
+       "  $ELSE\n    v NUMBER := 1;\n  $END\nBEGIN\n"
+       "  $IF DBMS_DB_VERSION.VERSION > 11 $THEN\n    $IF $$PLSQL_UNIT_TYPE = 'ANONYMOUS BLOCK' $THEN\n"
+       "      INSERT INTO res (s) VALUES (v);\n    $END\n  $END\nEND;",
+       Check, "block"},
+  });
+  // A standalone function reads its own name; a package constant decides within its text.
+  const std::string PG = g_TranslateOraSqlToPG(
+      "CREATE OR REPLACE PACKAGE cc_flags IS\n  c_trace CONSTANT BOOLEAN := FALSE;\n  c_level CONSTANT PLS_INTEGER := 2;\n"
+      "END cc_flags;\n/\n"
+      "CREATE OR REPLACE PROCEDURE cc_log IS\nBEGIN\n"
+      "  $IF cc_flags.c_trace $THEN\n    INSERT INTO res (s) VALUES ('trace');\n"
+      "  $ELSIF cc_flags.c_level >= 2 AND $$PLSQL_UNIT = 'CC_LOG' $THEN\n    INSERT INTO res (s) VALUES ('level 2');\n"
+      "  $END\nEND;\n/\n");
+  ASSERT_NE(PG.find("level 2"), std::string::npos) << LastTranslationFailure();
+  Execute(PG);
+  Execute("SELECT cc_log()");
+  EXPECT_EQ(Scalar(Check), "level 2");
+  ExpectMarked({
+      {"a flag set where the code was compiled",
+       "BEGIN\n  $IF $$debug_on $THEN\n    INSERT INTO res (s) VALUES ('debug');\n  $END\n  NULL;\nEND;",
+       {"statement $IF without a proven rule at line 2"}},
+      {"a release past 12",
+       "BEGIN\n  NULL;\n  $IF DBMS_DB_VERSION.VER_LE_19 $THEN\n    NULL;\n  $ELSE\n    NULL;\n  $END\nEND;",
+       {"statement $IF without a proven rule at line 3"}},
+      {"$ERROR in the branch chosen",
+       "BEGIN\n  $IF DBMS_DB_VERSION.VERSION < 30 $THEN\n    $ERROR 'unsupported' $END\n  $END\n  NULL;\nEND;",
+       {"statement $IF without a proven rule at line 3"}},
+  });
+}

@@ -190,8 +190,8 @@ TEST_F(CollectionsTest, AMarkedBlockRaisesItsMarker) {
   });
 }
 
-// TABLE(v) in a query reads a collection's elements as rows of the one column COLUMN_VALUE; a collection of records
-// or an index-by table has no such rule and is marked.
+// TABLE(v) in a query reads a collection's elements as rows of the one column COLUMN_VALUE; an index-by table has no
+// such rule and is marked.
 TEST_F(CollectionsTest, ACollectionIsReadAsATable) {
   ExpectOraclesResults({
       {"rows filtered, inserted and counted, of a list and of an empty one",

@@ -226,8 +226,8 @@ TEST_F(PackageShapesTest, ConnectByLevelOverOneRowGeneratesItsLevels) {
        {"CONNECT BY of a shape without a recursive query at line 1"}},
   });
 }
-// SELECT ... BULK COLLECT INTO makes the rows the collection's elements 1 to n in the query's order; no row leaves
-// an empty collection and raises nothing.
+// SELECT ... BULK COLLECT INTO makes the rows the collection's elements 1 to n in the query's order, a column into
+// each collection or whole rows into a collection of records; no row leaves an empty collection and raises nothing.
 TEST_F(PackageShapesTest, BulkCollectFillsACollectionWithTheRows) {
   const auto Block = [](const std::string& Type, const std::string& Body) {
     return "DECLARE\n  TYPE t_list IS TABLE OF " + Type + ";\n  v t_list := t_list();\n  s NUMBER := 0;\nBEGIN\n" + Body +
@@ -248,15 +248,43 @@ TEST_F(PackageShapesTest, BulkCollectFillsACollectionWithTheRows) {
        Block("VARCHAR2(25)", "  v := t_list('x');\n  SELECT last_name BULK COLLECT INTO v FROM employees WHERE 1 = 0;\n"
                              "  INSERT INTO res (s, n) VALUES ('count', v.COUNT);\n"),
        Rows, "count:0"},
+      {"into two collections, a column each, paired in the query's order",
+       "DECLARE\n  TYPE t_list IS TABLE OF VARCHAR2(25);\n  TYPE t_ids IS TABLE OF NUMBER;\n  a t_list;\n  b t_list;\n"
+       "  i t_ids := t_ids(7);\nBEGIN\n"
+       "  SELECT last_name, first_name BULK COLLECT INTO a, b FROM employees ORDER BY last_name;\n"
+       "  INSERT INTO res (s, n) VALUES (a(1) || '/' || NVL(b(1), '-') || ',' || a(3) || '/' || b(3), b.COUNT);\n"
+       "  SELECT employee_id, last_name BULK COLLECT INTO i, a FROM employees WHERE employee_id > 9;\n"
+       "  INSERT INTO res (s, n) VALUES ('none', i.COUNT + a.COUNT);\nEND;",
+       "SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res", "Jones/Bo,Smith/Ann:3,none:0"},
+      {"whole rows into a collection of a table's rows and of records",
+       "DECLARE\n  TYPE t_rows IS TABLE OF employees%ROWTYPE;\n  TYPE r_pair IS RECORD (id NUMBER, nm VARCHAR2(25));\n"
+       "  TYPE t_pairs IS TABLE OF r_pair;\n  r t_rows;\n  p t_pairs;\nBEGIN\n"
+       "  SELECT * BULK COLLECT INTO r FROM employees ORDER BY employee_id DESC;\n"
+       "  SELECT employee_id, UPPER(last_name) BULK COLLECT INTO p FROM employees WHERE employee_id < 3 ORDER BY 1;\n"
+       "  INSERT INTO res (s, n) VALUES (r(1).last_name || ',' || r(3).first_name || ',' || p(2).nm, r.COUNT + p.COUNT);\n"
+       "END;",
+       Rows, "Scott,Ann,JONES:5"},
+      {"FETCH into two collections with a LIMIT, until the cursor runs out",
+       "DECLARE\n  TYPE t_list IS TABLE OF VARCHAR2(25);\n  TYPE t_ids IS TABLE OF NUMBER;\n  a t_list;\n  i t_ids;\n"
+       "  CURSOR c IS SELECT employee_id, last_name FROM employees ORDER BY employee_id;\n  k NUMBER := 0;\nBEGIN\n"
+       "  OPEN c;\n  LOOP\n    FETCH c BULK COLLECT INTO i, a LIMIT 2;\n    EXIT WHEN i.COUNT = 0;\n"
+       "    k := k + 1;\n    INSERT INTO res (s, n) VALUES (k || ':' || a(i.LAST), i(i.LAST));\n  END LOOP;\n"
+       "  CLOSE c;\nEND;",
+       "SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res", "1:Jones:2,2:Scott:3"},
+  });
+  ExpectOraclesResults({
+      {"into an index-by table: keys 1 to n in the query's order, none left from before",
+       "DECLARE\n  TYPE t_map IS TABLE OF VARCHAR2(25) INDEX BY PLS_INTEGER;\n  a t_map;\n  e t_map;\nBEGIN\n"
+       "  a(7) := 'old';\n  SELECT last_name BULK COLLECT INTO a FROM employees ORDER BY employee_id DESC;\n"
+       "  SELECT last_name BULK COLLECT INTO e FROM employees WHERE 1 = 0;\n"
+       "  INSERT INTO res (s, n) VALUES (a(a.FIRST) || ',' || a(a.LAST) || ',' || a.NEXT(1) || ',' || e.COUNT,"
+       " a.COUNT);\nEND;",
+       Rows, "Scott,Smith,2,0:3"},
   });
   ExpectMarked({
-      {"into two collections",
-       "DECLARE\n  TYPE t_list IS TABLE OF VARCHAR2(25);\n  a t_list;\n  b t_list;\nBEGIN\n"
-       "  SELECT last_name, first_name BULK COLLECT INTO a, b FROM employees;\nEND;",
-       {"BULK COLLECT at line 6"}},
-      {"into an index-by table",
-       "DECLARE\n  TYPE t_map IS TABLE OF VARCHAR2(25) INDEX BY PLS_INTEGER;\n  a t_map;\nBEGIN\n"
-       "  SELECT last_name BULK COLLECT INTO a FROM employees;\nEND;",
+      {"whole rows into a collection of numbers",
+       "DECLARE\n  TYPE t_list IS TABLE OF NUMBER;\n  a t_list;\nBEGIN\n"
+       "  SELECT * BULK COLLECT INTO a FROM employees;\nEND;",
        {"BULK COLLECT at line 5"}},
   });
 }

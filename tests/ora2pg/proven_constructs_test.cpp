@@ -347,14 +347,10 @@ TEST_F(ProvenConstructsTest, EveryProvenStatementComputesOraclesValue) {
 TEST_F(ProvenConstructsTest, AStatementOutsideTheTableIsMarked) {
   ExpectMarked({
       {"GOTO", "BEGIN\n  GOTO done;\n  <<done>>\n  NULL;\nEND;", {"statement GOTO without a proven rule at line 2"}},
-      {"PIPE ROW",
-       "CREATE OR REPLACE FUNCTION kvz_ids RETURN sys.odcinumberlist PIPELINED IS\nBEGIN\n"
-       "  FOR r IN (SELECT id FROM emp) LOOP\n    PIPE ROW (r.id);\n  END LOOP;\n  RETURN;\nEND;",
-       {"statement PIPE ROW without a proven rule at line 4"}},
       {"OPEN FOR of a text built at run time",
        "DECLARE\n  c SYS_REFCURSOR;\n  q VARCHAR2(100) := 'SELECT 1 FROM dual';\nBEGIN\n  OPEN c FOR q;\n  CLOSE c;\nEND;",
        {"OPEN FOR of a text built at run time or with bind values at line 5"}},
-      {"conditional compilation", "BEGIN\n  $IF DBMS_DB_VERSION.VER_LE_11 $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
+      {"conditional compilation", "BEGIN\n  $IF $$trace_on $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
                                   "  $END\nEND;",
        {"statement $IF without a proven rule at line 2"}},
       // Proven statements of names no rule knows.

@@ -128,10 +128,10 @@ TEST_F(PublicPackagesTest, ABulkFetchFillsALocalCollection) {
   EXPECT_EQ(Batches(4), "2,2;2,4;0;4");
   EXPECT_EQ(Batches(0), "0;0");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM shop3_last_client(NULL, NULL)"), "5:e/1");
-  // Into several collections at once: marked.
-  ExpectMarked("DECLARE\n  TYPE t_nos IS TABLE OF NUMBER;\n  a t_nos;\n  b t_nos;\n"
-               "  CURSOR c IS SELECT order_no, order_no FROM orders_t;\nBEGIN\n  OPEN c;\n"
-               "  FETCH c BULK COLLECT INTO a, b;\n  CLOSE c;\nEND;",
+  // Into an index-by table: marked.
+  ExpectMarked("DECLARE\n  TYPE t_nos IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  a t_nos;\n  b t_nos;\n"
+               "  CURSOR c IS SELECT order_no FROM orders_t;\nBEGIN\n  OPEN c;\n"
+               "  FETCH c BULK COLLECT INTO a;\n  CLOSE c;\nEND;",
                {"BULK COLLECT at line 8"});
 }
 

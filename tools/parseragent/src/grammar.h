@@ -448,8 +448,11 @@ struct into_list : seq<opt<bulk_collect>, k_into, list<expr, comma>> {};
 struct table_name : seq<name, _> {};
 struct named_table : seq<table_name, opt<not_at<reserved>, alias>> {};
 struct subquery_table : seq<subquery, opt<not_at<reserved>, alias>> {};
-// TABLE(collection) and XMLTABLE / JSON_TABLE in FROM: recognised; the translator has no rule for them.
-struct collection_table : seq<k_table, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
+// TABLE(collection) in FROM: a collection or a call of a pipelined function, read as an expression where it is one.
+// XMLTABLE / JSON_TABLE: recognised; the translator has no rule for them.
+struct collection_source : seq<expr> {};
+struct collection_table
+    : seq<k_table, _, sor<seq<lpar, collection_source, rpar>, balanced_parens>, _, opt<not_at<reserved>, alias>> {};
 struct document_table : seq<sor<word<TAO_PEGTL_ISTRING("xmltable")>, word<TAO_PEGTL_ISTRING("json_table")>>, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
 struct table_primary : sor<seq<at<k_table>, collection_table>, document_table, subquery_table, named_table> {};
 struct join_kind : sor<seq<k_left, opt<k_outer>>, seq<k_right, opt<k_outer>>, seq<k_full, opt<k_outer>>, k_inner, k_cross> {};
@@ -628,9 +631,24 @@ struct lock_stmt : seq<word<TAO_PEGTL_ISTRING("lock")>, _, word<TAO_PEGTL_ISTRIN
                        word<TAO_PEGTL_ISTRING("in")>, _, lock_mode, word<TAO_PEGTL_ISTRING("mode")>, _, opt<lock_wait>,
                        semi> {};
 struct goto_stmt : seq<word<TAO_PEGTL_ISTRING("goto")>, _, ident, _, semi> {};
-// $IF ... $END: which branch applies is known only where the code is compiled.
+// $IF ... $END whose branches are not whole statements or declarations: read as text.
 struct conditional_text : seq<one<'$'>, TAO_PEGTL_ISTRING("if"), not_at<idchar>,
                               until<seq<one<'$'>, TAO_PEGTL_ISTRING("end"), not_at<idchar>>>, _> {};
+// $IF condition $THEN ... [$ELSIF condition $THEN ...] [$ELSE ...] $END of whole statements or declarations: the
+// branch a condition known where the text is read chooses stands in its place.
+// A branch that is no whole statement (an $IF opening a statement another closes) fails as a whole, to be read as
+// text.
+struct cc_if_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("if"), not_at<idchar>, _> {};
+struct cc_then_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("then"), not_at<idchar>, _> {};
+struct cc_elsif_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("elsif"), not_at<idchar>, _> {};
+struct cc_else_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("else"), not_at<idchar>, _> {};
+struct cc_end_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("end"), not_at<idchar>, _> {};
+struct cc_cond : until<at<cc_then_kw>, sor<str_lit, any>> {};
+// $ERROR text $END: Oracle refuses to compile the branch holding it.
+struct cc_error : seq<one<'$'>, TAO_PEGTL_ISTRING("error"), not_at<idchar>, until<at<cc_end_kw>, sor<str_lit, any>>, cc_end_kw> {};
+struct cc_stmts : star<sor<cc_error, stmt>> {};
+struct cc_stmt : seq<cc_if_kw, cc_cond, cc_then_kw, cc_stmts, star<cc_elsif_kw, cc_cond, cc_then_kw, cc_stmts>,
+                     opt<cc_else_kw, cc_stmts>, cc_end_kw> {};
 struct stmt : seq<star<label>,
                   sor<led<k_if, if_stmt>, led<k_case, case_stmt>, led<k_loop, basic_loop>, led<k_while, while_loop>,
                       led<k_forall, forall_stmt>, led<k_for, sor<for_range_loop, for_query_loop, for_cursor_loop, for_iter_loop>>,
@@ -639,7 +657,7 @@ struct stmt : seq<star<label>,
                       led<k_raise, raise_stmt>, led<k_open, sor<open_for_stmt, open_stmt>>, led<k_fetch, fetch_stmt>,
                       led<k_close, close_stmt>, led<k_execute, exec_imm_stmt>, led<k_null, null_stmt>,
                       led<k_commit, commit_stmt>, led<k_rollback, rollback_stmt>, led<sql_start, seq<sql_stmt, semi>>,
-                      led<word<TAO_PEGTL_ISTRING("pipe")>, pipe_row_stmt>, led<word<TAO_PEGTL_ISTRING("goto")>, goto_stmt>, led<word<TAO_PEGTL_ISTRING("lock")>, lock_stmt>, led<one<'$'>, conditional_text>,
+                      led<word<TAO_PEGTL_ISTRING("pipe")>, pipe_row_stmt>, led<word<TAO_PEGTL_ISTRING("goto")>, goto_stmt>, led<word<TAO_PEGTL_ISTRING("lock")>, lock_stmt>, led<one<'$'>, sor<try_catch<cc_stmt>, conditional_text>>,
                       assign_stmt, call_stmt>> {};
 
 // Declarations.
@@ -683,9 +701,14 @@ struct cursor_params : seq<lpar, list<param, comma>, rpar> {};
 struct cursor_decl : seq<k_cursor, cursor_name, opt<cursor_params>, opt<k_return, datatype_>, k_is, select_stmt,
                          semi> {};
 struct pragma_decl : seq<k_pragma, until<semi>> {};
-struct decl_item : sor<conditional_text, function_def, function_decl, procedure_def, procedure_decl, cursor_decl,
+struct cc_decl;
+struct decl_item : sor<try_catch<cc_decl>, conditional_text, function_def, function_decl, procedure_def, procedure_decl, cursor_decl,
                        pragma_decl,
                        table_type_decl, other_type_decl, exception_decl, constant_decl, variable_decl> {};
+
+struct cc_decls : star<sor<cc_error, decl_item>> {};
+struct cc_decl : seq<cc_if_kw, cc_cond, cc_then_kw, cc_decls, star<cc_elsif_kw, cc_cond, cc_then_kw, cc_decls>,
+                     opt<cc_else_kw, cc_decls>, cc_end_kw> {};
 
 // Units that stand alone in a source.
 struct create_prefix

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -250,14 +251,16 @@ using Selected = NodeKinds<
         // recognised only
         g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
         g::goto_stmt, g::lock_mode, g::lock_wait, g::lock_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
-        g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
+        g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::collection_source, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
         g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting,
         // collections and iteration
         g::choice_key, g::choice_value, g::choice_tail, g::iterator_choice, g::iterator_index, g::iterator_sequence,
         g::multiset_op, g::submultiset_tail, g::a_set_tail, g::iterand_mode, g::iterand, g::iterands, g::step_by,
         g::stepped_control, g::collection_kind, g::collection_control, g::query_control, g::repeat_control,
         g::while_filter, g::when_filter, g::iteration_control, g::iteration_controls, g::for_iter_loop,
-        g::reverse_mark, g::forall_between, g::forall_collection, g::save_exceptions>>;
+        g::reverse_mark, g::forall_between, g::forall_collection, g::save_exceptions,
+        // conditional compilation
+        g::cc_cond, g::cc_error, g::cc_stmts, g::cc_stmt, g::cc_decls, g::cc_decl>>;
 
 template <class Rule>
 inline constexpr std::uint16_t kKind = Selected::of<Rule>();
@@ -1126,12 +1129,22 @@ private:
     close();
   }
 
+  // TABLE(...), XMLTABLE(...), JSON_TABLE(...) with its alias, as written; the collection TABLE reads as an expression
+  // too where it is one.
+  void collectionTable(const Node& primary) {
+    leaf("source_text", text(primary));
+    if (const Node* source = child<g::collection_source>(primary)) {
+      expr(*source->children.front(), "collection");
+      aliasClause(child<g::alias>(primary));
+    }
+  }
+
   // One side of a FROM item or a join: a named table or a sub-query with its alias.
   void tableSide(std::string_view tag, const Node& primary) {
     open(tag);
     if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>()) {
       attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
-      leaf("source_text", text(primary));
+      collectionTable(primary);
     } else if (primary.is_type<g::subquery_table>()) {
       attr("type", "subquery");
       selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
@@ -1187,7 +1200,7 @@ private:
     if (joins.empty()) {
       if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>()) {
         attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
-        leaf("source_text", text(primary));
+        collectionTable(primary);
       } else if (primary.is_type<g::subquery_table>()) {
         attr("type", "subquery");
         selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
@@ -1661,6 +1674,9 @@ private:
       statementStart("sst_savepoint");
     } else if (n.is_type<g::pipe_row_stmt>()) {
       statementStart("sst_piperow");
+      open("pipe_row_statement");
+      expr(*child<g::expr>(n), "expression");
+      close();
     } else if (n.is_type<g::lock_stmt>()) {
       statementStart("sst_locktable");
       open("lock_table_statement");
@@ -1745,6 +1761,7 @@ private:
   }
 
   void statement(const Node& s) {
+    if (s.children.back()->is_type<g::cc_stmt>()) return conditional(*s.children.back(), false);
     // A statement node holds its labels and the statement itself.
     at(*s.children.back());
     label_.clear();
@@ -1789,6 +1806,23 @@ private:
     }
   }
 
+  // Whether a function's head says PIPELINED: it stands among the words after the return type, which the tree does
+  // not keep.
+  static bool pipelined(const Node& r) {
+    const Node* rt = child<g::return_type>(r);
+    if (!rt) return false;
+    const std::string_view type = rt->string_view();
+    const Node* body = child<g::routine_body>(r);
+    const char* end = body ? body->string_view().data() : r.string_view().data() + r.string_view().size();
+    const std::string after = upper(std::string(type.data() + type.size(), end));
+    const auto inWord = [&](std::size_t i) {
+      return i < after.size() && (std::isalnum(static_cast<unsigned char>(after[i])) || after[i] == '_');
+    };
+    for (std::size_t at = after.find("PIPELINED"); at != std::string::npos; at = after.find("PIPELINED", at + 1))
+      if ((at == 0 || !inWord(at - 1)) && !inWord(at + 9)) return true;
+    return false;
+  }
+
   void routine(const Node& r, bool standalone, bool createWritten) {
     const bool isFunction = r.is_type<g::function_def>() || r.is_type<g::function_decl>();
     const bool hasBody = r.is_type<g::function_def>() || r.is_type<g::procedure_def>();
@@ -1797,6 +1831,7 @@ private:
     if (standalone) open(isFunction ? "create_function_statement" : "create_procedure_statement");
     open(isFunction ? (hasBody ? "function_specification_statement" : "function_declare_statement")
                     : (hasBody ? "procedure_specification_statement" : "procedure_declare_statement"));
+    if (pipelined(r)) attr("pipelined", "TRUE");
     fullName(isFunction ? "function_name" : "procedure_name", nameText(*child<g::routine_name>(r)));
     if (const Node* p = child<g::param_list>(r)) parameters(*p);
     if (const Node* rt = child<g::return_type>(r)) valueEl("return_datatype", compactText(*child<g::datatype>(*rt)));
@@ -1807,6 +1842,7 @@ private:
   }
 
   void declaration(const Node& d) {
+    if (d.is_type<g::cc_decl>()) return conditional(d, true);
     at(d);
     if (d.is_type<g::function_def>() || d.is_type<g::function_decl>() || d.is_type<g::procedure_def>() ||
         d.is_type<g::procedure_decl>())
@@ -1892,6 +1928,9 @@ private:
       try {
         t_lines = lines;
         Emitter part(inSql_, line_);
+        part.statics_ = statics_;
+        part.unit_ = unit_;
+        part.unitType_ = unitType_;
         const char* const from = items[cuts[r]]->string_view().data();
         const std::string_view last = items[cuts[r + 1] - 1]->string_view();
         part.w_.reserve(static_cast<std::size_t>(last.data() + last.size() - from) * 32 + 256);
@@ -1918,6 +1957,9 @@ private:
 
   void package(const Node& p) {
     const bool body = p.is_type<g::package_body>();
+    unit_ = lastPart(nameText(*child<g::package_name>(p)));
+    unitType_ = body ? "PACKAGE BODY" : "PACKAGE";
+    if (!body) recordStatics(p);
     statementStart("sstplsql_createpackage");
     open(body ? "create_package_body_statement" : "create_package_statement");
     fullName("package_name", nameText(*child<g::package_name>(p)));
@@ -1929,6 +1971,12 @@ private:
 
   void topUnit(const Node& n) {
     at(n);
+    unit_.clear();
+    unitType_ = "ANONYMOUS BLOCK";
+    if (n.is_type<g::standalone_function>() || n.is_type<g::standalone_procedure>()) {
+      unit_ = lastPart(nameText(*child<g::routine_name>(*n.children.back())));
+      unitType_ = n.is_type<g::standalone_function>() ? "FUNCTION" : "PROCEDURE";
+    }
     if (n.is_type<g::package_spec>() || n.is_type<g::package_body>()) return package(n);
     if (n.is_type<g::standalone_function>() || n.is_type<g::standalone_procedure>()) {
       const Node& r = *n.children.back();
@@ -1964,7 +2012,237 @@ private:
     if (n.is_type<g::stmt>()) return statement(n);
   }
 
+  // --- conditional compilation ------------------------------------------------------------------------------
+
+  // The static constants (BOOLEAN and integer ones of literal values) the package specification p declares, which a
+  // condition of $IF may read as PKG.NAME.
+  void recordStatics(const Node& p) {
+    const std::string package = unit_;
+    for (const auto& d : child<g::declare_section>(p)->children) {
+      if (!d->is_type<g::constant_decl>()) continue;
+      const std::string type = upper(compactText(*child<g::datatype>(*d)));
+      static const std::unordered_set<std::string> statics{"BOOLEAN", "PLS_INTEGER", "BINARY_INTEGER", "NATURAL",
+                                                           "NATURALN", "POSITIVE", "POSITIVEN", "SIMPLE_INTEGER"};
+      const Node* value = child<g::default_value>(*d);
+      if (!statics.count(type) || !value) continue;
+      const std::string v = upper(trimmed(value->string_view()));
+      const bool integer = !v.empty() && std::all_of(v.begin() + (v[0] == '-' ? 1 : 0), v.end(),
+                                                     [](unsigned char c) { return std::isdigit(c); }) &&
+                           v != "-";
+      if (v == "TRUE" || v == "FALSE" || v == "NULL" || (integer && type != "BOOLEAN" && v.size() < 10))
+        statics_[package + "." + upper(text(*child<g::var_name>(*d)))] = v;
+    }
+  }
+
+  static std::string lastPart(std::string_view name) {
+    std::string n = upper(std::string(name));
+    n.erase(std::remove(n.begin(), n.end(), '"'), n.end());
+    return n.substr(n.rfind('.') == std::string::npos ? 0 : n.rfind('.') + 1);
+  }
+
+  // A value of a condition as the text tells it: Unknown where only the compiling server could tell.
+  struct CcValue {
+    enum Kind { Unknown, Null, Bool, Number, Text } kind = Unknown;
+    bool b = false;
+    long lo = 0, hi = 0;  // a number known to lie between lo and hi
+    std::string s;
+    static CcValue null() { return {Null, false, 0, 0, {}}; }
+    static CcValue boolean(bool b) { return {Bool, b, 0, 0, {}}; }
+    static CcValue number(long lo, long hi) { return {Number, false, lo, hi, {}}; }
+    static CcValue text(std::string s) { return {Text, false, 0, 0, std::move(s)}; }
+  };
+
+  // Reads a condition of $IF: Oracle's release is taken as one of 12 to 23, the oldest the translated constructs
+  // need; a condition whose value differs between them, or reads a flag set where the code was compiled, stays
+  // unknown.
+  class CcReader {
+  public:
+    CcReader(const Emitter& e, std::string_view text, int line) : e_(e), line_(line) { tokenize(text); }
+    CcValue read() {
+      CcValue v = disjunction();
+      return at_ == tokens_.size() ? v : CcValue{};
+    }
+
+  private:
+    void tokenize(std::string_view t) {
+      for (std::size_t i = 0; i < t.size();) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        if (std::isspace(c)) {
+          ++i;
+        } else if (t.compare(i, 2, "--") == 0) {
+          while (i < t.size() && t[i] != '\n') ++i;
+        } else if (t.compare(i, 2, "/*") == 0) {
+          const std::size_t end = t.find("*/", i + 2);
+          i = end == std::string_view::npos ? t.size() : end + 2;
+        } else if (c == '\'') {
+          std::string lit = "'";
+          for (++i; i < t.size(); ++i) {
+            if (t[i] == '\'' && i + 1 < t.size() && t[i + 1] == '\'') lit += t[++i];
+            else if (t[i] == '\'') break;
+            else lit += t[i];
+          }
+          ++i;
+          tokens_.push_back(lit);
+        } else if (std::isalnum(c) || c == '_' || c == '$' || c == '#') {
+          std::size_t j = i;
+          while (j < t.size() && (std::isalnum(static_cast<unsigned char>(t[j])) || t[j] == '_' || t[j] == '$' ||
+                                  t[j] == '#' || t[j] == '.'))
+            ++j;
+          tokens_.push_back(upper(std::string(t.substr(i, j - i))));
+          i = j;
+        } else {
+          static const char* const two[] = {"<=", ">=", "<>", "!=", "~=", "^="};
+          std::string op(1, static_cast<char>(c));
+          for (const char* o : two)
+            if (t.compare(i, 2, o) == 0) op = o;
+          tokens_.push_back(op);
+          i += op.size();
+        }
+      }
+    }
+    bool take(const char* word) {
+      if (at_ < tokens_.size() && tokens_[at_] == word) return ++at_, true;
+      return false;
+    }
+    static CcValue boolean(bool b) { return CcValue::boolean(b); }
+    CcValue disjunction() {
+      CcValue v = conjunction();
+      while (take("OR")) {
+        const CcValue w = conjunction();
+        if ((v.kind == CcValue::Bool && v.b) || (w.kind == CcValue::Bool && w.b)) v = boolean(true);
+        else if (v.kind == CcValue::Unknown || w.kind == CcValue::Unknown) v = {};
+        else if (v.kind == CcValue::Null || w.kind == CcValue::Null) v = CcValue::null();
+        else v = boolean(false);
+      }
+      return v;
+    }
+    CcValue conjunction() {
+      CcValue v = negation();
+      while (take("AND")) {
+        const CcValue w = negation();
+        if ((v.kind == CcValue::Bool && !v.b) || (w.kind == CcValue::Bool && !w.b)) v = boolean(false);
+        else if (v.kind == CcValue::Unknown || w.kind == CcValue::Unknown) v = {};
+        else if (v.kind == CcValue::Null || w.kind == CcValue::Null) v = CcValue::null();
+        else v = boolean(true);
+      }
+      return v;
+    }
+    CcValue negation() {
+      if (!take("NOT")) return comparison();
+      const CcValue v = negation();
+      return v.kind == CcValue::Bool ? boolean(!v.b) : v.kind == CcValue::Null ? v : CcValue{};
+    }
+    CcValue comparison() {
+      const CcValue a = primary();
+      if (take("IS")) {
+        const bool negated = take("NOT");
+        if (!take("NULL") || a.kind == CcValue::Unknown) return {};
+        return boolean((a.kind == CcValue::Null) != negated);
+      }
+      static const char* const ops[] = {"=", "<>", "!=", "~=", "^=", "<", ">", "<=", ">="};
+      for (const char* op : ops) {
+        if (!take(op)) continue;
+        const CcValue b = primary();
+        if (a.kind == CcValue::Unknown || b.kind == CcValue::Unknown) return {};
+        if (a.kind == CcValue::Null || b.kind == CcValue::Null) return CcValue::null();
+        if (a.kind != b.kind) return {};
+        const std::string o = op;
+        const auto holds = [&](int c) {
+          return o == "=" ? c == 0 : o == "<" ? c < 0 : o == ">" ? c > 0 : o == "<=" ? c <= 0 : o == ">=" ? c >= 0
+                                                                                                       : c != 0;
+        };
+        if (a.kind == CcValue::Text) return boolean(holds(a.s.compare(b.s)));
+        if (a.kind == CcValue::Bool)
+          return o == "=" || (o.size() == 2 && o != "<=" && o != ">=") ? boolean(holds(a.b != b.b)) : CcValue{};
+        // Numbers: the comparison holds for every value they may have, or for none.
+        bool all = true, none = true;
+        for (long x = a.lo; x <= a.hi; ++x)
+          for (long y = b.lo; y <= b.hi; ++y) (holds(x < y ? -1 : x > y ? 1 : 0) ? none : all) = false;
+        return all ? boolean(true) : none ? boolean(false) : CcValue{};
+      }
+      return a;
+    }
+    CcValue primary() {
+      if (at_ >= tokens_.size()) return {};
+      const std::string t = tokens_[at_++];
+      if (t == "(") {
+        const CcValue v = disjunction();
+        return take(")") ? v : CcValue{};
+      }
+      if (t == "TRUE" || t == "FALSE") return boolean(t == "TRUE");
+      if (t == "NULL") return CcValue::null();
+      if (t[0] == '\'') return CcValue::text(t.substr(1));
+      if (std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); }) && t.size() < 10)
+        return CcValue::number(std::stol(t), std::stol(t));
+      return name(t);
+    }
+    CcValue name(const std::string& n) const {
+      if (n == "DBMS_DB_VERSION.VERSION") return CcValue::number(12, 23);
+      if (n.rfind("DBMS_DB_VERSION.VER_LE_", 0) == 0) {
+        const std::string release = n.substr(23);
+        const long major = std::atol(release.c_str());
+        return major > 0 && major <= 11 ? boolean(false) : CcValue{};
+      }
+      if (n == "$$PLSQL_UNIT") return e_.unit_.empty() ? CcValue::null() : CcValue::text(e_.unit_);
+      if (n == "$$PLSQL_UNIT_TYPE") return CcValue::text(e_.unitType_);
+      if (n == "$$PLSQL_LINE") return CcValue::number(line_, line_);
+      if (const auto s = e_.statics_.find(n); s != e_.statics_.end()) {
+        if (s->second == "TRUE" || s->second == "FALSE") return boolean(s->second == "TRUE");
+        if (s->second == "NULL") return CcValue::null();
+        return CcValue::number(std::stol(s->second), std::stol(s->second));
+      }
+      return {};
+    }
+
+    const Emitter& e_;
+    int line_;
+    std::vector<std::string> tokens_;
+    std::size_t at_ = 0;
+  };
+
+  // $IF ... $END of whole statements (or declarations): the branch Oracle compiles written in its place, nothing
+  // where none is chosen; marked where a condition is known only to the compiling server, or the branch chosen
+  // holds $ERROR.
+  void conditional(const Node& cc, bool declarations) {
+    at(cc);
+    std::vector<const Node*> parts;
+    for (const auto& c : cc.children) parts.push_back(c.get());
+    const Node* chosen = nullptr;
+    bool decided = true;
+    for (std::size_t i = 0; i < parts.size() && !chosen && decided; ++i) {
+      if (!parts[i]->is_type<g::cc_cond>()) {
+        chosen = parts[i];  // $ELSE's branch, every condition before it FALSE or NULL
+        break;
+      }
+      const CcValue v = CcReader(*this, parts[i]->string_view(), static_cast<int>(parts[i]->begin().line)).read();
+      if (v.kind == CcValue::Bool && v.b) chosen = parts[i + 1];
+      else if (v.kind != CcValue::Null && v.kind != CcValue::Bool) decided = false;
+      ++i;
+    }
+    if (!decided) {
+      statementStart("sst_conditional_compilation");
+      close();
+      return;
+    }
+    if (!chosen) return;
+    for (const auto& c : chosen->children) {
+      if (c->is_type<g::cc_error>()) {
+        at(*c);
+        statementStart("sst_conditional_compilation");
+        close();
+      } else if (declarations) {
+        declaration(*c);
+      } else {
+        statement(*c);
+      }
+    }
+  }
+
   pf::xml::XmlWriter w_;
+  // What conditions of $IF read: static constants of the package specifications written before ("PKG.NAME" ->
+  // TRUE, FALSE, NULL or an integer), and the unit being written ($$PLSQL_UNIT, $$PLSQL_UNIT_TYPE).
+  std::map<std::string, std::string> statics_;
+  std::string unit_, unitType_ = "ANONYMOUS BLOCK";
   // At most this many threads write one section; sections shorter than kSharedBytes are written by one.
   static constexpr unsigned kEmitThreads = 4;
   static constexpr std::size_t kSharedBytes = std::size_t{1} << 18;
