@@ -99,7 +99,11 @@ bool MayGiveEmptyText(const std::string& Name) {
   return Names.count(Name) > 0;
 }
 
-std::string EmptyAsNull(const std::string& PG) { return "NULLIF(" + PG + ", '')"; }
+std::string EmptyAsNull(std::string PG) {
+  PG.insert(0, "NULLIF(");
+  PG += ", '')";
+  return PG;
+}
 
 // Whether a chain of || has a literal text among its operands: its result is never empty. The chain is read down
 // its left side in a loop, as long as it is.
@@ -918,7 +922,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
         R.PG = UName + "(ARRAY[" + Items + "])";
       }
-      if (!Known && MayGiveEmptyText(UName)) R.PG = EmptyAsNull(R.PG);
+      if (!Known && MayGiveEmptyText(UName)) R.PG = EmptyAsNull(std::move(R.PG));
     }
     // LISTAGG joins Oracle's texts of the values: of a number or a date too.
     if (UView == "LISTAGG" && !Known && (Args.size() == 1 || Args.size() == 2)) {
@@ -1075,7 +1079,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       R.Ora += ")";
       R.PG += ")";
-      R.PG = EmptyAsNull(R.PG);
+      R.PG = EmptyAsNull(std::move(R.PG));
     }
   } else if (Kind == "extract_t") {
     if (const XmlNode EF = Call.firstChild("extract_function")) {
@@ -1820,7 +1824,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   if (T == "concatenate_t") {
     // || reads NULL as the empty text, but its own empty result is NULL on Oracle.
     R = Binary("binary_expr", "", false);
-    if (!InnerChainLink(aNode) && !ConcatenationOperand(aNode) && !ConcatenatesText(aNode)) R.PG = EmptyAsNull(R.PG);
+    if (!InnerChainLink(aNode) && !ConcatenationOperand(aNode) && !ConcatenatesText(aNode)) R.PG = EmptyAsNull(std::move(R.PG));
     return R;
   }
   if (T == "list_t") {

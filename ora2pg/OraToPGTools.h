@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -77,8 +78,17 @@ public:
   bool CallsRoutinesBeforeItsWork(const pf::xml::XmlNode& Statement) const;
   void CountedStatementEnds(const pf::xml::XmlNode& Statement);
   std::vector<std::pair<pf::xml::XmlNode, int>> FStatementsBegun;  // statements being written, their first line
+  // A line of the output known again by its length and hash, without a copy of it: a statement's line may run to
+  // megabytes.
+  struct TLineMark {
+    std::size_t Size = 0, Hash = 0;
+    static TLineMark Of(std::string_view Line) { return {Line.size(), std::hash<std::string_view>()(Line)}; }
+    bool Marks(std::string_view Line) const {
+      return Line.size() == Size && std::hash<std::string_view>()(Line) == Hash;
+    }
+  };
   pf::xml::XmlNode FCountedStatement;  // the last statement written whose count Oracle keeps, and its last line
-  std::string FCountedLast;
+  TLineMark FCountedLast;
   std::vector<pf::xml::XmlNode> FCountReaders;  // statements reading it, to take PL/pgSQL's count first
   // One statement of a list outside the body of a block with handlers (WalkProtectedList walks those).
   void WalkStatement(const pf::xml::XmlNode& aNode);
