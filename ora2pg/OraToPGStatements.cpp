@@ -58,7 +58,7 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
 
 void TOracleToPostGre::CountedStatementEnds(const XmlNode& Statement) {
   FCountedStatement = Statement;
-  FCountedLast = TLineMark::Of(FPGOutput.count() > 0 ? FPGOutput[FPGOutput.count() - 1] : std::string());
+  FCountedLast = TLineMark::Of(FPGOutput.count() > 0 ? std::string_view(FPGOutput[FPGOutput.count() - 1]) : "");
 }
 
 // Oracle's SQL%ROWCOUNT is the count of the last INSERT, UPDATE, DELETE, MERGE or SELECT INTO run, a called
