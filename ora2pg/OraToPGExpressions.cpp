@@ -1735,7 +1735,7 @@ TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) 
       }
   }
   struct Unchecked {
-    std::unordered_set<XmlNode>& Set;
+    std::set<XmlNode>& Set;
     const std::vector<XmlNode>& Links;
     ~Unchecked() {
       for (const XmlNode& L : Links) Set.erase(L);

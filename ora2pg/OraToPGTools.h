@@ -957,12 +957,12 @@ private:
   // those and literals, which the server checks itself), P a PLS_INTEGER variable or arithmetic of one, S a
   // SIMPLE_INTEGER; 0 for any other. Arithmetic written already is read from FIntegerKinds.
   char IntegerKindOf(const pf::xml::XmlNode& Expr);
-  std::unordered_map<pf::xml::XmlNode, char> FIntegerKinds;
+  std::map<pf::xml::XmlNode, char> FIntegerKinds;
   // Whether the node stands in a SQL statement (a query, an INSERT, ...) rather than in PL/SQL's own expressions;
   // the nodes passed on the way are kept in FInSql.
   bool InSqlStatement(const pf::xml::XmlNode& aNode);
-  std::unordered_map<pf::xml::XmlNode, bool> FInSql;
-  std::unordered_set<pf::xml::XmlNode> FChainChecked;  // links of the chain being walked whose checks are opened ahead
+  std::map<pf::xml::XmlNode, bool> FInSql;
+  std::set<pf::xml::XmlNode> FChainChecked;  // links of the chain being walked whose checks are opened ahead
   // A number computed with a quotient, standing alone (no operand of other arithmetic): its trailing zeros are
   // dropped, as Oracle's NUMBER keeps none.
   bool QuotientToTrim(const pf::xml::XmlNode& Expr) const;
