@@ -1694,10 +1694,13 @@ std::pair<std::string, std::string> IntegerCheck(char Kind, const std::string& D
 
 std::string TOracleToPostGre::IntegerArithmetic(const XmlNode& aNode, std::string PG) {
   const char Kind = IntegerKindOf(aNode);
-  if ((Kind != 'P' && Kind != 'S') || InSqlStatement(aNode)) return PG;
+  if (Kind != 'P' && Kind != 'S') return PG;
+  // A link of a chain has its opening written ahead (WalkChain), which found the whole chain outside SQL: its
+  // links' way up is not climbed again, each through all the links above it.
+  const bool OpenedAhead = FChainChecked.count(aNode) > 0;
+  if (!OpenedAhead && InSqlStatement(aNode)) return PG;
   const auto [Open, Close] = IntegerCheck(Kind, Kind == 'P' ? RangeLimitedType("PLS_INTEGER") : std::string());
-  // A link of a chain has its opening written ahead (WalkChain).
-  if (!FChainChecked.count(aNode)) PG.insert(0, Open);
+  if (!OpenedAhead) PG.insert(0, Open);
   PG += Close;
   return PG;
 }
