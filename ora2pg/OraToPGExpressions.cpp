@@ -99,7 +99,11 @@ bool MayGiveEmptyText(const std::string& Name) {
   return Names.count(Name) > 0;
 }
 
-std::string EmptyAsNull(const std::string& PG) { return "NULLIF(" + PG + ", '')"; }
+std::string EmptyAsNull(std::string PG) {
+  PG.insert(0, "NULLIF(");
+  PG += ", '')";
+  return PG;
+}
 
 // Whether a chain of || has a literal text among its operands: its result is never empty. The chain is read down
 // its left side in a loop, as long as it is.
@@ -918,7 +922,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
         R.PG = UName + "(ARRAY[" + Items + "])";
       }
-      if (!Known && MayGiveEmptyText(UName)) R.PG = EmptyAsNull(R.PG);
+      if (!Known && MayGiveEmptyText(UName)) R.PG = EmptyAsNull(std::move(R.PG));
     }
     // LISTAGG joins Oracle's texts of the values: of a number or a date too.
     if (UView == "LISTAGG" && !Known && (Args.size() == 1 || Args.size() == 2)) {
@@ -1076,7 +1080,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       R.Ora += ")";
       R.PG += ")";
-      R.PG = EmptyAsNull(R.PG);
+      R.PG = EmptyAsNull(std::move(R.PG));
     }
   } else if (Kind == "extract_t") {
     if (const XmlNode EF = Call.firstChild("extract_function")) {
@@ -1691,10 +1695,13 @@ std::pair<std::string, std::string> IntegerCheck(char Kind, const std::string& D
 
 std::string TOracleToPostGre::IntegerArithmetic(const XmlNode& aNode, std::string PG) {
   const char Kind = IntegerKindOf(aNode);
-  if ((Kind != 'P' && Kind != 'S') || InSqlStatement(aNode)) return PG;
+  if (Kind != 'P' && Kind != 'S') return PG;
+  // A link of a chain has its opening written ahead (WalkChain), which found the whole chain outside SQL: its
+  // links' way up is not climbed again, each through all the links above it.
+  const bool OpenedAhead = FChainChecked.count(aNode) > 0;
+  if (!OpenedAhead && InSqlStatement(aNode)) return PG;
   const auto [Open, Close] = IntegerCheck(Kind, Kind == 'P' ? RangeLimitedType("PLS_INTEGER") : std::string());
-  // A link of a chain has its opening written ahead (WalkChain).
-  if (!FChainChecked.count(aNode)) PG.insert(0, Open);
+  if (!OpenedAhead) PG.insert(0, Open);
   PG += Close;
   return PG;
 }
@@ -1821,7 +1828,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   if (T == "concatenate_t") {
     // || reads NULL as the empty text, but its own empty result is NULL on Oracle.
     R = Binary("binary_expr", "", false);
-    if (!InnerChainLink(aNode) && !ConcatenationOperand(aNode) && !ConcatenatesText(aNode)) R.PG = EmptyAsNull(R.PG);
+    if (!InnerChainLink(aNode) && !ConcatenationOperand(aNode) && !ConcatenatesText(aNode)) R.PG = EmptyAsNull(std::move(R.PG));
     return R;
   }
   if (T == "list_t") {

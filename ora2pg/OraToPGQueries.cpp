@@ -18,10 +18,20 @@ using namespace ora2pg;
 
 namespace {
 
-// Lines collected in one half, read back as one text without a final line break.
-std::string JoinLines(const std::vector<std::string>& L) {
-  std::string S;
-  for (std::size_t I = 0; I < L.size(); ++I) S += (I ? "\r\n" : "") + L[I];
+// Lines collected in one half, read back as one text without a final line break. The longest line (a generated
+// chain's, megabytes long) is not copied: the others are written around it.
+std::string JoinLines(std::vector<std::string>&& L) {
+  const auto Longest =
+      std::max_element(L.begin(), L.end(), [](const std::string& A, const std::string& B) { return A.size() < B.size(); });
+  if (Longest == L.end()) return {};
+  std::string Before;
+  for (auto It = L.begin(); It != Longest; ++It) (Before += *It) += "\r\n";
+  std::size_t After = 0;
+  for (auto It = Longest + 1; It != L.end(); ++It) After += 2 + It->size();
+  std::string S = std::move(*Longest);
+  S.reserve(Before.size() + S.size() + After);
+  S.insert(0, Before);
+  for (auto It = Longest + 1; It != L.end(); ++It) (S += "\r\n") += *It;
   return S;
 }
 
@@ -244,10 +254,10 @@ TStringResult TOracleToPostGre::AnalizaSelect(const XmlNode& aNode) {
       return true;
     };
     if (C && Upper(NodeAttribute(Q, "is_parenthesis")) == "TRUE" && Outer(Body.Ora) && Outer(Body.PG)) {
-      Add(R, Body);
-      return {"(\r\n" + R.Ora + "\r\n)", "(\r\n" + R.PG + "\r\n)"};
+      Add(R, std::move(Body));
+      return {"(\r\n" + std::move(R.Ora) + "\r\n)", "(\r\n" + std::move(R.PG) + "\r\n)"};
     }
-    Add(R, Body);
+    Add(R, std::move(Body));
   }
   return R;
 }
@@ -584,25 +594,25 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
   TStringResult R;
   if (!QueryExpr) return R;
   std::vector<std::string> LO, LP;
-  const auto Both = [&](const std::string& O, const std::string& P) {
-    LO.push_back(O);
-    LP.push_back(P);
+  const auto Both = [&](std::string O, std::string P) {
+    LO.push_back(std::move(O));
+    LP.push_back(std::move(P));
   };
   const bool Paren = Upper(NodeAttribute(QueryExpr, "is_parenthesis")) == "TRUE";
   TStringResult With;
   if (const XmlNode C = QueryExpr.firstChild("cte_list")) With = GetWithExpression(C);
   const auto Finish = [&] {
-    std::string O = JoinLines(LO), P = JoinLines(LP);
+    std::string O = JoinLines(std::move(LO)), P = JoinLines(std::move(LP));
     // The WITH list of a query in parentheses (an operand of a set operation) stands inside them: its names are
     // that query's alone, not the whole operation's.
     if (Paren && StartsWith(O, "(\r\n") && StartsWith(P, "(\r\n")) {
       O.insert(3, With.Ora);
       P.insert(3, With.PG);
     } else {
-      Add(R, With);
+      Add(R, std::move(With));
     }
-    R.Ora += O;
-    R.PG += P;
+    Append(R.Ora, {}, std::move(O));
+    Append(R.PG, {}, std::move(P));
   };
   try {
     if (const XmlNode Spec = QueryExpr.firstChild("query_specification")) {
@@ -656,9 +666,9 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         }
         ++Counted;
         if (Item.Ora.empty()) continue;
-        const std::string Sep = Counted > 1 ? ", " : "";
-        Sel.Ora += Sep + Item.Ora;
-        Sel.PG += Sep + Item.PG;
+        const std::string_view Sep = Counted > 1 ? ", " : "";
+        Append(Sel.Ora, Sep, std::move(Item.Ora));
+        Append(Sel.PG, Sep, std::move(Item.PG));
       }
       // INTO list and INTO clause.
       TStringResult IntoList, IntoClause;
@@ -829,56 +839,56 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       }
       // The lines.
       if (Paren) Both("(", "(");
-      LO.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.Ora);
+      LO.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + std::move(Sel.Ora));
       // BULK COLLECT makes the rows the collection's elements 1 to n in their order, none an empty collection.
-      LP.push_back(BulkTarget.Head + "SELECT " +
-                   std::string(Distinct ? " DISTINCT " : "") + Sel.PG);
+      LP.push_back(BulkTarget.Head + "SELECT " + std::string(Distinct ? " DISTINCT " : "") + std::move(Sel.PG));
       // Oracle's SELECT INTO raises NO_DATA_FOUND without a row and TOO_MANY_ROWS with several: STRICT does.
       if (!IntoClause.Ora.empty()) Both("INTO " + IntoClause.Ora, "INTO STRICT " + IntoClause.PG);
       else if (!BulkTarget.empty()) LO.push_back("BULK COLLECT INTO " + IntoList.Ora);
       else if (!IntoList.Ora.empty()) Both("INTO " + IntoList.Ora, "INTO STRICT " + IntoList.PG);
-      const std::string FromU = Upper(From.PG);
-      const bool SequenceQuery = FromU == "USER_OBJECTS" && Contains(Upper(Where.Ora), "SEQ_");
+      // The clauses' texts are moved into the lines, not copied: a generated query's may run to megabytes.
+      const bool FromDual = IsNoCase(From.PG, "DUAL"), FromTabCols = IsNoCase(From.PG, "USER_TAB_COLS");
+      const bool SequenceQuery = IsNoCase(From.PG, "USER_OBJECTS") && Contains(Upper(Where.Ora), "SEQ_");
       if (!From.Ora.empty()) {
-        LO.push_back("FROM " + From.Ora);
-        if (FromU != "DUAL") {
-          std::string F = From.PG;
-          if (SequenceQuery) F = "pg_statio_all_sequences";
-          else if (FromU == "USER_TAB_COLS") F = "information_schema.Columns";
-          LP.push_back("FROM " + F);
+        LO.push_back("FROM " + std::move(From.Ora));
+        if (!FromDual) {
+          if (SequenceQuery) From.PG = "pg_statio_all_sequences";
+          else if (FromTabCols) From.PG = "information_schema.Columns";
+          LP.push_back("FROM " + std::move(From.PG));
         }
       }
       if (!Where.Ora.empty()) {
         LO.push_back("WHERE ");
-        LO.push_back("  " + Where.Ora);
+        LO.push_back("  " + std::move(Where.Ora));
         if (!Where.PG.empty()) {
           LP.push_back("WHERE ");
-          std::string W = Where.PG;
+          std::string W = std::move(Where.PG);
           if (SequenceQuery) {
             W = ReplaceFirstCI(W, "OBJECT_NAME", "upper(relname)") +
                 " AND upper(schemaname) = upper(current_setting('PKG_GLOBALS.FIRMANAME', true))";
-          } else if (FromU == "USER_TAB_COLS") {
+          } else if (FromTabCols) {
             W = ReplaceFirstCI(W, "TABLE_NAME", "upper(Table_Name)");
             W = ReplaceFirstCI(W, "AND ORDINAL_POSITION IS NOT NULL", "");
             if (!Contains(Upper(W), "TMP_"))
               W += " and upper(TABLE_SCHEMA) = upper(current_setting('PKG_GLOBALS.FIRMANAME', true))";
           }
-          LP.push_back("  " + W);
+          LP.push_back("  " + std::move(W));
         }
       }
-      if (!Hier.Ora.empty()) LO.push_back("  " + Hier.Ora);
-      if (!Hier.PG.empty()) LP.push_back("  " + Hier.PG);
+      if (!Hier.Ora.empty()) LO.push_back("  " + std::move(Hier.Ora));
+      if (!Hier.PG.empty()) LP.push_back("  " + std::move(Hier.PG));
       if (!Group.Ora.empty()) {
         LO.push_back("GROUP BY ");
-        LO.push_back("  " + Group.Ora);
+        LO.push_back("  " + std::move(Group.Ora));
         LP.push_back("GROUP BY ");
-        LP.push_back("  " + Group.PG);
+        LP.push_back("  " + std::move(Group.PG));
         if (!Having.Ora.empty()) Both("HAVING ", "HAVING "), Both("  " + Having.Ora, "  " + Having.PG);
       }
       if (!Order.Ora.empty()) {
         const bool Siblings = Upper(NodeAttribute(Spec.firstChild("order_by_clause"), "siblings")) == "TRUE";
         ConsultClause(Siblings ? "ORDER SIBLINGS BY" : "ORDER BY");
-        Both(Siblings ? "ORDER SIBLINGS BY " : "ORDER BY ", "ORDER BY "), Both("  " + Order.Ora, "  " + Order.PG);
+        Both(Siblings ? "ORDER SIBLINGS BY " : "ORDER BY ", "ORDER BY "),
+            Both("  " + std::move(Order.Ora), "  " + std::move(Order.PG));
       }
       // A row limit and the row lock come last in PostgreSQL.
       if (!Limit.empty()) LP.push_back("  " + Limit);
@@ -1284,7 +1294,7 @@ TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
     if (!WholeRecord) LO.push_back(")");
     LP.push_back(")");
   }
-  return {JoinLines(LO), JoinLines(LP)};
+  return {JoinLines(std::move(LO)), JoinLines(std::move(LP))};
 }
 
 // --- MERGE ----------------------------------------------------------------------------------------------------

@@ -275,6 +275,30 @@ inline void Add(TStringResult& R, const TStringResult& X) {
   R.PG += X.PG;
 }
 
+// Sep and Text appended to To; where To holds nothing yet, Text itself becomes it. A statement's text may run to
+// megabytes: each copy of it is as much memory written, most of it fetched fresh from the system.
+inline void Append(std::string& To, std::string_view Sep, std::string&& Text) {
+  if (!To.empty()) {
+    To += Sep;
+    To += Text;
+    return;
+  }
+  if (!Sep.empty()) Text.insert(0, Sep);
+  To = std::move(Text);
+}
+
+inline void Add(TStringResult& R, TStringResult&& X) {
+  Append(R.Ora, {}, std::move(X.Ora));
+  Append(R.PG, {}, std::move(X.PG));
+}
+
+// Whether S is Word (in upper case) in any letter case, read in place.
+inline bool IsNoCase(std::string_view S, std::string_view Word) {
+  return S.size() == Word.size() && std::equal(S.begin(), S.end(), Word.begin(), [](char A, char W) {
+           return (A >= 'a' && A <= 'z' ? static_cast<char>(A - ('a' - 'A')) : A) == W;
+         });
+}
+
 // The server's errors as Oracle's (OraToPGErrors.cpp): one table serves SQLCODE and SQLERRM, the state a block
 // with handlers keeps an error as, and the states the handlers of Oracle's predefined exceptions take.
 // An exception Oracle predefines: its name, its SQLCODE and Oracle's text of it.

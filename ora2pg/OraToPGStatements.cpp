@@ -50,14 +50,16 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
     R.Ora += "\r\nRETURNING " + Values.Ora + " INTO " + Into.Ora;
     R.PG += "\r\nRETURNING " + Values.PG + " INTO " + Into.PG;
   }
-  WriteBoth(R.Ora + ";", R.PG + ";");
+  R.Ora += ";";
+  R.PG += ";";
+  WriteBoth(std::move(R.Ora), std::move(R.PG));
   CountedStatementEnds(aNode);
   WriteIntoSetters();
 }
 
 void TOracleToPostGre::CountedStatementEnds(const XmlNode& Statement) {
   FCountedStatement = Statement;
-  FCountedLast = FPGOutput.count() > 0 ? FPGOutput[FPGOutput.count() - 1] : std::string();
+  FCountedLast = TLineMark::Of(FPGOutput.count() > 0 ? std::string_view(FPGOutput[FPGOutput.count() - 1]) : "");
 }
 
 // Oracle's SQL%ROWCOUNT is the count of the last INSERT, UPDATE, DELETE, MERGE or SELECT INTO run, a called
@@ -97,7 +99,7 @@ XmlNode TOracleToPostGre::CountReadRightAfter(const XmlNode& aNode, const std::s
                Readers.count(NodeAttribute(S, "type")) && !CallsRoutinesBeforeItsWork(S);
   int Last = Right ? Begun->second - 1 : -1;
   while (Last >= 0 && (StartsWith(FPGOutput[Last], "\x1F") || StartsWith(FPGOutput[Last], "GET DIAGNOSTICS "))) --Last;
-  Right = Right && Last >= 0 && FPGOutput[Last] == FCountedLast;
+  Right = Right && Last >= 0 && FCountedLast.Marks(FPGOutput[Last]);
   if (!Right) return Refused(Read + " not read right after the statement it counts");
   return S;
 }

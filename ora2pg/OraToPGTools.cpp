@@ -604,11 +604,11 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBod
   FCountReaders.erase(Reader);
   if (FPGOutput.count() == At) return;
   // The end of its block runs nothing: a statement counted and reading the count before it is still the last run.
-  const bool Counted = FCountedStatement == aNode && FPGOutput[FPGOutput.count() - 1] == FCountedLast;
+  const bool Counted = FCountedStatement == aNode && FCountedLast.Marks(FPGOutput[FPGOutput.count() - 1]);
   FPGOutput.insert(At, "DECLARE " + std::string(kSqlRowCount) + " integer; BEGIN GET DIAGNOSTICS " + kSqlRowCount +
                            " = ROW_COUNT;");
   FPGOutput.add("END;");
-  if (Counted) FCountedLast = "END;";
+  if (Counted) FCountedLast = TLineMark::Of("END;");
 }
 
 void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {

@@ -10,8 +10,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "pf/rtl/stringlist.h"
@@ -77,8 +79,17 @@ public:
   bool CallsRoutinesBeforeItsWork(const pf::xml::XmlNode& Statement) const;
   void CountedStatementEnds(const pf::xml::XmlNode& Statement);
   std::vector<std::pair<pf::xml::XmlNode, int>> FStatementsBegun;  // statements being written, their first line
+  // A line of the output known again by its length and hash, without a copy of it: a statement's line may run to
+  // megabytes.
+  struct TLineMark {
+    std::size_t Size = 0, Hash = 0;
+    static TLineMark Of(std::string_view Line) { return {Line.size(), std::hash<std::string_view>()(Line)}; }
+    bool Marks(std::string_view Line) const {
+      return Line.size() == Size && std::hash<std::string_view>()(Line) == Hash;
+    }
+  };
   pf::xml::XmlNode FCountedStatement;  // the last statement written whose count Oracle keeps, and its last line
-  std::string FCountedLast;
+  TLineMark FCountedLast;
   std::vector<pf::xml::XmlNode> FCountReaders;  // statements reading it, to take PL/pgSQL's count first
   // One statement of a list outside the body of a block with handlers (WalkProtectedList walks those).
   void WalkStatement(const pf::xml::XmlNode& aNode);
@@ -428,13 +439,21 @@ private:
   // Facts kept by node, found by one probe of an open table: a node-based hash table would reach each through a
   // bucket and a node scattered over the heap. Each fact stays where it was first put (a reference to one holds
   // while others are added), in memory taken from an arena (below), and all are forgotten at once.
+  //
+  // Memory of these tables and of their arenas is kept for the thread's next translator when one ends (up to
+  // kSpareBytes of each kind): a program translating text after text, as the chain series does, walks each in
+  // memory already mapped instead of pages the system maps afresh and faults in one by one.
+  static constexpr std::size_t kSpareBytes = 64u << 20;
   template <class V>
   class TNodeFacts {
   public:
     explicit TNodeFacts(std::pmr::memory_resource* Values) : FValues(Values) {}
     TNodeFacts(const TNodeFacts&) = delete;
     TNodeFacts& operator=(const TNodeFacts&) = delete;
-    ~TNodeFacts() { clear(); }
+    ~TNodeFacts() {
+      clear();
+      Keep(std::move(FSlots));
+    }
     V* find(const pf::xml::XmlNode& N) const {
       if (FCount == 0) return nullptr;
       for (std::size_t I = Home(N);; I = (I + 1) & (FSlots.size() - 1))
@@ -472,19 +491,46 @@ private:
     std::size_t Home(const pf::xml::XmlNode& N) const {
       return static_cast<std::size_t>((N.hash() * 0x9E3779B97F4A7C15ull) >> FShift);
     }
+    struct TSpare {
+      std::vector<std::vector<TSlot>> Slots;
+      std::size_t Bytes = 0;
+    };
+    static TSpare& Spares() {
+      static thread_local TSpare Spare;
+      return Spare;
+    }
+    static std::vector<TSlot> EmptySlots(std::size_t Size) {
+      TSpare& Spare = Spares();
+      for (auto It = Spare.Slots.begin(); It != Spare.Slots.end(); ++It)
+        if (It->size() == Size) {
+          std::vector<TSlot> Kept = std::move(*It);
+          Spare.Slots.erase(It);
+          Spare.Bytes -= Size * sizeof(TSlot);
+          return Kept;
+        }
+      return std::vector<TSlot>(Size);
+    }
+    // Slots all empty, kept for the next table of this kind to grow to their number, which takes them as they are.
+    static void Keep(std::vector<TSlot>&& Slots) {
+      TSpare& Spare = Spares();
+      if (Slots.empty() || Spare.Bytes + Slots.size() * sizeof(TSlot) > kSpareBytes) return;
+      Spare.Bytes += Slots.size() * sizeof(TSlot);
+      Spare.Slots.push_back(std::move(Slots));
+    }
     void Resize(std::size_t Size) {
-      std::vector<TSlot> Old(Size);
+      std::vector<TSlot> Old = EmptySlots(Size);
       Old.swap(FSlots);
       FShift = 64;
       for (std::size_t S = Size; S > 1; S /= 2) --FShift;
       FTaken.clear();
-      for (const TSlot& S : Old) {
+      for (TSlot& S : Old) {
         if (!S.Value) continue;
         std::size_t I = Home(S.Key);
         while (FSlots[I].Value) I = (I + 1) & (FSlots.size() - 1);
-        FSlots[I] = S;
+        FSlots[I] = std::exchange(S, TSlot{});
         FTaken.push_back(I);
       }
+      Keep(std::move(Old));
     }
     // A power of two of them, at most half taken: a look-up for a node not kept (most of them) probes a few.
     std::vector<TSlot> FSlots;
@@ -500,7 +546,17 @@ private:
   // system to be faulted in afresh for the next.
   class TFactsArena final : public std::pmr::memory_resource {
   public:
-    explicit TFactsArena(std::size_t Size) { FBlocks.push_back({std::unique_ptr<std::byte[]>(new std::byte[Size]), Size}); }
+    explicit TFactsArena(std::size_t Size) { FBlocks.push_back(Block(Size)); }
+    TFactsArena(const TFactsArena&) = delete;
+    TFactsArena& operator=(const TFactsArena&) = delete;
+    ~TFactsArena() override {
+      TSpare& Spare = Spares();
+      for (TBlock& B : FBlocks)
+        if (Spare.Bytes + B.Size <= kSpareBytes) {
+          Spare.Bytes += B.Size;
+          Spare.Blocks.push_back(std::move(B));
+        }
+    }
     std::pmr::memory_resource* Resource() { return this; }
     // Empties the maps, which must be all that take from the arena, then takes everything back.
     template <class... Maps>
@@ -515,6 +571,26 @@ private:
       std::unique_ptr<std::byte[]> Data;
       std::size_t Size;
     };
+    struct TSpare {
+      std::vector<TBlock> Blocks;
+      std::size_t Bytes = 0;
+    };
+    static TSpare& Spares() {
+      static thread_local TSpare Spare;
+      return Spare;
+    }
+    // The smallest block a finished arena left of at least Size bytes, else a new one.
+    static TBlock Block(std::size_t Size) {
+      TSpare& Spare = Spares();
+      auto Best = Spare.Blocks.end();
+      for (auto It = Spare.Blocks.begin(); It != Spare.Blocks.end(); ++It)
+        if (It->Size >= Size && (Best == Spare.Blocks.end() || It->Size < Best->Size)) Best = It;
+      if (Best == Spare.Blocks.end()) return {std::unique_ptr<std::byte[]>(new std::byte[Size]), Size};
+      TBlock Kept = std::move(*Best);
+      Spare.Blocks.erase(Best);
+      Spare.Bytes -= Kept.Size;
+      return Kept;
+    }
     void* do_allocate(std::size_t Bytes, std::size_t Align) override {
       for (;;) {
         const TBlock& B = FBlocks[FBlock];
@@ -525,8 +601,7 @@ private:
           return B.Data.get() + At;
         }
         if (FBlock + 1 == FBlocks.size()) {
-          const std::size_t Size = std::max(B.Size * 2, Bytes + Align);
-          FBlocks.push_back({std::unique_ptr<std::byte[]>(new std::byte[Size]), Size});
+          FBlocks.push_back(Block(std::max(B.Size * 2, Bytes + Align)));
         }
         ++FBlock;
         FUsed = 0;
