@@ -2098,6 +2098,12 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     return R;
   }
   if (T == "current_of_t") return CurrentOf(aNode);
+  // $$NAME of a flag set where Oracle compiled the code: its value is not in the text.
+  if (T == "inquiry_directive_t") {
+    const std::string Written = ChildText(aNode, "unknown_expr");
+    MarkNotTranslated("inquiry directive " + Written + " set where the code is compiled", FCurrentLine);
+    return {Written, "NULL"};
+  }
   // An expression kind without a rule: a marker in the text, and the walk reports the text as not translated.
   const std::string What = "expression " + (T.empty() ? aNode.name() : static_cast<const std::string&>(T));
   FMarkers.add(What + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));

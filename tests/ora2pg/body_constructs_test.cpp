@@ -188,7 +188,8 @@ TEST_F(BodyConstructsTest, SqlcodeInAHandlerOfNamedErrors) {
 }
 
 // $IF ... $END whose conditions the text decides keeps the branch Oracle compiles: Oracle's release is one of 12 to
-// 23, $$PLSQL_UNIT names the unit, a package's static constants hold their values. $ERROR of a branch not chosen is
+// 23, $$PLSQL_UNIT names the unit (in a condition or a value, beside $$PLSQL_UNIT_TYPE and $$PLSQL_LINE), a
+// package's static constants hold their values. $ERROR of a branch not chosen is
 // dropped. A condition only the compiling server can tell (a flag set there, a release past 12) is marked.
 TEST_F(BodyConstructsTest, ConditionalCompilationKeepsTheBranchOracleCompiles) {
   const std::string Check = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
@@ -206,8 +207,8 @@ TEST_F(BodyConstructsTest, ConditionalCompilationKeepsTheBranchOracleCompiles) {
        "DECLARE\n  $IF NOT DBMS_DB_VERSION.VER_LE_9 AND $$PLSQL_UNIT IS NULL $THEN\n    v VARCHAR2(10) := 'block';\n"
        "  $ELSE\n    v NUMBER := 1;\n  $END\nBEGIN\n"
        "  $IF DBMS_DB_VERSION.VERSION > 11 $THEN\n    $IF $$PLSQL_UNIT_TYPE = 'ANONYMOUS BLOCK' $THEN\n"
-       "      INSERT INTO res (s) VALUES (v);\n    $END\n  $END\nEND;",
-       Check, "block"},
+       "      INSERT INTO res (s) VALUES (v || NVL($$PLSQL_UNIT, ' of no unit'));\n    $END\n  $END\nEND;",
+       Check, "block of no unit"},
   });
   // A standalone function reads its own name; a package constant decides within its text.
   const std::string PG = g_TranslateOraSqlToPG(
@@ -216,12 +217,16 @@ TEST_F(BodyConstructsTest, ConditionalCompilationKeepsTheBranchOracleCompiles) {
       "CREATE OR REPLACE PROCEDURE cc_log IS\nBEGIN\n"
       "  $IF cc_flags.c_trace $THEN\n    INSERT INTO res (s) VALUES ('trace');\n"
       "  $ELSIF cc_flags.c_level >= 2 AND $$PLSQL_UNIT = 'CC_LOG' $THEN\n    INSERT INTO res (s) VALUES ('level 2');\n"
-      "  $END\nEND;\n/\n");
-  ASSERT_NE(PG.find("level 2"), std::string::npos) << LastTranslationFailure();
+      "  $END\n  INSERT INTO res (s) VALUES ($$PLSQL_UNIT || ' ' || $$plsql_unit_type || ' ' || $$PLSQL_LINE);\n"
+      "END;\n/\n");
+  ASSERT_EQ(PG.find("$IF"), std::string::npos) << LastTranslationFailure();
   Execute(PG);
   Execute("SELECT cc_log()");
-  EXPECT_EQ(Scalar(Check), "level 2");
+  EXPECT_EQ(Scalar(Check), "CC_LOG PROCEDURE 8,level 2");
   ExpectMarked({
+      {"a flag read as a value",
+       "BEGIN\n  INSERT INTO res (s) VALUES ($$app_flag);\nEND;",
+       {"inquiry directive $$app_flag set where the code is compiled at line 2"}},
       {"a flag set where the code was compiled",
        "BEGIN\n  $IF $$debug_on $THEN\n    INSERT INTO res (s) VALUES ('debug');\n  $END\n  NULL;\nEND;",
        {"statement $IF without a proven rule at line 2"}},

@@ -382,8 +382,10 @@ struct balanced_parens : scanned_rule<balanced_parens> {
   }
 };
 
+// $$NAME: an inquiry directive, a value the compiler puts in.
+struct inquiry_directive : seq<two<'$'>, plus<idchar>, _> {};
 struct primary
-    : sor<seq<at<one<'('>>, paren_primary>, seq<at<k_case>, case_expr>, seq<at<k_cast>, cast_call>,
+    : sor<seq<at<two<'$'>>, inquiry_directive>, seq<at<one<'('>>, paren_primary>, seq<at<k_case>, case_expr>, seq<at<k_cast>, cast_call>,
           seq<at<k_trim>, trim_call>, seq<at<k_extract>, extract_call>, seq<at<literal_start>, literal_>,
           seq<at<word<TAO_PEGTL_ISTRING("multiset")>>, multiset_expr>,
           seq<at<name_peek, _, one<'('>>, func_call>, name_ref> {};

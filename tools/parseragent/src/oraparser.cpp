@@ -260,7 +260,7 @@ using Selected = NodeKinds<
         g::while_filter, g::when_filter, g::iteration_control, g::iteration_controls, g::for_iter_loop,
         g::reverse_mark, g::forall_between, g::forall_collection, g::save_exceptions,
         // conditional compilation
-        g::cc_cond, g::cc_error, g::cc_stmts, g::cc_stmt, g::cc_decls, g::cc_decl>>;
+        g::cc_cond, g::cc_error, g::cc_stmts, g::cc_stmt, g::cc_decls, g::cc_decl, g::inquiry_directive>>;
 
 template <class Rule>
 inline constexpr std::uint16_t kKind = Selected::of<Rule>();
@@ -633,17 +633,15 @@ private:
       return;
     }
     if (n.is_type<g::case_expr>()) return caseExpr(n, tag);
-    if (n.is_type<g::literal>() || n.is_type<g::typed_lit>()) {
-      startExpr(tag, "simple_constant_t");
-      open("constant_expr");
-      open("literal");
-      // A reader of the answer may take a value for a C string: it cuts the value at its first NUL character.
-      if (text(n).find('\0') != std::string_view::npos) attr("nul_character", "TRUE");
-      leaf("value", text(n));
-      close();
-      close();
-      close();
-      return;
+    if (n.is_type<g::literal>() || n.is_type<g::typed_lit>()) return literal(tag, text(n));
+    if (n.is_type<g::inquiry_directive>()) {
+      // The inquiry directives of the unit: the values Oracle compiles in; another is a flag only the compiling
+      // server knows, read as a name nothing declares.
+      const std::string directive = upper(trimmed(n.string_view()));
+      if (directive == "$$PLSQL_UNIT") return literal(tag, unit_.empty() ? "NULL" : "'" + unit_ + "'");
+      if (directive == "$$PLSQL_UNIT_TYPE") return literal(tag, "'" + unitType_ + "'");
+      if (directive == "$$PLSQL_LINE") return literal(tag, std::to_string(n.begin().line + 1 - unitLine_));
+      return opaque(tag, "inquiry_directive_t", trimmed(n.string_view()));
     }
     if (n.is_type<g::name_ref>()) {
       startExpr(tag, "simple_object_name_t");
@@ -679,6 +677,18 @@ private:
       return specialCall(n, tag);
     // A construct without a rule of its own is passed on as written.
     simpleToken(tag, text(n));
+  }
+
+  void literal(std::string_view tag, std::string_view value) {
+    startExpr(tag, "simple_constant_t");
+    open("constant_expr");
+    open("literal");
+    // A reader of the answer may take a value for a C string: it cuts the value at its first NUL character.
+    if (value.find('\0') != std::string_view::npos) attr("nul_character", "TRUE");
+    leaf("value", value);
+    close();
+    close();
+    close();
   }
 
   void list(const Node& n, std::string_view tag) {
@@ -1931,6 +1941,7 @@ private:
         part.statics_ = statics_;
         part.unit_ = unit_;
         part.unitType_ = unitType_;
+        part.unitLine_ = unitLine_;
         const char* const from = items[cuts[r]]->string_view().data();
         const std::string_view last = items[cuts[r + 1] - 1]->string_view();
         part.w_.reserve(static_cast<std::size_t>(last.data() + last.size() - from) * 32 + 256);
@@ -1971,6 +1982,7 @@ private:
 
   void topUnit(const Node& n) {
     at(n);
+    unitLine_ = n.begin().line;
     unit_.clear();
     unitType_ = "ANONYMOUS BLOCK";
     if (n.is_type<g::standalone_function>() || n.is_type<g::standalone_procedure>()) {
@@ -2243,6 +2255,7 @@ private:
   // TRUE, FALSE, NULL or an integer), and the unit being written ($$PLSQL_UNIT, $$PLSQL_UNIT_TYPE).
   std::map<std::string, std::string> statics_;
   std::string unit_, unitType_ = "ANONYMOUS BLOCK";
+  std::size_t unitLine_ = 1;  // the line the unit starts on, its line 1
   // At most this many threads write one section; sections shorter than kSharedBytes are written by one.
   static constexpr unsigned kEmitThreads = 4;
   static constexpr std::size_t kSharedBytes = std::size_t{1} << 18;
