@@ -2221,7 +2221,8 @@ private:
     for (const auto& c : cc.children) parts.push_back(c.get());
     const Node* chosen = nullptr;
     bool decided = true;
-    for (std::size_t i = 0; i < parts.size() && !chosen && decided; ++i) {
+    // A condition and its branch, pair by pair.
+    for (std::size_t i = 0; i < parts.size() && !chosen && decided; i += 2) {
       if (!parts[i]->is_type<g::cc_cond>()) {
         chosen = parts[i];  // $ELSE's branch, every condition before it FALSE or NULL
         break;
@@ -2229,7 +2230,6 @@ private:
       const CcValue v = CcReader(*this, parts[i]->string_view(), static_cast<int>(parts[i]->begin().line)).read();
       if (v.kind == CcValue::Bool && v.b) chosen = parts[i + 1];
       else if (v.kind != CcValue::Null && v.kind != CcValue::Bool) decided = false;
-      ++i;
     }
     if (!decided) {
       statementStart("sst_conditional_compilation");
