@@ -529,9 +529,9 @@ void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
 void TOracleToPostGre::PerformLockTable(const XmlNode& aNode) {
   const XmlNode L = aNode.firstChild("lock_table_statement");
   if (!L) return;
-  std::string Tables;
+  std::string Tables, Alias;
   for (XmlNode T = L.firstChild(); T; T = T.nextSibling())
-    if (T.name() == "table_name") Tables += (Tables.empty() ? "" : ", ") + ChildText(T, "full_name");
+    if (T.name() == "named_table_reference") Tables += (Tables.empty() ? "" : ", ") + GetTableReference(T, Alias).PG;
   std::string Mode;
   std::istringstream Words(Upper(NodeAttribute(L, "mode")));
   for (std::string W; Words >> W;) Mode += (Mode.empty() ? "" : " ") + W;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "grammar.h"
+#include "pf/rtl/strings.h"
 #include "pf/xml/xml.h"
 
 namespace kvz::oraparser {
@@ -1693,7 +1694,11 @@ private:
       if (const Node* m = child<g::lock_mode>(n)) attr("mode", text(*m));
       if (const Node* w = child<g::lock_wait>(n)) attr("wait", text(*w));
       for (const auto& c : n.children)
-        if (c->is_type<g::table_name>()) fullName("table_name", nameText(*c));
+        if (c->is_type<g::table_name>()) {
+          open("named_table_reference");
+          fullName("table_name", nameText(*c));
+          close();
+        }
       close();
     } else if (n.is_type<g::goto_stmt>()) {
       statementStart("sst_goto");
@@ -2295,25 +2300,12 @@ std::string near(std::string_view source, const char* at) {
 
 namespace {
 
-// The lower-case letter of a two-byte UTF-8 capital (Latin-1, Latin Extended-A, Greek, Cyrillic), or the code
-// point itself.
-char32_t lowerLetter(char32_t c) {
-  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
-    return c + 0x20;
-  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-  if (c == 0x178) return 0xFF;
-  const bool evenPair = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
-  const bool oddPair = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-  if ((evenPair && c % 2 == 0) || (oddPair && c % 2 == 1)) return c + 1;
-  return c;
-}
-
 // Oracle reads a name without quotes in capitals, whatever letters it holds; PostgreSQL folds only A-Z. The
 // capitals beyond ASCII in such names are written in lower case before the text is read, so that COMPAÑIA and
 // compañia stay one name on both servers. Literals, quoted names and comments keep their letters; the text keeps
 // its length, so positions reported stay true. Empty when nothing is to change.
 std::string foldedNames(std::string_view source) {
-  if (std::none_of(source.begin(), source.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }))
+  if (std::none_of(source.begin(), source.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
     return {};
   std::string out(source);
   const auto idChar = [&](std::size_t i) {
@@ -2341,19 +2333,23 @@ std::string foldedNames(std::string_view source) {
         i = end == std::string::npos ? out.size() - 1 : end + 1;
       } else {
         std::size_t j = i + 1;
-        while (j < out.size() && !(out[j] == '\'' && (j + 1 >= out.size() || out[j + 1] != '\''))) j += out[j] == '\'' ? 2 : 1;
+        while (j < out.size()) {
+          if (out[j] != '\'') ++j;
+          else if (j + 1 < out.size() && out[j + 1] == '\'') j += 2;  // a quote doubled inside the literal
+          else break;
+        }
         i = std::min(j, out.size() - 1);
       }
-    } else if (static_cast<unsigned char>(c) >= 0xC2 && static_cast<unsigned char>(c) <= 0xDF && i + 1 < out.size() &&
-               (static_cast<unsigned char>(out[i + 1]) & 0xC0) == 0x80) {
-      const char32_t cp = ((static_cast<unsigned char>(c) & 0x1F) << 6) | (static_cast<unsigned char>(out[i + 1]) & 0x3F);
-      const char32_t lower = lowerLetter(cp);
-      if (lower != cp) {
-        out[i] = static_cast<char>(0xC0 | (lower >> 6));
-        out[i + 1] = static_cast<char>(0x80 | (lower & 0x3F));
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      // A letter is replaced only by one of its own length in bytes.
+      std::size_t next = i;
+      pf::rtl::utf8::next(out, next);
+      const std::string letter = out.substr(i, next - i), lower = pf::rtl::ansiLowerCase(letter);
+      if (lower.size() == letter.size() && lower != letter) {
+        out.replace(i, letter.size(), lower);
         changed = true;
       }
-      ++i;
+      i = next - 1;
     }
   }
   return changed ? out : std::string();
