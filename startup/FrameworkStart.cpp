@@ -122,6 +122,7 @@ pf::ui::Application& StartFrameworkProgram(int& argc, char** argv, const TFramew
   // A framework program has a user in front of it: its messages, questions and progress window are shown.
   g_InteractiveUI = true;
   if (pf::ui::Application::exists()) return pf::ui::Application::instance();
+  pf::os::keepFreedMemory();
   StartPart(Parts.Web);
   pf::ui::Application& App = pf::ui::Application::initialize(argc, argv);
   pf::ui::endRunOnTerminationSignals();

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "pf/os/process.h"
 #include "../support/pg_bench.h"
 #include "bench_session.h"
 #include "parser_agent.h"
@@ -64,6 +65,8 @@ int count(const std::string& text, const std::string& word) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the framework's start-up does for a program: measured as the program runs.
+  pf::os::keepFreedMemory();
   const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
   const std::string n = std::to_string(rows);
   struct Shape {

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "pf/os/process.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "ora2pg/OraToPGTools.h"
 #include "pf/os/ipc.h"
@@ -205,6 +206,8 @@ bool scriptSeries(int first, std::string& why) {
 }
 
 int main(int argc, char** argv) {
+  // As the framework's start-up does for a program: measured as the program runs.
+  pf::os::keepFreedMemory();
   if (argc == 2 && std::string(argv[1]) == "--depth") return depthSeries();
   if (argc == 3 && std::string(argv[1]) == "--dom") {
     pf::rtl::StringList lines;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
@@ -108,6 +109,15 @@ std::vector<std::string> arguments() {
 std::string executablePath() { return readLink("/proc/self/exe"); }
 
 int currentPid() { return static_cast<int>(::getpid()); }
+
+void keepFreedMemory() {
+#ifdef __GLIBC__
+  // Blocks up to 32 MB come from the heap, and the heap's top is given back only past 64 MB free: the values the
+  // allocator's own thresholds reach in a program that has freed a large block, set from the start.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
 
 void exitNow(int code) {
   std::fflush(nullptr);

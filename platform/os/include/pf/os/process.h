@@ -15,6 +15,11 @@ std::string executablePath();
 
 int currentPid();
 
+// Memory the process frees is kept for what it allocates next (up to some tens of megabytes) instead of being given
+// back to the system at once: a program that translates or loads text after text then works in pages already mapped
+// rather than pages the system maps afresh and faults in one by one. Called once, at the start of a program.
+void keepFreedMemory();
+
 // Flushes stdio and ends the process at once with the exit code; no destructors run.
 [[noreturn]] void exitNow(int code);
 
