@@ -240,7 +240,11 @@ TOracleToPostGre::ValueKind TOracleToPostGre::NameKind(const XmlNode& Expr, cons
     ValueKind Read = ValueKind::Unknown;
     if (const ServerKind Held = ColumnKindAt(At, Read); Held != ServerKind::None)
       return Held == ServerKind::Known ? Read : ValueKind::Unknown;
-    // A column of the harvested schema, also as alias.column or record.field: the kind its tables give it.
+    // A field of a record, or of the rows of a collection of records: its type's, never a column's of the same name.
+    bool OfRecord = false;
+    if (const std::string Field = RecordFieldType(Expr, At, OfRecord); OfRecord)
+      return Field.empty() ? ValueKind::Unknown : DeclaredKind(Field);
+    // A column of the harvested schema, also as alias.column: the kind its tables give it.
     const std::string Column = Name.substr(Name.rfind('.') + 1);
     if (const auto Harvested = FColumnKinds.find(Column); Harvested != FColumnKinds.end()) return Harvested->second;
     ValueKind Kind = ValueKind::Unknown;

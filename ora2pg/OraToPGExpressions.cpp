@@ -1310,7 +1310,12 @@ bool TOracleToPostGre::NameHoldsText(const XmlNode& Expr, const TNameAt& At) con
   }
   ValueKind Read = ValueKind::Unknown;
   const ServerKind Held = ColumnKindAt(At, Read);
-  return Held == ServerKind::None ? TextColumn(Name) : Held == ServerKind::Text;
+  if (Held != ServerKind::None) return Held == ServerKind::Text;
+  // A field of a record holds what its type declares, never what a column of the same name holds.
+  bool OfRecord = false;
+  if (const std::string Field = RecordFieldType(Expr, At, OfRecord); OfRecord)
+    return !Field.empty() && TextType(AnchoredType(Field));
+  return TextColumn(Name);
 }
 
 std::string TOracleToPostGre::NumberOperand(const XmlNode& Operand, std::string PG) {

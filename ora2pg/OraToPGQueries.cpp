@@ -446,6 +446,55 @@ char TOracleToPostGre::CollectionColumnKind(const XmlNode& aNode) const {
   return 0;
 }
 
+std::string TOracleToPostGre::RecordFieldType(const XmlNode& Expr, const TNameAt& At, bool& OfRecord) const {
+  OfRecord = false;
+  const std::string& Name = At.Name;
+  const auto Dot = Name.find('.');
+  if (NameParts(Name) > 2) return {};
+  const std::string Q = Dot == std::string::npos ? "" : Name.substr(0, Dot);
+  const std::string Field = Name.substr(Dot == std::string::npos ? 0 : Dot + 1);
+  // The field of an element type: of a record type the text declares, or a table's column for its row type.
+  const auto FieldOf = [&](const std::string& Element) -> std::string {
+    const std::string U = Upper(NoBlanks(Element));
+    if (const auto Row = U.find("%ROWTYPE"); Row != std::string::npos && Row + 8 == U.size()) {
+      OfRecord = true;
+      return U.substr(0, Row) + "." + Field + "%TYPE";
+    }
+    auto Fields = FRecordFieldTypes.find(OwnTypeName(U));
+    if (Fields == FRecordFieldTypes.end()) Fields = FRecordFieldTypes.find(U);
+    if (Fields == FRecordFieldTypes.end()) Fields = FRecordFieldTypes.find(U.substr(U.rfind('.') + 1));
+    if (Fields == FRecordFieldTypes.end()) return {};
+    OfRecord = true;
+    const auto F = Fields->second.find(Field);
+    return F == Fields->second.end() ? std::string() : F->second;
+  };
+  // A query's names are its tables' before PL/SQL's: the rows of a collection TABLE() reads, innermost query first.
+  for (XmlNode P = At.Scope; P; P = Enclosing(P).Scope) {
+    std::vector<XmlNode> Tables;
+    CollectionTables(P.nameView() == "query_specification" ? P.firstChild("from_clause") : kNoNode, Tables);
+    for (const XmlNode& T : Tables) {
+      std::string Alias;
+      bool Fields = false;
+      const std::string Var = CollectionTable(ChildText(T, "source_text"), Alias, &Fields);
+      if (Var.empty() || !Fields || (!Q.empty() && Upper(Alias) != Q)) continue;
+      const std::string& Declared = FDeclaredTypes.at(Upper(Var));
+      auto Element = FCollectionElements.find(Declared);
+      if (Element == FCollectionElements.end())
+        Element = FCollectionElements.find(Declared.substr(Declared.rfind('.') + 1));
+      const std::string Type = Element == FCollectionElements.end() ? std::string() : FieldOf(Element->second);
+      if (!Q.empty() || !Type.empty()) {
+        OfRecord = true;
+        return Type;
+      }
+      OfRecord = false;
+    }
+  }
+  // A field of a record variable the statement names no table by.
+  if (Q.empty() || NamesTableInStatement(Expr, Q)) return {};
+  const auto Record = FDeclaredTypes.find(Q);
+  return Record == FDeclaredTypes.end() ? std::string() : FieldOf(Record->second);
+}
+
 TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
   const std::string Text = ChildText(Ref, "source_text");
   // TABLE(v) of a collection variable: its elements, in their order, as rows of COLUMN_VALUE; none for a collection

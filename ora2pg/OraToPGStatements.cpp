@@ -2717,7 +2717,8 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     std::string Fields, Defaults;
     bool AnyDefault = false;
     FRecordFields.erase(Upper(Name));
-    std::vector<std::string> Names;
+    FRecordFieldTypes.erase(Upper(Name));
+    std::vector<std::string> Names, Types;
     for (const std::string& F : SplitTopLevel(Body.substr(Open + 1, Close - Open - 1))) {
       const std::string Field = Trim(F);
       const auto Blank = Field.find_first_of(" \t\r\n");
@@ -2732,6 +2733,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " +
                 (Anchored.empty() ? PGType(Type) : Anchored);
       Names.push_back(Upper(Field.substr(0, Blank)));
+      Types.push_back(Upper(NoBlanks(Type)));
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
       if (!Default.empty() && !IsLiteral(Default)) return NotWritten("record field default " + Default);
       // A field of a record type starts as a variable of that type does: with its own fields' defaults.
@@ -2740,6 +2742,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       AnyDefault = AnyDefault || !Start.empty();
     }
     FRecordFields[Upper(Name)] = Names;
+    for (std::size_t I = 0; I < Names.size(); ++I) FRecordFieldTypes[Upper(Name)][Names[I]] = Types[I];
     const std::string TypeName = UnitTypeName(Name);
     Target = TypeName;
     // A variable of the type starts with the fields' defaults, NULL where a field has none.

@@ -362,6 +362,8 @@ private:
   std::map<std::string, std::string> FRecordInits;  // upper-case record type name -> its fields' defaults as a row
   // Upper-case record type name -> its fields' upper-case names in their order, for its qualified expressions.
   std::map<std::string, std::vector<std::string>> FRecordFields;
+  // Upper-case record type name -> its fields' upper-case names -> their Oracle types as written.
+  std::map<std::string, std::map<std::string, std::string>> FRecordFieldTypes;
   // Upper-case collection type name -> its element type as written, for the iterands of its values.
   std::map<std::string, std::string> FCollectionElements;
   std::string FRoutinePrefix;          // names of the routines around a nested routine, each followed by "_"
@@ -992,6 +994,10 @@ private:
   std::map<std::string, std::vector<pf::xml::XmlNode>> FCursorColumns;
   static std::vector<pf::xml::XmlNode> SelectedColumns(const pf::xml::XmlNode& Select);
   pf::xml::XmlNode AliasedField(const std::string& Name) const;
+  // The Oracle type of the field a name reads of a record: of a record variable (r.f), or of the rows of a
+  // collection of records a query reads with TABLE() (t.f, or f alone). OfRecord tells the name is such a field
+  // even where its type is not known.
+  std::string RecordFieldType(const pf::xml::XmlNode& Expr, const TNameAt& At, bool& OfRecord) const;
   mutable std::vector<pf::xml::XmlNode> FFieldsResolved;  // the aliased fields whose kinds are being found
   // A column (no declared variable) whose name reads as a date's (DATA_DOC, TIMESTAMP_MOD).
   bool NamedAsDate(const pf::xml::XmlNode& Expr) const;

@@ -153,8 +153,9 @@ TEST_F(SetFunctionsTest, APipelinedShapeWithoutAFaithfulFormIsMarked) {
 }
 
 // TABLE(v) of a collection of records reads its elements as rows of their fields, in their order; of an empty one,
-// none. A field whose kind an operator needs is not known from the record yet: it is marked.
+// none. A field is of the kind its record type declares, whatever a table of the same names on the server holds.
 TEST_F(SetFunctionsTest, ACollectionOfRecordsIsReadAsRowsOfItsFields) {
+  c_.executeDirect("CREATE TABLE t (k varchar(10), d varchar(10))");
   ExpectOraclesResults({
       {"a record type's elements read in order",
        "DECLARE\n  TYPE r_pair IS RECORD (k NUMBER, v VARCHAR2(10));\n  TYPE t_pairs IS TABLE OF r_pair;\n"
@@ -172,13 +173,17 @@ TEST_F(SetFunctionsTest, ACollectionOfRecordsIsReadAsRowsOfItsFields) {
        "  FOR x IN (SELECT name FROM TABLE(l)) LOOP\n    s := s || x.name || ',';\n  END LOOP;\n"
        "  INSERT INTO res (s, n) VALUES (s, l.COUNT);\nEND;",
        "SELECT s || ':' || trim_scale(n) FROM res", "Cy,Bo,Ann,:3"},
-  });
-  ExpectMarked({
-      {"a field compared",
-       "DECLARE\n  TYPE r_pair IS RECORD (k NUMBER, v VARCHAR2(10));\n  TYPE t_pairs IS TABLE OF r_pair;\n"
-       "  l t_pairs := t_pairs();\n  n NUMBER;\nBEGIN\n"
-       "  SELECT COUNT(*) INTO n FROM TABLE(l) t WHERE t.k < 3;\nEND;",
-       {"comparison with a number of a value of unknown type: t.k at line 7"}},
+      {"fields compared and added to as their record type declares them: of the rows, qualified or not, and of a "
+       "record variable",
+       "DECLARE\n  TYPE r_pair IS RECORD (k NUMBER, d DATE);\n  TYPE t_pairs IS TABLE OF r_pair;\n"
+       "  l t_pairs := t_pairs();\n  r r_pair;\n  n NUMBER;\n  m NUMBER;\n  s VARCHAR2(30);\nBEGIN\n"
+       "  FOR i IN 1 .. 3 LOOP\n    r.k := i * 9;\n    r.d := DATE '2026-01-31' + i;\n    l.EXTEND;\n"
+       "    l(l.LAST) := r;\n  END LOOP;\n"
+       "  SELECT COUNT(*) INTO n FROM TABLE(l) t WHERE t.k < 10;\n"
+       "  SELECT MAX(k) INTO m FROM TABLE(l) WHERE k + 1 > 10 AND d - 1 < DATE '2026-02-02';\n"
+       "  SELECT TO_CHAR(r.d + 1, 'YYYY-MM-DD') INTO s FROM dual;\n"
+       "  INSERT INTO res (s, n) VALUES (s, n * 100 + m);\nEND;",
+       "SELECT s || ':' || trim_scale(n) FROM res", "2026-02-04:118"},
   });
 }
 
