@@ -132,7 +132,7 @@ TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
       std::string translated;
       try {
         c.executeDirect("CREATE SCHEMA kvz_ora2pg_case");
-        c.executeDirect("SET LOCAL search_path TO kvz_ora2pg_case, public");
+        c.executeDirect("SET LOCAL search_path TO kvz_ora2pg_case");
         fs::path setup = sql;
         setup.replace_extension(".setup");
         if (fs::exists(setup)) c.executeDirect(readFile(setup));
@@ -212,7 +212,7 @@ TEST(OraToPGCorpusTest, TheUnitsOfEveryClassAndTheirShares) {
     Connect(c, srv);
     c.startTransaction();
     c.executeDirect("CREATE SCHEMA kvz_ora2pg_units");
-    c.executeDirect("SET LOCAL search_path TO kvz_ora2pg_units, public");
+    c.executeDirect("SET LOCAL search_path TO kvz_ora2pg_units");
     c.executeDirect(kUnitSchema);
     const bool verbose = std::getenv("KVZ_ORA2PG_UNITS_VERBOSE") != nullptr;
     for (const char* cls : {"statement", "view", "block", "routine", "package", "ddl", "trigger", "type"}) {

@@ -320,7 +320,7 @@ TEST_F(OracleResultsTest, SysdateIsCutToTheSecond) {
   c_.executeDirect("CREATE TABLE kvz_oracle_results_tx.res (s varchar(60), n numeric, d timestamp(0))");
   for (int I = 0; I < 60; ++I) {
     c_.executeDirect("BEGIN");
-    c_.executeDirect("SET LOCAL search_path TO kvz_oracle_results_tx, public");
+    c_.executeDirect("SET LOCAL search_path TO kvz_oracle_results_tx");
     c_.executeDirect(PG);
     c_.executeDirect("COMMIT");
     c_.executeDirect("SELECT pg_sleep(0.017)");

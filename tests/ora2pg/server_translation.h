@@ -27,7 +27,7 @@ protected:
     StartTranslatingOnTheServer(agent_, c_);
     if (HasFatalFailure()) return;
     c_.executeDirect("CREATE SCHEMA " + Schema);
-    c_.executeDirect("SET LOCAL search_path TO " + Schema + ", public");
+    c_.executeDirect("SET LOCAL search_path TO " + Schema);
     g_CurrentConnection = &c_;
   }
   void TearDown() override {

@@ -25,7 +25,7 @@ protected:
     Connect(c_, *Srv);
     c_.executeDirect("DROP SCHEMA IF EXISTS kvz_txn CASCADE");
     c_.executeDirect("CREATE SCHEMA kvz_txn");
-    c_.executeDirect("SET search_path TO kvz_txn, public");
+    c_.executeDirect("SET search_path TO kvz_txn");
     c_.executeDirect("CREATE TABLE res (n numeric PRIMARY KEY)");
     c_.executeDirect("CREATE TABLE outs (n numeric)");
     c_.executeDirect("CREATE TABLE msgs (s varchar(200))");
