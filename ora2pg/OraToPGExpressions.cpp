@@ -361,6 +361,8 @@ bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& P
   FFoundAccessor = false;
   const std::string U = Upper(Name);
   if (const std::string_view V = U; V == "STRING_AGG" || V == "STRAGG3200" || V == "NR1" || V == "NR2") return false;
+  // The routine being written reads its own copy of the package's collection, not its accessor.
+  if (FCopiedCollections.count(Upper(Trim(Name)))) return false;
   // Most names have no dot: their one part is the name itself, no list is made for it.
   const bool OnePart = !Name.empty() && Name.find('.') == std::string::npos;
   pf::rtl::StringList Parts;

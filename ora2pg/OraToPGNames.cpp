@@ -20,16 +20,6 @@ using namespace ora2pg;
 
 namespace {
 
-bool IsRoutineNode(std::string_view Name) {
-  return Name == "function_specification_statement" || Name == "procedure_specification_statement";
-}
-
-std::string RoutineNodeName(const XmlNode& N) {
-  return Upper(Trim(ChildText(
-      N.firstChild(N.name() == "function_specification_statement" ? "function_name" : "procedure_name"),
-      "full_name")));
-}
-
 // Whether the tree under N names the pseudo-column ROWID.
 bool NamesRowid(const XmlNode& N) {
   if (!N) return false;

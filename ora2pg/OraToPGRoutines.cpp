@@ -3,6 +3,7 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <cstring>
 #include <regex>
 #include <string>
 #include <utility>
@@ -109,6 +110,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FTypesOfAccessors.clear();
   FPackageCollections.clear();
   FPackageCursors.clear();
+  FCollectionUsesRead = false;
   // The analysis passes record the package's own routines, private ones too, so that a call between them is
   // written as a call of the PostgreSQL function its sibling becomes.
   struct Harvesting {
@@ -255,18 +257,38 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
   const int BodyIndex = FPGOutput.add("$BODY$");
   const bool ConflictAround = std::exchange(FVariableConflict, false);
   int DeclIndex = -1;
+  // The package's collections read from the routine's own copies: declared as its variables, read once it starts.
+  std::vector<std::string> CopyReads;
+  std::vector<std::string> CopyDeclarations;
+  if (!Statements)
+    for (const std::string& Name : CopiedCollections(Routine)) {
+      std::string Package, Domain, Initial;
+      if (!FindPackageGlobal(Name, Package, Domain, &Initial)) continue;
+      const std::string Original = FVarGlobale->fieldByName("NumeOriginal").asString();
+      const std::string OraType = Trim(Domain).substr(FPackageName.size() + 1);
+      CopyDeclarations.push_back(Original + " " + PGType(OraType) + ";");
+      CopyReads.push_back(Original + " := " + PackageVariableRead(FPackageName + "." + Original, Domain, Initial) + ";");
+      FCopiedCollections.insert(Name);
+      RecordDeclaredType(Original, OraType);
+    }
+  struct Copies {
+    std::set<std::string>& Names;
+    ~Copies() { Names.clear(); }
+  } ForgetCopies{FCopiedCollections};
   if (!Routine) {
     // Nothing to walk: the closing lines still follow.
   } else {
-    if (const XmlNode D = Routine.firstChild("declaration_section")) {
+    if (const XmlNode D = Routine.firstChild("declaration_section"); D || !CopyDeclarations.empty()) {
       DeclIndex = FPGOutput.add("DECLARE");
-      ParcurgeStatements(D);
+      for (const std::string& Line : CopyDeclarations) FPGOutput.add(Line);
+      if (D) ParcurgeStatements(D);
     }
     if (const XmlNode B = Statements ? Statements : Routine.firstChild("body_statement_list")) {
       FOraOutput.add("BEGIN");
       FPGOutput.add("begin");
       // A routine of a package with an initialisation section runs it first.
       if (FPackageInit && !FPackageName.empty() && !Statements) FPGOutput.add(PackageInitialised(FPackageName));
+      for (const std::string& Line : CopyReads) FPGOutput.add(Line);
       // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in.
       for (const TParamDecl& P : Params)
         if (P.OutOnly) FPGOutput.add(P.Name + " := NULL;");
@@ -412,6 +434,143 @@ TNameUse UseOf(const XmlNode& FullName) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a routine's text does with names, read for the copies of its package's collections (CopiedCollections).
+struct TRoutineNames {
+  std::set<std::string> Declared, Read, Assigned, Named;
+  std::vector<std::string> Called;  // names called as routines, with arguments or as a statement
+  bool Nested = false, Foreign = false;
+  std::set<std::string> InDeclarations;  // names read by its declarations' initial values
+};
+
+TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package) {
+  TRoutineNames R;
+  const XmlNode Declarations = Routine.firstChild("declaration_section");
+  std::vector<XmlNode> Stack{Routine};
+  while (!Stack.empty()) {
+    const XmlNode N = Stack.back();
+    Stack.pop_back();
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) Stack.push_back(C);
+    const std::string_view Kind = N.nameView();
+    if (IsRoutineNode(Kind) && !(N == Routine)) R.Nested = true;
+    // Rows changed may fire a trigger, and a text run may do anything.
+    if (Kind == "insert_statement" || Kind == "update_statement" || Kind == "delete_statement" ||
+        Kind == "merge_statement" || Kind == "insert_multi_statement" || Kind == "execute_immediate_statement" ||
+        Kind == "open_for_statement")
+      R.Foreign = true;
+    if (Kind != "full_name") continue;
+    std::string Whole = Upper(Trim(N.text()));
+    // The package's own name qualifying its variable or routine.
+    if (StartsWith(Whole, Package + ".")) Whole = Whole.substr(Package.size() + 1);
+    const std::string Name = Whole.substr(0, Whole.find('.'));
+    R.Named.insert(Whole);
+    const TNameUse Use = UseOf(N);
+    if (Use == TNameUse::Declared) {
+      R.Declared.insert(Name);
+      continue;
+    }
+    if (Use == TNameUse::Assigned) R.Assigned.insert(Name);
+    R.Read.insert(Name);
+    for (const char* Changing : {".EXTEND", ".DELETE", ".TRIM"})
+      if (Whole.size() > std::strlen(Changing) && Whole.compare(Whole.size() - std::strlen(Changing), std::string::npos,
+                                                                Changing) == 0)
+        R.Assigned.insert(Name);
+    bool Inside = false;
+    for (XmlNode A = N.parent(); A && !(A == Routine) && !Inside; A = A.parent()) Inside = A == Declarations;
+    if (Inside) R.InDeclarations.insert(Name);
+    const XmlNode Holder = N.parent();
+    const XmlNode Expression = Holder.parent().parent();
+    if (Holder.nameView() == "functionName" ||
+        (Holder.nameView() == "objectName" && Expression.nameView() == "expression" &&
+         Expression.parent().nameView() == "plsql_basic_statement"))
+      R.Called.push_back(Whole);
+  }
+  return R;
+}
+
+}  // namespace
+
+bool TOracleToPostGre::PackageCollection(const std::string& UName) {
+  std::string Package, Type;
+  return FindPackageGlobal(UName, Package, Type) && Upper(Package) == Upper(FPackageName) &&
+         FPackageCollections.count(Upper(Type)) > 0;
+}
+
+std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine) {
+  if (FPackageName.empty() || FWritingNested || inGetInfoVarGlobale || inGetInfoFunctiiKVZ || !Routine ||
+      FPackageCollections.empty())
+    return {};
+  const std::string Package = Upper(FPackageName);
+  XmlNode Root = Routine;
+  while (Root.parent() && Root.parent().isElement()) Root = Root.parent();
+  // Every top-level routine of the text, by name: read once for the whole body.
+  const auto TopRoutines = [&] {
+    std::vector<XmlNode> Found, Stack{Root};
+    while (!Stack.empty()) {
+      const XmlNode N = Stack.back();
+      Stack.pop_back();
+      if (IsRoutineNode(N.nameView())) {
+        Found.push_back(N);
+        continue;
+      }
+      for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+        if (C.isElement()) Stack.push_back(C);
+    }
+    return Found;
+  };
+  if (!FCollectionUsesRead) {
+    FCollectionUsesRead = true;
+    FCollectionUses.clear();
+    const std::vector<XmlNode> Routines = TopRoutines();
+    for (const XmlNode& R : Routines) FCollectionUses[RoutineNodeName(R)];
+    for (const XmlNode& R : Routines) {
+      const TRoutineNames Names = NamesOfRoutine(R, Package);
+      TCollectionUses& Uses = FCollectionUses[RoutineNodeName(R)];
+      Uses.Writes.insert(Names.Assigned.begin(), Names.Assigned.end());
+      Uses.Foreign = Uses.Foreign || Names.Foreign;
+      for (const std::string& Whole : Names.Named) {
+        if (FCollectionUses.count(Whole)) Uses.Calls.insert(Whole);
+        if (FPackageCursors.count(Whole.substr(0, Whole.find('.')))) Uses.Foreign = true;
+      }
+      // A call of something the package does not hold, that is neither Oracle's nor a name of the routine's own,
+      // of the package's variables or of a type.
+      for (const std::string& Called : Names.Called) {
+        const std::string First = Called.substr(0, Called.find('.'));
+        std::string Of, Type;
+        if (FCollectionUses.count(Called) || IsOracleBuiltIn(Called) || IsProvenSuppliedRoutine(Called) ||
+            IsOracleSuppliedRoutine(Called) || Names.Declared.count(First) || FTypes.count(OwnTypeName(Called)) ||
+            FTypes.count(Called) || FindPackageGlobal(First, Of, Type))
+          continue;
+        Uses.Foreign = true;
+      }
+    }
+  }
+  const TRoutineNames Names = NamesOfRoutine(Routine, Package);
+  if (Names.Nested) return {};
+  // Whether what the routine runs, itself and the package's routines it calls on, may change the collection.
+  const auto MayChange = [&](const std::string& Collection) {
+    std::set<std::string> Seen;
+    std::vector<std::string> ToSee{RoutineNodeName(Routine)};
+    while (!ToSee.empty()) {
+      const std::string R = ToSee.back();
+      ToSee.pop_back();
+      if (!Seen.insert(R).second) continue;
+      const auto Uses = FCollectionUses.find(R);
+      if (Uses == FCollectionUses.end() || Uses->second.Foreign || Uses->second.Writes.count(Collection)) return true;
+      ToSee.insert(ToSee.end(), Uses->second.Calls.begin(), Uses->second.Calls.end());
+    }
+    return false;
+  };
+  std::set<std::string> Copied;
+  for (const std::string& Name : Names.Read)
+    if (!Names.Declared.count(Name) && !Names.InDeclarations.count(Name) && PackageCollection(Name) &&
+        !MayChange(Name))
+      Copied.insert(Name);
+  return Copied;
+}
 
 TOracleToPostGre::TSharedVariables TOracleToPostGre::SharedVariablesOf(
     const XmlNode& Routine, bool IsFunction, const std::map<std::string, std::string>& Around) const {

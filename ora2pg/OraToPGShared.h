@@ -147,6 +147,17 @@ inline std::string CallName(const XmlNode& Expr) {
   return Call ? Upper(ChildText(Call.firstChild("functionName"), "full_name")) : std::string();
 }
 
+// Whether a node of the tree is a routine's definition, and the upper-case name it defines.
+inline bool IsRoutineNode(std::string_view Name) {
+  return Name == "function_specification_statement" || Name == "procedure_specification_statement";
+}
+
+inline std::string RoutineNodeName(const XmlNode& N) {
+  return Upper(Trim(ChildText(
+      N.firstChild(N.name() == "function_specification_statement" ? "function_name" : "procedure_name"),
+      "full_name")));
+}
+
 // The aggregates and windows whose value is one of their first argument's values, of its type.
 inline bool GivesItsFirstArgument(const std::string& Function) {
   return Function == "MAX" || Function == "MIN" || Function == "FIRST_VALUE" || Function == "LAST_VALUE" ||

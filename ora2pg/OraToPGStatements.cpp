@@ -2052,6 +2052,8 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
   if (Initial) Initial->clear();
   if (!FVarGlobale) return false;
   const auto Own = [&](const std::string& Var) {
+    // The routine being written reads its own copy of the collection.
+    if (FCopiedCollections.count(Var)) return false;
     if (!FVarGlobale->findKey({pf::rtl::Value(Var)})) return false;
     Type = FVarGlobale->fieldByName("TipData").asString();
     if (Initial) *Initial = FVarGlobale->fieldByName("ValIni").asString();

@@ -343,6 +343,22 @@ private:
   int FScope = 0, FScopeCount = 0;  // the routine or block being written, and the last number given to one
   // The variables of Around (upper-case name -> Oracle type) that Routine reads or assigns and declares no name of
   // its own for; a function's are only those it cannot assign.
+  // A package's collection lives as text between calls, and reading an element of it reads it whole. A routine of
+  // its body that reads one and runs nothing that could change it reads it once, when it starts, into a variable of
+  // its own of the collection's name: these are the upper-case names of those of the routine being written.
+  std::set<std::string> FCopiedCollections;
+  // What each routine of the body being written does that bears on those copies, by upper-case name (overloads as
+  // one): the package's variables it may change, the routines of the package it calls, whether it runs something
+  // else that could change them (a routine outside the package, DML that may fire a trigger, dynamic SQL, a
+  // package cursor's query).
+  struct TCollectionUses {
+    std::set<std::string> Writes, Calls;
+    bool Foreign = false;
+  };
+  std::map<std::string, TCollectionUses> FCollectionUses;
+  bool FCollectionUsesRead = false;
+  std::set<std::string> CopiedCollections(const pf::xml::XmlNode& Routine);
+  bool PackageCollection(const std::string& UName);
   TSharedVariables SharedVariablesOf(const pf::xml::XmlNode& Routine, bool IsFunction,
                                      const std::map<std::string, std::string>& Around) const;
   // The parameters the routine being written takes for its shared variables, each after a comma; Mode their mode.

@@ -370,28 +370,43 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
   Package("VARCHAR2(10)");
   Execute("DELETE FROM res; SELECT PKG_CUR_forget(); SELECT PKG_CUR_check_code('XYZ');");
   EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY s) FROM res"), "XYZ known");
-  // Its elements and methods, which the accessors do not reach, are marked in the routine reading them; the
+  // A routine that runs nothing that could change the collection reads its elements and methods from a copy made
+  // when it starts, in a loop too; one calling a routine that changes it is marked where it reads them, and the
   // package's other routines are written and keep the collection between calls.
-  const std::string Count = "g_codes.COUNT of a package collection at line 6";
+  const std::string Last = "g_codes.LAST of a package collection at line 25";
   CreatePartlyTranslatedPackage(
       "PKG_EL",
       "PACKAGE pkg_el IS\n  FUNCTION first_code RETURN VARCHAR2;\n  FUNCTION code_known(p_code VARCHAR2) RETURN NUMBER;\n"
-      "  PROCEDURE replace_codes(p_code VARCHAR2);\nEND;",
-      "PACKAGE BODY pkg_el IS\n  TYPE t_codes IS TABLE OF VARCHAR2(3);\n"
-      "  g_codes t_codes := t_codes('RUB');\n  FUNCTION first_code RETURN VARCHAR2 IS\n  BEGIN\n"
-      "    IF g_codes.COUNT > 0 THEN\n      RETURN g_codes(1);\n    END IF;\n"
-      "    RETURN NULL;\n  END;\n"
-      "  FUNCTION code_known(p_code VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
-      "    IF p_code MEMBER OF g_codes THEN\n      RETURN 1;\n    END IF;\n    RETURN 0;\n  END;\n"
-      "  PROCEDURE replace_codes(p_code VARCHAR2) IS\n  BEGIN\n    g_codes := t_codes(p_code);\n  END;\nEND;",
-      {{"PKG_EL_first_code", {Count, "element of the package collection g_codes at line 7"}}});
+      "  PROCEDURE replace_codes(p_code VARCHAR2);\n  FUNCTION last_after(p_code VARCHAR2) RETURN VARCHAR2;\n"
+      "  FUNCTION lengths RETURN NUMBER;\n  FUNCTION last_via(p_code VARCHAR2) RETURN VARCHAR2;\nEND;",
+      "PACKAGE BODY pkg_el IS\n  TYPE t_codes IS TABLE OF VARCHAR2(3);\n"                           // 1-2
+      "  g_codes t_codes := t_codes('RUB', 'EU');\n  FUNCTION first_code RETURN VARCHAR2 IS\n  BEGIN\n"  // 3-5
+      "    IF g_codes.COUNT > 0 THEN\n      RETURN g_codes(1);\n    END IF;\n"                           // 6-8
+      "    RETURN NULL;\n  END;\n"                                                                      // 9-10
+      "  FUNCTION code_known(p_code VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"                             // 11-12
+      "    IF p_code MEMBER OF g_codes THEN\n      RETURN 1;\n    END IF;\n    RETURN 0;\n  END;\n"     // 13-17
+      "  PROCEDURE replace_codes(p_code VARCHAR2) IS\n  BEGIN\n    g_codes := t_codes(p_code);\n  END;\n"  // 18-21
+      "  FUNCTION last_after(p_code VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    replace_codes(p_code);\n"  // 22-24
+      "    RETURN g_codes(g_codes.LAST);\n  END;\n"                                                     // 25-26
+      "  FUNCTION lengths RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n"
+      "    FOR i IN g_codes.FIRST .. g_codes.LAST LOOP\n      n := n * 10 + LENGTH(g_codes(i));\n    END LOOP;\n"
+      "    RETURN n;\n  END;\n"                                                                      // 27-34
+      "  PROCEDURE relay(p_code VARCHAR2) IS\n  BEGIN\n    replace_codes(p_code);\n  END;\n"         // 35-38
+      "  FUNCTION last_via(p_code VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    relay(p_code);\n"         // 39-41
+      "    RETURN g_codes(g_codes.LAST);\n  END;\nEND;",
+      {{"PKG_EL_last_after", {Last, "element of the package collection g_codes at line 25"}},
+       {"PKG_EL_last_via",
+        {"g_codes.LAST of a package collection at line 42", "element of the package collection g_codes at line 42"}}});
+  EXPECT_EQ(Scalar("SELECT kvz_result || ',' || (SELECT trim_scale(kvz_result) FROM PKG_EL_lengths(NULL, NULL)) "
+                   "FROM PKG_EL_first_code(NULL, NULL)"),
+            "RUB,32");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_EL_code_known(NULL, 'RUB')"), "1");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_EL_code_known(NULL, 'USD')"), "0");
   Execute("SELECT PKG_EL_replace_codes('USD')");
-  EXPECT_EQ(Scalar("SELECT kvz_result::text || ',' || (SELECT kvz_result FROM PKG_EL_code_known(NULL, 'RUB')) "
-                   "FROM PKG_EL_code_known(NULL, 'USD')"),
-            "1,0");
-  ExpectNotTranslated("SELECT kvz_result FROM PKG_EL_first_code(NULL, NULL)", Count);
+  EXPECT_EQ(Scalar("SELECT kvz_result::text || ',' || (SELECT kvz_result FROM PKG_EL_code_known(NULL, 'RUB')) || ','"
+                   " || (SELECT kvz_result FROM PKG_EL_first_code(NULL, NULL)) FROM PKG_EL_code_known(NULL, 'USD')"),
+            "1,0,USD");
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_EL_last_after(NULL, 'GBP')", Last);
 }
 
 // A routine an anonymous block declares is the block's own: beside a schema function of the same name and parameters,

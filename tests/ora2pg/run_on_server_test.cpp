@@ -506,15 +506,16 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
   });
   ExpectMarked("SELECT TO_NUMBER('1,5', '9D9') FROM dual", {"TO_NUMBER with a format at line 1"});
   ExpectMarked("SELECT ROUND(data_doc) FROM t", {"ROUND of data_doc, a date or a number at line 1"});
-  // A package's collection lives as text between calls: its methods are marked in the routine reading them, which
-  // raises the marker when called, also through a sibling; the package's other routines give Oracle's values.
-  const std::string Count = "g_list.COUNT of a package collection at line 4";
+  // A package's collection lives as text between calls: its methods are marked in a routine reading them that runs
+  // something that could change it (a sibling writing a row, which a trigger may follow), which raises the marker
+  // when called, also through a sibling; the package's other routines give Oracle's values.
+  const std::string Count = "g_list.COUNT of a package collection at line 5";
   CreatePartlyTranslatedPackage(
       "PKG_L",
       "PACKAGE pkg_l AS\n  TYPE t_l IS TABLE OF NUMBER;\n  g_list t_l;\n  FUNCTION n RETURN NUMBER;\n"
       "  FUNCTION twice(x NUMBER) RETURN NUMBER;\n  PROCEDURE note(x NUMBER);\n  FUNCTION n_plus(x NUMBER) RETURN NUMBER;\n"
       "END pkg_l;",
-      "PACKAGE BODY pkg_l AS\n  FUNCTION n RETURN NUMBER IS\n  BEGIN\n    RETURN g_list.COUNT;\n  END;\n"
+      "PACKAGE BODY pkg_l AS\n  FUNCTION n RETURN NUMBER IS\n  BEGIN\n    note(0);\n    RETURN g_list.COUNT;\n  END;\n"
       "  FUNCTION twice(x NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN x * 2;\n  END;\n"
       "  PROCEDURE note(x NUMBER) IS\n  BEGIN\n    INSERT INTO res (n) VALUES (twice(x) + 1);\n  END;\n"
       "  FUNCTION n_plus(x NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN n + x;\n  END;\nEND pkg_l;",
