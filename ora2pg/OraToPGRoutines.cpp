@@ -524,6 +524,7 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
   if (!FCollectionUsesRead) {
     FCollectionUsesRead = true;
     FCollectionUses.clear();
+    FChangingCollection.clear();
     const std::vector<XmlNode> Routines = TopRoutines();
     for (const XmlNode& R : Routines) FCollectionUses[RoutineNodeName(R)];
     for (const XmlNode& R : Routines) {
@@ -550,24 +551,33 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
   }
   const TRoutineNames Names = NamesOfRoutine(Routine, Package);
   if (Names.Nested) return {};
-  // Whether what the routine runs, itself and the package's routines it calls on, may change the collection.
+  // Whether what the routine runs, itself and the package's routines it calls on, may change the collection: the
+  // routines that may, found once for each collection from those changing it back along the calls.
   const auto MayChange = [&](const std::string& Collection) {
-    std::set<std::string> Seen;
-    std::vector<std::string> ToSee{RoutineNodeName(Routine)};
-    while (!ToSee.empty()) {
-      const std::string R = ToSee.back();
-      ToSee.pop_back();
-      if (!Seen.insert(R).second) continue;
-      const auto Uses = FCollectionUses.find(R);
-      if (Uses == FCollectionUses.end() || Uses->second.Foreign || Uses->second.Writes.count(Collection)) return true;
-      ToSee.insert(ToSee.end(), Uses->second.Calls.begin(), Uses->second.Calls.end());
+    auto Changing = FChangingCollection.find(Collection);
+    if (Changing == FChangingCollection.end()) {
+      std::map<std::string, std::vector<std::string>> Callers;
+      std::vector<std::string> ToSee;
+      for (const auto& [Name, Uses] : FCollectionUses) {
+        for (const std::string& Called : Uses.Calls) Callers[Called].push_back(Name);
+        if (Uses.Foreign || Uses.Writes.count(Collection)) ToSee.push_back(Name);
+      }
+      std::set<std::string> May;
+      while (!ToSee.empty()) {
+        const std::string R = ToSee.back();
+        ToSee.pop_back();
+        if (!May.insert(R).second) continue;
+        if (const auto Of = Callers.find(R); Of != Callers.end()) ToSee.insert(ToSee.end(), Of->second.begin(), Of->second.end());
+      }
+      Changing = FChangingCollection.emplace(Collection, std::move(May)).first;
     }
-    return false;
+    const std::string Name = RoutineNodeName(Routine);
+    return !FCollectionUses.count(Name) || Changing->second.count(Name) > 0;
   };
   std::set<std::string> Copied;
   for (const std::string& Name : Names.Read)
-    if (!Names.Declared.count(Name) && !Names.InDeclarations.count(Name) && PackageCollection(Name) &&
-        !MayChange(Name))
+    if (!Names.Declared.count(Name) && !Names.InDeclarations.count(Name) && !FUntranslatedVars.count(Name) &&
+        PackageCollection(Name) && !MayChange(Name))
       Copied.insert(Name);
   return Copied;
 }

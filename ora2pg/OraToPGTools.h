@@ -356,6 +356,7 @@ private:
     bool Foreign = false;
   };
   std::map<std::string, TCollectionUses> FCollectionUses;
+  std::map<std::string, std::set<std::string>> FChangingCollection;  // collection -> the routines that may change it
   bool FCollectionUsesRead = false;
   std::set<std::string> CopiedCollections(const pf::xml::XmlNode& Routine);
   bool PackageCollection(const std::string& UName);
