@@ -2216,8 +2216,11 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   } else if (U == "SQLERRM") {
     // Oracle's text of the errors the translation maps; a handler reading it fetches the detail, schema and
     // constraint of its error first (the block of a handler, PerformBlockWithLabelStmt). Outside a handler Oracle
-    // reads its text of no error, which PL/pgSQL has no name for.
-    if (FHandlerDepth == 0) MarkNotTranslated("SQLERRM outside an exception handler", FCurrentLine);
+    // reads its text of no error, as SQLCODE reads 0 there.
+    if (FHandlerDepth == 0) {
+      R.PG = "'ORA-0000: normal, successful completion'";
+      return R;
+    }
     FErrmRead = true;
     R.PG = OracleErrorText();
     return R;

@@ -803,8 +803,11 @@ TEST_F(CallsOnServerTest, SqlerrmGivesOraclesText) {
       {"read in the handler's INSERT",
        "BEGIN\n  RAISE TOO_MANY_ROWS;\nEXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES (SQLERRM);\nEND;",
        Check, "ORA-01422: exact fetch returns more than requested number of rows"},
+      {"read outside a handler",
+       "DECLARE\n  v VARCHAR2(100);\nBEGIN\n  v := SQLERRM || ' ' || SQLCODE;\n  RAISE NO_DATA_FOUND;\nEXCEPTION\n"
+       "  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES (v || ', ' || SQLERRM);\nEND;",
+       Check, "ORA-0000: normal, successful completion 0, ORA-01403: no data found"},
   });
-  ExpectMarked("DECLARE\n  v VARCHAR2(100);\nBEGIN\n  v := SQLERRM;\nEND;", {"SQLERRM outside an exception handler at line 4"});
   ExpectMarked("DECLARE\n  v VARCHAR2(100);\nBEGIN\n  NULL;\nEXCEPTION\n  WHEN OTHERS THEN\n    v := SQLERRM(-1403);\nEND;",
                {"SQLERRM of an error number at line 7"});
 }
