@@ -1149,7 +1149,6 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
     } else {
       FDeclaredTypes.clear();
       KindsChanged();
-  KindsChanged();
       FGapped.clear();
       FCursoareLoop.clear();
       FIntoVarGlobale.clear();
