@@ -791,6 +791,9 @@ const TOracleToPostGre::TColumnOf& TOracleToPostGre::ColumnPart(TColumnOf& Of, c
         if (Columns && Columns->count(Column)) Of.Rule = ColumnRule::Column;
         Unsure = Unsure || !Columns;
       }
+      // The fields of the rows of a collection of records read with TABLE().
+      if (const int Rows = CollectionRowsHold(P, Column); Rows == 1) Of.Rule = ColumnRule::Column;
+      else Unsure = Unsure || Rows == -1;
       if (Of.Rule == ColumnRule::Column) break;
       if (Unsure) {
         Of.Rule = ColumnRule::Unsure;

@@ -446,6 +446,48 @@ char TOracleToPostGre::CollectionColumnKind(const XmlNode& aNode) const {
   return 0;
 }
 
+std::string TOracleToPostGre::RecordRowsOf(const XmlNode& Table, std::string& Alias) const {
+  bool Fields = false;
+  const std::string Var = CollectionTable(ChildText(Table, "source_text"), Alias, &Fields);
+  if (Var.empty() || !Fields) return {};
+  const std::string& Declared = FDeclaredTypes.at(Upper(Var));
+  auto Element = FCollectionElements.find(Declared);
+  if (Element == FCollectionElements.end()) Element = FCollectionElements.find(Declared.substr(Declared.rfind('.') + 1));
+  return Element == FCollectionElements.end() ? std::string() : Upper(NoBlanks(Element->second));
+}
+
+int TOracleToPostGre::FieldOfElement(const std::string& Element, const std::string& Field, std::string& Type) const {
+  Type.clear();
+  // A table's row: its columns, as the server holds them.
+  if (const auto Row = Element.find("%ROWTYPE"); Row != std::string::npos && Row + 8 == Element.size()) {
+    const std::map<std::string, char>* Columns = ServerTableColumns(Element.substr(0, Row));
+    if (!Columns) return -1;
+    if (!Columns->count(Field)) return 0;
+    Type = Element.substr(0, Row) + "." + Field + "%TYPE";
+    return 1;
+  }
+  auto Fields = FRecordFieldTypes.find(OwnTypeName(Element));
+  if (Fields == FRecordFieldTypes.end()) Fields = FRecordFieldTypes.find(Element);
+  if (Fields == FRecordFieldTypes.end()) Fields = FRecordFieldTypes.find(Element.substr(Element.rfind('.') + 1));
+  if (Fields == FRecordFieldTypes.end()) return -1;
+  const auto F = Fields->second.find(Field);
+  if (F == Fields->second.end()) return 0;
+  Type = F->second;
+  return 1;
+}
+
+int TOracleToPostGre::CollectionRowsHold(const XmlNode& Scope, const std::string& Field) const {
+  std::vector<XmlNode> Tables;
+  CollectionTables(Scope.nameView() == "query_specification" ? Scope.firstChild("from_clause") : kNoNode, Tables);
+  int Holds = 0;
+  for (const XmlNode& T : Tables) {
+    std::string Alias, Type;
+    if (const std::string Element = RecordRowsOf(T, Alias); !Element.empty())
+      if (const int Of = FieldOfElement(Element, Field, Type); Of != 0) Holds = Of == 1 || Holds == 1 ? 1 : -1;
+  }
+  return Holds;
+}
+
 std::string TOracleToPostGre::RecordFieldType(const XmlNode& Expr, const TNameAt& At, bool& OfRecord) const {
   OfRecord = false;
   const std::string& Name = At.Name;
@@ -453,46 +495,28 @@ std::string TOracleToPostGre::RecordFieldType(const XmlNode& Expr, const TNameAt
   if (NameParts(Name) > 2) return {};
   const std::string Q = Dot == std::string::npos ? "" : Name.substr(0, Dot);
   const std::string Field = Name.substr(Dot == std::string::npos ? 0 : Dot + 1);
-  // The field of an element type: of a record type the text declares, or a table's column for its row type.
-  const auto FieldOf = [&](const std::string& Element) -> std::string {
-    const std::string U = Upper(NoBlanks(Element));
-    if (const auto Row = U.find("%ROWTYPE"); Row != std::string::npos && Row + 8 == U.size()) {
-      OfRecord = true;
-      return U.substr(0, Row) + "." + Field + "%TYPE";
-    }
-    auto Fields = FRecordFieldTypes.find(OwnTypeName(U));
-    if (Fields == FRecordFieldTypes.end()) Fields = FRecordFieldTypes.find(U);
-    if (Fields == FRecordFieldTypes.end()) Fields = FRecordFieldTypes.find(U.substr(U.rfind('.') + 1));
-    if (Fields == FRecordFieldTypes.end()) return {};
-    OfRecord = true;
-    const auto F = Fields->second.find(Field);
-    return F == Fields->second.end() ? std::string() : F->second;
-  };
-  // A query's names are its tables' before PL/SQL's: the rows of a collection TABLE() reads, innermost query first.
+  std::string Type;
+  // A query's names are its tables' before PL/SQL's: the rows of a collection TABLE() reads, innermost query first;
+  // a name its alias qualifies is its field, known or not.
   for (XmlNode P = At.Scope; P; P = Enclosing(P).Scope) {
     std::vector<XmlNode> Tables;
     CollectionTables(P.nameView() == "query_specification" ? P.firstChild("from_clause") : kNoNode, Tables);
     for (const XmlNode& T : Tables) {
       std::string Alias;
-      bool Fields = false;
-      const std::string Var = CollectionTable(ChildText(T, "source_text"), Alias, &Fields);
-      if (Var.empty() || !Fields || (!Q.empty() && Upper(Alias) != Q)) continue;
-      const std::string& Declared = FDeclaredTypes.at(Upper(Var));
-      auto Element = FCollectionElements.find(Declared);
-      if (Element == FCollectionElements.end())
-        Element = FCollectionElements.find(Declared.substr(Declared.rfind('.') + 1));
-      const std::string Type = Element == FCollectionElements.end() ? std::string() : FieldOf(Element->second);
-      if (!Q.empty() || !Type.empty()) {
+      const std::string Element = RecordRowsOf(T, Alias);
+      if (Element.empty() || (!Q.empty() && Upper(Alias) != Q)) continue;
+      if (FieldOfElement(Element, Field, Type) == 1 || !Q.empty()) {
         OfRecord = true;
         return Type;
       }
-      OfRecord = false;
     }
   }
   // A field of a record variable the statement names no table by.
   if (Q.empty() || NamesTableInStatement(Expr, Q)) return {};
   const auto Record = FDeclaredTypes.find(Q);
-  return Record == FDeclaredTypes.end() ? std::string() : FieldOf(Record->second);
+  if (Record == FDeclaredTypes.end()) return {};
+  OfRecord = FieldOfElement(Upper(NoBlanks(Record->second)), Field, Type) != -1;
+  return Type;
 }
 
 TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {

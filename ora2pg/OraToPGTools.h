@@ -1015,6 +1015,15 @@ private:
   // collection of records a query reads with TABLE() (t.f, or f alone). OfRecord tells the name is such a field
   // even where its type is not known.
   std::string RecordFieldType(const pf::xml::XmlNode& Expr, const TNameAt& At, bool& OfRecord) const;
+  // The element type (upper case, without blanks) of the collection of records a TABLE() reference reads, and its
+  // alias; empty for any other reference.
+  std::string RecordRowsOf(const pf::xml::XmlNode& Table, std::string& Alias) const;
+  // Whether an element of the type has the field (1, and its Oracle type in Type), has none (0) or is of a type whose
+  // fields are not known (-1).
+  int FieldOfElement(const std::string& Element, const std::string& Field, std::string& Type) const;
+  // Whether the rows of a collection of records the query Scope reads with TABLE() have the field: 1, 0 or -1 as
+  // FieldOfElement tells.
+  int CollectionRowsHold(const pf::xml::XmlNode& Scope, const std::string& Field) const;
   mutable std::vector<pf::xml::XmlNode> FFieldsResolved;  // the aliased fields whose kinds are being found
   // A column (no declared variable) whose name reads as a date's (DATA_DOC, TIMESTAMP_MOD).
   bool NamedAsDate(const pf::xml::XmlNode& Expr) const;

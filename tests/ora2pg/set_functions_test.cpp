@@ -184,6 +184,12 @@ TEST_F(SetFunctionsTest, ACollectionOfRecordsIsReadAsRowsOfItsFields) {
        "  SELECT TO_CHAR(r.d + 1, 'YYYY-MM-DD') INTO s FROM dual;\n"
        "  INSERT INTO res (s, n) VALUES (s, n * 100 + m);\nEND;",
        "SELECT s || ':' || trim_scale(n) FROM res", "2026-02-04:118"},
+      {"a field named as a variable of the block: the query reads the field",
+       "DECLARE\n  TYPE r_pair IS RECORD (k NUMBER, v VARCHAR2(10));\n  TYPE t_pairs IS TABLE OF r_pair;\n"
+       "  l t_pairs := t_pairs();\n  r r_pair;\n  k NUMBER := 100;\n  n NUMBER;\nBEGIN\n"
+       "  FOR i IN 1 .. 3 LOOP\n    r.k := i;\n    l.EXTEND;\n    l(l.LAST) := r;\n  END LOOP;\n"
+       "  SELECT SUM(k) INTO n FROM TABLE(l);\n  INSERT INTO res (s, n) VALUES ('sum', n + k);\nEND;",
+       "SELECT s || ':' || trim_scale(n) FROM res", "sum:106"},
   });
 }
 
