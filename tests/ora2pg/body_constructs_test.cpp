@@ -63,6 +63,18 @@ TEST_F(BodyConstructsTest, AResultCacheFunctionReadsTheTablesAsTheyAre) {
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM kvz_salary(NULL, 1)"), "900");
 }
 
+// A stored routine's AUTHID (whose rights it runs with) changes nothing it computes: the routine is translated and
+// runs, a function's clause among its other properties.
+TEST_F(BodyConstructsTest, ARoutinesAuthidIsRead) {
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_raise_sal(p_empno IN NUMBER)\n  AUTHID CURRENT_USER\n"
+                                "IS\nBEGIN\n  UPDATE emp SET sal = sal + 1 WHERE empno = p_empno;\nEND;"));
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_sal_of(p_empno NUMBER) RETURN NUMBER DETERMINISTIC "
+                                "AUTHID DEFINER IS\n  v NUMBER;\nBEGIN\n  SELECT sal INTO v FROM emp WHERE empno = "
+                                "p_empno;\n  RETURN v;\nEND;"));
+  Execute("SELECT kvz_raise_sal(1)");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM kvz_sal_of(NULL, 1)"), "801");
+}
+
 // REGEXP_LIKE and REGEXP_REPLACE with a literal pattern: Oracle's dot stops at a new line and its ^ and $ match the
 // text's ends unless the flags n and m say otherwise; every match is replaced, no replacement removes them, and an
 // empty result is NULL. Other forms are marked.

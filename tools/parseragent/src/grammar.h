@@ -675,11 +675,13 @@ struct return_type : seq<datatype_> {};
 // are unchanged, so a call gives what the body computes now.
 struct result_cache : seq<word<TAO_PEGTL_ISTRING("result_cache")>,
                           opt<_, word<TAO_PEGTL_ISTRING("relies_on")>, _, balanced_parens>> {};
+// AUTHID CURRENT_USER or DEFINER: whose rights a stored routine runs with; it changes nothing the routine computes.
+struct invoker_rights : seq<word<TAO_PEGTL_ISTRING("authid")>, _, ident> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
                            opt<k_as, word<TAO_PEGTL_ISTRING("result")>, _>,
                            star<sor<word<TAO_PEGTL_ISTRING("deterministic")>, word<TAO_PEGTL_ISTRING("pipelined")>,
-                                    word<TAO_PEGTL_ISTRING("parallel_enable")>, result_cache>, _>> {};
-struct procedure_head : seq<k_procedure, routine_name, opt<param_list>> {};
+                                    word<TAO_PEGTL_ISTRING("parallel_enable")>, result_cache, invoker_rights>, _>> {};
+struct procedure_head : seq<k_procedure, routine_name, opt<param_list>, opt<invoker_rights, _>> {};
 struct body_list : stmt_list {};
 struct routine_body : seq<sor<k_is, k_as>, declare_section, must<k_begin>, body_list, opt<exception_part>,
                           must<k_end>, opt<ident, _>, semi> {};
@@ -718,7 +720,7 @@ struct create_prefix
 struct package_name : seq<name, _> {};
 struct package_init : seq<k_begin, stmt_list> {};
 struct package_spec : seq<opt<create_prefix>, k_package, not_at<k_body>, package_name,
-                          opt<word<TAO_PEGTL_ISTRING("authid")>, _, ident, _>, sor<k_is, k_as>, declare_section,
+                          opt<invoker_rights, _>, sor<k_is, k_as>, declare_section,
                           must<k_end>, opt<ident, _>, semi> {};
 struct package_body : seq<opt<create_prefix>, k_package, k_body, package_name, sor<k_is, k_as>, declare_section,
                           opt<package_init>, must<k_end>, opt<ident, _>, semi> {};
