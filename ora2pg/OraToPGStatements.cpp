@@ -2195,7 +2195,11 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   if (PGDef.empty()) PGDef = RecordInitialValue(Type);
   // A package variable's initial value is written into its getter and its reads: PostgreSQL text.
   if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale) {
-    FVarGlobale->appendRecord({Upper(Name), Name, PackageVariableType(Type), Def.PG});
+    // A package's index-by table starts empty, as the routines' do.
+    const std::string UType = Upper(NoBlanks(Type));
+    const bool IndexBy = FIndexBy.count(UType.substr(UType.rfind('.') + 1)) > 0;
+    FVarGlobale->appendRecord(
+        {Upper(Name), Name, PackageVariableType(Type), Def.PG.empty() && IndexBy ? std::string("'{}'") : Def.PG});
     if (FMarkers.count() != MarkersBefore) {
       FUntranslatedInitials.push_back("initial value of " + Name + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
       FUntranslatedVars[Upper(Trim(Name))] = FUntranslatedInitials.back();
@@ -2363,8 +2367,11 @@ std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
   const auto It = FTypes.find(OwnTypeName(U));
   // A record type of the package is the composite type written for it.
   if (It != FTypes.end() && FRecordTypesWritten.count(Upper(It->second))) return It->second;
-  if (FPackageName.empty() || It == FTypes.end() || FIndexByTypes.count(U) || It->second.size() < 3 ||
-      It->second.compare(It->second.size() - 2, 2, "[]") != 0 || Contains(Upper(It->second), "%"))
+  // An index-by table of the package is kept as the object of keys its variables are, under a domain of its own.
+  const bool IndexBy = It != FTypes.end() && FIndexByTypes.count(OwnTypeName(U)) > 0;
+  if (FPackageName.empty() || It == FTypes.end() ||
+      (!IndexBy && (It->second.size() < 3 || It->second.compare(It->second.size() - 2, 2, "[]") != 0)) ||
+      Contains(Upper(It->second), "%"))
     return OraType;
   const std::string Domain = FPackageName + "_" + Trim(OraType);
   if (FPackageCollections.insert(Upper(Domain)).second) {

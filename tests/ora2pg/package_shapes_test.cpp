@@ -331,6 +331,30 @@ TEST_F(PackageShapesTest, MemberOfACollection) {
   });
 }
 
+// A package's index-by table is created with the package, starts empty and keeps its keys between calls; a routine
+// that changes nothing reads its elements and methods from its copy, in key order.
+TEST_F(PackageShapesTest, APackageIndexByTableKeepsItsKeysBetweenCalls) {
+  CreatePackage("PKG_IB",
+                "PACKAGE pkg_ib IS\n  PROCEDURE put(p_key NUMBER, p_name VARCHAR2);\n"
+                "  FUNCTION name_of(p_key NUMBER) RETURN VARCHAR2;\n  FUNCTION listing RETURN VARCHAR2;\nEND;",
+                "PACKAGE BODY pkg_ib IS\n  TYPE t_names IS TABLE OF VARCHAR2(20) INDEX BY PLS_INTEGER;\n"
+                "  g_names t_names;\n"
+                "  PROCEDURE put(p_key NUMBER, p_name VARCHAR2) IS\n    l t_names := g_names;\n  BEGIN\n"
+                "    l(p_key) := p_name;\n    g_names := l;\n  END;\n"
+                "  FUNCTION name_of(p_key NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    IF g_names.EXISTS(p_key) THEN\n      RETURN g_names(p_key);\n    END IF;\n    RETURN 'none';\n"
+                "  END;\n"
+                "  FUNCTION listing RETURN VARCHAR2 IS\n    s VARCHAR2(200);\n    i PLS_INTEGER;\n  BEGIN\n"
+                "    i := g_names.FIRST;\n    WHILE i IS NOT NULL LOOP\n      s := s || i || '=' || g_names(i) || ';';\n"
+                "      i := g_names.NEXT(i);\n    END LOOP;\n    RETURN g_names.COUNT || ':' || s;\n  END;\nEND;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_IB_listing(NULL, NULL)"), "0:");
+  Execute("SELECT PKG_IB_put(30, 'c'); SELECT PKG_IB_put(1, 'a'); SELECT PKG_IB_put(4, 'd');");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_IB_listing(NULL, NULL)"), "3:1=a;4=d;30=c;");
+  EXPECT_EQ(Scalar("SELECT a.kvz_result || ',' || b.kvz_result FROM PKG_IB_name_of(NULL, 4) a, "
+                   "PKG_IB_name_of(NULL, 2) b"),
+            "d,none");
+}
+
 // A CHAR parameter without a length takes the argument's length, blanks and all: joined and counted whole.
 TEST_F(PackageShapesTest, ACharParameterTakesTheArgumentsLength) {
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE log_code(p_code CHAR) IS\nBEGIN\n"
@@ -341,6 +365,7 @@ TEST_F(PackageShapesTest, ACharParameterTakesTheArgumentsLength) {
        "DECLARE\n  c CHAR(5) := 'EU';\nBEGIN\n  log_code(c);\nEND;", "SELECT s || trim_scale(n) FROM res", "[EU   ]5"},
   });
 }
+
 // A package's collection lives between calls: filled by BULK COLLECT once, then asked with MEMBER OF; a package
 // converted again with another element type replaces its collection's type.
 TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
