@@ -440,6 +440,9 @@ namespace {
 // What a routine's text does with names, read for the copies of its package's collections (CopiedCollections).
 struct TRoutineNames {
   std::set<std::string> Declared, Read, Assigned, Named;
+  // Names passed as an argument of a call, with the name called: an OUT argument of a routine, or an index of an
+  // element of a collection.
+  std::vector<std::pair<std::string, std::string>> Passed;
   std::vector<std::string> Called;  // names called as routines, with arguments or as a statement
   bool Nested = false, Foreign = false;
   std::set<std::string> InDeclarations;  // names read by its declarations' initial values
@@ -472,7 +475,17 @@ TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package)
       R.Declared.insert(Name);
       continue;
     }
-    if (Use == TNameUse::Assigned) R.Assigned.insert(Name);
+    if (Use == TNameUse::Assigned) {
+      // The innermost call whose argument the name stands in, unless it is a target of its own.
+      std::string Called;
+      for (XmlNode A = N.parent(); A && A.nameView() != "statement" && Called.empty(); A = A.parent()) {
+        if (A.nameView() == "left" || A.name().find("into") != std::string::npos) break;
+        if (A.nameView() == "functionArgs")
+          Called = Upper(Trim(A.parent().parent().firstChild("functionName").text()));
+      }
+      if (Called.empty()) R.Assigned.insert(Name);
+      else R.Passed.emplace_back(Name, Called);
+    }
     R.Read.insert(Name);
     for (const char* Changing : {".EXTEND", ".DELETE", ".TRIM"})
       if (Whole.size() > std::strlen(Changing) && Whole.compare(Whole.size() - std::strlen(Changing), std::string::npos,
@@ -531,6 +544,12 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
       const TRoutineNames Names = NamesOfRoutine(R, Package);
       TCollectionUses& Uses = FCollectionUses[RoutineNodeName(R)];
       Uses.Writes.insert(Names.Assigned.begin(), Names.Assigned.end());
+      // An argument may be an OUT one, but not an index of an element of a collection.
+      for (const auto& [Name, Called] : Names.Passed) {
+        std::string Of, Type;
+        const std::string Called1 = StartsWith(Called, Package + ".") ? Called.substr(Package.size() + 1) : Called;
+        if (!Names.Declared.count(Called1) && !FindPackageGlobal(Called1, Of, Type)) Uses.Writes.insert(Name);
+      }
       Uses.Foreign = Uses.Foreign || Names.Foreign;
       for (const std::string& Whole : Names.Named) {
         if (FCollectionUses.count(Whole)) Uses.Calls.insert(Whole);
@@ -720,7 +739,14 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   // What the nested routine may not read: the variables and parameters of the routines around it, but for those
   // it takes as parameters of its own.
   for (const auto& [Name, Type] : FDeclaredTypes) FParentNames.insert(Name);
-  TSharedVariables SavedShared = std::exchange(FShared, SharedVariablesOf(aNode, IsFunction, FDeclaredTypes));
+  TSharedVariables Sharing = SharedVariablesOf(aNode, IsFunction, FDeclaredTypes);
+  // A variable of a type that is not written cannot be a parameter: the nested routine reading it is marked there.
+  std::erase_if(Sharing.Vars, [&](const std::pair<std::string, std::string>& V) {
+    if (WhyUnwritable(V.second).empty()) return false;
+    Sharing.Assigned.erase(Upper(V.first));
+    return true;
+  });
+  TSharedVariables SavedShared = std::exchange(FShared, std::move(Sharing));
   const int SavedScope = std::exchange(FScope, ++FScopeCount);
   if (!S.FunctionName.empty()) FRoutinePrefix = S.Prefix + S.FunctionName + "_";
   FPGOutput.clear();
@@ -1159,7 +1185,7 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       FDeclaredAhead.clear();
       FNotNullVariables.clear();
       FBeforeRoutine.clear();
-      const int Start = FPGOutput.count();
+      const int Start = FPGOutput.count(), MarkersBefore = FMarkers.count();
       FCurrentFunctionName = "kvz_init";
       for (int N = 0; N < 2; ++N) WriteBoth("", "");
       FOraOutput.add("BEGIN");
@@ -1167,6 +1193,10 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       ListaFunctii.add(PackageInitialiser(FPackageName));
       FPGOutput.add("() RETURNS void AS");
       WriteRoutineBody(I, {}, I);
+      // A section with a construct not translated raises its marker, as a routine does: the package's routines run
+      // it first, and none may run on state it did not set.
+      FWrittenRoutine = PackageInitialiser(FPackageName);
+      RoutineWritten(Start, MarkersBefore, false);
       for (int N = 0; N < FBeforeRoutine.count(); ++N) FPGOutput.insert(Start + N, FBeforeRoutine[N]);
       FBeforeRoutine.clear();
     }
