@@ -197,7 +197,8 @@ TEST_F(DeclaredTypesTest, WhatNamesATypeTheServerLacksIsMarked) {
   SessionConnection Session(&c_);
   CreatePartlyTranslatedPackage(
       "PKG_LACK",
-      "PACKAGE pkg_lack AS\n  FUNCTION uses_x RETURN NUMBER;\n  FUNCTION other RETURN NUMBER;\nEND pkg_lack;",
+      "PACKAGE pkg_lack AS\n  FUNCTION uses_x RETURN NUMBER;\n  FUNCTION other RETURN NUMBER;\n"
+      "  FUNCTION nested_use RETURN NUMBER;\nEND pkg_lack;",
       "PACKAGE BODY pkg_lack AS\n"
       "  g_x t_nosuch;\n"                                    // 2
       "  TYPE r IS RECORD (a t_nosuch);\n"                  // 3
@@ -208,6 +209,10 @@ TEST_F(DeclaredTypesTest, WhatNamesATypeTheServerLacksIsMarked) {
       "  FUNCTION other RETURN NUMBER IS\n    v s;\n  BEGIN\n    RETURN 3;\n  END;\n"  // 13-17
       "  PROCEDURE put(p NUMBER) IS\n  BEGIN\n    NULL;\n  END;\n"                     // 18-21
       "  PROCEDURE put(p t_nosuch) IS\n  BEGIN\n    NULL;\n  END;\n"                   // 22-25
+      // A nested routine reading a variable of the type around it: its head cannot take it.
+      "  FUNCTION nested_use RETURN NUMBER IS\n    l t_nosuch;\n"                       // 26-27
+      "    FUNCTION in_use RETURN NUMBER IS\n    BEGIN\n      IF l IS NULL THEN\n        RETURN 1;\n"  // 28-31
+      "      END IF;\n      RETURN 0;\n    END;\n  BEGIN\n    RETURN in_use;\n  END;\n"  // 32-37
       "END pkg_lack;",
       {{"PKG_LACK_put",
         {"routine put not created: its head names the type t_nosuch that neither the text nor the server declares "
@@ -215,7 +220,11 @@ TEST_F(DeclaredTypesTest, WhatNamesATypeTheServerLacksIsMarked) {
          "type t_nosuch that neither the text nor the server declares at line 22"}},
        {"PKG_LACK_uses_x",
         {"package variable g_x of the type t_nosuch that neither the text nor the server declares at line 8"}},
-       {"PKG_LACK_other", {"type s that is not written at line 14"}}});
+       {"PKG_LACK_other", {"type s that is not written at line 14"}},
+       {"PKG_LACK_nested_use", {"type t_nosuch that neither the text nor the server declares at line 27"}},
+       {"PKG_LACK_nested_use_in_use", {"nested routine reading l of the routine around it at line 30"}}});
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_LACK_nested_use(NULL, NULL)",
+                      "type t_nosuch that neither the text nor the server declares at line 27");
   ExpectNotTranslated(
       "SELECT kvz_result FROM PKG_LACK_uses_x(NULL, NULL)",
       "package variable g_x of the type t_nosuch that neither the text nor the server declares at line 8");
