@@ -2364,6 +2364,9 @@ std::string TOracleToPostGre::RecordInitialValue(const std::string& OraType) con
 
 std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
+  // Another package's type: the one its translation created, which the accessors name.
+  if (bool Asked = false; U.find('.') != std::string::npos && U.find('%') == std::string::npos)
+    if (const std::string Held = ServerTypeName(U, Asked); !Held.empty()) return Held;
   const auto It = FTypes.find(OwnTypeName(U));
   // A record type of the package is the composite type written for it.
   if (It != FTypes.end() && FRecordTypesWritten.count(Upper(It->second))) return It->second;

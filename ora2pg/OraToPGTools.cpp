@@ -486,7 +486,18 @@ void TOracleToPostGre::ForgetWhatStandsAround() {
   FStatementNames.clear();
 }
 
-void TOracleToPostGre::MarkNotTranslated(const std::string& What, const std::string& Line) {
+void TOracleToPostGre::MarkNotTranslated(const std::string& Said, const std::string& Line) {
+  // A construct quoted across lines is named on one: the marker stands in a comment of one line.
+  std::string What;
+  for (std::size_t I = 0; I < Said.size(); ++I) {
+    if (Said[I] != '\r' && Said[I] != '\n') {
+      What += Said[I];
+      continue;
+    }
+    while (!What.empty() && (What.back() == ' ' || What.back() == '\t')) What.pop_back();
+    while (I + 1 < Said.size() && std::isspace(static_cast<unsigned char>(Said[I + 1]))) ++I;
+    What += ' ';
+  }
   const std::string Marker = "--<" + What + ">" + (Line.empty() ? "" : " line " + Line);
   FOraOutput.add(Marker);
   FPGOutput.add(Marker);
