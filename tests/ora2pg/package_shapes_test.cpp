@@ -483,6 +483,19 @@ TEST_F(PackageShapesTest, ATypeOfTheSchemasOwn) {
   EXPECT_EQ(Scalar("SELECT kvz_result FROM full_name(NULL, 2)"), "Jones,Bo");
 }
 
+// A package variable of another package's type is kept as the type that package's translation created: the package
+// is created (its accessors named the Oracle type, which the server refused) and its routines run.
+TEST_F(PackageShapesTest, AVariableOfAnotherPackagesTypeIsKept) {
+  CreatePackage("PKG_TY", "PACKAGE pkg_ty IS\n  TYPE r_pair IS RECORD (k VARCHAR2(10), v NUMBER);\n"
+                "  FUNCTION one RETURN NUMBER;\nEND;",
+                "PACKAGE BODY pkg_ty IS\n  FUNCTION one RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\nEND;");
+  CreatePackage("PKG_USE", "PACKAGE pkg_use IS\n  FUNCTION two RETURN NUMBER;\nEND;",
+                "PACKAGE BODY pkg_use IS\n  g_pair pkg_ty.r_pair;\n"
+                "  FUNCTION two RETURN NUMBER IS\n  BEGIN\n    RETURN pkg_ty.one + 1;\n  END;\nEND;");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_USE_two(NULL, NULL)"), "2");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'pkg_use_getg_pair'"), "1");
+}
+
 // A package's routines are created after the types they use, whichever unit declares them: the specification after
 // the routines' own declarations, or the body, one of another's fields or a collection's element; its text runs on
 // the server in the order written, and the routines give Oracle's values.
