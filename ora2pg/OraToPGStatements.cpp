@@ -2650,8 +2650,13 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
     FIndexByTypes.insert(Upper(Name));
     // Elements of a scalar type only: a record's or a collection's have no text of their own here.
     const std::string ElementPG = PGType(Element);
-    const bool Scalar = !Contains(UE, "%ROWTYPE") && !FTypes.count(UE) && ElementPG != "RECORD" &&
-                        ElementPG != "REFCURSOR";
+    // A subtype of a scalar type is one too.
+    const auto Named = FTypes.find(UE);
+    const bool ScalarNamed = Named != FTypes.end() && !Contains(Named->second, "[]") &&
+                             Upper(Named->second) != "JSONB" && Upper(Named->second) != "REFCURSOR" &&
+                             Named->second != "RECORD" && !FRecordTypesWritten.count(Upper(Named->second));
+    const bool Scalar = !Contains(UE, "%ROWTYPE") && (Named == FTypes.end() || ScalarNamed) &&
+                        ElementPG != "RECORD" && ElementPG != "REFCURSOR";
     // Keys are texts or numbers as the key's type resolves: '010' and '10' are two texts, one number.
     const char KeyKind = IndexKeyKind(Key);
     if (!KeyKind)

@@ -332,12 +332,12 @@ TEST_F(PackageShapesTest, MemberOfACollection) {
 }
 
 // A package's index-by table is created with the package, starts empty and keeps its keys between calls; a routine
-// that changes nothing reads its elements and methods from its copy, in key order.
+// that changes nothing reads its elements (of a subtype of a text) and methods from its copy, in key order.
 TEST_F(PackageShapesTest, APackageIndexByTableKeepsItsKeysBetweenCalls) {
   CreatePackage("PKG_IB",
                 "PACKAGE pkg_ib IS\n  PROCEDURE put(p_key NUMBER, p_name VARCHAR2);\n"
                 "  FUNCTION name_of(p_key NUMBER) RETURN VARCHAR2;\n  FUNCTION listing RETURN VARCHAR2;\nEND;",
-                "PACKAGE BODY pkg_ib IS\n  TYPE t_names IS TABLE OF VARCHAR2(20) INDEX BY PLS_INTEGER;\n"
+                "PACKAGE BODY pkg_ib IS\n  SUBTYPE name_t IS VARCHAR2(20);\n  TYPE t_names IS TABLE OF name_t INDEX BY PLS_INTEGER;\n"
                 "  g_names t_names;\n"
                 "  PROCEDURE put(p_key NUMBER, p_name VARCHAR2) IS\n    l t_names := g_names;\n  BEGIN\n"
                 "    l(p_key) := p_name;\n    g_names := l;\n  END;\n"
