@@ -451,12 +451,24 @@ struct TRoutineNames {
 TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package) {
   TRoutineNames R;
   const XmlNode Declarations = Routine.firstChild("declaration_section");
-  std::vector<XmlNode> Stack{Routine};
+  const auto Own = [&](std::string Name) {
+    // The package's own name qualifying its variable or routine.
+    if (StartsWith(Name, Package + ".")) Name.erase(0, Package.size() + 1);
+    return Name;
+  };
+  // What a name's place is, carried down the tree in one pass: where its statement assigns it (the innermost target
+  // or argument of a call that is no built-in, as UseOf reads it going up), and whether a declaration holds it.
+  struct TPlace {
+    XmlNode Node;
+    bool Target = false;
+    std::string Argument;  // the routine the name is an argument of
+    bool InDeclarations = false;
+  };
+  std::vector<TPlace> Stack{{Routine}};
   while (!Stack.empty()) {
-    const XmlNode N = Stack.back();
+    const TPlace At = Stack.back();
     Stack.pop_back();
-    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
-      if (C.isElement()) Stack.push_back(C);
+    const XmlNode& N = At.Node;
     const std::string_view Kind = N.nameView();
     if (IsRoutineNode(Kind) && !(N == Routine)) R.Nested = true;
     // Rows changed may fire a trigger, and a text run may do anything.
@@ -464,41 +476,41 @@ TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package)
         Kind == "merge_statement" || Kind == "insert_multi_statement" || Kind == "execute_immediate_statement" ||
         Kind == "open_for_statement")
       R.Foreign = true;
-    if (Kind != "full_name") continue;
-    std::string Whole = Upper(Trim(N.text()));
-    // The package's own name qualifying its variable or routine.
-    if (StartsWith(Whole, Package + ".")) Whole = Whole.substr(Package.size() + 1);
+    if (Kind != "full_name") {
+      TPlace Below = Kind == "statement" ? TPlace{} : At;
+      Below.InDeclarations = At.InDeclarations || N == Declarations;
+      if (Kind == "left" || Kind.find("into") != std::string_view::npos) {
+        Below.Target = true;
+        Below.Argument.clear();
+      } else if (Kind == "functionArgs") {
+        const std::string Called = Upper(Trim(N.parent().parent().firstChild("functionName").text()));
+        if (!IsOracleBuiltIn(Called) && !IsProvenSuppliedRoutine(Called)) Below.Target = false, Below.Argument = Own(Called);
+      }
+      for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+        if (C.isElement()) Stack.push_back({C, Below.Target, Below.Argument, Below.InDeclarations});
+      continue;
+    }
+    const std::string Whole = Own(Upper(Trim(N.text())));
     const std::string Name = Whole.substr(0, Whole.find('.'));
     R.Named.insert(Whole);
-    const TNameUse Use = UseOf(N);
-    if (Use == TNameUse::Declared) {
+    const XmlNode Holder = N.parent();
+    const std::string_view H = Holder.nameView();
+    if (H == "variable_name" || H == "constant_name" ||
+        (H == "name" && Holder.parent().nameView() == "parameter_declaration")) {
       R.Declared.insert(Name);
       continue;
     }
-    if (Use == TNameUse::Assigned) {
-      // The innermost call whose argument the name stands in, unless it is a target of its own.
-      std::string Called;
-      for (XmlNode A = N.parent(); A && A.nameView() != "statement" && Called.empty(); A = A.parent()) {
-        if (A.nameView() == "left" || A.name().find("into") != std::string::npos) break;
-        if (A.nameView() == "functionArgs")
-          Called = Upper(Trim(A.parent().parent().firstChild("functionName").text()));
-      }
-      if (Called.empty()) R.Assigned.insert(Name);
-      else R.Passed.emplace_back(Name, Called);
-    }
+    if (At.Target) R.Assigned.insert(Name);
+    else if (!At.Argument.empty()) R.Passed.emplace_back(Name, At.Argument);
     R.Read.insert(Name);
     for (const char* Changing : {".EXTEND", ".DELETE", ".TRIM"})
       if (Whole.size() > std::strlen(Changing) && Whole.compare(Whole.size() - std::strlen(Changing), std::string::npos,
                                                                 Changing) == 0)
         R.Assigned.insert(Name);
-    bool Inside = false;
-    for (XmlNode A = N.parent(); A && !(A == Routine) && !Inside; A = A.parent()) Inside = A == Declarations;
-    if (Inside) R.InDeclarations.insert(Name);
-    const XmlNode Holder = N.parent();
+    if (At.InDeclarations) R.InDeclarations.insert(Name);
     const XmlNode Expression = Holder.parent().parent();
-    if (Holder.nameView() == "functionName" ||
-        (Holder.nameView() == "objectName" && Expression.nameView() == "expression" &&
-         Expression.parent().nameView() == "plsql_basic_statement"))
+    if (H == "functionName" || (H == "objectName" && Expression.nameView() == "expression" &&
+                                Expression.parent().nameView() == "plsql_basic_statement"))
       R.Called.push_back(Whole);
   }
   return R;
@@ -517,38 +529,34 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
       FPackageCollections.empty())
     return {};
   const std::string Package = Upper(FPackageName);
-  XmlNode Root = Routine;
-  while (Root.parent() && Root.parent().isElement()) Root = Root.parent();
   // Every top-level routine of the text, by name: read once for the whole body.
-  const auto TopRoutines = [&] {
-    std::vector<XmlNode> Found, Stack{Root};
-    while (!Stack.empty()) {
-      const XmlNode N = Stack.back();
-      Stack.pop_back();
-      if (IsRoutineNode(N.nameView())) {
-        Found.push_back(N);
-        continue;
-      }
-      for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
-        if (C.isElement()) Stack.push_back(C);
-    }
-    return Found;
-  };
   if (!FCollectionUsesRead) {
     FCollectionUsesRead = true;
     FCollectionUses.clear();
     FChangingCollection.clear();
-    const std::vector<XmlNode> Routines = TopRoutines();
+    FCopyCandidates.clear();
+    XmlNode Root = Routine;
+    while (Root.parent() && Root.parent().isElement()) Root = Root.parent();
+    std::vector<XmlNode> Routines;
+    Root.visitElements([&](const XmlNode& N, std::string_view Name) {
+      if (!IsRoutineNode(Name)) return true;
+      Routines.push_back(N);
+      return false;
+    });
     for (const XmlNode& R : Routines) FCollectionUses[RoutineNodeName(R)];
     for (const XmlNode& R : Routines) {
       const TRoutineNames Names = NamesOfRoutine(R, Package);
+      // The names it reads that may be a collection it copies: none of its own, none its declarations read.
+      std::set<std::string>& Candidates = FCopyCandidates[R];
+      if (!Names.Nested)
+        for (const std::string& Name : Names.Read)
+          if (!Names.Declared.count(Name) && !Names.InDeclarations.count(Name)) Candidates.insert(Name);
       TCollectionUses& Uses = FCollectionUses[RoutineNodeName(R)];
       Uses.Writes.insert(Names.Assigned.begin(), Names.Assigned.end());
       // An argument may be an OUT one, but not an index of an element of a collection.
       for (const auto& [Name, Called] : Names.Passed) {
         std::string Of, Type;
-        const std::string Called1 = StartsWith(Called, Package + ".") ? Called.substr(Package.size() + 1) : Called;
-        if (!Names.Declared.count(Called1) && !FindPackageGlobal(Called1, Of, Type)) Uses.Writes.insert(Name);
+        if (!Names.Declared.count(Called) && !FindPackageGlobal(Called, Of, Type)) Uses.Writes.insert(Name);
       }
       Uses.Foreign = Uses.Foreign || Names.Foreign;
       for (const std::string& Whole : Names.Named) {
@@ -568,8 +576,8 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
       }
     }
   }
-  const TRoutineNames Names = NamesOfRoutine(Routine, Package);
-  if (Names.Nested) return {};
+  const auto Candidates = FCopyCandidates.find(Routine);
+  if (Candidates == FCopyCandidates.end()) return {};
   // Whether what the routine runs, itself and the package's routines it calls on, may change the collection: the
   // routines that may, found once for each collection from those changing it back along the calls.
   const auto MayChange = [&](const std::string& Collection) {
@@ -594,10 +602,8 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
     return !FCollectionUses.count(Name) || Changing->second.count(Name) > 0;
   };
   std::set<std::string> Copied;
-  for (const std::string& Name : Names.Read)
-    if (!Names.Declared.count(Name) && !Names.InDeclarations.count(Name) && !FUntranslatedVars.count(Name) &&
-        PackageCollection(Name) && !MayChange(Name))
-      Copied.insert(Name);
+  for (const std::string& Name : Candidates->second)
+    if (!FUntranslatedVars.count(Name) && PackageCollection(Name) && !MayChange(Name)) Copied.insert(Name);
   return Copied;
 }
 

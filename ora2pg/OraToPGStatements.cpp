@@ -2193,11 +2193,11 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   if (!Def.Ora.empty() && TextType(Type)) Def.PG = AsTextValue(D.firstChild("default_value"), Def.PG);
   std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
   if (PGDef.empty()) PGDef = RecordInitialValue(Type);
+  // An index-by table starts empty, an object without keys: a routine's and a package's alike.
+  const std::string UType = Upper(NoBlanks(Type));
+  const bool IndexBy = FIndexBy.count(UType.substr(UType.rfind('.') + 1)) > 0;
   // A package variable's initial value is written into its getter and its reads: PostgreSQL text.
   if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale) {
-    // A package's index-by table starts empty, as the routines' do.
-    const std::string UType = Upper(NoBlanks(Type));
-    const bool IndexBy = FIndexBy.count(UType.substr(UType.rfind('.') + 1)) > 0;
     FVarGlobale->appendRecord(
         {Upper(Name), Name, PackageVariableType(Type), Def.PG.empty() && IndexBy ? std::string("'{}'") : Def.PG});
     if (FMarkers.count() != MarkersBefore) {
@@ -2216,10 +2216,6 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
     return;
   }
   FOraOutput.add(Name + " " + Type + NotNull + OraDef + ";");
-  // An index-by table starts empty, an object without keys.
-  const std::string UType = Upper(NoBlanks(Type));
-  const std::string Base = UType.substr(UType.rfind('.') + 1);
-  const bool IndexBy = FIndexBy.count(Base) > 0;
   const std::string Start = !PGDef.empty() ? PGDef : IndexBy ? " := '{}'" : "";
   if (Local) FPGOutput.add(Name + " " + PGType(Type) + NotNull + Start + ";");
   if (Local && !IndexBy && GapsKept(aNode, Upper(Trim(Name)))) {
@@ -2362,11 +2358,17 @@ std::string TOracleToPostGre::RecordInitialValue(const std::string& OraType) con
   return Row.empty() ? "" : " := " + Row;
 }
 
+std::string TOracleToPostGre::AnotherPackagesType(const std::string& U) const {
+  // pkg.t: the type pkg_t its translation created on the session's server.
+  bool Asked = false;
+  return U.find('.') != std::string::npos && U.find('%') == std::string::npos ? ServerTypeName(U, Asked)
+                                                                              : std::string();
+}
+
 std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
   // Another package's type: the one its translation created, which the accessors name.
-  if (bool Asked = false; U.find('.') != std::string::npos && U.find('%') == std::string::npos)
-    if (const std::string Held = ServerTypeName(U, Asked); !Held.empty()) return Held;
+  if (const std::string Held = AnotherPackagesType(U); !Held.empty()) return Held;
   const auto It = FTypes.find(OwnTypeName(U));
   // A record type of the package is the composite type written for it.
   if (It != FTypes.end() && FRecordTypesWritten.count(Upper(It->second))) return It->second;
@@ -2418,9 +2420,7 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
     return RowType(Trim(OraType).substr(0, Row));
   if (AnchorTheServerLacks(OraType))
     MarkNotTranslated("type " + Trim(OraType) + " anchored to a column the server does not hold", FCurrentLine);
-  // Another package's type: the one its translation created.
-  if (bool Asked = false; U.find('.') != std::string::npos && U.find('%') == std::string::npos)
-    if (const std::string Held = ServerTypeName(U, Asked); !Held.empty()) return Held;
+  if (const std::string Held = AnotherPackagesType(U); !Held.empty()) return Held;
   // A name no rule maps and the text does not declare is a type of the schema's own (a package specification's
   // subtype the text was given without): the server refuses a CREATE naming one it does not hold.
   const std::string PG = OraTypeToPG(OraType);

@@ -341,8 +341,6 @@ private:
   std::set<std::string> FDeclaredAhead;  // nested routines declared ahead of their definition, upper-case
   std::set<std::string> FNotNullVariables;  // upper-case names of the variables declared NOT NULL
   int FScope = 0, FScopeCount = 0;  // the routine or block being written, and the last number given to one
-  // The variables of Around (upper-case name -> Oracle type) that Routine reads or assigns and declares no name of
-  // its own for; a function's are only those it cannot assign.
   // A package's collection lives as text between calls, and reading an element of it reads it whole. A routine of
   // its body that reads one and runs nothing that could change it reads it once, when it starts, into a variable of
   // its own of the collection's name: these are the upper-case names of those of the routine being written.
@@ -357,9 +355,15 @@ private:
   };
   std::map<std::string, TCollectionUses> FCollectionUses;
   std::map<std::string, std::set<std::string>> FChangingCollection;  // collection -> the routines that may change it
+  // Each top-level routine of the body -> the names it reads that may be a collection it copies.
+  std::map<pf::xml::XmlNode, std::set<std::string>> FCopyCandidates;
   bool FCollectionUsesRead = false;
   std::set<std::string> CopiedCollections(const pf::xml::XmlNode& Routine);
   bool PackageCollection(const std::string& UName);
+  // The server's type of another package's type (upper case, pkg.t), empty for any other.
+  std::string AnotherPackagesType(const std::string& U) const;
+  // The variables of Around (upper-case name -> Oracle type) that Routine reads or assigns and declares no name of
+  // its own for; a function's are only those it cannot assign.
   TSharedVariables SharedVariablesOf(const pf::xml::XmlNode& Routine, bool IsFunction,
                                      const std::map<std::string, std::string>& Around) const;
   // The parameters the routine being written takes for its shared variables, each after a comma; Mode their mode.
