@@ -1,5 +1,7 @@
 #include "designer/KalvMemoEdit.h"
 
+#include <algorithm>
+
 #include "designer/KalvChooseLine.h"
 #include "designer/KalvDBRecorder.h"
 #include "grid/KalvDBGrids.h"
@@ -44,6 +46,11 @@ std::string TemplateNameRefusal(const std::string& Name) {
   if (!IsSafeNamePart(Name))
     return ctrl32(&TMLCtrl32::mlNumeSablonCuCaleInterzisa,
                   "Numele sablonului nu poate contine \"/\", \"\\\" sau \"..\": ar duce in afara dosarului formei.");
+  // The name is a line of Wizzard.ini: a line break (pasted with the name) would cut it, and no other control
+  // character can be seen in the list that shows it.
+  if (std::any_of(Name.begin(), Name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    return ctrl32(&TMLCtrl32::mlNumeSablonCuCaracterDeControl,
+                  "Numele sablonului nu poate contine un sfarsit de rand sau alt caracter de control.");
   if (Name.size() > kLongestTemplateName)
     return pf::rtl::format(ctrl32(&TMLCtrl32::mlNumeSablonPreaLungS,
                                   "Numele sablonului e prea lung pentru un nume de fisier: cel mult %s litere (o litera "

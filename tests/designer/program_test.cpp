@@ -679,6 +679,7 @@ TEST_F(Program, EditorSaveAsAsksAgainForANameWithAPath) {
   RecordSteps(*f, 1);
   const std::string inPath = MLCtrl32->mlNumeSablonCuCaleInterzisa.Text();
   const std::string tooLong = pf::rtl::format(MLCtrl32->mlNumeSablonPreaLungS.Text(), "243");
+  const std::string control = MLCtrl32->mlNumeSablonCuCaracterDeControl.Text();
   std::vector<std::string> refused;
   std::vector<bool> dialogOpen;
   ui::Form* nameDialog = nullptr;
@@ -695,9 +696,10 @@ TEST_F(Program, EditorSaveAsAsksAgainForANameWithAPath) {
       ui::WinControl* edit = ui::screen().activeControl();
       ASSERT_NE(edit, nullptr);
       for (const std::string& name :
-           std::vector<std::string>{"../afara", "sub/x", "a..b", "x\\y", std::string(300, 'l'), "Bun"}) {
+           std::vector<std::string>{"../afara", "sub/x", "a..b", "x\\y", std::string(300, 'l'), "Doi\r\nranduri",
+                                    "Tab\tin nume", "Bun"}) {
         Key('A', ui::ssCtrl);
-        if (name.size() > 255) {
+        if (name.size() > 255 || name.find_first_of("\r\n\t") != std::string::npos) {
           ui::clipboard().setAsText(name);
           Key('V', ui::ssCtrl);
         } else {
@@ -713,7 +715,7 @@ TEST_F(Program, EditorSaveAsAsksAgainForANameWithAPath) {
     nameDialog = nullptr;
     host.onShow = nullptr;
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(refused, (std::vector<std::string>{inPath, inPath, inPath, inPath, tooLong}));
+    EXPECT_EQ(refused, (std::vector<std::string>{inPath, inPath, inPath, inPath, tooLong, control, control}));
     EXPECT_EQ(dialogOpen, std::vector<bool>(refused.size(), true));
     EXPECT_TRUE(fs::exists(path + "Bun.FDS"));
     EXPECT_FALSE(fs::exists(fs::path(path).parent_path().parent_path() / "afara.FDS"));
@@ -740,7 +742,8 @@ TEST_F(Program, EditorSaveAsAsksAgainForANameWithAPath) {
   EXPECT_TRUE(f->KV_RecordMODE);
   EXPECT_EQ(f->GetAccelObj()->TableName, "Default");
   EXPECT_EQ(f->GetAccelObj()->AccelColl.size(), 1u);
-  EXPECT_EQ(ToldBesidesRecorded(host), (std::vector<std::string>{inPath, inPath, inPath, inPath, tooLong}));
+  EXPECT_EQ(ToldBesidesRecorded(host),
+            (std::vector<std::string>{inPath, inPath, inPath, inPath, tooLong, control, control}));
 }
 
 // The second run of the test below: the program started again over the same folder. F7 shows the steps editor on

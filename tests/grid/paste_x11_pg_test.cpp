@@ -103,16 +103,18 @@ pf::rtl::Point TextEnd(entry_pg::ServerRecordForm& R, Target Where) {
 // opened first by two clicks on the cell and the record saved again, so that it browses with the cell open.
 void FocusOnBrowsedRecord(entry_pg::ServerRecordForm& R, Target Where) {
   if (Where == CellDen) {
-    for (int i = 0; i < 2; ++i) {
-      t::click(*R.Grid, R.CellPoint("DEN"));
-      t::pump(2);
-    }
+    t::click(*R.Grid, R.CellPoint("DEN"));
+    ASSERT_TRUE(kvz::testing::WaitUntil("the grid focused", [&] { return R.Form->activeControl() == R.Grid; }));
+    t::click(*R.Grid, R.CellPoint("DEN"));
+    ASSERT_TRUE(kvz::testing::WaitUntil("the cell's editor open", [&] {
+      return R.Grid->inplaceEditor() && R.Grid->inplaceEditor()->visible() && R.Form->activeControl() == R.Grid->inplaceEditor();
+    }));
     t::click(*R.SaveBar, t::centre(*R.SaveBar));
-    t::pump(2);
+    ASSERT_TRUE(kvz::testing::WaitUntil("the record saved", [&] { return R.Table->state() == pf::db::dsBrowse; }));
   }
   ui::WinControl& C = TargetControl(R, Where);
   t::click(C, TextEnd(R, Where));
-  t::pump(2);
+  ASSERT_TRUE(kvz::testing::WaitUntil("the target focused", [&] { return R.Form->activeControl() == &C; }));
   // The framework's combo starts the edit on a click, before any paste.
   if (Where != ComboDen) ASSERT_EQ(R.Table->state(), pf::db::dsBrowse);
   ASSERT_EQ(&R.Focused(), &C);
@@ -195,10 +197,11 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
         << TargetText(R, C.Where);
     // leaving by a click on another control of the record stores it; Save writes it to the server
     if (C.Where == PlatformComboDen || C.Where == ComboDen) EXPECT_EQ(R.Table->state(), pf::db::dsEdit);
-    t::click(C.Where == EditName ? static_cast<ui::Control&>(*R.Note) : *R.Name, {4, 8});
-    t::pump(2);
+    ui::WinControl& Elsewhere = C.Where == EditName ? static_cast<ui::WinControl&>(*R.Note) : *R.Name;
+    t::click(Elsewhere, {4, 8});
+    EXPECT_TRUE(kvz::testing::WaitUntil("the focus moved on", [&] { return R.Form->activeControl() == &Elsewhere; }));
     t::click(*R.Save, t::centre(*R.Save));
-    t::pump(2);
+    EXPECT_TRUE(kvz::testing::WaitUntil("the record saved", [&] { return R.Table->state() == pf::db::dsBrowse; }));
     EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
     Host.shown.clear();
     EXPECT_EQ(R.Stored(C.Where == EditName ? "name" : C.Where == MemoNote ? "note" : "den"), C.Shown);
@@ -226,10 +229,13 @@ TEST(Entry, ARealDoubleClickOnTheOpenCellEditorRunsTheGridsEventsOnce) {
   R.Grid->OnDblClickInPoint = [&](pf::rtl::Component*, pf::rtl::Point) { ++InPoint; };
   ASSERT_TRUE(kvz::testing::WaitUntil("the record's form shown where asked",
                                       [&] { return kvz::testing::Placed(*R.Form); }));
-  for (int i = 0; i < 2; ++i) {
-    t::click(*R.Grid, R.CellPoint("DEN", 1));
-    t::pump(2);
-  }
+  t::click(*R.Grid, R.CellPoint("DEN", 1));
+  ASSERT_TRUE(kvz::testing::WaitUntil("the grid focused", [&] { return R.Form->activeControl() == R.Grid; }));
+  t::click(*R.Grid, R.CellPoint("DEN", 1));
+  ASSERT_TRUE(kvz::testing::WaitUntil("the cell's editor open", [&] {
+    return R.Grid->inplaceEditor() && R.Grid->inplaceEditor()->visible() &&
+           R.Form->activeControl() == R.Grid->inplaceEditor();
+  }));
   ui::InplaceEdit* E = R.Grid->inplaceEditor();
   ASSERT_NE(E, nullptr);
   ASSERT_TRUE(E->visible());

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <string>
 
 #include "pf/os/folders.h"
@@ -19,9 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The per-user folders the runner gives the entry, each in the entry's own folder.
-constexpr std::array<const char*, 7> kOwnFolders{"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
+// The per-user folders the runner gives the entry, each in the entry's own folder; the folder for files left to a
+// reader too, since this entry is declared with one.
+constexpr std::array<const char*, 8> kOwnFolders{"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                 "XDG_CACHE_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR",
+                                                 "TMPDIR",         "KVZ_TEST_OUTPUT"};
 
 std::string Env(const char* Name) {
   const char* v = std::getenv(Name);
@@ -119,4 +127,83 @@ TEST(RunTest, EachRunGetsANewFolderThatGoesWithItAndKeepsTheStatus) {
              status);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(fs::exists(fs::path(locked).parent_path())) << locked << " stayed";
+}
+
+// Files an entry leaves for a reader lie in its own folder while it runs: two runs of one build tree writing the same
+// picture each read back their own, and the shared folder then holds one of them whole.
+TEST(RunTest, TwoRunsAtOnceReadBackTheirOwnOutputAndPublishItWhole) {
+  const fs::path shared = fs::path(Env("TMPDIR")) / "shared-output";
+  const fs::path meet = fs::path(Env("TMPDIR")) / "meet";
+  fs::create_directories(meet);
+  EXPECT_FALSE(Inside(Env("KVZ_TEST_OUTPUT"), Env("HOME")));
+  EXPECT_EQ(fs::weakly_canonical(Env("KVZ_TEST_OUTPUT")).parent_path(),
+            fs::weakly_canonical(fs::path(Env("HOME")).parent_path()));
+  // Each run writes its picture, says so, waits (up to a minute) until the other has written too, then reads back.
+  auto command = [&](const std::string& me, const std::string& other) {
+    return "KVZ_TEST_OUTPUT='" + shared.string() + "' " + std::string(KVZ_TEST_RUNNER) +
+           " sh -c 'mkdir -p \"$KVZ_TEST_OUTPUT/forms\"; printf %s " + me + me + me +
+           " > \"$KVZ_TEST_OUTPUT/forms/look.png\"; touch " + (meet / me).string() + "; i=0; while [ ! -e " +
+           (meet / other).string() + " ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; cat " +
+           "\"$KVZ_TEST_OUTPUT/forms/look.png\"'";
+  };
+  FILE* a = ::popen(command("A", "B").c_str(), "r");
+  FILE* b = ::popen(command("B", "A").c_str(), "r");
+  ASSERT_TRUE(a && b);
+  auto read = [](FILE* p) {
+    std::string out;
+    char buf[256];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+  };
+  EXPECT_EQ(read(a), "AAA");
+  EXPECT_EQ(read(b), "BBB");
+  std::ifstream in(shared / "forms" / "look.png");
+  std::string published((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(published == "AAA" || published == "BBB") << published;
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(shared)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1) << "a part-written copy stayed beside the picture";
+}
+
+// An entry killed outright (as CTest kills one past its time) cannot clean up: the next run removes its folder and
+// whatever it had mounted there.
+TEST(RunTest, AFolderLeftByAKilledRunIsRemovedByTheNextOne) {
+  const fs::path said = fs::path(Env("TMPDIR")) / "killed-home";
+  const std::string inner = "mkdir \"$TMPDIR/m\" && mount -t tmpfs -o size=64k kvz-left \"$TMPDIR/m\" && "
+                            "printf %s \"$HOME\" > " + said.string() + ".part && mv " + said.string() + ".part " +
+                            said.string() + " && exec sleep 300";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setpgid(0, 0);
+    // The runner itself is this process, as an entry's runner is CTest's own child.
+    ::execl(KVZ_TEST_RUNNER, KVZ_TEST_RUNNER, "sh", "-c", inner.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(said) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(said)) << "the killed run never mounted its folder (mounting needs root)";
+  std::ifstream in(said);
+  std::string home;
+  std::getline(in, home);
+  const fs::path left = fs::path(home).parent_path();
+  ::kill(-child, SIGKILL);
+  int st = 0;
+  ::waitpid(child, &st, 0);
+  ASSERT_TRUE(fs::exists(left));
+  auto mounted = [&] {
+    std::ifstream m("/proc/self/mounts");
+    std::string line;
+    while (std::getline(m, line))
+      if (line.find(left.string()) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(mounted());
+  int status = -1;
+  Output(std::string(KVZ_TEST_RUNNER) + " true", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(left)) << left << " stayed";
+  EXPECT_FALSE(mounted()) << left << " is still mounted";
 }

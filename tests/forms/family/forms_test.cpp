@@ -42,6 +42,12 @@ using pf::rtl::Rect;
 namespace {
 
 std::string outDir() { return kvz::testing::testOutputDir("forms"); }
+// A folder a test writes and reads back (a program folder, a mount), its own entry's: never the pictures' folder.
+std::string ScratchFolder(const std::string& sub) {
+  std::string dir = kvz::testing::scratchDir("forms/" + sub);
+  dir.pop_back();
+  return dir;
+}
 
 void savePng(ui::Control& c, const std::string& name) {
   auto bmp = t::renderToBitmap(c);
@@ -177,7 +183,7 @@ TEST(TitleStrip, PressOnStripMovesTheWindow) {
 }
 
 TEST(TitleStrip, PaletteClickRecoloursFormAndCentreRestoresDesign) {
-  const std::string dir = outDir() + "/palette";
+  const std::string dir = ScratchFolder("palette");
   std::filesystem::create_directories(dir);
   pf::os::setProgramDir(dir);
   TestDialog f(nullptr);
@@ -206,7 +212,7 @@ TEST(TitleStrip, PaletteClickRecoloursFormAndCentreRestoresDesign) {
 // takes the colour, the program's own message names the file and the key that were not written, and DESIGN.INI
 // stays byte for byte.
 TEST(TitleStrip, APaletteColourThatCannotBeSavedIsToldWithItsFileAndKey) {
-  const std::string dir = outDir() + "/palette-full";
+  const std::string dir = ScratchFolder("palette-full");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const bool mounted = ::mount("kvz-palette", dir.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
@@ -509,7 +515,7 @@ TEST(TitleForm, ChildFormRoundsItsCornersOverTheParentsBackground) {
 // Form class colours
 
 TEST(FormColours, DesignColourStoredAsDAndWrittenOnce) {
-  const std::string dir = outDir() + "/colours";
+  const std::string dir = ScratchFolder("colours");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   pf::os::setProgramDir(dir);
@@ -794,7 +800,7 @@ TEST(MessageLook, EveryKindReads) {
 // fonts. A double click on its message opens the platform's font dialog; the picked font is kept for that kind and
 // part alone (its 13 keys in Design.ini) and the next dialog shows its prompt in it.
 TEST(KalvMessageForm, DefaultsAndKindSettings) {
-  const std::string dir = outDir() + "/msgform";
+  const std::string dir = ScratchFolder("msgform");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   pf::os::setProgramDir(dir);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace pf::ui::test {
@@ -277,6 +278,28 @@ namespace {
 // is closed as its Cancel closes it, so the program goes on to its end.
 constexpr int kUnansweredSeconds = 90;
 
+// The wait before the watch steps in; the test of the watch itself shortens it.
+int UnansweredSeconds() {
+  const char* v = std::getenv("KVZ_MODAL_WATCH_SECONDS");
+  const int s = v ? std::atoi(v) : 0;
+  return s > 0 ? s : kUnansweredSeconds;
+}
+
+// What a reader knows the window by: its caption, else the texts it shows (a title band's caption, a box's message).
+void ShownTexts(const Control& c, std::string& out) {
+  if (!c.visible()) return;
+  if (!c.text().empty() && out.size() < 300) out += (out.empty() ? "" : " | ") + c.text();
+  if (const auto* w = dynamic_cast<const WinControl*>(&c))
+    for (const Control* child : w->controlList()) ShownTexts(*child, out);
+}
+std::string NameOf(Form* ours, QWidget* modal) {
+  if (!ours) return modal->windowTitle().toStdString();
+  if (!ours->caption().empty()) return ours->caption();
+  std::string texts;
+  for (const Control* child : ours->controlList()) ShownTexts(*child, texts);
+  return texts;
+}
+
 class ModalWatch : public QObject {
 public:
   ModalWatch() : QObject(qApp) {
@@ -320,14 +343,14 @@ private:
       answered_.restart();
       return;
     }
-    if (!modal || answered_.elapsed() < kUnansweredSeconds * 1000) return;
+    if (!modal || answered_.elapsed() < UnansweredSeconds() * 1000) return;
     if (!reported_) {
       reported_ = true;
-      const std::string caption = ours ? ours->caption() : modal->windowTitle().toStdString();
+      const std::string caption = NameOf(ours, modal);
       std::string kind = ours ? ours->className() : modal->metaObject()->className();
       if (ours && !ours->name().empty()) kind += " '" + ours->name() + "'";
       const std::string what = "the modal window \"" + caption + "\" (" + kind + ") stayed open " +
-                               std::to_string(kUnansweredSeconds) + " s with nothing answering it; closed as by Cancel";
+                               std::to_string(UnansweredSeconds()) + " s with nothing answering it; closed as by Cancel";
       std::fprintf(stderr, "%s\n", what.c_str());
       ADD_FAILURE() << what;
     }
@@ -349,8 +372,14 @@ void watchModals() {
 
 }  // namespace
 
-// Every program the harness is linked into watches from the application's creation on.
+// Every program the harness is linked into watches from the application's creation on, whether or not it calls
+// anything else of this file: the library's users name this symbol at link time (pf_ui_testing's link options), so
+// the linker always takes this object in.
 Q_COREAPP_STARTUP_FUNCTION(watchModals)
+extern "C" {
+extern const int pf_ui_testing_watches_modals;
+const int pf_ui_testing_watches_modals = 1;
+}
 
 std::unique_ptr<Bitmap> renderToBitmap(Control& c) {
   auto bmp = std::make_unique<Bitmap>(std::max(1, c.width()), std::max(1, c.height()), pf24bit);

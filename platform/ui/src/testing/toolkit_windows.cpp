@@ -33,7 +33,12 @@ void addText(std::vector<std::string>& out, const QString& text) {
     }
 }
 
-void collect(QWidget* w, std::vector<std::string>& out) {
+// Shown: only what the user can read now (hidden pages left out, an item view's rows in its viewport), so a
+// dialog polled while it fills a long list is read in time that does not grow with the list.
+enum class Reach { Everything, Shown };
+
+void collect(QWidget* w, std::vector<std::string>& out, Reach reach = Reach::Everything) {
+  if (reach == Reach::Shown && !w->isVisible()) return;
   if (w->isWindow()) addText(out, w->windowTitle());
   if (auto* label = qobject_cast<QLabel*>(w)) addText(out, label->text());
   if (auto* button = qobject_cast<QAbstractButton*>(w)) addText(out, button->text());
@@ -53,14 +58,17 @@ void collect(QWidget* w, std::vector<std::string>& out) {
     const QAbstractItemModel* m = view->model();
     const QModelIndex root = view->rootIndex();
     auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegate());
+    const QRect port = view->viewport()->rect();
     for (int r = 0; r < m->rowCount(root); ++r)
       for (int c = 0; c < m->columnCount(root); ++c) {
-        const QVariant v = m->data(m->index(r, c, root));
+        const QModelIndex index = m->index(r, c, root);
+        if (reach == Reach::Shown && !view->visualRect(index).intersects(port)) continue;
+        const QVariant v = m->data(index);
         addText(out, delegate ? delegate->displayText(v, view->locale()) : v.toString());
       }
   }
   for (QObject* child : w->children())
-    if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow()) collect(cw, out);
+    if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow()) collect(cw, out, reach);
 }
 
 }  // namespace
@@ -101,7 +109,7 @@ ToolkitDialogView runningToolkitDialog() {
   if (!dialog || !dialog->isVisible()) return view;
   // The window the window system shows now: the toolkit makes a new one when a dialog's stacking flag changed.
   view.windowId = dialog->windowHandle() ? static_cast<std::uint64_t>(dialog->windowHandle()->winId()) : 0;
-  collect(dialog, view.texts);
+  collect(dialog, view.texts, Reach::Shown);
   return view;
 }
 

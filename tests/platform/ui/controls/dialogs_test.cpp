@@ -41,7 +41,7 @@ static bool askOpen(OpenDialog& dlg, std::string& fileName) {
 
 TEST(OpenDialog, MissingFileIsRefusedUntilCancel) {
   ScriptedDialogs script;
-  std::string missing = kvz::testing::testOutputDir("ui-controls") + "no-such-file.zip";
+  std::string missing = kvz::testing::scratchDir("ui-controls") + "no-such-file.zip";
   script.chooseFile(missing);
   script.cancelFile();
   OpenDialog dlg(nullptr);
@@ -63,7 +63,7 @@ TEST(OpenDialog, MissingFileIsRefusedUntilCancel) {
 
 TEST(OpenDialog, ExistingFileEndsTheLoop) {
   ScriptedDialogs script;
-  std::string dir = kvz::testing::testOutputDir("ui-controls");
+  std::string dir = kvz::testing::scratchDir("ui-controls");
   std::string existing = dir + "present.zip";
   std::ofstream(existing) << "x";
   script.chooseFile(dir + "absent.zip");

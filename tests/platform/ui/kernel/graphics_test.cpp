@@ -309,7 +309,7 @@ TEST(Picture, PngRoundTripKeepsAlpha) {
   PngImage p;
   p.setSize(3, 3);
   p.setPixel(1, 1, clRed, 128);
-  std::string path = kvz::testing::testOutputDir("ui-kernel") + "alpha.png";
+  std::string path = kvz::testing::scratchDir("ui-kernel") + "alpha.png";
   ASSERT_TRUE(p.saveToFile(path));
   Picture pic;
   ASSERT_TRUE(pic.loadFromFile(path));
@@ -331,7 +331,7 @@ TEST(Picture, JpegScaledDecode) {
   Bitmap b = whiteBitmap(64, 32);
   b.canvas().brush().setColor(clRed);
   b.canvas().fillRect(Rect(0, 0, 32, 32));
-  std::string path = kvz::testing::testOutputDir("ui-kernel") + "scaled.jpg";
+  std::string path = kvz::testing::scratchDir("ui-kernel") + "scaled.jpg";
   ASSERT_TRUE(b.saveToFile(path));
   JpegImage j;
   j.setScale(4);

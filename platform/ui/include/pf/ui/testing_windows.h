@@ -36,7 +36,8 @@ std::vector<std::string> fontFamilies();
 void onNextToolkitDialog(std::function<void(const std::vector<std::string>& texts)> script);
 
 // The toolkit's dialog that runs now (the innermost, when the toolkit opened one from another): the window system's
-// id of its window (0 when none runs) and its texts as toolkitTexts lists them.
+// id of its window (0 when none runs) and the texts a user can read in it now, as toolkitTexts lists them but
+// without hidden pages and with only the rows a list or table shows in its viewport.
 struct ToolkitDialogView {
   std::uint64_t windowId = 0;
   std::vector<std::string> texts;
