@@ -56,9 +56,9 @@
 //       server does not hold; a value of unknown type in a routine naming such a table), or a routine, package or
 //       type no text of the repository declares;
 //   (b) an Oracle-supplied package without a faithful PostgreSQL target (web output HTP / HTF / OWA, DBMS_SQL, XML
-//       DOM, pipes, alerts, queues, jobs, Oracle's call stack, UTL_...);
+//       DOM, pipes, alerts, queues, jobs, Oracle's call stack, UTL_..., the web framework's APEX_ packages and types);
 //   (c) an Oracle facility PostgreSQL has no form of (autonomous transactions, BFILE, ROWID kept across statements,
-//       a time zone kept in a value, Oracle's catalogue views);
+//       a time zone kept in a value, numbers spelled out by TO_CHAR, Oracle's catalogue views);
 //   (d) the translator's own: everything else, among it a value of unknown type where the server holds every table
 //       the routine names, another package's or text's name the repository declares, Oracle-supplied packages with
 //       a PostgreSQL form, packages not parsed and the server's refusals of what was written.
@@ -816,8 +816,10 @@ bool namesUntargetedSupplied(const std::string& text) {
       R"re((^|[^A-Z0-9_$#])"?(HTP|HTF|OWA|OWA_[A-Z0-9_$#]*|DBMS_SQL|DBMS_XMLDOM|DBMS_XMLPARSER|DBMS_XMLGEN|XMLDOM|XMLPARSER|DBMS_PIPE|DBMS_ALERT|DBMS_AQ|DBMS_AQADM|DBMS_JOB|DBMS_SCHEDULER|DBMS_DESCRIBE|DBMS_METADATA|DBMS_DEBUG|DBMS_PROFILER|DBMS_TRACE|DBMS_FLASHBACK|DBMS_LOCK|UTL_(FILE|HTTP|SMTP|TCP|MAIL|RAW|ENCODE|I18N|URL|INADDR|COMPRESS|LMS|MATCH|NLA|REF|CALL_STACK|COLL|GDK|RECOMP|SPADV|CHARSET)|SYS\.UTL_[A-Z0-9_$#]*)"?\.)re");
   // Oracle's call stack is read as text in Oracle's own layout, which no PostgreSQL context text has.
   static const std::regex CallStack(R"re(DBMS_UTILITY"?\."?FORMAT_CALL_STACK)re");
+  // Oracle's web application framework: its packages and its collection types (APEX_T_VARCHAR2, ...).
+  static const std::regex Apex(R"re((^|[^A-Z0-9_$#])"?(APEX_[A-Z0-9_$#]*"?\.|APEX_T_[A-Z0-9_$#]+))re");
   const std::string u = upper(text);
-  return std::regex_search(u, NoTarget) || std::regex_search(u, CallStack);
+  return std::regex_search(u, NoTarget) || std::regex_search(u, CallStack) || std::regex_search(u, Apex);
 }
 
 // The routines of a package body's text, by their heads: a line starting "FUNCTION name" or "PROCEDURE name" heads a
@@ -989,12 +991,14 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
   const std::string u = upper(cause);
   if (u.rfind("NOT PARSED", 0) == 0) return {Fault::Translator, "package not parsed"};
   if (namesUntargetedSupplied(u)) {
-    static const std::regex Package(R"re((HTP|HTF|OWA[A-Z0-9_$#]*|DBMS_[A-Z0-9_$#]+|UTL_[A-Z0-9_$#]+|XMLDOM|XMLPARSER)"?\.)re");
+    static const std::regex Package(R"re((HTP|HTF|OWA[A-Z0-9_$#]*|DBMS_[A-Z0-9_$#]+|UTL_[A-Z0-9_$#]+|XMLDOM|XMLPARSER)"?\.|APEX_[A-Z0-9_$#]+)re");
     std::smatch p;
-    return {Fault::Supplied, std::regex_search(u, p, Package) ? p[1].str() : "Oracle-supplied package"};
+    std::string name = std::regex_search(u, p, Package) ? p[0].str() : "Oracle-supplied package";
+    name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return ch == '"' || ch == '.'; }), name.end());
+    return {Fault::Supplied, name};
   }
   static const std::regex Facility(
-      R"(^(PRAGMA AUTONOMOUS_TRANSACTION|BFILE TYPE|LITERAL WITH A NUL CHARACTER|ROWID OUTSIDE|TO_TIMESTAMP_TZ OF A TIME ZONE OF ITS OWN|EXTRACT OF THE TIME ZONE OF|SAVEPOINT INSIDE PL/PGSQL))");
+      R"(^(PRAGMA AUTONOMOUS_TRANSACTION|BFILE TYPE|LITERAL WITH A NUL CHARACTER|ROWID OUTSIDE|TO_TIMESTAMP_TZ OF A TIME ZONE OF ITS OWN|EXTRACT OF THE TIME ZONE OF|SAVEPOINT INSIDE PL/PGSQL|FORMAT ELEMENT (J?SP|SPTH|THSP) OF TO_CHAR))");
   std::smatch f;
   if (std::regex_search(u, f, Facility)) return {Fault::Facility, f[1].str()};
   const std::set<std::string> tables = tablesNamed(x.routineText);
