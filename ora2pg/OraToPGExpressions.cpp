@@ -2367,13 +2367,30 @@ std::string TOracleToPostGre::CursorFoundFlag(const XmlNode& aNode, const std::s
 std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, const std::string& Cursor,
                                                       const std::string& Attribute) {
   const std::string U = Upper(Cursor);
-  if (!FExplicitCursors.count(U)) return {};
+  // A cursor variable holds the name of the portal its OPEN ... FOR opened (NULL before): open while the session
+  // holds that portal, as Oracle's cursor variable is open from its OPEN to its CLOSE, wherever it was passed. Its
+  // count lives in whichever routine fetched from it: it has no form.
+  if (!FExplicitCursors.count(U))
+    return Attribute == "%ISOPEN" && IsCursorVariable(U) ? PortalOpen(Cursor) : std::string();
   if (Enclosing(aNode).Loop) return {};
-  if (Attribute == "%ISOPEN") return "EXISTS (SELECT 1 FROM pg_cursors WHERE name = " + Cursor + "::text)";
+  if (Attribute == "%ISOPEN") return PortalOpen(Cursor);
   if (!FCountedCursors.count(U)) return {};
   if (const auto Open = FOpenedIn.find(U); Open != FOpenedIn.end() && WithinList(aNode, Open->second))
     return RowCounter(Cursor);
   return CheckedRowCounter(Cursor);
+}
+
+std::string TOracleToPostGre::PortalOpen(const std::string& Cursor) {
+  return "EXISTS (SELECT 1 FROM pg_cursors WHERE name = " + Cursor + "::text)";
+}
+
+bool TOracleToPostGre::IsCursorVariable(const std::string& UName) const {
+  const auto Declared = FDeclaredTypes.find(UName);
+  if (Declared == FDeclaredTypes.end()) return false;
+  const std::string Type = Upper(NoBlanks(Declared->second));
+  if (Type == "SYS_REFCURSOR" || Type == "SYS.SYS_REFCURSOR") return true;
+  const auto Written = FTypes.find(OwnTypeName(Type));
+  return Written != FTypes.end() && Upper(Written->second) == "REFCURSOR";
 }
 
 // WHERE CURRENT OF names the row the cursor's last FETCH, or its FOR loop's turn, read; Oracle takes it of a cursor

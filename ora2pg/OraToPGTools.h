@@ -1429,9 +1429,14 @@ private:
   static std::string FoundFlag(const std::string& Cursor);
   std::map<std::string, pf::xml::XmlNode> FOpenedIn;
   static std::string RowCounter(const std::string& Cursor);
-  // c%ROWCOUNT or c%ISOPEN of an explicit cursor, in PostgreSQL; empty when it has no form there.
+  // c%ROWCOUNT or c%ISOPEN of an explicit cursor, or c%ISOPEN of a cursor variable, in PostgreSQL; empty when it has
+  // no form there.
   std::string ExplicitCursorAttribute(const pf::xml::XmlNode& aNode, const std::string& Cursor,
                                       const std::string& Attribute);
+  // Whether the session holds the portal the cursor (or cursor variable) of that name stands for.
+  static std::string PortalOpen(const std::string& Cursor);
+  // Whether the name (upper case) is a variable or parameter of the routine of SYS_REFCURSOR or a REF CURSOR type.
+  bool IsCursorVariable(const std::string& UName) const;
   std::string CheckedRowCounter(const std::string& Cursor);
   std::string CursorFoundFlag(const pf::xml::XmlNode& aNode, const std::string& Cursor);
   // Value read where the cursor may not be open: INVALID_CURSOR with Oracle's text when it is not.

@@ -51,13 +51,20 @@
 // of it; otherwise it is refused, with the first marker it carries, or the server's refusal of its creation, as the
 // cause. The routines of a package the agent did not parse are counted from the heads of the body's text
 // (a line starting "FUNCTION name" / "PROCEDURE name" that is no forward declaration) and are refused as not parsed.
-// Every refusal gets one class, from its text: not parsed, an Oracle-supplied package (DBMS_..., UTL_..., ...), a
-// syntax error in the translation, a table or column the server here does not hold, a call of a routine of the text
-// not created, another package the body does not hold, a type of the text not written, a call of a routine not
-// found, or another marker or server refusal (listed by its text). A routine that calls an Oracle-supplied package
-// without a faithful PostgreSQL target (web output HTP / HTF / OWA, DBMS_LOB, DBMS_SQL, XML DOM, UTL_...) -- any of
-// its markers names one, or for a package not parsed the text from its head to the next names one -- is counted
-// apart: the figures are given for all routines and for the others.
+// Every refused routine gets one class by its first cause (its first marker, or the server's first refusal of it):
+//   (a) it needs an object the body does not publish: a table or column (a %TYPE / %ROWTYPE anchor of a table the
+//       server does not hold; a value of unknown type in a routine naming such a table), or a routine, package or
+//       type no text of the repository declares;
+//   (b) an Oracle-supplied package without a faithful PostgreSQL target (web output HTP / HTF / OWA, DBMS_SQL, XML
+//       DOM, pipes, alerts, queues, jobs, Oracle's call stack, UTL_..., the web framework's APEX_ packages and types);
+//   (c) an Oracle facility PostgreSQL has no form of (autonomous transactions, BFILE, ROWID kept across statements,
+//       a time zone kept in a value, numbers spelled out by TO_CHAR, Oracle's catalogue views);
+//   (d) the translator's own: everything else, among it a value of unknown type where the server holds every table
+//       the routine names, another package's or text's name the repository declares, Oracle-supplied packages with
+//       a PostgreSQL form, packages not parsed and the server's refusals of what was written.
+// A routine refused for calling a routine of the text that is not created takes that routine's class. The routines of
+// a package not parsed are (b) when their text names such a package, else (d). Printed: each class, broken down by
+// cause, and the share accepted of the routines outside (a)-(c).
 
 #include <signal.h>
 #include <spawn.h>
@@ -801,76 +808,259 @@ std::string createdRoutine(const std::string& statement) {
   return name;
 }
 
-// An Oracle-supplied package with no faithful PostgreSQL target: web output (HTP, HTF, OWA...), LOBs, dynamic SQL,
-// XML DOM and Oracle's UTL_ packages (a schema's own package named UTL_... is none of them). A routine calling one
-// (or naming its types) is counted apart.
+// An Oracle-supplied package with no faithful PostgreSQL target: web output (HTP, HTF, OWA...), dynamic SQL's cursor
+// interface, XML DOM, pipes, alerts, queues, jobs, Oracle's call stack and its UTL_ packages (a schema's own package named UTL_... is
+// none of them). LOBs and random numbers have faithful forms: a routine refused over one of them is the translator's.
 bool namesUntargetedSupplied(const std::string& text) {
   static const std::regex NoTarget(
-      R"re((^|[^A-Z0-9_$#])"?(HTP|HTF|OWA|OWA_[A-Z0-9_$#]*|DBMS_LOB|DBMS_SQL|DBMS_XMLDOM|DBMS_XMLPARSER|XMLDOM|XMLPARSER|UTL_(FILE|HTTP|SMTP|TCP|MAIL|RAW|ENCODE|I18N|URL|INADDR|COMPRESS|LMS|MATCH|NLA|REF|CALL_STACK|COLL|GDK|RECOMP|SPADV|CHARSET)|SYS\.UTL_[A-Z0-9_$#]*)"?\.)re");
-  return std::regex_search(upper(text), NoTarget);
+      R"re((^|[^A-Z0-9_$#])"?(HTP|HTF|OWA|OWA_[A-Z0-9_$#]*|DBMS_SQL|DBMS_XMLDOM|DBMS_XMLPARSER|DBMS_XMLGEN|XMLDOM|XMLPARSER|DBMS_PIPE|DBMS_ALERT|DBMS_AQ|DBMS_AQADM|DBMS_JOB|DBMS_SCHEDULER|DBMS_DESCRIBE|DBMS_METADATA|DBMS_DEBUG|DBMS_PROFILER|DBMS_TRACE|DBMS_FLASHBACK|DBMS_LOCK|UTL_(FILE|HTTP|SMTP|TCP|MAIL|RAW|ENCODE|I18N|URL|INADDR|COMPRESS|LMS|MATCH|NLA|REF|CALL_STACK|COLL|GDK|RECOMP|SPADV|CHARSET)|SYS\.UTL_[A-Z0-9_$#]*)"?\.)re");
+  // Oracle's call stack is read as text in Oracle's own layout, which no PostgreSQL context text has.
+  static const std::regex CallStack(R"re(DBMS_UTILITY"?\."?FORMAT_CALL_STACK)re");
+  // Oracle's web application framework: its packages and its collection types (APEX_T_VARCHAR2, ...).
+  static const std::regex Apex(R"re((^|[^A-Z0-9_$#])"?(APEX_[A-Z0-9_$#]*"?\.|APEX_T_[A-Z0-9_$#]+))re");
+  const std::string u = upper(text);
+  return std::regex_search(u, NoTarget) || std::regex_search(u, CallStack) || std::regex_search(u, Apex);
 }
 
-// The routines of a package body's text, by their heads: what is counted for a body the agent did not parse. A line
-// starting "FUNCTION name" or "PROCEDURE name" heads a routine unless a ';' comes before its IS / AS (a forward
-// declaration); routines nested in another are counted too. Each head gives whether its text (up to the next head)
-// names an Oracle-supplied package without a faithful target.
-std::vector<bool> routineHeads(const std::string& body) {
-  static const std::regex Head(R"re((^|\n)[ \t]*(FUNCTION|PROCEDURE)[ \t\r\n]+[A-Za-z"])re", std::regex::icase);
+// The routines of a package body's text, by their heads: a line starting "FUNCTION name" or "PROCEDURE name" heads a
+// routine unless a ';' comes before its IS / AS (a forward declaration); routines nested in another are counted too.
+// Each head gives its name, upper case, and its text up to the next head.
+std::vector<std::pair<std::string, std::string>> routineTexts(const std::string& body) {
+  static const std::regex Head(R"re((^|\n)[ \t]*(FUNCTION|PROCEDURE)[ \t\r\n]+"?([A-Za-z][A-Za-z0-9_$#]*))re",
+                               std::regex::icase);
   static const std::regex Ends(R"(;|\b(IS|AS)\b)", std::regex::icase);
-  std::vector<std::size_t> starts;
+  std::vector<std::pair<std::size_t, std::string>> starts;
   for (std::sregex_iterator it(body.begin(), body.end(), Head), end; it != end; ++it) {
     std::smatch e;
     const auto from = body.begin() + (it->position(0) + it->length(0));
-    if (std::regex_search(from, body.end(), e, Ends) && e[0].str() != ";") starts.push_back(it->position(0));
+    if (std::regex_search(from, body.end(), e, Ends) && e[0].str() != ";")
+      starts.push_back({static_cast<std::size_t>(it->position(0)), upper((*it)[3].str())});
   }
-  std::vector<bool> heads;
+  std::vector<std::pair<std::string, std::string>> texts;
   for (std::size_t k = 0; k < starts.size(); ++k) {
-    const std::size_t to = k + 1 < starts.size() ? starts[k + 1] : body.size();
-    heads.push_back(namesUntargetedSupplied(body.substr(starts[k], to - starts[k])));
+    const std::size_t to = k + 1 < starts.size() ? starts[k + 1].first : body.size();
+    texts.push_back({starts[k].second, body.substr(starts[k].first, to - starts[k].first)});
   }
-  return heads;
+  return texts;
 }
 
-// One class for a routine's refusal, from its text. What the body does not hold comes first: the tables and
-// columns of its schema (the server here holds none) and the other packages it calls that no text of the body is.
-std::string refusalClass(const std::string& cause) {
+// A text without its comments and quoted literals, upper case: what names the text's statements hold.
+std::string codeOnly(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      i = std::min(text.find('\n', i), text.size());
+      out += '\n';
+    } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const auto e = text.find("*/", i + 2);
+      i = e == std::string::npos ? text.size() : e + 1;
+      out += ' ';
+    } else if (text[i] == '\'') {
+      for (++i; i < text.size() && !(text[i] == '\'' && (i + 1 >= text.size() || text[i + 1] != '\'')); ++i)
+        if (text[i] == '\'') ++i;
+      out += "''";
+    } else {
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    }
+  }
+  return out;
+}
+
+// The tables and views a routine's text reads or writes, upper case as written (schema.name or name): those its FROM
+// lists, joins, INSERT / MERGE INTO, UPDATE, DELETE and USING name, and those its %ROWTYPE and column %TYPE anchors name.
+std::set<std::string> tablesNamed(const std::string& text) {
+  const std::string code = codeOnly(text);
+  static const std::string Name = R"re("?[A-Z_][A-Z0-9_$#]*"?(\."?[A-Z_][A-Z0-9_$#]*"?)?)re";
+  static const std::regex Single("\\b(JOIN|INSERT\\s+INTO|MERGE\\s+INTO|UPDATE|DELETE(\\s+FROM)?|USING)\\s+(" + Name + ")");
+  static const std::regex From("\\bFROM\\s+");
+  static const std::regex ListEnd(R"(\b(WHERE|GROUP|ORDER|HAVING|CONNECT|START|UNION|MINUS|INTERSECT|FOR|INTO|JOIN|LEFT|RIGHT|INNER|FULL|CROSS|NATURAL|RETURNING|LOOP|THEN)\b|;)");
+  static const std::regex Leading("^\\s*(" + Name + ")");
+  static const std::regex Anchor("(" + Name + ")%ROWTYPE|(" + Name + R"re()\."?[A-Z_][A-Z0-9_$#]*"?%TYPE)re");
+  std::set<std::string> tables;
+  const auto add = [&tables](std::string n) {
+    n.erase(std::remove(n.begin(), n.end(), '"'), n.end());
+    static const std::set<std::string> NotTables = {"DUAL", "TABLE", "THE", "SELECT", "WITH", "LATERAL", "ONLY", "SET"};
+    if (!NotTables.count(n)) tables.insert(n);
+  };
+  for (std::sregex_iterator it(code.begin(), code.end(), Single), end; it != end; ++it) add((*it)[3].str());
+  for (std::sregex_iterator it(code.begin(), code.end(), From), end; it != end; ++it) {
+    const std::size_t from = it->position(0) + it->length(0);
+    std::smatch e;
+    const std::string rest = code.substr(from, 2000);
+    std::string list = std::regex_search(rest, e, ListEnd) ? rest.substr(0, e.position(0)) : rest;
+    // Items of the list at its own depth: a sub-query in parentheses names its tables through its own FROM.
+    int depth = 0;
+    std::string item;
+    const auto take = [&]() {
+      std::smatch m;
+      if (std::regex_search(item, m, Leading)) add(m[1].str());
+      item.clear();
+    };
+    for (const char ch : list) {
+      if (ch == '(') ++depth;
+      if (depth == 0 && ch == ',') take();
+      else if (depth == 0) item += ch;
+      if (ch == ')' && --depth < 0) break;
+    }
+    take();
+  }
+  for (std::sregex_iterator it(code.begin(), code.end(), Anchor), end; it != end; ++it)
+    add((*it)[1].matched ? (*it)[1].str() : (*it)[3].str());
+  return tables;
+}
+
+// Oracle's own catalogue (data dictionary and dynamic performance views): no PostgreSQL database holds it.
+bool oracleCatalogue(const std::string& table) {
+  static const std::regex Catalogue(
+      R"re(^(SYS\.)?((ALL|DBA|USER|CDB)_(TABLES|TAB_COLUMNS|TAB_COLS|OBJECTS|SOURCE|ARGUMENTS|PROCEDURES|CONSTRAINTS|CONS_COLUMNS|INDEXES|IND_COLUMNS|VIEWS|TRIGGERS|SEQUENCES|SYNONYMS|USERS|ROLES|ROLE_PRIVS|SYS_PRIVS|TAB_PRIVS|DEPENDENCIES|ERRORS|JOBS|SCHEDULER_[A-Z_]+|TYPES|TYPE_ATTRS|COLL_TYPES|IDENTIFIERS|PLSQL_OBJECT_SETTINGS|TAB_COMMENTS|COL_COMMENTS|DIRECTORIES|DB_LINKS|MVIEWS|PART_TABLES|SEGMENTS|EXTENTS|DATA_FILES|TABLESPACES|FREE_SPACE|LOBS|QUEUES|OBJECT_TABLES|TAB_PARTITIONS|UPDATABLE_COLUMNS)|G?V\$[A-Z0-9_$]+|DICTIONARY|DICT)$)re");
+  return std::regex_match(table, Catalogue);
+}
+
+// Whether the server holds the table or view (the body's own, created from its table scripts, or its views).
+bool serverHolds(pf::db::Connection& c, const std::string& table) {
+  std::string bare = table.substr(table.rfind('.') == std::string::npos ? 0 : table.rfind('.') + 1);
+  for (char& ch : bare) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (bare.empty() || bare.find_first_of("\"'\\") != std::string::npos) return false;
+  const pf::db::ResultSet r =
+      c.executeWithParams("SELECT (to_regclass('\"" + bare + "\"') IS NOT NULL)::text", pf::db::Params());
+  return !r.rows.empty() && !r.rows[0].empty() && r.rows[0][0] && *r.rows[0][0] == "true";
+}
+
+// The names a repository's texts declare, upper case without their schema or package: packages, routines, types and
+// subtypes, tables, views and sequences.
+std::set<std::string> declaredNames(const std::vector<Unit>& units) {
+  static const std::regex Declared(
+      R"re(\b(PACKAGE(\s+BODY)?|FUNCTION|PROCEDURE|TYPE|SUBTYPE|TABLE|VIEW|SEQUENCE)\s+("?[A-Z_][A-Z0-9_$#]*"?\.)?"?([A-Z_][A-Z0-9_$#]*))re");
+  std::set<std::string> names;
+  for (const Unit& u : units)
+    for (const std::string* t : {&u.text, &u.spec}) {
+      const std::string code = codeOnly(*t);
+      for (std::sregex_iterator it(code.begin(), code.end(), Declared), end; it != end; ++it) names.insert((*it)[4].str());
+    }
+  return names;
+}
+
+// The four classes of a refused routine, by its first cause.
+enum class Fault { Unpublished, Supplied, Facility, Translator };
+
+struct Refusal {
+  Fault fault = Fault::Translator;
+  std::string cause;  // what the class is broken down by
+};
+
+// What a refusal is judged against: the routine's own text, the repository's declared names and the server.
+struct RefusalContext {
+  pf::db::Connection& c;
+  const std::string& routineText;
+  const std::set<std::string>& declared;
+};
+
+// A cause with the names it quotes left out, so that causes of one kind are counted together.
+std::string causeKind(const std::string& cause) {
+  std::string m = markerKind(cause);
+  static const std::regex Unknown(R"(^(.*) of a value of unknown type: .*$)");
+  static const std::regex Named(
+      R"(^(routine|variable|type|package variable|package cursor|nested routine reading|nested routine|record of|loop over the cursor|loop over the package cursor|field|element|element of the package collection|collection|subscript|name|assignment to|iterand|member of a call result|OUT argument of|OUT argument|OUT parameter|result of the type|statement|expression|clause|argument|format element|built-in|analytic|pseudo-column|second|routines named|collection of an anchored type|member of an index-by element) ("[^"]*"|\S+))");
+  m = std::regex_replace(m, Unknown, "$1 of a value of unknown type, every table it reads on the server");
+  m = std::regex_replace(m, Named, "$1 ...");
+  static const std::regex Supplied(R"(^Oracle's package routine ([A-Z0-9_$#]+)\.\S+)");
+  return std::regex_replace(m, Supplied, "Oracle's package routine $1....");
+}
+
+// The missing-object check of a name a marker quotes (routine, variable, type, package): the repository declares it
+// (the translator's fault) or not (the body does not publish it).
+bool repositoryDeclares(const std::string& quoted, const std::set<std::string>& declared) {
+  std::string n = upper(quoted);
+  n.erase(std::remove(n.begin(), n.end(), '"'), n.end());
+  std::vector<std::string> parts;
+  for (std::size_t s = 0, d; s <= n.size(); s = d + 1) {
+    d = n.find('.', s);
+    if (d == std::string::npos) d = n.size();
+    parts.push_back(n.substr(s, d - s));
+  }
+  // pkg.name, schema.pkg.name, schema.name: the package (or schema's routine) must be the body's.
+  if (parts.size() >= 2) return declared.count(parts[parts.size() - 2]) || declared.count(parts.back());
+  return declared.count(parts.back()) > 0;
+}
+
+// The class of a routine's refusal by its first cause: (a) it needs an object the body does not publish, (b) an
+// Oracle-supplied package without a faithful target, (c) an Oracle facility PostgreSQL has no form of, (d) the
+// translator's own. A value of unknown type is the body's want only where the routine names a table the server does
+// not hold; a name another package or text declares is the translator's where the repository holds it.
+Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
   const std::string u = upper(cause);
-  static const std::regex Supplied(
-      R"re((^|[^A-Z0-9_$#])"?(DBMS_[A-Z0-9_$#]*|UTL_[A-Z0-9_$#]*|OWA_[A-Z0-9_$#]*|OWA|HTP|HTF|APEX_[A-Z0-9_$#]*|CTX_[A-Z0-9_$#]*|SYS)"?\.)re");
-  static const std::regex Qualified(R"re(\b[A-Z_][A-Z0-9_$#]*\.[A-Z_][A-Z0-9_$#]*)re");
-  if (u.rfind("NOT PARSED", 0) == 0) return "package not parsed";
-  if (namesUntargetedSupplied(u)) return "an Oracle-supplied package without a faithful target (counted apart)";
-  if (std::regex_search(u, Supplied) || u.find("DBMSOUTPUT_") != std::string::npos)
-    return "an Oracle-supplied package or its type";
-  if (u.find("SYNTAX ERROR") != std::string::npos) return "syntax error in the translation";
-  if (u.find("ANCHORED TO A COLUMN THE SERVER DOES NOT HOLD") != std::string::npos ||
-      u.find("OF A VALUE OF UNKNOWN TYPE") != std::string::npos || u.find("WITH A VALUE OF UNKNOWN TYPE") != std::string::npos)
-    return "a table or column of the schema, which the server here does not hold";
-  if (u.find("A ROUTINE THAT IS NOT CREATED") != std::string::npos)
-    return "a call of a routine of the text that is not created";
-  if (u.find("OF ANOTHER PACKAGE") != std::string::npos ||
-      (std::regex_search(u, Qualified) && u.find("NEITHER") != std::string::npos) ||
-      (std::regex_search(u, Qualified) && u.rfind("ASSIGNMENT TO", 0) == 0))
-    return "another package's routine, variable, type or cursor, which the body does not hold";
-  static const std::regex Type(R"(^(PACKAGE VARIABLE \S+ OF THE )?TYPE\b|\bOF THE TYPE\b|^TYPE "|%ROWTYPE)");
-  if (std::regex_search(u, Type)) return "a type of the text not written";
-  if (u.rfind("CALL OF", 0) == 0 || u.find("ROUTINE ") != std::string::npos)
-    return "a call of a routine not found or not callable so";
-  return "other: " + markerKind(cause);
+  if (u.rfind("NOT PARSED", 0) == 0) return {Fault::Translator, "package not parsed"};
+  if (namesUntargetedSupplied(u)) {
+    static const std::regex Package(R"re((HTP|HTF|OWA[A-Z0-9_$#]*|DBMS_[A-Z0-9_$#]+|UTL_[A-Z0-9_$#]+|XMLDOM|XMLPARSER)"?\.|APEX_[A-Z0-9_$#]+)re");
+    std::smatch p;
+    std::string name = std::regex_search(u, p, Package) ? p[0].str() : "Oracle-supplied package";
+    name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return ch == '"' || ch == '.'; }), name.end());
+    return {Fault::Supplied, name};
+  }
+  static const std::regex Facility(
+      R"(^(PRAGMA AUTONOMOUS_TRANSACTION|BFILE TYPE|LITERAL WITH A NUL CHARACTER|ROWID OUTSIDE|TO_TIMESTAMP_TZ OF A TIME ZONE OF ITS OWN|EXTRACT OF THE TIME ZONE OF|SAVEPOINT INSIDE PL/PGSQL|FORMAT ELEMENT (J?SP|SPTH|THSP) OF TO_CHAR))");
+  std::smatch f;
+  if (std::regex_search(u, f, Facility)) return {Fault::Facility, f[1].str()};
+  const std::set<std::string> tables = tablesNamed(x.routineText);
+  for (const std::string& t : tables)
+    if (oracleCatalogue(t) && (u.find("UNKNOWN TYPE") != std::string::npos || u.find(t) != std::string::npos))
+      return {Fault::Facility, "Oracle's catalogue (" + t + ")"};
+  // An anchor (%TYPE, %ROWTYPE) of a table: the body's want where the server does not hold the table.
+  static const std::regex Anchored(R"re(("?[A-Z_][A-Z0-9_$#]*"?(\."?[A-Z_][A-Z0-9_$#]*"?)?)(\."?[A-Z_][A-Z0-9_$#]*"?%TYPE|%ROWTYPE))re");
+  std::smatch a;
+  if (u.find("THE SERVER DOES NOT HOLD") != std::string::npos && std::regex_search(u, a, Anchored)) {
+    std::string table = a[1].str();
+    // table.column%TYPE matched as schema.table + column: the last part before the column is the table.
+    if (a[3].str() != "%ROWTYPE" && a[2].matched) table = table.substr(table.rfind('.') + 1);
+    if (!serverHolds(x.c, table)) return {Fault::Unpublished, "a table or column the body does not publish"};
+    return {Fault::Translator, causeKind(cause) + " (the server holds the table)"};
+  }
+  if (u.find("OF A VALUE OF UNKNOWN TYPE") != std::string::npos || u.find("WITH A VALUE OF UNKNOWN TYPE") != std::string::npos) {
+    for (const std::string& t : tables)
+      if (!serverHolds(x.c, t)) return {Fault::Unpublished, "a table or column the body does not publish"};
+    return {Fault::Translator, causeKind(cause)};
+  }
+  static const std::regex Undeclared(
+      R"re(^(ROUTINE|VARIABLE|TYPE|PACKAGE CURSOR|LOOP OVER THE CURSOR|LOOP OVER THE PACKAGE CURSOR|CALL OF) ("[^"]*"|[^ ,]+).*(NEITHER THE TEXT NOR THE SERVER DECLARES|OF ANOTHER PACKAGE))re");
+  std::smatch d;
+  if (std::regex_search(u, d, Undeclared)) {
+    if (!repositoryDeclares(d[2].str(), x.declared))
+      return {Fault::Unpublished, "a routine, package or type the body does not publish"};
+    return {Fault::Translator, causeKind(cause) + " (the body declares it)"};
+  }
+  static const std::regex AnySupplied(R"re((^|[^A-Z0-9_$#])"?(DBMS_[A-Z0-9_$#]*|UTL_[A-Z0-9_$#]*|APEX_[A-Z0-9_$#]*|CTX_[A-Z0-9_$#]*)"?\.)re");
+  if (std::regex_search(u, AnySupplied) || u.find("DBMSOUTPUT_") != std::string::npos)
+    return {Fault::Translator, causeKind(cause) + " (an Oracle-supplied package with a PostgreSQL form)"};
+  return {Fault::Translator, causeKind(cause)};
+}
+
+const char* faultName(Fault f) {
+  switch (f) {
+    case Fault::Unpublished: return "(a) needs an object the body does not publish";
+    case Fault::Supplied: return "(b) an Oracle-supplied package without a faithful target";
+    case Fault::Facility: return "(c) an Oracle facility without a PostgreSQL form";
+    case Fault::Translator: return "(d) the translator's own";
+  }
+  return "";
 }
 
 struct RoutineItems {
   int items = 0, accepted = 0;
-  // Of them, those calling an Oracle-supplied package without a faithful target, and how many of those accepted.
-  int apart = 0, apartAccepted = 0;
-  std::map<std::string, int> classes, causes;
+  std::map<Fault, std::map<std::string, int>> refused;  // class -> cause -> routines
+  void refuse(const Refusal& r) { ++refused[r.fault][r.cause]; }
+  int count(Fault f) const {
+    int n = 0;
+    if (refused.count(f))
+      for (const auto& [cause, k] : refused.at(f)) n += k;
+    return n;
+  }
 };
 
-
 // Creates a parsed package's translation statement by statement and counts its routines (see the head comment);
-// everything created is rolled back.
+// everything created is rolled back. Each refused routine is classed by its first cause; one refused for calling a
+// routine of the text that is not created takes that routine's class.
 void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit& u, const std::string& pg,
-                          RoutineItems& r, bool verbose) {
+                          const std::set<std::string>& declared, RoutineItems& r, bool verbose) {
   std::map<std::string, int> own;  // upper PostgreSQL name -> declarations written
   for (t.FFunctii->first(); !t.FFunctii->eof(); t.FFunctii->next())
     if (upper(t.FFunctii->fieldValue("NumePacket").asString()) == upper(u.name))
@@ -885,6 +1075,13 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
   }
   c.executeDirect("ROLLBACK TO SAVEPOINT kvz_routines");
   c.executeDirect("RELEASE SAVEPOINT kvz_routines");
+  std::map<std::string, std::string> texts;  // upper PostgreSQL name -> the routine's Oracle text (overloads joined)
+  for (const auto& [name, text] : routineTexts(u.text)) texts[upper(u.name) + "_" + name] += text;
+  struct Item {
+    std::string name, cause;
+    Refusal refusal;
+  };
+  std::vector<Item> items;
   std::set<std::string> uncreated;
   for (const auto& o : t.RoutineOutcomes()) {
     const std::string name = upper(o.Name);
@@ -892,20 +1089,36 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
     if (!own.count(name) && (o.Created || name.rfind(upper(u.name) + "_", 0) != 0 || !uncreated.insert(name).second))
       continue;
     ++r.items;
-    const bool apart = std::any_of(o.Marked.begin(), o.Marked.end(), namesUntargetedSupplied);
-    r.apart += apart;
     std::string cause;
     if (!o.Marked.empty()) cause = o.Marked.front();
     else if (!o.Created) cause = "not created";
     else if (refused.count(name)) cause = refused[name];
     if (cause.empty()) {
       ++r.accepted;
-      r.apartAccepted += apart;
       continue;
     }
-    ++r.classes[apart ? "an Oracle-supplied package without a faithful target (counted apart)" : refusalClass(cause)];
-    ++r.causes[o.Marked.empty() ? cause : markerKind(cause)];
-    if (verbose) std::printf("ROUTINE REFUSED %s:%d %s: %s\n", u.file.c_str(), u.line, o.Name.c_str(), cause.c_str());
+    const std::string& text = texts.count(name) ? texts[name] : u.text;
+    items.push_back({name, cause, refusalOf(cause, RefusalContext{c, text, declared})});
+  }
+  // A call of a routine of the text that is not created: refused for that routine's cause.
+  static const std::regex NotCreated(R"(^call of ("[^"]*"|[^ ,]+), a routine that is not created)");
+  for (Item& i : items) {
+    std::smatch m;
+    std::string cause = i.cause;
+    for (int depth = 0; depth < 8 && std::regex_search(cause, m, NotCreated); ++depth) {
+      std::string callee = upper(m[1].str());
+      callee.erase(std::remove(callee.begin(), callee.end(), '"'), callee.end());
+      callee = callee.substr(callee.rfind('.') == std::string::npos ? 0 : callee.rfind('.') + 1);
+      const auto it = std::find_if(items.begin(), items.end(),
+                                   [&](const Item& j) { return j.name == upper(u.name) + "_" + callee; });
+      if (it == items.end() || it->cause == cause) break;
+      i.refusal = it->refusal;
+      cause = it->cause;
+    }
+    r.refuse(i.refusal);
+    if (verbose)
+      std::printf("ROUTINE REFUSED %s:%d %s: %s [%c: %s]\n", u.file.c_str(), u.line, i.name.c_str(), i.cause.c_str(),
+                  faultName(i.refusal.fault)[1], i.refusal.cause.c_str());
   }
 }
 
@@ -977,6 +1190,13 @@ int main(int argc, char** argv) {
   std::map<std::string, RoutineRows> routines;  // per repository
   for (const Unit& u : units)
     if (!routines.count(u.repo)) routines[u.repo] = routinesOf(units, u.repo);
+  std::map<std::string, std::set<std::string>> declared;  // per repository: the names its texts declare
+  for (const std::string& repo : repos) {
+    std::vector<Unit> own;
+    for (const Unit& u : units)
+      if (u.repo == repo) own.push_back(u);
+    declared[repo] = declaredNames(own);
+  }
 
   std::map<std::string, Counts> byKind;
   RoutineItems routineItems;
@@ -1040,12 +1260,12 @@ int main(int argc, char** argv) {
     }
     const std::string where = u.file + ":" + std::to_string(u.line) + " " + u.kind + " " + u.name;
     if (!parsed && u.kind == "package") {
-      for (const bool apart : routineHeads(u.text)) {
+      // Its routines, from their heads: each refused as not parsed, unless it calls an Oracle-supplied package
+      // without a faithful target.
+      for (const auto& [name, text] : routineTexts(u.text)) {
         ++routineItems.items;
-        routineItems.apart += apart;
-        ++routineItems.classes[apart ? "an Oracle-supplied package without a faithful target (counted apart)"
-                                     : "package not parsed"];
-        ++routineItems.causes["package not parsed"];
+        routineItems.refuse(namesUntargetedSupplied(codeOnly(text)) ? refusalOf(codeOnly(text), {c, text, declared[u.repo]})
+                                                                    : Refusal{Fault::Translator, "package not parsed"});
       }
     }
     if (!parsed) {
@@ -1063,7 +1283,7 @@ int main(int argc, char** argv) {
       ++k.complete, ++all.complete;
     }
     const std::string pg = t.FPGOutput.text();
-    if (u.kind == "package") countPackageRoutines(c, t, u, pg, routineItems, verbose);
+    if (u.kind == "package") countPackageRoutines(c, t, u, pg, declared[u.repo], routineItems, verbose);
     int stubs = 0;
     c.executeDirect("SAVEPOINT kvz_whole_unit");
     const std::string before = newestRelation(c);
@@ -1107,13 +1327,21 @@ int main(int argc, char** argv) {
   top("agent errors (units):", agentErrors);
   top("markers (units carrying each):", markedUnits, 20);
   top("server refusals of translations written:", refusals);
-  std::printf("package routines: %d, accepted %d (%.1f%%)\n", routineItems.items, routineItems.accepted,
-              pct(routineItems.accepted, routineItems.items));
-  const int others = routineItems.items - routineItems.apart, othersAccepted = routineItems.accepted - routineItems.apartAccepted;
-  std::printf("  calling an Oracle-supplied package without a faithful target (counted apart): %d, accepted %d\n",
-              routineItems.apart, routineItems.apartAccepted);
-  std::printf("  the others: %d, accepted %d (%.1f%%)\n", others, othersAccepted, pct(othersAccepted, others));
-  top("package routines refused, by class:", routineItems.classes, 100);
-  top("package routines refused, by cause (first marker or server refusal):", routineItems.causes, 40);
+  std::printf("package routines: %d, accepted %d (%.1f%%), refused %d; each refused one by its first cause:\n",
+              routineItems.items, routineItems.accepted, pct(routineItems.accepted, routineItems.items),
+              routineItems.items - routineItems.accepted);
+  for (const Fault f : {Fault::Unpublished, Fault::Supplied, Fault::Facility, Fault::Translator}) {
+    std::printf("  %4d  %s\n", routineItems.count(f), faultName(f));
+    if (routineItems.refused.count(f)) {
+      std::vector<std::pair<int, std::string>> v;
+      for (const auto& [cause, n] : routineItems.refused.at(f)) v.push_back({n, cause});
+      std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
+      for (const auto& [n, cause] : v) std::printf("          %4d  %s\n", n, cause.c_str());
+    }
+  }
+  const int outside = routineItems.items - routineItems.count(Fault::Unpublished) - routineItems.count(Fault::Supplied) -
+                      routineItems.count(Fault::Facility);
+  std::printf("routines outside (a)-(c): %d, accepted %d (%.1f%%)\n", outside, routineItems.accepted,
+              pct(routineItems.accepted, outside));
   return 0;
 }

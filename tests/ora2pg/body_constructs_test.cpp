@@ -154,6 +154,46 @@ TEST_F(BodyConstructsTest, AnExplicitCursorsStateAndCount) {
   });
 }
 
+// A cursor variable's %ISOPEN, whatever declares it (SYS_REFCURSOR, a REF CURSOR type, a parameter) and wherever it
+// was opened (here, in a function returning it): false before its OPEN ... FOR and after its CLOSE, true between, and
+// in a handler after an error. Its %ROWCOUNT counts the FETCHes of whichever routine read it: marked.
+TEST_F(BodyConstructsTest, ACursorVariablesState) {
+  const std::string Rows = "SELECT string_agg(s, ',' ORDER BY n) FROM res";
+  const auto States = [](const std::string& Declare, const std::string& Open) {
+    return "DECLARE\n" + Declare + "BEGIN\n  INSERT INTO res VALUES (CASE WHEN c%ISOPEN THEN 'T' ELSE 'F' END, 1);\n" +
+           Open + "  INSERT INTO res VALUES (CASE WHEN c%ISOPEN THEN 'T' ELSE 'F' END, 2);\n  CLOSE c;\n" +
+           "  IF NOT c%ISOPEN THEN\n    INSERT INTO res VALUES ('F', 3);\n  END IF;\nEND;";
+  };
+  const std::string OpenHere = "  OPEN c FOR SELECT empno FROM emp;\n";
+  ExpectOraclesResults({
+      {"a SYS_REFCURSOR", States("  c SYS_REFCURSOR;\n", OpenHere), Rows, "F,T,F"},
+      {"a variable of a REF CURSOR type",
+       States("  TYPE t_cur IS REF CURSOR;\n  c t_cur;\n", OpenHere), Rows, "F,T,F"},
+      {"one a function opened and returned",
+       "CREATE OR REPLACE FUNCTION kvz_open_emp RETURN SYS_REFCURSOR IS\n  r SYS_REFCURSOR;\nBEGIN\n"
+       "  OPEN r FOR SELECT empno FROM emp;\n  RETURN r;\nEND;\n" +
+           States("  c SYS_REFCURSOR;\n", "  c := kvz_open_emp();\n"),
+       Rows, "F,T,F"},
+      {"a parameter",
+       "CREATE OR REPLACE PROCEDURE kvz_put_state(p SYS_REFCURSOR, n NUMBER) IS\nBEGIN\n"
+       "  INSERT INTO res VALUES (CASE WHEN p%ISOPEN THEN 'T' ELSE 'F' END, n);\nEND;\n"
+       "DECLARE\n  c SYS_REFCURSOR;\nBEGIN\n  kvz_put_state(c, 1);\n  OPEN c FOR SELECT empno FROM emp;\n"
+       "  kvz_put_state(c, 2);\n  CLOSE c;\n  kvz_put_state(c, 3);\nEND;",
+       Rows, "F,T,F"},
+      {"open in the handler of an error after its OPEN",
+       "DECLARE\n  c SYS_REFCURSOR;\n  v NUMBER;\n  z PLS_INTEGER := 0;\nBEGIN\n  OPEN c FOR SELECT empno FROM emp;\n"
+       "  FETCH c INTO v;\n  v := v / z;\n  CLOSE c;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    IF c%ISOPEN THEN\n"
+       "      CLOSE c;\n      INSERT INTO res VALUES ('closed', 1);\n    END IF;\nEND;",
+       Rows, "closed"},
+  });
+  ExpectMarked({
+      {"the count of a cursor variable",
+       "DECLARE\n  c SYS_REFCURSOR;\n  v NUMBER;\nBEGIN\n  OPEN c FOR SELECT empno FROM emp;\n  FETCH c INTO v;\n"
+       "  INSERT INTO res VALUES ('n', c%ROWCOUNT);\n  CLOSE c;\nEND;",
+       {"c%ROWCOUNT of a cursor at line 7"}},
+  });
+}
+
 // PRAGMA UDF only tells Oracle's compiler that SQL will call the function: it computes the same.
 TEST_F(BodyConstructsTest, ThePragmaUdfLeavesTheValue) {
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_net(p_qty NUMBER, p_price NUMBER, p_disc NUMBER) "
