@@ -407,8 +407,9 @@ const struct {
 // one is read in English only, and its messages fit no format.
 
 // The translations of Wanted found in one compiled message catalogue (.mo); nothing when it cannot be read.
-void ReadCatalogue(const std::filesystem::path& File, const std::unordered_set<std::string_view>& Wanted,
-                   std::unordered_map<std::string, std::vector<std::string>>& Into) {
+// Each message of a compiled catalogue: its English original and its translation.
+template <class F>
+void ReadCatalogue(const std::filesystem::path& File, F&& Each) {
   std::ifstream In(File, std::ios::binary | std::ios::ate);
   if (!In) return;
   std::string Bytes(static_cast<std::size_t>(std::max<std::streamoff>(In.tellg(), 0)), '\0');
@@ -435,11 +436,53 @@ void ReadCatalogue(const std::filesystem::path& File, const std::unordered_set<s
   };
   for (std::uint32_t i = 0; i < Count; ++i) {
     const std::string_view Original = Text(Originals, i);
-    if (Original.empty() || !Wanted.count(Original)) continue;
+    if (Original.empty()) continue;
     const std::string_view Translation = Text(Translations, i);
     if (Translation.empty() || Translation.find('\0') != std::string_view::npos) continue;
-    Into[std::string(Original)].emplace_back(Translation);
+    Each(Original, Translation);
   }
+}
+
+// The server's catalogues of messages, in a steady order.
+std::set<std::filesystem::path> ServerCatalogues() {
+  std::set<std::filesystem::path> Files;
+  std::error_code Ec;
+  for (const char* Root : {"/usr/share/locale", "/usr/local/share/locale"}) {
+    for (std::filesystem::directory_iterator L(Root, Ec), End; !Ec && L != End; L.increment(Ec)) {
+      const std::filesystem::path Dir = L->path() / "LC_MESSAGES";
+      for (std::filesystem::directory_iterator F(Dir, Ec), FEnd; !Ec && F != FEnd; F.increment(Ec)) {
+        const std::string Name = F->path().filename().string();
+        if (Name.rfind("postgres", 0) == 0 && Name.size() > 3 && Name.compare(Name.size() - 3, 3, ".mo") == 0 &&
+            (Name == "postgres.mo" || Name[8] == '-'))
+          Files.insert(F->path());
+      }
+      Ec.clear();
+    }
+    Ec.clear();
+  }
+  return Files;
+}
+
+bool HasConversion(std::string_view Format) {
+  for (std::size_t i = Format.find('%'); i != std::string_view::npos; i = Format.find('%', i + 2))
+    if (i + 1 >= Format.size() || Format[i + 1] != '%') return true;
+  return false;
+}
+
+// Every message of the server that no data fills, in English and in each language of its catalogues: written by
+// the server whole, so shown whole.
+const std::unordered_set<std::string>& FixedMessages() {
+  static const std::unordered_set<std::string> Made = [] {
+    std::unordered_set<std::string> Fixed;
+    for (const auto& F : ServerCatalogues())
+      ReadCatalogue(F, [&](std::string_view Original, std::string_view Translation) {
+        if (HasConversion(Original)) return;
+        Fixed.emplace(Original);
+        if (!HasConversion(Translation)) Fixed.emplace(Translation);
+      });
+    return Fixed;
+  }();
+  return Made;
 }
 
 // Every translation of each format and complaint, by its English text.
@@ -449,22 +492,10 @@ const std::unordered_map<std::string, std::vector<std::string>>& Translations() 
     for (const TTemplate& T : kTemplates) Wanted.insert(T.Format);
     for (const char* C : kScannerComplaints) Wanted.insert(C);
     std::unordered_map<std::string, std::vector<std::string>> Found;
-    std::error_code Ec;
-    for (const char* Root : {"/usr/share/locale", "/usr/local/share/locale"}) {
-      std::set<std::filesystem::path> Files;  // in a steady order
-      for (std::filesystem::directory_iterator L(Root, Ec), End; !Ec && L != End; L.increment(Ec)) {
-        const std::filesystem::path Dir = L->path() / "LC_MESSAGES";
-        for (std::filesystem::directory_iterator F(Dir, Ec), FEnd; !Ec && F != FEnd; F.increment(Ec)) {
-          const std::string Name = F->path().filename().string();
-          if (Name.rfind("postgres", 0) == 0 && Name.size() > 3 && Name.compare(Name.size() - 3, 3, ".mo") == 0 &&
-              (Name == "postgres.mo" || Name[8] == '-'))
-            Files.insert(F->path());
-        }
-        Ec.clear();
-      }
-      Ec.clear();
-      for (const auto& F : Files) ReadCatalogue(F, Wanted, Found);
-    }
+    for (const auto& F : ServerCatalogues())
+      ReadCatalogue(F, [&](std::string_view Original, std::string_view Translation) {
+        if (Wanted.count(Original)) Found[std::string(Original)].emplace_back(Translation);
+      });
     for (auto& [English, List] : Found) {
       std::sort(List.begin(), List.end());
       List.erase(std::unique(List.begin(), List.end()), List.end());
@@ -581,7 +612,8 @@ std::vector<TPattern> FillersOf(char Kind) {
   switch (Kind) {
     case 'o':
       return {{PlaceItem('t'), TextItem(" "), PlaceItem('v'), TextItem(" "), PlaceItem('t')},
-              {PlaceItem('v'), TextItem(" "), PlaceItem('t')}};
+              {PlaceItem('v'), TextItem(" "), PlaceItem('t')},
+              {PlaceItem('v')}};  // an operator's name alone, as a name cast to an operator prints it
     case 'f':
       return {{PlaceItem('v'), TextItem("("), PlaceItem('l'), TextItem(")")}};
     case 'e': {
@@ -894,23 +926,12 @@ private:
 // ---------------------------------------------------------------------------------------------------------------
 // A message read against the patterns of its error.
 
+// A plain name of the type list, an array's "[]" after it as the server prints it. A modifier ("(n)", "(n,m)") is
+// not the server's own word: a routine can build one from a value's characters (bit varying(77,97,114)), so a type
+// with a modifier shows only when the text holds it.
 bool IsTypeName(std::string_view F) {
   static const std::unordered_set<std::string_view> Names(std::begin(kTypeNames), std::end(kTypeNames));
-  // an array's "[]" and a modifier's "(n)" or "(n,m)" as the server prints them after the name
-  for (bool Trimmed = true; Trimmed && !F.empty();) {
-    Trimmed = false;
-    if (F.size() > 2 && F.substr(F.size() - 2) == "[]") {
-      F.remove_suffix(2);
-      Trimmed = true;
-    } else if (F.back() == ')') {
-      const std::size_t Open = F.rfind('(');
-      if (Open == std::string_view::npos || Open == 0) break;
-      const std::string_view Inside = F.substr(Open + 1, F.size() - Open - 2);
-      if (Inside.empty() || Inside.find_first_not_of("0123456789,") != std::string_view::npos) break;
-      F = F.substr(0, Open);
-      Trimmed = true;
-    }
-  }
+  while (F.size() > 2 && F.substr(F.size() - 2) == "[]") F.remove_suffix(2);
   return Names.count(F) > 0;
 }
 
@@ -942,8 +963,14 @@ bool Shows(char Kind, std::string_view F, const THeldRuns& Runs) {
     case 'k':
       return IsClauseWord(F) || Runs.Holds(F);
     case 'l': {
+      // One type is one type name; the order of several can be picked per bit of a value (q(date, bigint, date)),
+      // so each of several shows only when the text holds it.
+      int Parts = 0;
+      ForEachListPart(F, [&](std::string_view) { ++Parts; });
       bool All = true;
-      ForEachListPart(F, [&](std::string_view Part) { All = All && (IsTypeName(Part) || Runs.Holds(Part)); });
+      ForEachListPart(F, [&](std::string_view Part) {
+        All = All && ((Parts == 1 && IsTypeName(Part)) || Runs.Holds(Part));
+      });
       return All;
     }
     default:
@@ -1205,16 +1232,47 @@ std::optional<std::string> MaskedServerMessage(const std::string& Message, const
   return Fitting.Shown(Statement, Key.rfind("ORA-", 0) == 0 ? TSqlDialect::Oracle : TSqlDialect::PostgreSql);
 }
 
+namespace {
+
+bool RaisedByARoutine(const pf::db::EServerError* S, const std::string& Key) {
+  if (!S) return false;
+  // Oracle keeps ORA-20000 to ORA-20999 for the errors routines raise (RAISE_APPLICATION_ERROR).
+  if (Key.rfind("ORA-20", 0) == 0 && Key.size() == 9) return true;
+  // The server names the statement that raised it last on its context's first line ("... line 3 at RAISE"), in
+  // every language the same word.
+  const std::string& Context = S->context();
+  const std::string First = Context.substr(0, Context.find('\n'));
+  return First.size() >= 5 && First.compare(First.size() - 5, 5, "RAISE") == 0;
+}
+
+// Whether the text holds Code as written, whatever the case of its letters.
+bool TextHolds(const std::string& Text, const std::string& Code) {
+  return std::search(Text.begin(), Text.end(), Code.begin(), Code.end(), [](char a, char b) {
+           return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+         }) != Text.end();
+}
+
+}  // namespace
+
 std::string UserSqlServerCause(const std::exception& E, const std::string& Text) {
   const auto* S = dynamic_cast<const pf::db::EServerError*>(&E);
   const std::string Message = Trimmed(
       S && !S->primaryMessage().empty() ? S->primaryMessage() : PrimaryOfReport(WithoutPrefixes(E.what())));
   const std::string Key = TemplateKey(E);
-  if (const std::optional<std::string> Cause = MaskedServerMessage(Message, Key, Text); Cause && ShowsAWord(*Cause))
-    return *Cause;
-  // the error's own code, Oracle's number or the SQLSTATE, with the SQLSTATE's name where it has one
+  // A routine's RAISE writes any message under any code: none of its words is the server's.
+  const bool Raised = RaisedByARoutine(S, Key);
+  if (!Raised) {
+    if (const std::optional<std::string> Cause = MaskedServerMessage(Message, Key, Text); Cause && ShowsAWord(*Cause))
+      return *Cause;
+    if (Key.rfind("ORA-", 0) != 0 && Key != "SQLITE" && FixedMessages().count(Message)) return Message;
+  }
+  // the error's own code, Oracle's number or the SQLSTATE, with the SQLSTATE's name where it has one; a code the
+  // server does not name may be a value's letters, shown only when the text holds it
   const std::string Code = Key.rfind("ORA-", 0) == 0 ? Key : S ? S->sqlState() : std::string();
-  if (Code.empty()) return "the server refused the text";
-  const std::string Name = SqlStateText(Code);
+  const bool Oracle = Code.rfind("ORA-", 0) == 0;
+  const std::string Name = Oracle ? std::string() : SqlStateText(Code);
+  const bool ServersOwn = Oracle ? !Raised : !Name.empty();
+  if (Code.empty() || (!ServersOwn && !TextHolds(Text, Oracle ? Code.substr(4) : Code)))
+    return "the server refused the text";
   return "the server refused the text" + (Name.empty() ? std::string() : ": " + Name) + " (" + Code + ")";
 }

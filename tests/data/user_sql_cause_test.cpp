@@ -53,7 +53,20 @@ TEST(UserSqlCause, ShowsTheFormatsWordsAndOnlyFillersTheStatementHoldsWhole) {
        "operator does not exist: integer <=> integer"},
       {"operator does not exist: integer ## integer", "42883", "SELECT 1 WHERE cod ## 4",
        "operator does not exist: integer ## integer"},
-      {"operator does not exist: Sesame7zq", "42883", Secret, nullptr},
+      // an operator named alone (a name cast to an operator): its name shows only when typed
+      {"operator does not exist: Sesame7zq", "42883", Secret, "operator does not exist: …"},
+      {"operator does not exist: <=>", "42883", "SELECT 1 WHERE '<=>'::regoper IS NOT NULL",
+       "operator does not exist: <=>"},
+      // a modifier and the order of several types can be a value's characters or bits: shown only when typed
+      {"invalid input syntax for type bit varying(77,97,114): \"x\"", "22P02", Alphabet,
+       "invalid input syntax for type …: \"…\""},
+      {"invalid input syntax for type character varying(40): \"x\"", "22P02", "SELECT 1 WHERE 'x'::varchar(40) IS NULL",
+       "invalid input syntax for type …: \"x\""},
+      {"function q(date, bigint, date) does not exist", "42883", "SELECT q(zi, cod, zi) FROM t",
+       "function q(…) does not exist"},
+      {"function q(date, bigint) does not exist", "42883", "SELECT q(zi::date, cod::bigint) FROM t",
+       "function q(date, bigint) does not exist"},
+      {"function q(date) does not exist", "42883", "SELECT q(zi) FROM t", "function q(date) does not exist"},
       {"operator does not exist: Q e z", "42883", Zone, "operator does not exist: … … …"},
       // fits in two ways: a character shows where both show it
       {"invalid input syntax for type integer: \"a: \"b\"", "22P02", "SELECT 'b'",
@@ -87,6 +100,26 @@ TEST(UserSqlCause, ShowsTheFormatsWordsAndOnlyFillersTheStatementHoldsWhole) {
                              "CONTEXT:  SQL statement \"INSERT INTO kvzut.t VALUES (2, p)\"");
   Whole.setSqlState("23514");
   EXPECT_EQ(UserSqlServerCause(Whole, Secret), "new row for relation \"t\" violates check constraint \"…\"");
+  // a code the server does not name shows only when the text holds it; a routine's RAISE writes any message under
+  // any code, so only the code's name shows
+  pf::db::EServerError Raised("[FireDAC][Phys][PG][libpq] ERROR: function q(date, bigint, date) does not exist");
+  Raised.setPrimaryMessage("function q(date, bigint, date) does not exist");
+  Raised.setSqlState("MARIA");
+  EXPECT_EQ(UserSqlServerCause(Raised, Secret), "the server refused the text");
+  EXPECT_EQ(UserSqlServerCause(Raised, "SELECT raise_with('x', 'maria')"), "the server refused the text (MARIA)");
+  Raised.setSqlState("42883");
+  Raised.setContext("PL/pgSQL function kvzut.raise_with(text,text) line 1 at RAISE");
+  EXPECT_EQ(UserSqlServerCause(Raised, "SELECT q(zi::date, cod::bigint, zi::date)"),
+            "the server refused the text: undefined function (42883)");
+  pf::db::EServerError Application(std::string(pf::db::kOraErrorTag) + "ORA-20001: Client Parola7zq blocat");
+  Application.setPrimaryMessage("Client Parola7zq blocat");
+  Application.setNativeCode(20001);
+  EXPECT_EQ(UserSqlServerCause(Application, Secret), "the server refused the text");
+  // a message no data fills is the server's whole, as its catalogues write it
+  pf::db::EServerError Fixed("[FireDAC][Phys][PG][libpq] ERROR: subquery has too many columns");
+  Fixed.setPrimaryMessage("subquery has too many columns");
+  Fixed.setSqlState("42601");
+  EXPECT_EQ(UserSqlServerCause(Fixed, "SELECT 1 WHERE cod IN (SELECT cod, den FROM t)"), "subquery has too many columns");
   pf::db::EServerError Cancel("[FireDAC][Phys][PG][libpq] ERROR:  canceling statement due to user request");
   Cancel.setSqlState("57014");
   EXPECT_EQ(UserSqlServerCause(Cancel, Secret), "canceling statement due to user request");

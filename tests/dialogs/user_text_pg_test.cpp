@@ -846,7 +846,7 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       {"@regexp_count(den, 'A', 1-" + Letter + ")>=0", "invalid value for parameter \"…\": …", "=4"},
       {"@make_time(" + Letter + ",0,0) is not null", "time field value out of range: …:…:…", "=4"},
       {"@chr(1114111+" + Letter + ")<>''", "requested character too large for encoding: …", "=4"},
-      {"@" + Operator + " is not null", Refused + "undefined function (42883)"},
+      {"@" + Operator + " is not null", "operator does not exist: …"},
       {"@((select x from kvzut.secret) || '(int4,int4)')::regoperator is not null",
        Refused + "undefined function (42883)"},
       // a value cut into pieces, each piece typed: by ", ", "; ", a line break or a phrase of the server's, bare,
@@ -861,6 +861,16 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       {"@kvzut.raise_with(lower('TIME ZONE \"')||" + Split(1, "'\", \"'") + "||lower('\" NOT RECOGNIZED'), '22023')" +
            Alphabet,
        "time zone \"…\" not recognized"},
+      // a routine raising the server's words under the server's code: a list of types picked per bit of a value, a
+      // type's modifier listing a value's character codes; and a code made of a value's letters
+      {"@kvzut.raise_with(lower('FUNCTION Q(') || (select string_agg(case b when '1' then lower('BIGINT') else "
+       "lower('DATE') end, ', ') from regexp_split_to_table(substr(('x'||encode(convert_to(" + Secret(1) +
+           ",'UTF8'),'hex'))::varbit::text,1,8),'') b) || lower(') DOES NOT EXIST'), '42883')",
+       Refused + "undefined function (42883)"},
+      {"@kvzut.raise_with(lower('INVALID INPUT SYNTAX FOR TYPE BIT VARYING(') || (select string_agg(ascii(c)::text, "
+       "',') from regexp_split_to_table(" + Secret(1) + ",'') c) || ')', '22P02')",
+       Refused + "invalid text representation (22P02)"},
+      {"@kvzut.raise_with('x', upper(substr(" + Secret(1) + ",1,5)))", "the server refused the text"},
       // a value re-spelled in the server's own words, or equal to a type's name
       {"@kvzut.raise_with(" + Coded + ", 'P0001')", Refused + "raise exception (P0001)"},
       {"@cast(" + Coded + " as integer) > 0", "invalid input syntax for type integer: \"…\""},
@@ -886,6 +896,7 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       {"@cod ## 4", "operator does not exist: integer ## integer"},
       {"@date_trunc('dayz', now()) is not null", "unit \"dayz\" not recognized for type timestamp with time zone"},
       {"@100/(cod-30)>0", "division by zero"},
+      {"@cod in (select cod, den from kvzut.t)", "subquery has too many columns"},
       {"@exists(with d as (delete from kvzut.t where cod < 0 returning 1) select 1 from d)",
        "WITH clause containing a data-modifying statement must be at the top level"},
       // ";" outside quotes, as the server reads them, is still refused before anything runs

@@ -226,6 +226,7 @@ struct PgDriver::Impl {
         std::string hint = field(r, PG_DIAG_MESSAGE_HINT);
         std::string constraint = field(r, PG_DIAG_CONSTRAINT_NAME);
         std::string table = field(r, PG_DIAG_TABLE_NAME);
+        std::string context = field(r, PG_DIAG_CONTEXT);
         PQclear(r);
         if (PQstatus(conn) == CONNECTION_BAD && primary.empty()) raiseConnectionLost();
         if (primary.empty()) primary = trimmed(PQerrorMessage(conn));
@@ -243,6 +244,7 @@ struct PgDriver::Impl {
         e.setHint(hint);
         e.setConstraintName(constraint);
         e.setTableName(table);
+        e.setContext(context);
         throw e;
     }
 

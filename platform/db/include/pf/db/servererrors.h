@@ -44,6 +44,9 @@ public:
     void setDetail(std::string s) { detail_ = std::move(s); }
     const std::string& hint() const { return hint_; }
     void setHint(std::string s) { hint_ = std::move(s); }
+    // Where the server was when it failed: the routine and statement, innermost first (empty when not told).
+    const std::string& context() const { return context_; }
+    void setContext(std::string s) { context_ = std::move(s); }
     const std::string& constraintName() const { return constraint_; }
     void setConstraintName(std::string s) { constraint_ = std::move(s); }
     const std::string& tableName() const { return table_; }
@@ -55,6 +58,7 @@ public:
 private:
     ServerErrorKind kind_;
     std::int32_t nativeCode_ = 0;
+    std::string context_;
     std::string sqlState_;
     std::string severity_;
     std::string primary_;
