@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -332,6 +333,29 @@ FolderLock FolderHandle::lockExclusive() const {
     fail(err, "Cannot lock the folder \"" + shown_ + "\"");
   }
   return FolderLock(fd);
+}
+
+std::optional<FolderLock> FolderHandle::tryLockExclusive() const {
+  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail(errno, "Cannot lock the folder \"" + shown_ + "\"");
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    if (err == EINTR) continue;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return std::nullopt;
+    fail(err, "Cannot lock the folder \"" + shown_ + "\"");
+  }
+  return FolderLock(fd);
+}
+
+FolderLock lockFolderOf(const std::string& file) {
+  std::string dir = rtl::extractFileDir(file);
+  if (dir.empty()) dir = ".";
+  rtl::forceDirectories(dir);
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(dir, ec);
+  if (ec) throw rtl::EOSError("Cannot open the folder \"" + dir + "\": " + ec.message(), ec.value());
+  return FolderHandle::open(real.string(), false).lockExclusive();
 }
 
 FolderLock::~FolderLock() {

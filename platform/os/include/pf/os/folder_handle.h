@@ -96,6 +96,8 @@ public:
   // Waits until this program holds the folder's exclusive lock (see FolderLock). EOSError naming the folder when it
   // cannot be locked.
   [[nodiscard]] FolderLock lockExclusive() const;
+  // The same lock only when nobody holds it now: nothing when another holder, in this program or another, has it.
+  [[nodiscard]] std::optional<FolderLock> tryLockExclusive() const;
   // The stamp of the regular file of this name directly inside, as the file opened without following a link
   // states it; nothing when no entry has that name. EOSError naming it when it is a link or not a regular file.
   std::optional<FileStamp> fileStamp(const std::string& name) const;
@@ -130,5 +132,10 @@ private:
   int fd_ = -1;
   std::string shown_;
 };
+
+// Waits until this program holds the exclusive lock of the folder File lies in (made when missing), the folder a link
+// the user put there leads to: the one lock every program takes to read a file that programs share and write its new
+// version in one step. EOSError naming the folder when it cannot be made, opened or locked.
+[[nodiscard]] FolderLock lockFolderOf(const std::string& file);
 
 }  // namespace pf::os
