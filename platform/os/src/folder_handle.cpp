@@ -335,6 +335,23 @@ FolderLock FolderHandle::lockExclusive() const {
   return FolderLock(fd);
 }
 
+FolderHandle FolderHandle::createPrivateHeld(const std::string& path, FolderLock& held) {
+  const std::string clean = withoutTrailingSlash(path);
+  if (clean.empty()) throw rtl::EOSError("No folder named");
+  const FolderLock above = lockFolderOf(clean);
+  struct stat st {};
+  if (::lstat(clean.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const FolderHandle existing = open(clean, false);
+    if (!existing.tryLockExclusive())
+      throw EFolderHeld("The folder \"" + clean + "\" is in use by another program; it is left as it is", EBUSY);
+  }
+  FolderHandle made = createPrivate(clean);
+  std::optional<FolderLock> mine = made.tryLockExclusive();
+  if (!mine) throw EFolderHeld("The folder \"" + clean + "\" is in use by another program; it is left as it is", EBUSY);
+  held = std::move(*mine);
+  return made;
+}
+
 std::optional<FolderLock> FolderHandle::tryLockExclusive() const {
   const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) fail(errno, "Cannot lock the folder \"" + shown_ + "\"");
