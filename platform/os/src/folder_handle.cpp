@@ -340,7 +340,10 @@ FolderHandle FolderHandle::createPrivateHeld(const std::string& path, FolderLock
   if (clean.empty()) throw rtl::EOSError("No folder named");
   const FolderLock above = lockFolderOf(clean);
   struct stat st {};
-  if (::lstat(clean.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  // Only a folder createPrivate would remove (this user's own, nobody else may write in it) can be another's held
+  // one; any other is refused by createPrivate, naming why.
+  if (::lstat(clean.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      !(st.st_mode & (S_IWGRP | S_IWOTH))) {
     const FolderHandle existing = open(clean, false);
     if (!existing.tryLockExclusive())
       throw EFolderHeld("The folder \"" + clean + "\" is in use by another program; it is left as it is", EBUSY);
