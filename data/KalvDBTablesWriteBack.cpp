@@ -327,5 +327,16 @@ void TKalvDBMasterTable::CompareNetPostSnapshot() {
     Snap.loadFromFile(Folder + N + ".FDS");
     CompareTable(*D, 2, Snap, Ignore);
   }
-  if (Ignore.count() > Before) Ignore.saveToFile(IgnoreFile);
+  if (Ignore.count() <= Before) return;
+  // Programs comparing the same table share the list: its lines as they stand now, with the ones found here added,
+  // read and written under the folder's lock.
+  UpdateSharedFile(IgnoreFile, [&] {
+    pf::rtl::StringList Now;
+    Now.setSorted(true);
+    Now.setCaseSensitive(false);
+    Now.setDuplicates(pf::rtl::Duplicates::Ignore);
+    if (std::filesystem::exists(IgnoreFile)) Now.loadFromFile(IgnoreFile);
+    for (int i = 0; i < Ignore.count(); ++i) Now.add(Ignore[i]);
+    Now.saveToFile(IgnoreFile);
+  });
 }

@@ -18,6 +18,7 @@
 #include "pf/ui/input_delivery.h"
 #include "forms/KalvActives.h"
 #include "services/KalvCalcForm.h"
+#include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvPerf.h"
 #include "services/KalvStrUtils.h"
@@ -1008,19 +1009,22 @@ void TKalvMessageForm::GetPartFont(int Part, ui::Font& F) const {
 
 void TKalvMessageForm::SaveKindSettings() {
   const int k = std::clamp(static_cast<int>(Tip), 0, 4);
-  std::unique_ptr<pf::rtl::MemIniFile> ini = OpenIniBesideExe("Design");
-  if (!ini) return;
-  const std::string sec = "KVZ_DESIGN";
-  ini->writeInteger(sec, "MSG_COLOR_" + std::to_string(k), static_cast<int>(DlgColor[k]));
-  for (int i = 1; i <= 3; ++i) {
-    const std::string suf = std::to_string(k) + "_" + std::to_string(i);
-    ini->writeString(sec, "MSG_FNAME_" + suf, DlgFName[k][i]);
-    ini->writeInteger(sec, "MSG_FCOLOR_" + suf, static_cast<int>(DlgFColor[k][i]));
-    ini->writeInteger(sec, "MSG_FSIZE_" + suf, DlgFSize[k][i]);
-    ini->writeInteger(sec, "MSG_FSTYLE_" + suf, DlgFStyle[k][i]);
-  }
+  // Design.ini holds what other programs of the folder keep there too: read again and written under the folder's lock.
   try {
-    SaveIniFile(*ini);
+    UpdateSharedFile(IniPathBesideExe("Design.ini", true), [&] {
+      std::unique_ptr<pf::rtl::MemIniFile> ini = OpenIniBesideExe("Design");
+      if (!ini) return;
+      const std::string sec = "KVZ_DESIGN";
+      ini->writeInteger(sec, "MSG_COLOR_" + std::to_string(k), static_cast<int>(DlgColor[k]));
+      for (int i = 1; i <= 3; ++i) {
+        const std::string suf = std::to_string(k) + "_" + std::to_string(i);
+        ini->writeString(sec, "MSG_FNAME_" + suf, DlgFName[k][i]);
+        ini->writeInteger(sec, "MSG_FCOLOR_" + suf, static_cast<int>(DlgFColor[k][i]));
+        ini->writeInteger(sec, "MSG_FSIZE_" + suf, DlgFSize[k][i]);
+        ini->writeInteger(sec, "MSG_FSTYLE_" + suf, DlgFStyle[k][i]);
+      }
+      SaveIniFile(*ini);
+    });
   } catch (...) {
   }
 }

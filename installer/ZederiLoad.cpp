@@ -19,6 +19,7 @@
 #include "pf/db/field.h"
 #include "pf/db/storedproc.h"
 #include "pf/os/folders.h"
+#include "pf/os/process.h"
 #include "pf/rtl/encoding.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
@@ -340,8 +341,16 @@ void TZederiLoad::TraceStage(const std::string& Stage, double Seconds, const std
 
 bool TZederiLoad::OpenStructDir() {
   try {
-    // Made afresh for this run and for this user alone: nobody else can put a file in a member's place.
-    m_Folder = pf::os::FolderHandle::createPrivate(m_StructDir);
+    // Made afresh for this run and for this user alone: nobody else can put a file in a member's place. Another
+    // install from this folder (on another database) may be extracting or loading there: its folder stays whole, and
+    // this run extracts into one of its own beside it.
+    try {
+      m_Folder = pf::os::FolderHandle::createPrivateHeld(m_StructDir, m_FolderLock);
+    } catch (const pf::os::EFolderHeld& E) {
+      Trace("KV_VERSTRUCT: " + std::string(E.what()));
+      m_StructDir = NoSlash(m_StructDir) + "." + std::to_string(pf::os::currentPid()) + "/";
+      m_Folder = pf::os::FolderHandle::createPrivateHeld(m_StructDir, m_FolderLock);
+    }
     return true;
   } catch (const pf::rtl::EOSError& E) {
     m_OK = false;

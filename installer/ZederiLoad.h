@@ -121,6 +121,8 @@ private:
   // The extraction folder, opened once: every member is written, read and removed through it, so that a link
   // put in its place meanwhile is never followed.
   pf::os::FolderHandle m_Folder;
+  // Held while the folder is in use: another installer started from the same folder never removes it.
+  pf::os::FolderLock m_FolderLock;
   // What the extraction wrote there: nothing else is read, and nothing that changed since.
   TExtractedMembers m_Members;
   void ReadStructRow();

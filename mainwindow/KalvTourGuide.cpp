@@ -16,6 +16,7 @@
 #include "pf/ui/graphics.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/messages.h"
+#include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
 #include "theme/KalvModernDraw.h"
 #include "theme/KalvThemeApply.h"
@@ -79,10 +80,12 @@ void MarkTourStepSeen(const std::string& Id) {
   const std::string path = TourIniPath();
   if (path.empty()) return;
   try {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    pf::rtl::MemIniFile ini(path);
-    ini.writeString("Tur", Id, pf::rtl::formatDateTime("yyyy-mm-dd hh:nn", pf::rtl::now()));
-    ini.updateFile();
+    // The user's programs mark their steps in one file: read again and written under the folder's lock.
+    UpdateSharedFile(path, [&] {
+      pf::rtl::MemIniFile ini(path);
+      ini.writeString("Tur", Id, pf::rtl::formatDateTime("yyyy-mm-dd hh:nn", pf::rtl::now()));
+      ini.updateFile();
+    });
   } catch (...) {
   }
 }

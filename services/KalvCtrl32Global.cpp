@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <optional>
+#include <chrono>
 
+#include "pf/os/folder_handle.h"
 #include "pf/os/folders.h"
 #include "pf/os/process.h"
 #include "pf/rtl/exceptions.h"
@@ -550,10 +554,13 @@ void WriteIniBesideExe(const std::string& Section, const std::string& Ident, con
   // Never raises, but a setting that is not written is told, naming the file and the key.
   std::string file = FileName;
   try {
-    auto ini = openForWriting(FileName);
-    file = ini->fileName();
-    ini->writeString(Section, Ident, Value);
-    SaveIniFile(*ini);
+    // Read again and written under the folder's lock: what another program wrote there meanwhile stays.
+    UpdateSharedFile(IniPathBesideExe(FileName, true), [&] {
+      auto ini = openForWriting(FileName);
+      file = ini->fileName();
+      ini->writeString(Section, Ident, Value);
+      SaveIniFile(*ini);
+    });
   } catch (const std::exception& E) {
     ReportFailedSave(file + " [" + Section + "] " + Ident, E);
   } catch (...) {
@@ -724,46 +731,67 @@ bool WarnPG(const std::string& Text, const std::string& Caption) {
   return AskPG(Text, Caption, mtWarning, mbYesNoCancel, mbCancel) == kAnswerYes;
 }
 
-// One marking under the list's lock: the lines as read, the action's line, and the saving.
+// One marking: the action's line as read for the questions, and the change the user agreed to, which goes into the
+// list as it stands at that moment, under the lock of the list's folder: what another program saved since stays. A
+// line another program changed since it was read makes the edit stale: nothing is written, and the marking is asked
+// again about the line as it stands.
 class PGListEdit {
 public:
   PGListEdit(std::string FileName, const std::string& Id) : File_(std::move(FileName)), Bracketed_("[" + Id + "]") {
-    if (pf::rtl::fileExists(File_)) Lines_.loadFromFile(File_);
-    for (int i = 0; i < Lines_.count(); ++i) {
-      const std::string& l = Lines_[i];
-      if (!l.empty() && l.find(Bracketed_) != std::string::npos) {
-        Found_ = i;
-        break;
-      }
-    }
+    pf::rtl::StringList lines;
+    if (pf::rtl::fileExists(File_)) lines.loadFromFile(File_);
+    const int at = Find(lines);
+    if (at >= 0) Asked_ = lines[at];
   }
-  bool Listed() const { return Found_ >= 0; }
-  const std::string& Line() const { return Lines_[Found_]; }
+  bool Listed() const { return Asked_.has_value(); }
+  const std::string& Line() const { return *Asked_; }
   const std::string& Bracketed() const { return Bracketed_; }
-  // The whole list back to its file, in one atomic replacement.
-  void Save() const { Lines_.saveToFile(File_); }
-  // Asks whether the action's line becomes L; Yes puts it in place (appends it when not listed) and saves.
+  bool Stale() const { return Stale_; }
+  // The list left as it is: the file keeps what it holds, also what others saved since it was read.
+  void Save() const {}
+  // Asks whether the action's line becomes L; Yes puts it in place (appends it when not listed).
   void ChangeTo(const std::string& L) {
     if (AskPG(pf::rtl::format(MLCtrl32->mlOptiuneaVaDeveniSok.Text(), L), "", mtInformation, mbYesNo, mbYes) !=
         kAnswerYes)
       return;
-    if (Listed())
-      Lines_.setStrings(Found_, L);
-    else
-      Lines_.add(L);
-    Save();
+    Apply([&L](pf::rtl::StringList& Lines, int At) {
+      if (At >= 0)
+        Lines.setStrings(At, L);
+      else
+        Lines.add(L);
+    });
   }
   void Delete() {
-    Lines_.remove(Found_);
-    Found_ = -1;
-    Save();
+    Apply([](pf::rtl::StringList& Lines, int At) { Lines.remove(At); });
   }
 
 private:
+  int Find(const pf::rtl::StringList& Lines) const {
+    for (int i = 0; i < Lines.count(); ++i)
+      if (!Lines[i].empty() && Lines[i].find(Bracketed_) != std::string::npos) return i;
+    return -1;
+  }
+  // The list read again and written whole with the change, in one atomic replacement, under the folder's lock.
+  template <class Fn>
+  void Apply(Fn&& Change) {
+    UpdateSharedFile(File_, [&] {
+      pf::rtl::StringList lines;
+      if (pf::rtl::fileExists(File_)) lines.loadFromFile(File_);
+      const int at = Find(lines);
+      const std::optional<std::string> now = at >= 0 ? std::optional<std::string>(lines[at]) : std::nullopt;
+      if (now != Asked_) {
+        Stale_ = true;
+        return;
+      }
+      Change(lines, at);
+      lines.saveToFile(File_);
+    });
+  }
+
   std::string File_;
   std::string Bracketed_;
-  pf::rtl::StringList Lines_;
-  int Found_ = -1;
+  std::optional<std::string> Asked_;
+  bool Stale_ = false;
 };
 
 // The user who took a line for programming ("W.[id]").
@@ -901,46 +929,145 @@ std::string PGActionDisplayName(const std::string& Caption) {
   return Caption.substr(open + 1, close - open - 1);
 }
 
-bool LockPGList(const std::string& FileName) {
-  const std::string lock = FileName + "$$$";
-  for (;;) {
-    if (!pf::rtl::fileExists(lock)) return pf::rtl::createFileExclusive(lock, g_UserShortName + "\r\n");
-    std::string holder;
-    try {
-      const std::vector<std::string> lines = pf::rtl::readTextLines(lock);
-      if (!lines.empty()) holder = lines.front();
-    } catch (const pf::rtl::EFOpenError&) {
-      if (!pf::rtl::fileExists(lock)) continue;  // released meanwhile: try again
-      throw;
+namespace {
+
+// The program a list's lock names: the user's short name, the machine and the process (its id and start), one a line.
+// A lock of one line, the user's name alone, names no program.
+struct PGLockHolder {
+  std::string User, Host, Process;
+  bool operator==(const PGLockHolder&) const = default;
+};
+
+PGLockHolder ThisPGProgram() {
+  return {g_UserShortName, pf::os::hostName(), pf::os::processIdentity(pf::os::currentPid())};
+}
+
+std::string PGLockText(const PGLockHolder& H) { return H.User + "\r\n" + H.Host + "\r\n" + H.Process + "\r\n"; }
+
+std::string PGLockFile(const std::string& FileName) { return FileName + "$$$"; }
+
+std::optional<PGLockHolder> ReadPGLock(const std::string& Lock) {
+  if (!pf::rtl::fileExists(Lock)) return std::nullopt;
+  const std::vector<std::string> lines = pf::rtl::readTextLines(Lock);
+  PGLockHolder h;
+  if (lines.size() > 0) h.User = lines[0];
+  if (lines.size() > 1) h.Host = lines[1];
+  if (lines.size() > 2) h.Process = lines[2];
+  return h;
+}
+
+// A holder running on this machine no more. One on another machine, or a lock naming no process, cannot be told.
+bool PGHolderEnded(const PGLockHolder& H, const PGLockHolder& Me) {
+  if (H.Process.empty() || H.Host != Me.Host) return false;
+  const std::size_t at = H.Process.find('@');
+  int pid = 0;
+  if (!pf::rtl::tryStrToInt(H.Process.substr(0, at), pid)) return false;
+  return pf::os::processIdentity(pid) != H.Process;
+}
+
+bool PGHolderRunsHere(const PGLockHolder& H, const PGLockHolder& Me) {
+  return !H.Process.empty() && H.Host == Me.Host && !PGHolderEnded(H, Me);
+}
+
+enum class TPGLockStep { Taken, Busy, Asking };
+
+// One look at the lock under the folder's lock: taken (or shared) at once, a moment's wait (a program not taking the
+// folder's lock made it meanwhile), or another user's lock to ask about (Holder).
+TPGLockStep TryPGLock(const std::string& Lock, const PGLockHolder& Me, PGLockHolder& Holder) {
+  TPGLockStep step = TPGLockStep::Asking;
+  UpdateSharedFile(Lock, [&] {
+    const std::optional<PGLockHolder> h = ReadPGLock(Lock);
+    if (!h) {
+      step = pf::rtl::createFileExclusive(Lock, PGLockText(Me)) ? TPGLockStep::Taken : TPGLockStep::Busy;
+      return;
     }
-    if (holder == g_UserShortName) return true;
+    Holder = *h;
+    if (*h == Me) {
+      step = TPGLockStep::Taken;
+    } else if (h->User == Me.User && PGHolderRunsHere(*h, Me)) {
+      step = TPGLockStep::Taken;  // shared with the user's other program, which removes it
+    } else if (h->User == Me.User || PGHolderEnded(*h, Me)) {
+      pf::rtl::writeAtomically(Lock, PGLockText(Me));  // left behind: taken over
+      step = TPGLockStep::Taken;
+    }
+  });
+  return step;
+}
+
+// LockPGList, telling in Holder whose lock kept the list when it answers false.
+bool LockPGListOf(const std::string& FileName, PGLockHolder& Holder) {
+  const std::string lock = PGLockFile(FileName);
+  const PGLockHolder me = ThisPGProgram();
+  for (;;) {
+    switch (TryPGLock(lock, me, Holder)) {
+      case TPGLockStep::Taken:
+        return true;
+      case TPGLockStep::Busy:
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      case TPGLockStep::Asking:
+        break;
+    }
     const TMsgResult r =
-        AskPG(pf::rtl::format(MLCtrl32->mlSFigureazaBlocatDeSFortzezActualizarea.Text(), FileName, holder),
+        AskPG(pf::rtl::format(MLCtrl32->mlSFigureazaBlocatDeSFortzezActualizarea.Text(), FileName, Holder.User),
               "Lock " + FileName, mtWarning, mbYesNoCancel, mbCancel);
-    if (r == kAnswerYes)
-      pf::rtl::deleteFile(lock);
-    else if (r != kAnswerNo)
+    if (r == kAnswerYes) {
+      // Forced: the lock goes only when it still is the one asked about.
+      UpdateSharedFile(lock, [&] {
+        if (ReadPGLock(lock) == std::optional<PGLockHolder>(Holder)) pf::rtl::deleteFile(lock);
+      });
+    } else if (r != kAnswerNo) {
       return false;  // Cancel, or no one to answer
+    }
   }
 }
 
+// One marking forward or back under the list's lock, asked again while another program changed the line meanwhile;
+// a marking the lock kept out is told.
+template <class Mark>
+void MarkPGAction(const std::string& File, const std::string& Id, const std::string& Caption, Mark&& MarkIt) {
+  const std::string name = PGActionDisplayName(Caption);
+  PGLockHolder holder;
+  if (!LockPGListOf(File, holder)) {
+    InformPG(pf::rtl::format(MLCtrl32->mlSNuSAMarcatListaSEsteBlocataDeS.Text(), name, File, holder.User), "");
+    return;
+  }
+  PGLockGuard guard{File};
+  for (;;) {
+    PGListEdit e(File, Id);
+    MarkIt(e, name);
+    if (!e.Stale()) return;
+  }
+}
+
+}  // namespace
+
+void UpdateSharedFile(const std::string& File, const std::function<void()>& ReadMergeWrite) {
+  const pf::os::FolderLock locked = pf::os::lockFolderOf(File);
+  ReadMergeWrite();
+}
+
+bool LockPGList(const std::string& FileName) {
+  PGLockHolder holder;
+  return LockPGListOf(FileName, holder);
+}
+
 void UnlockPGList(const std::string& FileName) {
-  const std::string lock = FileName + "$$$";
-  if (pf::rtl::fileExists(lock)) pf::rtl::deleteFile(lock);
+  const std::string lock = PGLockFile(FileName);
+  const PGLockHolder me = ThisPGProgram();
+  UpdateSharedFile(lock, [&] {
+    if (ReadPGLock(lock) == std::optional<PGLockHolder>(me)) pf::rtl::deleteFile(lock);
+  });
 }
 
 void MarkPGActionTested(int Kind, const std::string& Id, const std::string& Caption, bool Tester) {
-  const std::string file = PGActionsListFile(Kind);
-  if (!LockPGList(file)) return;
-  PGLockGuard guard{file};
-  PGListEdit e(file, Id);
-  MarkTested(e, PGActionDisplayName(Caption), Tester);
+  MarkPGAction(PGActionsListFile(Kind), Id, Caption,
+               [Tester](PGListEdit& e, const std::string& Name) { MarkTested(e, Name, Tester); });
 }
 
 void MarkPGActionUntested(int Kind, const std::string& Id, const std::string& Caption, bool Tester) {
   const std::string file = PGActionsListFile(Kind);
-  if (!pf::rtl::fileExists(file) || !LockPGList(file)) return;
-  PGLockGuard guard{file};
-  PGListEdit e(file, Id);
-  MarkUntested(e, PGActionDisplayName(Caption), Tester);
+  if (!pf::rtl::fileExists(file)) return;
+  MarkPGAction(file, Id, Caption,
+               [Tester](PGListEdit& e, const std::string& Name) { MarkUntested(e, Name, Tester); });
 }

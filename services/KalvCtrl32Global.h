@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -367,19 +368,28 @@ void BreakpointHook();
 // "Porting/" in the user settings folder.
 std::string PortingFolder();
 // The porting folder + "PGActions" + "LST" for list windows (Kind 1) + ".txt".
+// Runs ReadMergeWrite with the folder of File locked against every program updating a file there, this one or
+// another: the file is read again, this program's change put in and the result written in one step, so no program
+// writes back a copy read before another's save went in. Errors of the lock or of ReadMergeWrite reach the caller.
+void UpdateSharedFile(const std::string& File, const std::function<void()>& ReadMergeWrite);
+
 std::string PGActionsListFile(int Kind);
 // The part of an action's caption between its first "[" and the next "]" (the whole caption without brackets).
 std::string PGActionDisplayName(const std::string& Caption);
-// Takes the lock of a list file (the file name + "$$$", holding the holder's short name): at once when there is no
-// lock (created exclusively, so of two users taking it at the same moment one gets it and the other false) or it
-// is the user's own; another user's lock is offered for deletion (Yes deletes it and tries again, No asks again,
-// Cancel gives up).
+// Takes the lock of a list file (the file name + "$$$"), which names the program holding it: the user's short name,
+// the machine and the process, one a line. Taken at once when there is none (of programs racing for it one gets it,
+// the others wait and try again), when it is this program's, or when its holder has ended (a process of this machine
+// that runs no more, or a lock naming no process). Another live program of the same user shares it: the user marks
+// there too, and each change goes in under the folder's lock anyway. Another user's lock is offered for deletion
+// (Yes deletes it and tries again, No asks again, Cancel gives up: false).
 bool LockPGList(const std::string& FileName);
-// Deletes the lock file when it exists.
+// Deletes the lock file when it names this program; another program's lock stays.
 void UnlockPGList(const std::string& FileName);
 // One step forward ("Mark TESTED") or back ("Mark Untested") for the action with identifier Id (its Name, or its
-// Tag as decimal text for list windows) and Caption. The list is changed under its lock (also when it is created)
-// and rewritten atomically; the lock is released on every path, errors included.
+// Tag as decimal text for list windows) and Caption. The change goes, under the lock of the list's folder, into the
+// list read again at that moment, to the action's line as it stands then; a line another program changed since the
+// question was asked is asked about again. A mark the list's lock kept from being made is told. The list's lock is
+// released on every path, errors included.
 void MarkPGActionTested(int Kind, const std::string& Id, const std::string& Caption, bool Tester);
 void MarkPGActionUntested(int Kind, const std::string& Id, const std::string& Caption, bool Tester);
 // The same for an action of a main window of kind Kind (defined with the windowed utilities); nothing without one.

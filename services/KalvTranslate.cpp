@@ -506,33 +506,36 @@ struct Progress {
   bool step(const std::string& text) { return KalvProgressHooks().Step && KalvProgressHooks().Step(text); }
 };
 
-// One language file rebuilt from the Romanian one. The new file replaces the old only once it is complete, so a
-// failure keeps the earlier translations.
+// One language file rebuilt from the Romanian one. The language file is read and the rebuilt one written under the
+// lock of its folder, so a translation another program saved meanwhile is in what the rebuild starts from and stays.
+// The new file replaces the old only once it is complete, so a failure keeps the earlier translations.
 void rebuildTranslationFile(const std::string& file, TKalvLexicon& lexicon) {
   const std::string roPath = langFolder("RO") + file, langPath = langFolder(g_Language) + file;
   MemTable ro;
   ro.loadFromFile(roPath);
-  std::unique_ptr<MemTable> old;
-  if (pf::rtl::fileExists(langPath)) old = loadIndexed(langPath, "Obj", "Obj");
-  struct Row {
-    std::string obj;
-    int prop;
-    std::string trad;
-  };
-  std::vector<Row> rows;
-  int keyLen = 0, valLen = 0;
-  for (ro.first(); !ro.eof(); ro.next()) {
-    Row r{ro.fieldByName("Obj").asString(), ro.fieldByName("Prop").asInteger(), ro.fieldByName("Trad").asString()};
-    std::string tr = lexicon.Find(r.trad, r.trad);
-    if (old && tr == r.trad && old->findKey({r.obj})) tr = old->fieldByName("Trad").asString();
-    r.trad = tr;
-    keyLen = std::max(keyLen, textLength(r.obj));
-    valLen = std::max(valLen, textLength(r.trad));
-    rows.push_back(std::move(r));
-  }
-  auto out = newTranslationTable(keyLen, valLen);
-  for (const auto& r : rows) out->appendRecord({r.obj, r.prop, r.trad});
-  out->saveToFile(langPath);  // written beside and renamed over the old file
+  UpdateSharedFile(langPath, [&] {
+    std::unique_ptr<MemTable> old;
+    if (pf::rtl::fileExists(langPath)) old = loadIndexed(langPath, "Obj", "Obj");
+    struct Row {
+      std::string obj;
+      int prop;
+      std::string trad;
+    };
+    std::vector<Row> rows;
+    int keyLen = 0, valLen = 0;
+    for (ro.first(); !ro.eof(); ro.next()) {
+      Row r{ro.fieldByName("Obj").asString(), ro.fieldByName("Prop").asInteger(), ro.fieldByName("Trad").asString()};
+      std::string tr = lexicon.Find(r.trad, r.trad);
+      if (old && tr == r.trad && old->findKey({r.obj})) tr = old->fieldByName("Trad").asString();
+      r.trad = tr;
+      keyLen = std::max(keyLen, textLength(r.obj));
+      valLen = std::max(valLen, textLength(r.trad));
+      rows.push_back(std::move(r));
+    }
+    auto out = newTranslationTable(keyLen, valLen);
+    for (const auto& r : rows) out->appendRecord({r.obj, r.prop, r.trad});
+    out->saveToFile(langPath);  // written beside and renamed over the old file
+  });
 }
 
 void addLexiconEntry(TKalvLexicon& lexicon, MemTable& current, const std::string& obj, const std::string& s) {

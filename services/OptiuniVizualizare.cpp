@@ -201,6 +201,16 @@ void TOptObj::Initializare(const std::string& User, const std::string& Tip) {
 
 void TOptObj::Salvare(const std::string& User, const std::string& /*Tip*/) {
   if (!InitializareOk) return;
+  // The file holds every user's section: it is read again, this user's section put in and written whole under the
+  // folder's lock, so a section another program saved meanwhile stays.
+  try {
+    UpdateSharedFile(IniPathBesideExe("KVOption.ini", true), [&] { SalvareUnderLock(User); });
+  } catch (...) {
+    optionsNotSaved("KVOption.ini");
+  }
+}
+
+void TOptObj::SalvareUnderLock(const std::string& User) {
   const std::string sec = User + ExtensieModul;
   std::unique_ptr<pf::rtl::MemIniFile> ini;
   try {

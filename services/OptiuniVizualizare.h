@@ -67,6 +67,10 @@ public:
   std::array<std::int32_t, 11> vectRecentActionL{};
   std::array<std::string, 11> vectRecentActionLH;
   bool Shadows = true;
+
+private:
+  // The section written into the file as read again under the folder's lock.
+  void SalvareUnderLock(const std::string& User);
 };
 
 extern TOptObj* g_Options;

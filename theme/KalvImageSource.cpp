@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "pf/os/env.h"
+#include "pf/os/folder_handle.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
@@ -1360,6 +1361,9 @@ bool TDesignObj::WriteDesignValues(TKalvModuleKind kind, const std::string& desi
   std::string section = designNew ? "KVZ_DESIGN" + Modul() : "KVZ_DESIGN";
   std::string s = designNew && liste ? "LISTE" : "DATE";
   std::string e = designNew ? BackgroundSuffix() : "";
+  // One section per module and design in a file every program of the folder writes: read again and written under the
+  // folder's lock, so another program's section saved meanwhile stays.
+  const pf::os::FolderLock locked = pf::os::lockFolderOf(file);
   IniFile = std::make_unique<KalvIni>(file);
   struct Release {
     TDesignObj* d;

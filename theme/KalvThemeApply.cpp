@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "pf/os/env.h"
+#include "pf/os/folder_handle.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/ui/application.h"
@@ -67,6 +68,8 @@ std::uint8_t LoadThemeMode() {
 bool SaveThemeMode(std::uint8_t mode) {
   try {
     std::string path = pf::os::besideProgram("DESIGN.INI", pf::os::Access::Write);
+    // The file other programs keep their form colours and palettes in: read again and written under the folder's lock.
+    const pf::os::FolderLock locked = pf::os::lockFolderOf(path);
     KalvIni ini(path);
     ini.WriteString("KVZ_THEME", "Mode", GetThemeModeName(mode));
     if (!ini.UpdateFile()) return false;

@@ -440,33 +440,71 @@ TEST(Translation, DISABLED_TranslatesBesideAnotherProgram) {
   CommonForm f(me);
   f.show();
   ui::test::pump(10);
-  // Both programs up before either saves: what they save meets in the folder.
+  // Both programs and the one updating up before either saves: what they save meets in the folder.
   std::ofstream(MultilangFolder() + "up-" + me) << me;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!std::filesystem::exists(MultilangFolder() + "up-" + other) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(std::filesystem::exists(MultilangFolder() + "up-" + other));
+  for (const std::string& waited : {other, std::string("U")}) {
+    while (!std::filesystem::exists(MultilangFolder() + "up-" + waited) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(std::filesystem::exists(MultilangFolder() + "up-" + waited)) << waited;
+  }
   for (std::size_t i = 0; i < f.labels.size(); ++i) {
     TranslateByRightPress(f, *f.labels[i], CommonTranslation(me, i));
     EXPECT_EQ(f.labels[i]->caption(), CommonTranslation(me, i));
   }
   ui::test::clearModalScripts();
   f.hide();
+  std::ofstream(MultilangFolder() + "done-" + me) << me;
 }
 
-// Two programs in translation mode in one program folder translating at once, each its own texts of one form: every
-// translation of both is in the form's translation file and in the local lexicon afterwards.
-TEST(TranslationStore, TwoProgramsTranslatingAtOnceKeepEveryTranslationOfBoth) {
+// A third program in the folder running the multilanguage update (the translations of the language rebuilt from the
+// Romanian store) again and again while the two others translate, until both are done.
+TEST(Translation, DISABLED_UpdatesBesideTranslatingPrograms) {
+  ASSERT_NE(std::getenv(kRunAgainIn), nullptr);
+  std::ofstream(MultilangFolder() + "up-U") << "U";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  int updates = 0;
+  auto done = [] {
+    return std::filesystem::exists(MultilangFolder() + "done-A") && std::filesystem::exists(MultilangFolder() + "done-B");
+  };
+  while ((!done() || updates == 0) && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(UpdateTranslationsFromRO());
+    ++updates;
+  }
+  EXPECT_TRUE(done());
+  EXPECT_GT(updates, 1);
+}
+
+// Two programs in translation mode in one program folder translating at once, each its own texts of one form, while
+// a third runs the multilanguage update over and over: every translation of both is in the form's translation file
+// and in the local lexicon afterwards.
+TEST(TranslationStore, TwoProgramsTranslatingAtOnceBesideTheUpdateKeepEveryTranslationOfBoth) {
   const std::string folder = NewRunFolder();
-  std::filesystem::create_directories(folder + "Multilang");
+  std::filesystem::create_directories(folder + "Multilang/RO");
+  {
+    // The form's Romanian store, which the update rebuilds the English one from.
+    pf::db::MemTable ro;
+    ro.fieldDefs().add("Obj", pf::db::ftString, 10);
+    ro.fieldDefs().add("Prop", pf::db::ftInteger);
+    ro.fieldDefs().add("Trad", pf::db::ftWideString, 40);
+    ro.createDataSet();
+    for (const std::string letter : {"A", "B"})
+      for (std::size_t i = 0; i < kCommonLabels; ++i)
+        ro.appendRecord({CommonLabelName(letter, i), 1, CommonText(letter, i)});
+    ro.saveToFile(folder + "Multilang/RO/FrmComun.FDS");
+  }
   auto run = [&](const std::string& Letter) {
     return RunAgain(folder, "Translation.DISABLED_TranslatesBesideAnotherProgram",
                     std::string(kProgram) + "=" + Letter);
   };
+  auto update = std::async(std::launch::async, [&] {
+    return RunAgain(folder, "Translation.DISABLED_UpdatesBesideTranslatingPrograms");
+  });
   auto a = std::async(std::launch::async, run, "A");
   auto b = std::async(std::launch::async, run, "B");
   ASSERT_TRUE(a.get());
   ASSERT_TRUE(b.get());
+  ASSERT_TRUE(update.get());
   pf::db::MemTable store, lexicon;
   store.loadFromFile(folder + "Multilang/EN/FrmComun.FDS");
   lexicon.loadFromFile(folder + "Multilang/LexiconLocal_EN.FDS");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -332,6 +333,49 @@ FolderLock FolderHandle::lockExclusive() const {
     fail(err, "Cannot lock the folder \"" + shown_ + "\"");
   }
   return FolderLock(fd);
+}
+
+FolderHandle FolderHandle::createPrivateHeld(const std::string& path, FolderLock& held) {
+  const std::string clean = withoutTrailingSlash(path);
+  if (clean.empty()) throw rtl::EOSError("No folder named");
+  const FolderLock above = lockFolderOf(clean);
+  struct stat st {};
+  // Only a folder createPrivate would remove (this user's own, nobody else may write in it) can be another's held
+  // one; any other is refused by createPrivate, naming why.
+  if (::lstat(clean.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      !(st.st_mode & (S_IWGRP | S_IWOTH))) {
+    const FolderHandle existing = open(clean, false);
+    if (!existing.tryLockExclusive())
+      throw EFolderHeld("The folder \"" + clean + "\" is in use by another program; it is left as it is", EBUSY);
+  }
+  FolderHandle made = createPrivate(clean);
+  std::optional<FolderLock> mine = made.tryLockExclusive();
+  if (!mine) throw EFolderHeld("The folder \"" + clean + "\" is in use by another program; it is left as it is", EBUSY);
+  held = std::move(*mine);
+  return made;
+}
+
+std::optional<FolderLock> FolderHandle::tryLockExclusive() const {
+  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail(errno, "Cannot lock the folder \"" + shown_ + "\"");
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    if (err == EINTR) continue;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return std::nullopt;
+    fail(err, "Cannot lock the folder \"" + shown_ + "\"");
+  }
+  return FolderLock(fd);
+}
+
+FolderLock lockFolderOf(const std::string& file) {
+  std::string dir = rtl::extractFileDir(file);
+  if (dir.empty()) dir = ".";
+  rtl::forceDirectories(dir);
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(dir, ec);
+  if (ec) throw rtl::EOSError("Cannot open the folder \"" + dir + "\": " + ec.message(), ec.value());
+  return FolderHandle::open(real.string(), false).lockExclusive();
 }
 
 FolderLock::~FolderLock() {

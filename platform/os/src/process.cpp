@@ -110,6 +110,32 @@ std::string executablePath() { return readLink("/proc/self/exe"); }
 
 int currentPid() { return static_cast<int>(::getpid()); }
 
+std::string hostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+std::string processIdentity(int pid) {
+  if (pid <= 0) return {};
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The command name in parentheses may hold blanks and parentheses: the fields after it start past the last ')'.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return {};
+  std::size_t at = close + 1;
+  // After the name: the state is the first field, the start time the twentieth.
+  for (int field = 0; field < 20; ++field) {
+    at = stat.find_first_not_of(' ', at);
+    if (at == std::string::npos) return {};
+    if (field == 19) break;
+    at = stat.find(' ', at);
+    if (at == std::string::npos) return {};
+  }
+  const std::size_t end = stat.find_first_of(" \n", at);
+  return std::to_string(pid) + "@" + stat.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 void keepFreedMemory() {
 #ifdef __GLIBC__
   // Blocks up to 32 MB come from the heap, and the heap's top is given back only past 64 MB free: the values the

@@ -65,15 +65,25 @@ namespace fs = std::filesystem;
 namespace {
 
 
+// The folder an installer started as a process of its own runs from: the starting test's.
+constexpr const char* kInstallFolder = "KVZ_INSTALL_FOLDER";
+
 kvz::testing::AnsweringMessageHost g_Answers;
 std::vector<std::string>& g_Shown = g_Answers.shown;
 
 struct InstallPg : ::testing::Test {
   void SetUp() override {
     CreateTextModules();
-    Dir = fs::temp_directory_path() / ("kvz-install-" + std::to_string(::getpid()));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
+    // An installer started by a test as a process of its own runs from the test's folder, as a second installer
+    // started from the same folder does.
+    if (const char* shared = std::getenv(kInstallFolder)) {
+      Dir = shared;
+      SharedDir = true;
+    } else {
+      Dir = fs::temp_directory_path() / ("kvz-install-" + std::to_string(::getpid()));
+      fs::remove_all(Dir);
+      fs::create_directories(Dir);
+    }
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
     g_PostgreSQL = true;
@@ -90,7 +100,7 @@ struct InstallPg : ::testing::Test {
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     pf::os::setProgramDir("");
     pf::os::setDataDir("");
-    fs::remove_all(Dir);
+    if (!SharedDir) fs::remove_all(Dir);
   }
 
   std::string Archive(const std::string& Name, const std::string& Extra) {
@@ -114,8 +124,8 @@ struct InstallPg : ::testing::Test {
 
   std::string Scalar(const std::string& Sql) { return g_InstallConnection->execScalar(Sql).asString(); }
 
-  void Login(const kvz::testing::PgServer& Srv) {
-    g_DBName = Srv.database;
+  void Login(const kvz::testing::PgServer& Srv, const std::string& Database = "") {
+    g_DBName = Database.empty() ? Srv.database : Database;
     g_ServerAlias = "TEST";
     g_ServerHost = Srv.host;
     g_ServerPort = Srv.port;
@@ -158,6 +168,7 @@ struct InstallPg : ::testing::Test {
   }
 
   fs::path Dir;
+  bool SharedDir = false;
   kvz::testing::AnsweringMessageHost& Host = g_Answers;
 };
 
@@ -372,9 +383,11 @@ class OtherInstaller {
 public:
   OtherInstaller(const fs::path& Log, const std::string& Zip) : log_(Log.string()) {
     ::setenv(kOtherInstallArchive, Zip.c_str(), 1);
+    ::setenv(kInstallFolder, Log.parent_path().c_str(), 1);
     pid_ = StartThisTest("InstallPg.DISABLED_InstallAsAnotherProcess", log_);
     started_ = pid_ > 0;
     ::unsetenv(kOtherInstallArchive);
+    ::unsetenv(kInstallFolder);
     ended_ = !started_;
   }
   ~OtherInstaller() { Kill(); }
@@ -626,13 +639,17 @@ TEST_F(InstallPg, AHalfMadeSchemaIsDroppedOnlyWhenTheAdministratorSaysSo) {
       << "the guard is freed at the end of the flow";
 }
 
-// Two installers on one server: B, started while A loads, refuses naming A, and A finishes its install whole. Once A
-// ended, B's next Start finds a finished install and offers nothing for dropping.
+// Two installers from one folder: B, started while A loads, refuses on A's database naming A; set to another database
+// it installs there, extracting apart from A's extraction folder, which stays whole. A finishes its install whole.
+// Once A ended, B's next Start on A's database finds a finished install and offers nothing for dropping.
 TEST_F(InstallPg, ASecondInstallerRefusesWhileOneRunsAndTheRunningOneFinishes) {
   KVZ_REQUIRE_PG(srv);
   ResetServer(srv);
   const std::string zip = Archive("PGService.zip", "--tables 4 --rows 50");
   auto O = Other(srv);
+  const std::string otherDb = srv.database + "_b";
+  O->ExecuteDirect("DROP DATABASE IF EXISTS " + otherDb + " WITH (FORCE)", true);
+  O->ExecuteDirect("CREATE DATABASE " + otherDb, true);
   TableLoadHold Hold(srv, "tb_0004", 4093);
   OtherInstaller Installer(Dir / "a.log", zip);
   ASSERT_TRUE(Installer.Started());
@@ -641,6 +658,16 @@ TEST_F(InstallPg, ASecondInstallerRefusesWhileOneRunsAndTheRunningOneFinishes) {
       << Installer.Output();
   RunningElsewhere A;
   ASSERT_TRUE(InstallRunsElsewhere(*O, A));
+  const fs::path extraction = Dir / "KV_VERSTRUCT";
+  ASSERT_TRUE(fs::is_directory(extraction));
+  auto members = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(extraction)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = members();
+  ASSERT_FALSE(before.empty());
   Login(srv);
   // B is asked nothing more than its password, and touches nothing of A's.
   for (int round = 0; round < 2; ++round) {
@@ -648,6 +675,25 @@ TEST_F(InstallPg, ASecondInstallerRefusesWhileOneRunsAndTheRunningOneFinishes) {
     Start();
     EXPECT_EQ(g_Shown, (std::vector<std::string>{RefusalNaming(A)}));
   }
+  // B set to another database: not refused, it installs there, and A's extraction stays as it was.
+  delete FrmMainInstall;
+  FrmMainInstall = nullptr;
+  Login(srv, otherDb);
+  {
+    g_Shown.clear();
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    Start();
+    ASSERT_FALSE(g_Shown.empty());
+    EXPECT_EQ(g_Shown.back(), "Instalare terminata cu succes !") << ::testing::PrintToString(g_Shown);
+  }
+  EXPECT_EQ(members(), before);
+  EXPECT_FALSE(Installer.Ended()) << Installer.Output();
+  for (const auto& e : fs::directory_iterator(Dir))
+    EXPECT_NE(e.path().filename().string().rfind("KV_VERSTRUCT.", 0), 0u) << "B's own extraction left behind";
+  delete FrmMainInstall;
+  FrmMainInstall = nullptr;
+  Login(srv);
   Hold.Release();
   ASSERT_TRUE(kvz::testing::WaitUntil("A's end", [&] { return Installer.Ended(); }, std::chrono::seconds(300)));
   EXPECT_TRUE(Installer.Passed()) << Installer.Output();
@@ -660,6 +706,7 @@ TEST_F(InstallPg, ASecondInstallerRefusesWhileOneRunsAndTheRunningOneFinishes) {
   g_Shown.clear();
   Start();
   EXPECT_EQ(g_Shown, (std::vector<std::string>{Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text()}));
+  O->ExecuteDirect("DROP DATABASE IF EXISTS " + otherDb + " WITH (FORCE)", true);
 }
 
 TEST_F(InstallPg, AStatementWaitingForALockEndsAtTheTimeout) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -308,4 +309,42 @@ TEST_F(FoldersTest, AnOwnFolderIsOpenedOnlyWhenNobodyElseControlsItAndWrittenThr
   EXPECT_EQ(own.readFile("M1.txt", 100), "linia 1");
   EXPECT_TRUE(fs::exists(tmp.dir() + "new/moved/M2.txt"));
   EXPECT_THROW(own.writeFile("../M3.txt", "x", 0600), pf::rtl::EOSError);
+}
+
+// A folder made for a program's own use while it runs: another process holding it keeps it whole (the second maker
+// is refused, naming it); once the holder has ended it is made anew for the next.
+TEST(FolderHeld, AHeldFolderIsNeverRemovedAndAnEndedHoldersIsMadeAnew) {
+  TempDir t;
+  const std::string folder = t.dir() + "KV_HELD";
+  int ready[2], stop[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(stop), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    pf::os::FolderLock held;
+    const pf::os::FolderHandle h = pf::os::FolderHandle::createPrivateHeld(folder, held);
+    h.writeFile("member.txt", "A's member", 0600);
+    char c = 1;
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(stop[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  pf::os::FolderLock mine;
+  try {
+    pf::os::FolderHandle::createPrivateHeld(folder, mine);
+    ADD_FAILURE() << "a held folder was made anew";
+  } catch (const pf::os::EFolderHeld& e) {
+    EXPECT_NE(std::string(e.what()).find(folder), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder + "/member.txt"));
+  (void)!::write(stop[1], &c, 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const pf::os::FolderHandle again = pf::os::FolderHandle::createPrivateHeld(folder, mine);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/member.txt"));
+  EXPECT_FALSE(again.tryLockExclusive()) << "the new folder is held";
+  for (int fd : {ready[0], ready[1], stop[0], stop[1]}) ::close(fd);
 }

@@ -1,8 +1,18 @@
-// The porting work lists: marking an action forward and back as programmer or tester, the list's lock.
+// The porting work lists: marking an action forward and back as programmer or tester, the list's lock, and two
+// programs marking one list at once (the other one this test program started again as a child).
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
 #include "answering_message_host.h"
+#include "child_program.h"
+#include "pf/os/process.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
@@ -149,19 +159,159 @@ TEST_F(PortingLists, AnotherUsersLockAsksUntilYesOrCancel) {
   host.script = {No, Yes};
   EXPECT_TRUE(LockPGList(list));
   EXPECT_EQ(host.shown.size(), 2u);
-  EXPECT_EQ(pf::rtl::readTextLines(list + "$$$"), std::vector<std::string>{"ana"});
+  EXPECT_EQ(pf::rtl::readTextLines(list + "$$$").front(), "ana");
 }
 
-TEST_F(PortingLists, TwoUsersAtOnceTheSecondWaitsForTheFirstsLock) {
+// --- two programs on one list: the other one is this test program started again -----------------------------------
+
+constexpr const char* kChildIn = "KVZ_PG_CHILD_IN";
+
+// This program started again in Folder as the program of user User marking Actions (comma-separated) forward as
+// programmer, answering every "becomes" question Yes and another user's lock LockAnswer ("no": wait for it, asking
+// again; "cancel": give up). With Hold, it takes the list's lock and ends without giving it back. Its run passes.
+::testing::AssertionResult RunMarker(const std::string& Folder, const std::string& User, const std::string& Actions,
+                                     const std::string& LockAnswer = "no", bool Hold = false) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const TChildRun run = RunChildProgram(std::string(kChildIn) + "='" + Folder + "' KVZ_PG_USER=" + User +
+                                        " KVZ_PG_ACTIONS=" + Actions + " KVZ_PG_LOCK=" + LockAnswer +
+                                        " KVZ_PG_HOLD=" + (Hold ? "1" : "0") + " '" + self +
+                                        "' --gtest_also_run_disabled_tests --gtest_filter=PortingChild.DISABLED_Marks");
+  if (run.Started && WIFEXITED(run.Status) && WEXITSTATUS(run.Status) == 0 &&
+      (Hold || run.Output.find("[  PASSED  ] 1 test") != std::string::npos))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << User << " marking " << Actions << " (status " << run.Status << ")\n"
+                                       << run.Output;
+}
+
+// What a marking program told, one text a line in its own file of the folder.
+std::vector<std::string> ToldBy(const std::string& Folder, const std::string& User) {
+  std::vector<std::string> told;
+  std::ifstream in(Folder + "told-" + User);
+  for (std::string l; std::getline(in, l);) told.push_back(l);
+  return told;
+}
+
+TEST(PortingChild, DISABLED_Marks) {
+  const char* folder = std::getenv(kChildIn);
+  ASSERT_NE(folder, nullptr);
+  InitGlobals();
+  CreateTextModules();
+  MessagesStart();
+  g_InteractiveUI = true;
+  g_PortingFolder = folder;
+  g_UserShortName = std::getenv("KVZ_PG_USER");
+  kvz::testing::AnsweringMessageHost host;
+  const bool cancel = std::string(std::getenv("KVZ_PG_LOCK")) == "cancel";
+  std::ofstream told(std::string(folder) + "told-" + g_UserShortName, std::ios::app);
+  host.onShow = [&](const std::string& Text) {
+    if (Text.find("figureaza blocat de") != std::string::npos) {
+      host.script.push_back(cancel ? Cancel : No);
+      if (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the user waits a moment, then No
+    } else if (Text.find("Optiunea va deveni") == std::string::npos) {
+      told << Text << std::endl;
+    }
+  };
+  SetKalvMessageHost(&host);
+  if (std::string(std::getenv("KVZ_PG_HOLD")) == "1") {
+    ASSERT_TRUE(LockPGList(PGActionsListFile(0)));
+    pf::os::exitNow(0);  // ends as a program that stopped in another way: the lock stays behind
+  }
+  for (const std::string& id : pf::rtl::splitString(std::getenv("KVZ_PG_ACTIONS"), ','))
+    MarkPGActionTested(0, id, id, false);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  MessagesEnd();
+  FreeTextModules();
+}
+
+// One user, two programs: in A the question about Act1 is open while B marks Act2 and says Yes; then A says Yes.
+// Both marks are in the list, and B left A's lock alone.
+TEST_F(PortingLists, AMarkAnotherProgramMadeWhileTheQuestionWasOpenIsKept) {
+  dir.write("PGActions.txt", "[Other]\r\n");
+  bool bMarked = false;
+  host.onShow = [&](const std::string&) {
+    if (bMarked) return;
+    bMarked = true;
+    ASSERT_TRUE(RunMarker(dir.path(), "ana", "Act2"));
+    EXPECT_EQ(pf::rtl::readTextLines(dir.file("PGActions.txt$$$")).front(), "ana") << "B took A's lock away";
+  };
+  host.script = {Yes};
+  MarkPGActionTested(0, "Act1", "Act1", false);
+  EXPECT_TRUE(bMarked);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"[Other]", "ana.[Act2]", "ana.[Act1]"}));
+  EXPECT_TRUE(ToldBy(dir.path(), "ana").empty());
+  EXPECT_FALSE(pf::rtl::fileExists(dir.file("PGActions.txt$$$")));
+}
+
+// The line asked about changed in another program before Yes: nothing of the old question is written; the marking
+// asks again about the line as it stands (the user's own now: ready for test).
+TEST_F(PortingLists, ALineChangedSinceTheQuestionIsAskedAgain) {
+  bool bMarked = false;
+  host.onShow = [&](const std::string&) {
+    if (bMarked) return;
+    bMarked = true;
+    ASSERT_TRUE(RunMarker(dir.path(), "ana", "Act1"));
+  };
+  host.script = {Yes, Yes};
+  MarkPGActionTested(0, "Act1", "Act1", false);
+  ASSERT_EQ(host.shown.size(), 2u);
+  EXPECT_EQ(host.shown[0], "Informatie : Optiunea va deveni:\r ana.[Act1]!\rOK?");
+  EXPECT_EQ(host.shown[1], "Informatie : Optiunea va deveni:\r [Act1]!\rOK?");
+  EXPECT_EQ(Lines(), std::vector<std::string>{"[Act1]"});
+}
+
+// Two users, each in a program of their own, marking a run of actions at once: ana waits out bob's lock (No asks
+// again), bob gives up on ana's (Cancel). Every mark of ana's is in the list; each of bob's is in it or told.
+TEST_F(PortingLists, TwoUsersMarkingAtOnceKeepEveryMarkOrTellIt) {
+  std::string anaActions, bobActions;
+  for (int i = 1; i <= 12; ++i) {
+    anaActions += (i > 1 ? "," : "") + ("A" + std::to_string(i));
+    bobActions += (i > 1 ? "," : "") + ("B" + std::to_string(i));
+  }
+  auto ana = std::async(std::launch::async, [&] { return RunMarker(dir.path(), "ana", anaActions, "no"); });
+  auto bob = std::async(std::launch::async, [&] { return RunMarker(dir.path(), "bob", bobActions, "cancel"); });
+  ASSERT_TRUE(ana.get());
+  ASSERT_TRUE(bob.get());
+  const std::vector<std::string> lines = Lines(), bobTold = ToldBy(dir.path(), "bob");
+  auto listed = [&](const std::string& Line) { return std::find(lines.begin(), lines.end(), Line) != lines.end(); };
+  std::vector<std::string> lost;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string a = "A" + std::to_string(i), b = "B" + std::to_string(i);
+    if (!listed("ana.[" + a + "]")) lost.push_back(a);
+    const std::string toldB = b + " nu s-a marcat: lista " + PGActionsListFile(0) + " e blocata de ana.";
+    const bool told = std::find(bobTold.begin(), bobTold.end(), toldB) != bobTold.end();
+    if (listed("bob.[" + b + "]") == told) lost.push_back(b + (told ? " listed and told" : ""));
+  }
+  EXPECT_EQ(lost, std::vector<std::string>{});
+  EXPECT_TRUE(ToldBy(dir.path(), "ana").empty());
+  EXPECT_FALSE(pf::rtl::fileExists(dir.file("PGActions.txt$$$")));
+}
+
+// A program that ended holding the list's lock: another user's program on the machine takes it over without a
+// question, and gives it back when done.
+TEST_F(PortingLists, ALockLeftByAProgramThatEndedIsTakenOver) {
+  ASSERT_TRUE(RunMarker(dir.path(), "bob", "", "no", true));
+  ASSERT_EQ(pf::rtl::readTextLines(dir.file("PGActions.txt$$$")).front(), "bob");
+  host.script = {Yes};
+  MarkPGActionTested(0, "Act1", "Act1", false);
+  EXPECT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"ana.[Act1]"});
+  EXPECT_FALSE(pf::rtl::fileExists(dir.file("PGActions.txt$$$")));
+}
+
+// Another user's program holds the lock; Cancel gives up, which is told, and leaves that lock and the list alone.
+TEST_F(PortingLists, AMarkTheLockKeptOutIsToldAndTheLockStays) {
   const std::string list = PGActionsListFile(0);
   g_UserShortName = "bob";
-  ASSERT_TRUE(LockPGList(list));  // bob is marking
+  ASSERT_TRUE(LockPGList(list));  // bob is marking, in a program still running (this one)
   g_UserShortName = "ana";
   host.script = {Cancel};
-  MarkPGActionTested(0, "Act1", "Act1", false);  // the list does not exist yet: ana still needs the lock
-  EXPECT_EQ(host.shown.size(), 1u);
+  MarkPGActionTested(0, "Act1", "Facturi [Facturi iesire]", false);  // the list does not exist yet: ana still needs the lock
+  ASSERT_EQ(host.shown.size(), 2u);
+  EXPECT_EQ(host.shown[1], "Informatie : Facturi iesire nu s-a marcat: lista " + list + " e blocata de bob.");
   EXPECT_FALSE(pf::rtl::fileExists(list));
-  EXPECT_EQ(pf::rtl::readTextLines(list + "$$$"), std::vector<std::string>{"bob"});
+  EXPECT_EQ(pf::rtl::readTextLines(list + "$$$").front(), "bob");
+  UnlockPGList(list);  // ana's program removes no lock of another's
+  EXPECT_TRUE(pf::rtl::fileExists(list + "$$$"));
 }
 
 TEST_F(PortingLists, AFailedSaveReleasesTheLock) {

@@ -41,6 +41,12 @@ private:
   FileStamp found_;
 };
 
+// A folder that another holder of its lock (this program or another) is using: it is left as it is.
+class EFolderHeld : public rtl::EOSError {
+public:
+  using rtl::EOSError::EOSError;
+};
+
 // The exclusive lock of an open folder, held while the object lives. Every holder of a lock of the same folder, in
 // this program or another, waits for it; the folder is not replaced by what is renamed into it, so the lock spans a
 // read of a file and the write that puts its new version in place.
@@ -76,6 +82,10 @@ public:
   // already there (never through a link) is emptied and removed first. EOSError naming the folder when a link
   // stands there, or a folder of another user, or one that others may write, or when it cannot be made.
   static FolderHandle createPrivate(const std::string& path);
+  // The same for a folder a program holds while it uses it: Held becomes the new folder's exclusive lock, which keeps
+  // it from every other program making the folder anew this way. A folder of that path another holds is never
+  // removed: EFolderHeld naming it. Programs making the folder at once are kept apart by the lock of the folder above.
+  static FolderHandle createPrivateHeld(const std::string& path, FolderLock& held);
   // Opens the folder at path as open() does, for files kept there from run to run: only when it is this user's own
   // and neither its group nor others may write in it, so that nobody else can put a link or a file of theirs in its
   // place. A missing one is made (with its missing parents) when create, readable by this user alone (0700). EOSError naming the folder when it is a
@@ -96,6 +106,8 @@ public:
   // Waits until this program holds the folder's exclusive lock (see FolderLock). EOSError naming the folder when it
   // cannot be locked.
   [[nodiscard]] FolderLock lockExclusive() const;
+  // The same lock only when nobody holds it now: nothing when another holder, in this program or another, has it.
+  [[nodiscard]] std::optional<FolderLock> tryLockExclusive() const;
   // The stamp of the regular file of this name directly inside, as the file opened without following a link
   // states it; nothing when no entry has that name. EOSError naming it when it is a link or not a regular file.
   std::optional<FileStamp> fileStamp(const std::string& name) const;
@@ -130,5 +142,10 @@ private:
   int fd_ = -1;
   std::string shown_;
 };
+
+// Waits until this program holds the exclusive lock of the folder File lies in (made when missing), the folder a link
+// the user put there leads to: the one lock every program takes to read a file that programs share and write its new
+// version in one step. EOSError naming the folder when it cannot be made, opened or locked.
+[[nodiscard]] FolderLock lockFolderOf(const std::string& file);
 
 }  // namespace pf::os

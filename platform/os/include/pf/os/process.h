@@ -15,6 +15,12 @@ std::string executablePath();
 
 int currentPid();
 
+// The name of the machine this program runs on, as the network knows it; empty when it cannot be told.
+std::string hostName();
+// Who a process is, beyond its id: the id with the moment the process started ("1234@56789"), so a later process
+// that was given the same id is another. Empty when no process has that id now.
+std::string processIdentity(int pid);
+
 // Memory the process frees is kept for what it allocates next (up to some tens of megabytes) instead of being given
 // back to the system at once: a program that translates or loads text after text then works in pages already mapped
 // rather than pages the system maps afresh and faults in one by one. Called once, at the start of a program.
