@@ -1375,9 +1375,8 @@ private:
   // Text a unit needs created before it (a helper function, a domain), written once where its types are written.
   void CreateBeforeUnit(const std::string& Text);
   bool FWritingAccessors = false;  // a package's accessors are being written, before its body
-  // " := " and the defaults of the fields of a record type the text declared with some; empty for any other type.
-  std::string RecordInitialValue(const std::string& OraType) const;
-  // Those defaults as a row of the type, without " := ".
+  // The defaults of the fields of a record type the text declared with some, as a row of the type (those of its
+  // record fields within); empty for any other type.
   std::string RecordInitialRow(const std::string& OraType) const;
   void PerformTypeDecl(const pf::xml::XmlNode& aNode);
   void PerformCreateProcedure(const pf::xml::XmlNode& aNode);
