@@ -664,8 +664,11 @@ void TOracleToPostGre::KeepCopiesInStep(const XmlNode& Statement) {
       // A change of the session: a handler's region ends with it, so that a later error does not undo it.
       ++FWrites;
       for (const std::string& Line : Copy.Store) FPGOutput.add(Line);
-    } else if (Names.Foreign)
+    } else if (Names.Foreign) {
       FPGOutput.add(Copy.Read);
+      // An assignment leaves the count of rows and FOUND to the statement before it.
+      if (FCountedStatement == Statement) FCountedLast = TLineMark::Of(FPGOutput[FPGOutput.count() - 1]);
+    }
   }
 }
 
