@@ -266,15 +266,23 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       if (!FindPackageGlobal(Name, Package, Domain, &Initial)) continue;
       const std::string Original = FVarGlobale->fieldByName("NumeOriginal").asString();
       const std::string OraType = Trim(Domain).substr(FPackageName.size() + 1);
+      const std::string Setting = FPackageName + "." + Original;
       CopyDeclarations.push_back(Original + " " + PGType(OraType) + ";");
-      CopyReads.push_back(Original + " := " + PackageVariableRead(FPackageName + "." + Original, Domain, Initial) + ";");
+      CopyReads.push_back(Original + " := " + PackageVariableRead(Setting, Domain, Initial) + ";");
+      FCollectionCopies[Name] = {CopyReads.back(),
+                                 {"perform set_config('" + Setting + "',(" + Original + ")::varchar,false);",
+                                  PackageVariableStored(Setting)}};
       FCopiedCollections.insert(Name);
       RecordDeclaredType(Original, OraType);
     }
   struct Copies {
     std::set<std::string>& Names;
-    ~Copies() { Names.clear(); }
-  } ForgetCopies{FCopiedCollections};
+    std::map<std::string, TCollectionCopy>& Lines;
+    ~Copies() {
+      Names.clear();
+      Lines.clear();
+    }
+  } ForgetCopies{FCopiedCollections, FCollectionCopies};
   if (!Routine) {
     // Nothing to walk: the closing lines still follow.
   } else {
@@ -415,6 +423,10 @@ namespace {
 // Where a name stands in a routine: declared by it, possibly assigned by it, or read.
 enum class TNameUse { Declared, Assigned, Read };
 
+// The variable a name written in the text stands for: a record's field (v.f), a method (v.COUNT) and an element
+// (v(i), v(i).f) are the variable's.
+std::string VariableOf(const std::string& Whole) { return Whole.substr(0, Whole.find_first_of(".(")); }
+
 TNameUse UseOf(const XmlNode& FullName) {
   const XmlNode Holder = FullName.parent();
   const std::string H = Holder.name();
@@ -448,7 +460,8 @@ struct TRoutineNames {
   std::set<std::string> InDeclarations;  // names read by its declarations' initial values
 };
 
-TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package) {
+// With OwnStatement, Routine is a statement, read without the statements nested in it.
+TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package, bool OwnStatement = false) {
   TRoutineNames R;
   const XmlNode Declarations = Routine.firstChild("declaration_section");
   const auto Own = [&](std::string Name) {
@@ -487,11 +500,12 @@ TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package)
         if (!IsOracleBuiltIn(Called) && !IsProvenSuppliedRoutine(Called)) Below.Target = false, Below.Argument = Own(Called);
       }
       for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
-        if (C.isElement()) Stack.push_back({C, Below.Target, Below.Argument, Below.InDeclarations});
+        if (C.isElement() && !(OwnStatement && C.nameView() == "statement"))
+          Stack.push_back({C, Below.Target, Below.Argument, Below.InDeclarations});
       continue;
     }
     const std::string Whole = Own(Upper(Trim(N.text())));
-    const std::string Name = Whole.substr(0, Whole.find('.'));
+    const std::string Name = VariableOf(Whole);
     R.Named.insert(Whole);
     const XmlNode Holder = N.parent();
     const std::string_view H = Holder.nameView();
@@ -556,23 +570,27 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
       // An argument may be an OUT one, but not an index of an element of a collection.
       for (const auto& [Name, Called] : Names.Passed) {
         std::string Of, Type;
-        if (!Names.Declared.count(Called) && !FindPackageGlobal(Called, Of, Type)) Uses.Writes.insert(Name);
+        if (!Names.Declared.count(Called) && !FindPackageGlobal(Called, Of, Type)) {
+          Uses.Writes.insert(Name);
+          Uses.Passes.insert(Name);
+        }
       }
       Uses.Foreign = Uses.Foreign || Names.Foreign;
       for (const std::string& Whole : Names.Named) {
         if (FCollectionUses.count(Whole)) Uses.Calls.insert(Whole);
-        if (FPackageCursors.count(Whole.substr(0, Whole.find('.')))) Uses.Foreign = true;
+        if (FPackageCursors.count(Whole.substr(0, Whole.find('.')))) Uses.Foreign = Uses.CallsForeign = true;
       }
       // A call of something the package does not hold, that is neither Oracle's nor a name of the routine's own,
       // of the package's variables or of a type.
       for (const std::string& Called : Names.Called) {
+        if (FCollectionUses.count(Called)) Uses.Runs.insert(Called);
         const std::string First = Called.substr(0, Called.find('.'));
         std::string Of, Type;
         if (FCollectionUses.count(Called) || IsOracleBuiltIn(Called) || IsProvenSuppliedRoutine(Called) ||
             IsOracleSuppliedRoutine(Called) || Names.Declared.count(First) || FTypes.count(OwnTypeName(Called)) ||
             FTypes.count(Called) || FindPackageGlobal(First, Of, Type))
           continue;
-        Uses.Foreign = true;
+        Uses.Foreign = Uses.CallsForeign = true;
       }
     }
   }
@@ -598,13 +616,60 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
       }
       Changing = FChangingCollection.emplace(Collection, std::move(May)).first;
     }
-    const std::string Name = RoutineNodeName(Routine);
-    return !FCollectionUses.count(Name) || Changing->second.count(Name) > 0;
+    // The routine's own writes and its own statements that run other code (DML firing triggers, dynamic SQL) keep
+    // the copy in step with the package (KeepCopiesInStep); what it calls must leave the collection alone.
+    // An argument that may be an OUT one is written by the call, in the middle of its statement.
+    const auto Uses = FCollectionUses.find(RoutineNodeName(Routine));
+    if (Uses == FCollectionUses.end() || Uses->second.CallsForeign || Uses->second.Passes.count(Collection)) return true;
+    // Its own name, in its head, is no call unless the routine calls itself.
+    for (const std::string& Called : Uses->second.Calls)
+      if (Changing->second.count(Called) && (Called != Uses->first || Uses->second.Runs.count(Called))) return true;
+    return false;
   };
   std::set<std::string> Copied;
   for (const std::string& Name : Candidates->second)
     if (!FUntranslatedVars.count(Name) && PackageCollection(Name) && !MayChange(Name)) Copied.insert(Name);
   return Copied;
+}
+
+// The package's state is what other readers see: a sibling called, a trigger, dynamic SQL, the next call, the
+// routine's own handler after an error. A copy the statement wrote is stored at once; after a statement that may
+// have run other code (DML firing triggers, dynamic SQL, a cursor opened for a text) the copy is read again.
+void TOracleToPostGre::KeepCopiesInStep(const XmlNode& Statement) {
+  if (FCollectionCopies.empty() || inGetInfoVarGlobale) return;
+  static const std::set<std::string> Declarations{"sstplsql_vardecl",        "sst_typedecl",
+                                                  "sstplsql_tabletypedef",   "sst_cursordecl",
+                                                  "sst_exceptiondecl",       "sstplsql_createfunction",
+                                                  "sstplsql_createprocedure", "sst_pragma",
+                                                  "sst_returnstmt"};
+  if (Declarations.count(NodeAttribute(Statement, "type"))) return;
+  const TRoutineNames Names = NamesOfRoutine(Statement, Upper(FPackageName), true);
+  std::set<std::string> Written = Names.Assigned;
+  for (const auto& [Name, Called] : Names.Passed) {
+    std::string Of, Type;
+    if (!FCollectionCopies.count(Called) && !FindPackageGlobal(Called, Of, Type)) Written.insert(Name);
+  }
+  // What the head of a loop or an IF writes would be stored only once the statements under it have run.
+  bool Compound = false;
+  if (std::any_of(FCollectionCopies.begin(), FCollectionCopies.end(), [&](const auto& C) { return Written.count(C.first); }))
+    Statement.visitElements([&](const XmlNode& N, std::string_view Kind) {
+      Compound = Compound || (Kind == "statement" && !(N == Statement));
+      return !Compound;
+    });
+  for (const auto& [Name, Copy] : FCollectionCopies) {
+    if (Written.count(Name) && Compound)
+      MarkNotTranslated("package collection " + Name + " written by the head of a statement holding others",
+                        FCurrentLine);
+    if (Written.count(Name)) {
+      // A change of the session: a handler's region ends with it, so that a later error does not undo it.
+      ++FWrites;
+      for (const std::string& Line : Copy.Store) FPGOutput.add(Line);
+    } else if (Names.Foreign) {
+      FPGOutput.add(Copy.Read);
+      // An assignment leaves the count of rows and FOUND to the statement before it.
+      if (FCountedStatement == Statement) FCountedLast = TLineMark::Of(FPGOutput[FPGOutput.count() - 1]);
+    }
+  }
 }
 
 TOracleToPostGre::TSharedVariables TOracleToPostGre::SharedVariablesOf(
@@ -619,7 +684,7 @@ TOracleToPostGre::TSharedVariables TOracleToPostGre::SharedVariablesOf(
       if (C.isElement()) Stack.push_back(C);
     if (N.name() != "full_name") continue;
     const std::string Whole = Upper(Trim(N.text()));
-    const std::string Name = Whole.substr(0, Whole.find('.'));
+    const std::string Name = VariableOf(Whole);
     const TNameUse Use = UseOf(N);
     if (Use == TNameUse::Declared) {
       Declared.insert(Name);

@@ -2191,15 +2191,16 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const std::string OraDef = Def.Ora.empty() ? "" : " := " + Def.Ora;
   // A number or a date a text starts with is Oracle's text of it.
   if (!Def.Ora.empty() && TextType(Type)) Def.PG = AsTextValue(D.firstChild("default_value"), Def.PG);
-  std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
-  if (PGDef.empty()) PGDef = RecordInitialValue(Type);
-  // An index-by table starts empty, an object without keys: a routine's and a package's alike.
+  // A variable starts from its initial value, else from what its type starts with: a record with its fields'
+  // defaults (its record fields' too), an index-by table empty, an object without keys. A routine's variable and a
+  // package's alike.
   const std::string UType = Upper(NoBlanks(Type));
   const bool IndexBy = FIndexBy.count(UType.substr(UType.rfind('.') + 1)) > 0;
-  // A package variable's initial value is written into its getter and its reads: PostgreSQL text.
+  const std::string Initial = !Def.Ora.empty() ? Def.PG : IndexBy ? std::string("'{}'") : RecordInitialRow(Type);
+  const std::string Start = Initial.empty() ? "" : " := " + Initial;
+  // A package variable's initial value is written into its initialiser and its reads: PostgreSQL text.
   if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale) {
-    FVarGlobale->appendRecord(
-        {Upper(Name), Name, PackageVariableType(Type), Def.PG.empty() && IndexBy ? std::string("'{}'") : Def.PG});
+    FVarGlobale->appendRecord({Upper(Name), Name, PackageVariableType(Type), Initial});
     if (FMarkers.count() != MarkersBefore) {
       FUntranslatedInitials.push_back("initial value of " + Name + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
       FUntranslatedVars[Upper(Trim(Name))] = FUntranslatedInitials.back();
@@ -2212,11 +2213,10 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   if (Constant) {
     FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");
     // A constant inside a routine is declared on PostgreSQL as well; the body may read it.
-    if (Local) FPGOutput.add(Name + " CONSTANT " + PGType(Type) + PGDef + ";");
+    if (Local) FPGOutput.add(Name + " CONSTANT " + PGType(Type) + Start + ";");
     return;
   }
   FOraOutput.add(Name + " " + Type + NotNull + OraDef + ";");
-  const std::string Start = !PGDef.empty() ? PGDef : IndexBy ? " := '{}'" : "";
   if (Local) FPGOutput.add(Name + " " + PGType(Type) + NotNull + Start + ";");
   if (Local && !IndexBy && GapsKept(aNode, Upper(Trim(Name)))) {
     FGapped.insert(Upper(Trim(Name)));
@@ -2351,11 +2351,6 @@ std::string TOracleToPostGre::OwnTypeName(const std::string& U) const {
       !StartsWith(U, Upper(FPackageName) + ".") || U.find('%') != std::string::npos)
     return U;
   return U.substr(FPackageName.size() + 1);
-}
-
-std::string TOracleToPostGre::RecordInitialValue(const std::string& OraType) const {
-  const std::string Row = RecordInitialRow(OraType);
-  return Row.empty() ? "" : " := " + Row;
 }
 
 std::string TOracleToPostGre::AnotherPackagesType(const std::string& U) const {
@@ -2859,9 +2854,12 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
       });
       if (!Plain) return MarkNotTranslated("field " + Left.Ora + " of a package's record variable assigned", FCurrentLine);
       // The record is read from its setting, its field set, and the whole record stored again.
+      // A record never set starts from its initial value, its type's defaults, as a read of it does.
+      std::string Initial;
+      FindPackageGlobal(Var, Of, Kind, &Initial);
       const std::string Setting = Of + "." + Var, Record = PGType(Kind), Copy = "kvz_rec" + std::to_string(++FKeptCount);
-      FPGOutput.add("DECLARE " + Copy + " " + Record + " := NULLIF(current_setting('" + Setting + "', true), '')::" +
-                    Record + "; BEGIN " + Copy + "." + Field + " := " + Right.PG + "; perform set_config('" + Setting +
+      FPGOutput.add("DECLARE " + Copy + " " + Record + " := " + PackageVariableRead(Setting, Kind, Initial) +
+                    "; BEGIN " + Copy + "." + Field + " := " + Right.PG + "; perform set_config('" + Setting +
                     "', (" + Copy + ")::varchar, false); END;");
       FPGOutput.add(PackageVariableStored(Setting));
       return;

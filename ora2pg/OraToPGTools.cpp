@@ -608,6 +608,7 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBod
   const int At = FPGOutput.count();
   FStatementsBegun.emplace_back(aNode, At);
   PerformStatementOfKind(aNode, inCreatePackageBody);
+  KeepCopiesInStep(aNode);
   FStatementsBegun.pop_back();
   KindsChanged();
   const auto Reader = std::find(FCountReaders.begin(), FCountReaders.end(), aNode);

@@ -342,16 +342,27 @@ private:
   std::set<std::string> FNotNullVariables;  // upper-case names of the variables declared NOT NULL
   int FScope = 0, FScopeCount = 0;  // the routine or block being written, and the last number given to one
   // A package's collection lives as text between calls, and reading an element of it reads it whole. A routine of
-  // its body that reads one and runs nothing that could change it reads it once, when it starts, into a variable of
-  // its own of the collection's name: these are the upper-case names of those of the routine being written.
+  // its body that reads one, and calls nothing that could change it, reads it once, when it starts, into a variable
+  // of its own of the collection's name, kept in step with the package (KeepCopiesInStep): these are the upper-case
+  // names of those of the routine being written.
   std::set<std::string> FCopiedCollections;
+  // Each copy of the routine being written (upper-case name) -> the line reading it again from the package and the
+  // lines storing it there.
+  struct TCollectionCopy {
+    std::string Read;
+    std::vector<std::string> Store;
+  };
+  std::map<std::string, TCollectionCopy> FCollectionCopies;
   // What each routine of the body being written does that bears on those copies, by upper-case name (overloads as
   // one): the package's variables it may change, the routines of the package it calls, whether it runs something
   // else that could change them (a routine outside the package, DML that may fire a trigger, dynamic SQL, a
   // package cursor's query).
   struct TCollectionUses {
     std::set<std::string> Writes, Calls;
-    bool Foreign = false;
+    std::set<std::string> Runs;  // the package's routines it calls (Calls holds every routine it names)
+    std::set<std::string> Passes;  // names it passes to a routine that may take them as OUT arguments
+    bool Foreign = false;       // running it may change any collection: its statements or what it calls
+    bool CallsForeign = false;  // what it calls may: a routine outside the package, a package cursor
   };
   std::map<std::string, TCollectionUses> FCollectionUses;
   std::map<std::string, std::set<std::string>> FChangingCollection;  // collection -> the routines that may change it
@@ -359,6 +370,7 @@ private:
   std::map<pf::xml::XmlNode, std::set<std::string>> FCopyCandidates;
   bool FCollectionUsesRead = false;
   std::set<std::string> CopiedCollections(const pf::xml::XmlNode& Routine);
+  void KeepCopiesInStep(const pf::xml::XmlNode& Statement);
   bool PackageCollection(const std::string& UName);
   // The server's type of another package's type (upper case, pkg.t), empty for any other.
   std::string AnotherPackagesType(const std::string& U) const;
@@ -1375,9 +1387,8 @@ private:
   // Text a unit needs created before it (a helper function, a domain), written once where its types are written.
   void CreateBeforeUnit(const std::string& Text);
   bool FWritingAccessors = false;  // a package's accessors are being written, before its body
-  // " := " and the defaults of the fields of a record type the text declared with some; empty for any other type.
-  std::string RecordInitialValue(const std::string& OraType) const;
-  // Those defaults as a row of the type, without " := ".
+  // The defaults of the fields of a record type the text declared with some, as a row of the type (those of its
+  // record fields within); empty for any other type.
   std::string RecordInitialRow(const std::string& OraType) const;
   void PerformTypeDecl(const pf::xml::XmlNode& aNode);
   void PerformCreateProcedure(const pf::xml::XmlNode& aNode);

@@ -335,6 +335,11 @@ TEST_F(HandledErrorsTest, ANestedRoutineSharesTheVariablesOfTheBlockAroundIt) {
        "  BEGIN\n    SELECT * INTO r FROM emp WHERE empno = p;\n    RETURN r;\n  END;\nBEGIN\n  x := get_emp(2);\n"
        "  x.sal := x.sal * 2;\n  INSERT INTO res (s, n) VALUES (x.ename, x.sal);\nEND;",
        "SELECT s || ' ' || n FROM res", "Jones 2501.00"},
+      {"elements of the block's collections assigned by a procedure",
+       "DECLARE\n  TYPE t_tab IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  TYPE t_nt IS TABLE OF NUMBER;\n  v t_tab;\n"
+       "  w t_nt := t_nt(1, 2);\n  PROCEDURE put(i NUMBER) IS\n  BEGIN\n    v(i) := i * 10;\n    w(i) := w(i) + i;\n"
+       "  END;\nBEGIN\n  put(2);\n  INSERT INTO res (n) VALUES (v(2) + w(2));\nEND;",
+       Check, "24"},
       {"a function reading the block's variable, under a handler",
        "DECLARE\n  n NUMBER := 4;\n  m NUMBER;\n  FUNCTION half RETURN NUMBER IS\n  BEGIN\n    RETURN n / 2;\n"
        "  END;\nBEGIN\n  m := half;\n  INSERT INTO res (n) VALUES (m);\nEXCEPTION\n  WHEN OTHERS THEN\n"

@@ -13,20 +13,16 @@ namespace {
 class PackageShapesTest : public ServerTranslationTest {
 protected:
   PackageShapesTest() : ServerTranslationTest("ora2pg-pkg") {}
-  // The session's connection, as the login makes it: the translator asks it of the types the text names.
+  // The session's connection is the one the start-up's translator reads once logged in (StartOnSchema): it asks
+  // it of the types the text names.
   void SetUp() override {
     StartOnSchema("kvz_package_shapes");
     if (HasFatalFailure()) return;
-    g_CurrentConnection = &c_;
     c_.executeDirect("CREATE TABLE employees (employee_id numeric PRIMARY KEY, last_name varchar(25), "
                      "first_name varchar(20), hire_date timestamp(0))");
     c_.executeDirect("INSERT INTO employees VALUES (1, 'Smith', 'Ann', '2024-03-01'), (2, 'Jones', 'Bo', "
                      "'2024-03-08'), (3, 'Scott', NULL, NULL)");
     c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric, d timestamp(0))");
-  }
-  void TearDown() override {
-    g_CurrentConnection = nullptr;
-    ServerTranslationTest::TearDown();
   }
   static std::string Env(const char* Name) {
     const char* V = std::getenv(Name);
@@ -432,6 +428,100 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
                    " || (SELECT kvz_result FROM PKG_EL_first_code(NULL, NULL)) FROM PKG_EL_code_known(NULL, 'USD')"),
             "1,0,USD");
   ExpectNotTranslated("SELECT kvz_result FROM PKG_EL_last_after(NULL, 'GBP')", Last);
+  // A routine writing elements of its copy stores them where the next reader looks: the next call, a sibling, a
+  // routine it calls, a trigger its DML fires, its dynamic SQL, after an error its own handler takes. An index-by
+  // table by text and by number, a nested table.
+  CreatePackage(
+      "PKG_ST",
+      "PACKAGE pkg_st IS\n  FUNCTION hit(p VARCHAR2) RETURN NUMBER;\n  FUNCTION hit_n(p NUMBER) RETURN NUMBER;\n"
+      "  FUNCTION add_tot(n NUMBER) RETURN NUMBER;\n  FUNCTION seen(p VARCHAR2) RETURN NUMBER;\n"
+      "  FUNCTION seen_n(p NUMBER) RETURN NUMBER;\n  FUNCTION total RETURN NUMBER;\n"
+      "  PROCEDURE put_call(p VARCHAR2);\n"
+      "  FUNCTION last_seen RETURN NUMBER;\n  PROCEDURE put_insert(p VARCHAR2);\n  PROCEDURE put_dynamic(p VARCHAR2);\n"
+      "  FUNCTION grown RETURN NUMBER;\n  FUNCTION put_own(p VARCHAR2) RETURN NUMBER;\n  FUNCTION counted RETURN NUMBER;\n  FUNCTION forget(p VARCHAR2) RETURN NUMBER;\n  FUNCTION put_count(p VARCHAR2) RETURN NUMBER;\nEND;",
+      "PACKAGE BODY pkg_st IS\n"
+      "  TYPE t_hits IS TABLE OF NUMBER INDEX BY VARCHAR2(30);\n"
+      "  TYPE t_nums IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  TYPE t_tot IS TABLE OF NUMBER;\n"
+      "  g_hits t_hits;\n  g_nums t_nums;\n  g_tot t_tot := t_tot(0);\n  g_seen NUMBER;\n"
+      "  FUNCTION hit(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+      "    IF NOT g_hits.EXISTS(p) THEN\n      g_hits(p) := 0;\n    END IF;\n"
+      "    g_hits(p) := g_hits(p) + 1;\n    RETURN g_hits(p);\n  END;\n"
+      "  FUNCTION hit_n(p NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+      "    IF NOT g_nums.EXISTS(p) THEN\n      g_nums(p) := 0;\n    END IF;\n"
+      "    g_nums(p) := g_nums(p) + 1;\n    RETURN g_nums(p);\n  END;\n"
+      "  FUNCTION add_tot(n NUMBER) RETURN NUMBER IS\n  BEGIN\n    g_tot(1) := g_tot(1) + n;\n"
+      "    RETURN g_tot(1);\n  END;\n"
+      "  FUNCTION seen(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+      "    IF g_hits.EXISTS(p) THEN\n      RETURN g_hits(p);\n    END IF;\n    RETURN -1;\n  END;\n"
+      "  FUNCTION seen_n(p NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+      "    IF g_nums.EXISTS(p) THEN\n      RETURN g_nums(p);\n    END IF;\n    RETURN -1;\n  END;\n"
+      "  FUNCTION total RETURN NUMBER IS\n  BEGIN\n    RETURN g_tot(1);\n  END;\n"
+      "  PROCEDURE remember(p VARCHAR2) IS\n  BEGIN\n    g_seen := seen(p);\n  END;\n"
+      "  PROCEDURE put_call(p VARCHAR2) IS\n  BEGIN\n    g_hits(p) := 5;\n    remember(p);\n  END;\n"
+      "  FUNCTION last_seen RETURN NUMBER IS\n  BEGIN\n    RETURN g_seen;\n  END;\n"
+      "  PROCEDURE put_insert(p VARCHAR2) IS\n  BEGIN\n    g_hits(p) := 6;\n"
+      "    INSERT INTO res (s) VALUES (p);\n    g_hits(p) := g_hits(p) + 1;\n  END;\n"
+      "  PROCEDURE put_dynamic(p VARCHAR2) IS\n  BEGIN\n    g_hits(p) := 8;\n"
+      "    EXECUTE IMMEDIATE 'INSERT INTO res (s) VALUES (:1)' USING p;\n  END;\n"
+      "  FUNCTION grown RETURN NUMBER IS\n  BEGIN\n    g_tot.EXTEND;\n    g_tot(g_tot.LAST) := 9;\n"
+      "    RETURN g_tot.COUNT;\n  END;\n"
+      "  FUNCTION put_own(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n    g_hits(p) := 3;\n    RAISE NO_DATA_FOUND;\n"
+      "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      RETURN g_hits(p) * 10;\n  END;\n"
+      "  FUNCTION counted RETURN NUMBER IS\n  BEGIN\n    SELECT COUNT(*) INTO g_seen FROM res;\n"
+      "    RETURN last_seen + 1;\n  END;\n"
+      "  FUNCTION forget(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n    g_hits.DELETE(p);\n    RETURN seen(p);\n  END;\n"
+      "  FUNCTION put_count(p VARCHAR2) RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n    g_hits(p) := 1;\n"
+      "    INSERT INTO res (s) VALUES (p);\n    n := SQL%ROWCOUNT;\n    RETURN n * 10 + g_hits(p);\n  END;\n"
+      "END;");
+  // A trigger reading the package (a sibling of the routine) and one changing it, on what DML and dynamic SQL
+  // insert.
+  Execute("CREATE FUNCTION res_seen() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.s LIKE 'bump%' THEN "
+          "PERFORM PKG_ST_hit(NULL, NEW.s); ELSE NEW.n := (SELECT kvz_result FROM PKG_ST_seen(NULL, NEW.s)); END IF; "
+          "RETURN NEW; END $$");
+  Execute("CREATE TRIGGER res_seen BEFORE INSERT ON res FOR EACH ROW EXECUTE FUNCTION res_seen()");
+  const std::string Number = "SELECT trim_scale(kvz_result)::text FROM ";
+  const struct {
+    const char* Name;
+    std::string Run, Check, Oracle;
+  } Cases[] = {
+      {"by text, three calls", "", Number + "PKG_ST_hit(NULL, 'a')", "1"},
+      {"", "", Number + "PKG_ST_hit(NULL, 'a')", "2"},
+      {"", "", Number + "PKG_ST_hit(NULL, 'a')", "3"},
+      {"a sibling sees it", "", Number + "PKG_ST_seen(NULL, 'a')", "3"},
+      {"another key", "", Number + "PKG_ST_hit(NULL, 'b')", "1"},
+      {"by number, three calls", "", Number + "PKG_ST_hit_n(NULL, 4)", "1"},
+      {"", "", Number + "PKG_ST_hit_n(NULL, 4)", "2"},
+      {"", "", Number + "PKG_ST_hit_n(NULL, 4)", "3"},
+      {"", "", Number + "PKG_ST_seen_n(NULL, 4)", "3"},
+      {"a nested table's element", "", Number + "PKG_ST_add_tot(NULL, 1)", "1"},
+      {"", "", Number + "PKG_ST_add_tot(NULL, 1)", "2"},
+      {"", "", Number + "PKG_ST_add_tot(NULL, 1)", "3"},
+      {"", "", Number + "PKG_ST_total(NULL, NULL)", "3"},
+      {"extended and written", "", Number + "PKG_ST_grown(NULL, NULL)", "2"},
+      {"", "", Number + "PKG_ST_grown(NULL, NULL)", "3"},
+      {"written, then a routine called reads it", "SELECT PKG_ST_put_call('c')", Number + "PKG_ST_last_seen(NULL, NULL)",
+       "5"},
+      {"written, then a trigger of an INSERT reads it", "SELECT PKG_ST_put_insert('i')",
+       "SELECT trim_scale(n)::text FROM res WHERE s = 'i'", "6"},
+      {"", "", Number + "PKG_ST_seen(NULL, 'i')", "7"},
+      {"written, then a trigger of dynamic SQL reads it", "SELECT PKG_ST_put_dynamic('d')",
+       "SELECT trim_scale(n)::text FROM res WHERE s = 'd'", "8"},
+      {"written, then an error its own handler takes", "", Number + "PKG_ST_put_own(NULL, 'o')", "30"},
+      {"", "", Number + "PKG_ST_seen(NULL, 'o')", "3"},
+      {"selected into, then read by a routine called", "", Number + "PKG_ST_counted(NULL, NULL)", "3"},
+      {"", "", Number + "PKG_ST_last_seen(NULL, NULL)", "2"},
+      {"an element deleted", "", Number + "PKG_ST_forget(NULL, 'a')", "-1"},
+      {"", "", Number + "PKG_ST_seen(NULL, 'a')", "-1"},
+      {"written, then an INSERT counted", "", Number + "PKG_ST_put_count(NULL, 'n')", "11"},
+      {"a trigger of an INSERT writes it, the routine reads it after", "SELECT PKG_ST_put_insert('bump')",
+       Number + "PKG_ST_seen(NULL, 'bump')", "8"},
+  };
+  Execute("DELETE FROM res");
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (!C.Run.empty()) Execute(C.Run);
+    EXPECT_EQ(Scalar(C.Check), C.Oracle) << C.Check;
+  }
 }
 
 // A routine an anonymous block declares is the block's own: beside a schema function of the same name and parameters,

@@ -153,6 +153,32 @@ TEST_F(RecordsCursorsTest, ARecordStartsWithItsFieldsDefaults) {
                 "  FUNCTION label RETURN VARCHAR2 IS\n    b t_box;\n    l t_lot;\n  BEGIN\n"
                 "    RETURN b.code || b.dim.unit || '/' || l.box.code || l.box.dim.unit || l.n;\n  END;\nEND pkg_box;");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_BOX_label(NULL, NULL)"), "7cm/7cm1");
+  // A package's variables start as a routine's do: a record with its fields' defaults, a record field with its
+  // type's, at every depth; a scalar without an initial value NULL, a constant its value. A field counted up from
+  // its default keeps the count between calls.
+  CreatePackage("PKG_OPTS",
+                "PACKAGE pkg_opts AS\n  TYPE t_cur IS RECORD (code VARCHAR2(3) := 'EUR', rate NUMBER := 1);\n"
+                "  FUNCTION page RETURN NUMBER;\n  FUNCTION cur RETURN VARCHAR2;\n  FUNCTION next_call RETURN NUMBER;\n"
+                "  FUNCTION money RETURN VARCHAR2;\nEND pkg_opts;",
+                "PACKAGE BODY pkg_opts AS\n"
+                "  TYPE t_opts IS RECORD (page_size PLS_INTEGER := 50, cur VARCHAR2(3) := 'EUR', calls NUMBER := 0,\n"
+                "    money t_cur);\n  TYPE t_wrap IS RECORD (opts t_opts, tag VARCHAR2(5));\n"
+                "  g_opts t_opts;\n  g_wrap t_wrap;\n  g_n NUMBER;\n  g_k CONSTANT NUMBER := 3;\n"
+                "  FUNCTION page RETURN NUMBER IS\n  BEGIN\n    RETURN g_opts.page_size;\n  END;\n"
+                "  FUNCTION cur RETURN VARCHAR2 IS\n  BEGIN\n    RETURN g_opts.cur;\n  END;\n"
+                "  FUNCTION next_call RETURN NUMBER IS\n  BEGIN\n    g_opts.calls := g_opts.calls + 1;\n"
+                "    RETURN g_opts.calls;\n  END;\n"
+                "  FUNCTION money RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN g_opts.money.code || g_opts.money.rate || '/' || g_wrap.opts.page_size ||\n"
+                "      NVL(g_wrap.tag, '-') || '/' || NVL(TO_CHAR(g_n), 'null') || '/' || g_k;\n  END;\n"
+                "END pkg_opts;");
+  const std::string Number = "SELECT trim_scale(kvz_result)::text FROM ";
+  EXPECT_EQ(Scalar(Number + "PKG_OPTS_page(NULL, NULL)"), "50");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_OPTS_cur(NULL, NULL)"), "EUR");
+  EXPECT_EQ(Scalar(Number + "PKG_OPTS_next_call(NULL, NULL)"), "1");
+  EXPECT_EQ(Scalar(Number + "PKG_OPTS_next_call(NULL, NULL)"), "2");
+  EXPECT_EQ(Scalar(Number + "PKG_OPTS_page(NULL, NULL)"), "50");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_OPTS_money(NULL, NULL)"), "EUR1/50-/null/3");
   // The type is not written: the record declared of it is marked too.
   ExpectMarked("DECLARE\n  TYPE t_line IS RECORD (d DATE := SYSDATE);\n  r t_line;\nBEGIN\n  NULL;\nEND;",
                {"record field default SYSDATE at line 2", "type t_line that is not written at line 3"});
