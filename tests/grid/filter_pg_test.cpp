@@ -203,8 +203,9 @@ std::unique_ptr<TKalvSQLConnection> ProgramConnection(const kvz::testing::PgServ
 // the rows the server keeps: the rows read from a server are ordered as that server orders them, though connections
 // to databases of other orders were set up since, and once the connection they were read with is gone. A column of a
 // collation of its own (bytes in a Romanian database, Romanian ICU in a bytes one) and expressions over it or with
-// a COLLATE of their own are ordered by their collation. Rows whose server was gone before it could say how they
-// are ordered refuse a range instead of guessing.
+// a COLLATE of their own are ordered by their collation. Texts are upper-cased as the server's upper() does under the
+// same collation: ICU's full mappings ("Fuß" is "FUSS") for an ICU one. Rows whose server was gone before it could say
+// how they are ordered refuse a range instead of guessing.
 TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
   KVZ_REQUIRE_PG(srv);
   g_PostgreSQL = true;
@@ -223,9 +224,11 @@ TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
     server->executeDirect(std::string("CREATE DATABASE ") + d.name + " TEMPLATE template0 ENCODING 'UTF8' " + d.order);
   }
   const char* names[] = {"apă",  "Apa",   "arbore", "ăla",  "âine", "bec",   "becă", "beton", "țară",
-                         "ștampilă", "zebra", "Îngheț", "inel", "șa",  "sac",   "tac",  "a b",   "a-c"};
+                         "ștampilă", "zebra", "Îngheț", "inel", "șa",  "sac",   "tac",  "a b",   "a-c",
+                         "Fuß",  "FUSS",  "fusta",  "Straße", "zmeură", "înger", "șosea", "iarbă"};
   const char* cells[] = {"APA/BEC", "A/B",  "Ă/Â",  "S/Ț",    "ÎN/Z",  "Ș/T",        "!A/C", "Ă/",
-                         "/Ă",      "ĂLA",  "=ȘA",  "Â/ȘA",   "A/Ă",   "ȚARĂ;A/B&!APĂ", "B/BEC", "A B/A-C"};
+                         "/Ă",      "ĂLA",  "=ȘA",  "Â/ȘA",   "A/Ă",   "ȚARĂ;A/B&!APĂ", "B/BEC", "A B/A-C",
+                         "FUSS",    "ß",    "SS",   "=FUSS",  "FUSS/FUT", "STRASSE", "/SS", "!ß"};
   // the database's order, a column's own bytes and Romanian ICU orders, expressions that inherit them or name one
   const char* fields[] = {"t", "tc", "ti", "te", "tx", "tu"};
   const std::string rowsSql =
