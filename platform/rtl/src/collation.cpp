@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <string.h>
 
+#include <unicode/uiter.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 #include <unicode/uversion.h>
@@ -95,6 +96,50 @@ bool collationAvailable(const std::string& locale) {
   if (locale.starts_with('?')) return false;
   if (isIcu(locale)) return collations().icu(locale.substr(kIcu.size())) != nullptr;
   return collations().libc(locale) != static_cast<locale_t>(0);
+}
+
+CollationKeys::CollationKeys(const std::string& locale) {
+  if (locale.empty() || locale.starts_with('?')) return;
+  if (isIcu(locale))
+    icu_ = collations().icu(locale.substr(kIcu.size()));
+  else
+    libc_ = collations().libc(locale);
+}
+
+void CollationKeys::append(std::string& out, std::string_view s) {
+  // The collation's key, a zero byte no key holds, then the text itself: texts the collation holds equal are
+  // ordered by their bytes, as compareCollated breaks ties.
+  if (icu_) {
+    const auto* coll = static_cast<const UCollator*>(icu_);
+    UCharIterator it;
+    uiter_setUTF8(&it, s.data(), static_cast<int32_t>(s.size()));
+    uint32_t state[2] = {0, 0};
+    char part[256];
+    for (;;) {
+      UErrorCode status = U_ZERO_ERROR;
+      const int32_t n = ucol_nextSortKeyPart(coll, &it, state, reinterpret_cast<uint8_t*>(part), sizeof part, &status);
+      if (U_FAILURE(status)) break;
+      out.append(part, static_cast<std::size_t>(n));
+      if (n < static_cast<int32_t>(sizeof part)) break;
+    }
+    out += '\0';
+  } else if (libc_) {
+    buffer_.assign(s);
+    const auto loc = static_cast<locale_t>(libc_);
+    std::size_t at = out.size();
+    std::size_t room = s.size() * 4 + 16;
+    for (;;) {
+      out.resize(at + room);
+      const std::size_t n = strxfrm_l(out.data() + at, buffer_.c_str(), room, loc);
+      if (n < room) {
+        out.resize(at + n);
+        break;
+      }
+      room = n + 1;
+    }
+    out += '\0';
+  }
+  out.append(s);
 }
 
 std::string upperCaseCollated(std::string_view s, const std::string& locale) {
