@@ -7,7 +7,6 @@
 #include <locale.h>
 #include <string.h>
 
-#include <unicode/uiter.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 #include <unicode/uversion.h>
@@ -108,34 +107,43 @@ CollationKeys::CollationKeys(const std::string& locale) {
 
 void CollationKeys::append(std::string& out, std::string_view s) {
   // The collation's key, a zero byte no key holds, then the text itself: texts the collation holds equal are
-  // ordered by their bytes, as compareCollated breaks ties.
+  // ordered by their bytes, as compareCollated breaks ties. Keys run several times longer than their texts: the room
+  // guessed grows with the longest seen, so a key is rarely made twice.
   if (icu_) {
     const auto* coll = static_cast<const UCollator*>(icu_);
-    UCharIterator it;
-    uiter_setUTF8(&it, s.data(), static_cast<int32_t>(s.size()));
-    uint32_t state[2] = {0, 0};
-    char part[256];
-    for (;;) {
-      UErrorCode status = U_ZERO_ERROR;
-      const int32_t n = ucol_nextSortKeyPart(coll, &it, state, reinterpret_cast<uint8_t*>(part), sizeof part, &status);
-      if (U_FAILURE(status)) break;
-      out.append(part, static_cast<std::size_t>(n));
-      if (n < static_cast<int32_t>(sizeof part)) break;
+    UErrorCode status = U_ZERO_ERROR;
+    wide_.resize(s.size() + 1);
+    int32_t length = 0;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide_.data()), static_cast<int32_t>(wide_.size()), &length, s.data(),
+                         static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &status);
+    if (U_SUCCESS(status)) {
+      const std::size_t at = out.size();
+      for (;;) {
+        const std::size_t room = s.size() * ratio_ + 16;
+        out.resize(at + room);
+        const int32_t n = ucol_getSortKey(coll, reinterpret_cast<const UChar*>(wide_.data()), length,
+                                          reinterpret_cast<uint8_t*>(out.data() + at), static_cast<int32_t>(room));
+        if (n <= 0 || static_cast<std::size_t>(n) <= room) {
+          out.resize(n > 0 ? at + static_cast<std::size_t>(n) - 1 : at);  // its own terminating zero left out
+          break;
+        }
+        ratio_ = static_cast<std::size_t>(n) / (s.size() + 1) + 2;
+      }
     }
     out += '\0';
   } else if (libc_) {
     buffer_.assign(s);
     const auto loc = static_cast<locale_t>(libc_);
-    std::size_t at = out.size();
-    std::size_t room = s.size() * 4 + 16;
+    const std::size_t at = out.size();
     for (;;) {
+      const std::size_t room = s.size() * ratio_ + 16;
       out.resize(at + room);
       const std::size_t n = strxfrm_l(out.data() + at, buffer_.c_str(), room, loc);
       if (n < room) {
         out.resize(at + n);
         break;
       }
-      room = n + 1;
+      ratio_ = n / (s.size() + 1) + 2;
     }
     out += '\0';
   }

@@ -19,7 +19,9 @@ public:
 private:
   const void* icu_ = nullptr;   // the ICU collator, when the order is one of ICU's
   void* libc_ = nullptr;        // the C library locale, when the order is one of the C library's
-  std::string buffer_;
+  std::string buffer_;     // the text, zero-terminated for the C library
+  std::u16string wide_;    // the text for ICU
+  std::size_t ratio_ = 4;  // bytes of key per byte of text guessed
 };
 // The upper case a server gives a text of a field ordered by the named order (its upper()): a to z alone for "C", the
 // full mappings of the locale for ICU's orders ("ß" is "SS"), one character for one otherwise.
