@@ -1055,7 +1055,11 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
                 ++Sorted;
               }
               if (Db.Name == std::string("kvzsort_icu") && Detailed && !OnServer && Field == std::string("DEN"))
+              {
+                V->first();
+                pf::ui::test::pump(2);
                 listforms_test::Render(*F.Grid, "list_sorted_by_title_click");
+              }
             }
             // type-ahead on the first column, sorted up by it again as the list sorts it
             const pf::rtl::Point Title = F.Grid->cellRect(F.Grid->dataToRawCol(0), 0).center();
