@@ -874,7 +874,8 @@ void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
     if (FSearchText.empty()) {
       if (key == ui::VK_RIGHT && ctrl) {
         if (!value.empty()) {
-          char32_t c = static_cast<unsigned char>(value[0]);
+          std::size_t at = 0;
+          char32_t c = rtl::utf8::next(value, at);  // the whole first letter, however many bytes it takes
           keyPress(c);
         }
         return;

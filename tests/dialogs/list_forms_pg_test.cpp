@@ -986,7 +986,7 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
   struct Typed {
     const char* Keys;  // typed into the list's grid, whose first column is DEN
     const char* Begins;  // what the server finds the row by
-  } TypeAhead[] = {{"î", "Î"}, {"șo", "ȘO"}, {"z", "Z"}, {"ia", "IA"}, {"ăl", "ĂL"}, {"a", "A"}};
+  } TypeAhead[] = {{"î", "Î"}, {"șo", "ȘO"}, {"z", "Z"}, {"ia", "IA"}, {"ăl", "ĂL"}, {"a", "A"}, {"iarb", "IARB"}};
   int Sorted = 0, Found = 0;
   for (const Database& Db : Databases) {
     SCOPED_TRACE(Db.Name);
@@ -1082,6 +1082,13 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
               const pf::rtl::Value First = Conn->execScalar(std::string("SELECT den FROM t WHERE cod <> 2 AND upper(den) LIKE '") +
                                                             T.Begins + "%' ORDER BY den LIMIT 1");
               EXPECT_EQ(V->fieldByName("DEN").asString(), First.asString());
+              // Right takes the row's next letter whole, a Romanian one as much as any
+              const std::string Before = F.Grid->SearchText();
+              pf::ui::test::key(*F.Grid, pf::ui::VK_RIGHT);
+              pf::ui::test::pump(1);
+              const std::string After = F.Grid->SearchText();
+              EXPECT_TRUE(pf::rtl::utf8::isValid(After)) << After;
+              EXPECT_EQ(pf::rtl::utf8::length(After), pf::rtl::utf8::length(Before) + 1) << Before << " " << After;
               ++Found;
             }
           });
