@@ -11,6 +11,7 @@
 #include <unicode/ustring.h>
 #include <unicode/uversion.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -156,6 +157,24 @@ std::string upperCaseCollated(std::string_view s, const std::string& locale) {
   if (name.starts_with('?')) name.remove_prefix(1);
   if (!name.starts_with(kIcu) || s.empty()) return ansiUpperCase(s);
   const std::string icuLocale(name.substr(kIcu.size()));
+  // A letter's full upper case is its simple one but for the few letters that become two or more ("ß", the
+  // ligatures, some Greek), and but for the languages that treat an i or Greek accents their own way: a text
+  // without those needs no ICU.
+  const std::string_view language = std::string_view(icuLocale).substr(0, icuLocale.find_first_of("-_"));
+  if (language != "tr" && language != "az" && language != "lt" && language != "el") {
+    bool plain = true;
+    for (std::size_t i = 0; i < s.size() && plain;) {
+      if (static_cast<unsigned char>(s[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      const char32_t c = utf8::next(s, i);
+      plain = !(c == 0xDF || c == 0x149 || c == 0x1F0 || c == 0x390 || c == 0x3B0 || c == 0x587 ||
+                (c >= 0x1E96 && c <= 0x1E9A) || (c >= 0x1F50 && c <= 0x1FFF) || (c >= 0xFB00 && c <= 0xFB17) ||
+                c == 0xFFFD);
+    }
+    if (plain) return ansiUpperCase(s);
+  }
   // UTF-8 to UTF-16, the full upper case of ICU, and back.
   std::u16string wide(s.size() + 1, u'\0');
   int32_t wideLength = 0;
