@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvDBSearchTable.h"
 #include "data/KalvSQLConnection.h"
+#include "pf/db/cachedupdates.h"
 #include "pf/db/errors.h"
+#include "pf/db/indexes.h"
 #include "pf/db/field.h"
 #include "pf/db/memdata.h"
 #include "pf/os/process.h"
@@ -402,6 +405,20 @@ void CheckFieldText(Field* F, std::string& Text) {
   }
 }
 
+std::optional<std::string> IndexTextOrder(const pf::db::Field& F) {
+  // A server's text columns (and its text expressions) arrive as strings or as memos.
+  const pf::db::FieldType T = F.dataType();
+  if (!pf::db::isStringType(T) && T != pf::db::ftMemo && T != pf::db::ftWideMemo) return std::nullopt;
+  const auto* Rows = dynamic_cast<const pf::db::SqlDataSet*>(F.dataSet());
+  if (!Rows || Rows->textCollationDriver().empty()) return std::nullopt;
+  std::string Order = FieldTextOrder(F);
+  // An order this process cannot reproduce exactly (another version of ICU's rules, say) still sorts closer to the
+  // server's than any other; one it does not have at all leaves the rows as rows of no server.
+  if (Order.starts_with('?')) Order.erase(0, 1);
+  if (!collationAvailable(Order)) return std::nullopt;
+  return Order;
+}
+
 bool EnsureSortIndex(pf::db::DataSet* D, const std::string& FieldName, bool CreateIt, bool Descending) {
   auto* M = dynamic_cast<pf::db::CustomMemData*>(D);
   if (!M) return false;
@@ -412,9 +429,14 @@ bool EnsureSortIndex(pf::db::DataSet* D, const std::string& FieldName, bool Crea
     pf::db::IndexDef Def;
     Def.name = Name;
     Def.fields = FieldName;
-    // Texts sort ignoring case, as type-ahead matches them: "abel" sorts beside "Abel", not after "Zorica".
-    if (const pf::db::Field* F = M->findField(FieldName); F && pf::db::isStringType(F->dataType()))
-      Def.caseInsFields = FieldName;
+    // Texts read from a server stand as its ORDER BY gives them; texts of no server sort ignoring case, as
+    // type-ahead matches them: "abel" beside "Abel", not after "Zorica".
+    if (const pf::db::Field* F = M->findField(FieldName)) {
+      if (std::optional<std::string> Order = IndexTextOrder(*F))
+        Def.textOrders.emplace_back(FieldName, *Order);
+      else if (pf::db::isStringType(F->dataType()))
+        Def.caseInsFields = FieldName;
+    }
     if (Descending) {
       Def.descFields = FieldName;
       Def.options = pf::db::ixDescending | pf::db::ixDescNullsLast;
@@ -440,10 +462,25 @@ void SortDataSetByField(pf::db::DataSet* D, const std::string& FieldName, bool D
   if (M->active() && Old.empty()) M->first();
 }
 
+namespace {
+
+// The text a typed beginning is looked for as. A collation of a language puts a word in small letters before the
+// same word with capitals, and a beginning before every longer word: searched for in small letters, a beginning
+// lands on the first word that starts with it in any case. Bytes put capitals first: the text is searched as typed.
+std::string NearestProbe(const pf::db::CustomMemData& M, const std::string& V) {
+  const pf::db::IndexDef* Def = M.indexDefs().findDef(M.indexName());
+  if (!Def) return V;
+  const pf::db::KeySpec Key = pf::db::keySpecOf(*Def);
+  if (Key.empty() || !Key[0].collated || Key[0].collation.empty() || Key[0].collation == "C") return V;
+  return ansiLowerCase(V);
+}
+
+}  // namespace
+
 void FindNearestValue(pf::db::DataSet* D, const std::string& V) {
   if (dynamic_cast<TKalvDBSearchTable*>(D)) return;
   try {
-    if (auto* M = dynamic_cast<pf::db::CustomMemData*>(D)) M->findNearest({Value(V)});
+    if (auto* M = dynamic_cast<pf::db::CustomMemData*>(D)) M->findNearest({Value(NearestProbe(*M, V))});
   } catch (...) {
   }
 }

@@ -72,6 +72,9 @@ void TextToFieldValue(pf::db::Field* Field, const std::string& Text, const pf::r
 void CheckFieldText(pf::db::Field* Field, std::string& Text);
 
 // --- sort indexes
+// The order a client index gives a text field: for rows read from a server, the order that server gives them (its
+// column's or expression's collation, FieldTextOrder); none for rows of no server, which sort ignoring case.
+std::optional<std::string> IndexTextOrder(const pf::db::Field& Field);
 // Whether the client index of the field and direction (FieldName + "__IdxA" / "__IdxD") exists, made when asked.
 bool EnsureSortIndex(pf::db::DataSet* DataSet, const std::string& FieldName, bool CreateIt, bool Descending);
 void SortDataSetByField(pf::db::DataSet* DataSet, const std::string& FieldName, bool Descending);

@@ -790,11 +790,13 @@ int TKalvDBCustomGrid::SearchMatchPos(const std::string& Value) {
 
 void SearchTextKey(std::string& Text, char32_t Key, const db::Field& Field, bool ChangeCase) {
   if (Key == 8) {
+    // the last character, however many bytes it takes
+    while (!Text.empty() && (static_cast<unsigned char>(Text.back()) & 0xC0) == 0x80) Text.pop_back();
     if (!Text.empty()) Text.pop_back();
-  } else if (Key >= 32 && Key <= 255 && Field.isValidChar(Key)) {
-    char ch = static_cast<char>(Key);
-    if (Text.empty() && ChangeCase && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    Text += ch;
+  } else if (Key >= 32 && Key != 127 && Key <= 0x10FFFF && Field.isValidChar(Key)) {
+    // Every letter a word of the rows may begin with is typed, Romanian ones (ă, î, ș) included.
+    if (Text.empty() && ChangeCase && Key >= U'a' && Key <= U'z') Key = Key - U'a' + U'A';
+    rtl::utf8::append(Text, Key);
   }
 }
 
@@ -829,7 +831,9 @@ void TKalvDBCustomGrid::keyPress(char32_t& ch) {
   db::DataSet* ds = DataSet();
   if (dataLink().active() && ds && selectedIndex() >= 0 && selectedIndex() < Columns().count()) {
     RecorderKeyChar(ch, 0, KeysBuffer);
-    if ((ch == 8 || (ch >= 32 && ch <= 127)) && col() > 0 && !editorMode()) {
+    // Every printable character, a Romanian letter as much as a Latin one: the search grid's own type-ahead takes
+    // the same ones, and the two search texts stay one.
+    if ((ch == 8 || (ch >= 32 && ch != 127)) && col() > 0 && !editorMode()) {
       TKalvDBColumn* c = Column(col() - 1);
       if (c->Sortable && FSortedColumn != c) SetSortedColumn(c);
       if (!IsDateField(c->field()) && FSortedColumn == c) {
@@ -870,7 +874,8 @@ void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
     if (FSearchText.empty()) {
       if (key == ui::VK_RIGHT && ctrl) {
         if (!value.empty()) {
-          char32_t c = static_cast<unsigned char>(value[0]);
+          std::size_t at = 0;
+          char32_t c = rtl::utf8::next(value, at);  // the whole first letter, however many bytes it takes
           keyPress(c);
         }
         return;

@@ -152,7 +152,12 @@ void TKalvDBSearchGrid::keyDown(int& key, ui::ShiftState shift) {
       return;
     }
     if (key == ui::VK_RIGHT) {
-      if (FSearch.size() < value.size() && FExactMatch) FSearch += value[FSearch.size()];
+      if (FSearch.size() < value.size() && FExactMatch) {
+        // the value's next letter whole
+        std::size_t at = FSearch.size();
+        rtl::utf8::next(value, at);
+        FSearch += value.substr(FSearch.size(), at - FSearch.size());
+      }
       RepaintSearchCells();
       key = 0;
       return;
@@ -174,7 +179,8 @@ void TKalvDBSearchGrid::keyDown(int& key, ui::ShiftState shift) {
   }
   if (key == ui::VK_RIGHT && ctrl) {
     if (!value.empty()) {
-      char32_t c = static_cast<unsigned char>(value[0]);
+      std::size_t at = 0;
+      char32_t c = rtl::utf8::next(value, at);  // the whole first letter, however many bytes it takes
       keyPress(c);
     }
     key = 0;

@@ -16,6 +16,7 @@
 #include "pf/ui/messages.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/collation.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
@@ -227,10 +228,11 @@ const std::string& CollationOf(const pf::db::Field& f) { return FieldTextOrder(f
 
 // As the server compares the upper-cased text: X/ begins with X, /Y ends with Y, and X/Y lies between "X%" and "Y%"
 // in the order of the collation of the server the rows come from.
-// A collation of the C library's "C" locale upper-cases only the letters a to z, on the server too.
+// The text is upper-cased as the server's upper() does under the same collation: a to z alone for the "C" locale,
+// ICU's full mappings for an ICU collation ("Fuß" is "FUSS" there), one letter for one otherwise.
 bool MatchText(const TFilterTerm& t, const pf::db::Field& f) {
   const std::string& order = CollationOf(f);
-  std::string v = order == "C" ? rtl::upperCase(f.asString()) : Upper(f.asString());
+  const std::string v = rtl::upperCaseCollated(f.asString(), order);
   if (!t.HasRange) return t.Exact ? v == t.Low : Contains(v, t.Low);
   if (t.Low.empty()) return v.ends_with(t.High);
   if (t.High.empty()) return StartsWith(v, t.Low);

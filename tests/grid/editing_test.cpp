@@ -528,34 +528,53 @@ TEST(GridSelection, ClonaRoundTrip) {
   g_SettingsFolder = old;
 }
 
+// Clicks on a column's title, as the user clicks it, sort up, down, leave the order, and up again. Rows of no server
+// (a memory table) sort ignoring case, by their letters' codes: Romanian letters after z, as ever.
 TEST(GridSorting, TitleCycle) {
-  EditFixture f(10);
+  EditFixture f(0);
+  const char* names[] = {"zmeură", "înger", "Șosea", "iarbă", "Abel", "abel2", "Zorica", "ăla", "Mara"};
+  int key = 0;
+  for (const char* n : names)
+    f.table.appendRecord({++key, std::string(n), pf::rtl::Decimal::fromString("1"), std::string("Cluj")});
   TKalvDBColumn* c = f.grid->Column(1);
   c->Sortable = true;
   int changes = 0;
   f.grid->OnSortedOrderChanged = [&](pf::rtl::Component*) { ++changes; };
-  f.grid->SetSortedColumn(c);
-  EXPECT_EQ(c->SortedWay(), 1);
-  f.table.first();
-  EXPECT_EQ(f.table.fieldByName("NAME").asString(), "Name 1");
-  f.grid->SetSortedColumn(c);
-  EXPECT_EQ(c->SortedWay(), 2);
-  f.table.first();
-  EXPECT_EQ(f.table.fieldByName("NAME").asString(), "Name 9");
-  f.grid->SetSortedColumn(c);
-  EXPECT_EQ(c->SortedWay(), 0);
-  f.grid->SetSortedColumn(c);
-  EXPECT_EQ(c->SortedWay(), 1);
+  const auto title = [&](int column) { return f.grid->cellRect(f.grid->dataToRawCol(column), 0).center(); };
+  const auto shown = [&] {
+    std::vector<std::string> rows;
+    for (f.table.first(); !f.table.eof(); f.table.next()) rows.push_back(f.table.fieldByName("NAME").asString());
+    return rows;
+  };
+  const std::vector<std::string> up = {"Abel", "abel2", "iarbă", "Mara", "zmeură", "Zorica", "înger", "ăla", "Șosea"};
+  const std::vector<std::string> down(up.rbegin(), up.rend());
+  const struct {
+    int way;
+    const std::vector<std::string>* rows;  // nothing: the order stays as it was
+  } clicks[] = {{1, &up}, {2, &down}, {0, nullptr}, {1, &up}};
+  std::vector<std::string> before = shown();
+  for (const auto& click : clicks) {
+    ui::test::click(*f.grid, title(1));
+    ui::test::pump(2);
+    EXPECT_EQ(f.grid->SortedColumn(), c);
+    EXPECT_EQ(c->SortedWay(), click.way);
+    EXPECT_EQ(shown(), click.rows ? *click.rows : before);
+    before = shown();
+  }
   EXPECT_EQ(changes, 4);
-  f.grid->SetSortedColumn(f.grid->Column(2));  // not sortable: nothing
+  ui::test::click(*f.grid, title(2));  // not sortable: nothing
+  ui::test::pump(2);
   EXPECT_EQ(changes, 4);
+  EXPECT_EQ(f.grid->SortedColumn(), c);
   f.grid->SkipSortedWay = true;
   TKalvDBColumn* d = f.grid->Column(3);
   d->Sortable = true;
-  f.grid->SetSortedColumn(d);
+  ui::test::click(*f.grid, title(3));
+  ui::test::pump(2);
   EXPECT_EQ(f.grid->SortedColumn(), d);
   EXPECT_EQ(d->SortedWay(), 0);
   EXPECT_EQ(c->SortedWay(), 0);
+  EXPECT_EQ(shown(), up);
 }
 
 TEST(GridSorting, ReadOnlyOnEmpty) {

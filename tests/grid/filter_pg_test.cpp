@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/KalvDBCtrlUtils.h"
 #include "data/KalvSQLConnection.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "pf/db/connection.h"
@@ -203,8 +204,10 @@ std::unique_ptr<TKalvSQLConnection> ProgramConnection(const kvz::testing::PgServ
 // the rows the server keeps: the rows read from a server are ordered as that server orders them, though connections
 // to databases of other orders were set up since, and once the connection they were read with is gone. A column of a
 // collation of its own (bytes in a Romanian database, Romanian ICU in a bytes one) and expressions over it or with
-// a COLLATE of their own are ordered by their collation. Rows whose server was gone before it could say how they
-// are ordered refuse a range instead of guessing.
+// a COLLATE of their own are ordered by their collation. Texts are upper-cased as the server's upper() does under the
+// same collation: ICU's full mappings ("Fuß" is "FUSS") for an ICU one. Rows whose server was gone before it could say
+// how they are ordered refuse a range instead of guessing. Sorted by a field, as a click on its column's title sorts
+// them, the rows stand as the server's ORDER BY of that field gives them, up and down.
 TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
   KVZ_REQUIRE_PG(srv);
   g_PostgreSQL = true;
@@ -223,9 +226,11 @@ TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
     server->executeDirect(std::string("CREATE DATABASE ") + d.name + " TEMPLATE template0 ENCODING 'UTF8' " + d.order);
   }
   const char* names[] = {"apă",  "Apa",   "arbore", "ăla",  "âine", "bec",   "becă", "beton", "țară",
-                         "ștampilă", "zebra", "Îngheț", "inel", "șa",  "sac",   "tac",  "a b",   "a-c"};
+                         "ștampilă", "zebra", "Îngheț", "inel", "șa",  "sac",   "tac",  "a b",   "a-c",
+                         "Fuß",  "FUSS",  "fusta",  "Straße", "zmeură", "înger", "șosea", "iarbă"};
   const char* cells[] = {"APA/BEC", "A/B",  "Ă/Â",  "S/Ț",    "ÎN/Z",  "Ș/T",        "!A/C", "Ă/",
-                         "/Ă",      "ĂLA",  "=ȘA",  "Â/ȘA",   "A/Ă",   "ȚARĂ;A/B&!APĂ", "B/BEC", "A B/A-C"};
+                         "/Ă",      "ĂLA",  "=ȘA",  "Â/ȘA",   "A/Ă",   "ȚARĂ;A/B&!APĂ", "B/BEC", "A B/A-C",
+                         "FUSS",    "ß",    "SS",   "=FUSS",  "FUSS/FUT", "STRASSE", "/SS", "!ß"};
   // the database's order, a column's own bytes and Romanian ICU orders, expressions that inherit them or name one
   const char* fields[] = {"t", "tc", "ti", "te", "tx", "tu"};
   const std::string rowsSql =
@@ -238,6 +243,7 @@ TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
     std::unique_ptr<TKalvSQLConnection> conns[count];
     db::Query rows[count];
     std::vector<std::set<int>> byServer[count][std::size(fields)];
+    std::vector<std::string> sortedByServer[count][std::size(fields)][2];  // up, down
     for (std::size_t i = 0; i < count; ++i) {
       conns[i] = ProgramConnection(srv, databases[i].name);
       conns[i]->executeDirect("CREATE TABLE t (k int, t varchar(30), tc varchar(30) COLLATE \"C\", "
@@ -260,6 +266,14 @@ TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
           for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
           byServer[i][f].push_back(got);
         }
+      for (std::size_t f = 0; f < std::size(fields); ++f)
+        for (const bool down : {false, true}) {
+          db::Query q;
+          q.setConnection(conns[i].get());
+          q.setSql("SELECT " + std::string(fields[f]) + " FROM (" + rowsSql + ") s ORDER BY 1" + (down ? " DESC" : ""));
+          q.open();
+          for (q.first(); !q.eof(); q.next()) sortedByServer[i][f][down].push_back(q.fields(0)->asString());
+        }
     }
     const auto kept = [&](db::Query& q, const char* field, const char* cell) {
       std::set<int> k;
@@ -275,6 +289,14 @@ TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
         for (std::size_t f = 0; f < std::size(fields); ++f)
           for (std::size_t c = 0; c < std::size(cells); ++c)
             EXPECT_EQ(kept(rows[i], fields[f], cells[c]), byServer[i][f][c]) << fields[f] << " " << cells[c];
+        for (std::size_t f = 0; f < std::size(fields); ++f)
+          for (const bool down : {false, true}) {
+            SortDataSetByField(&rows[i], fields[f], down);
+            std::vector<std::string> sorted;
+            for (rows[i].first(); !rows[i].eof(); rows[i].next())
+              sorted.push_back(rows[i].fieldByName(fields[f]).asString());
+            EXPECT_EQ(sorted, sortedByServer[i][f][down]) << fields[f] << (down ? " down" : " up");
+          }
       }
       for (auto& conn : conns) conn.reset();
     }

@@ -76,6 +76,12 @@ KeySpec keySpecOf(const IndexDef& def) {
     k.descending = (def.options & ixDescending) != 0 || listed(desc, name);
     k.caseInsensitive = (def.options & ixCaseInsensitive) != 0 || listed(ci, name);
     k.nullsLast = k.descending && (def.options & ixDescNullsLast) != 0;
+    for (const auto& [field, order] : def.textOrders)
+      if (rtl::sameText(field, name)) {
+        k.collated = true;
+        k.collation = order;
+        k.caseInsensitive = false;
+      }
     spec.push_back(std::move(k));
   }
   return spec;

@@ -248,7 +248,7 @@ int CustomMemData::compareRows(std::uint32_t a, std::uint32_t b) const {
       c = na ? -1 : 1;
       if (k.nullsLast) c = -c;
     } else {
-      c = store_->compare(a, b, col, k.caseInsensitive);
+      c = k.collated ? store_->compareCollated(a, b, col, k.collation) : store_->compare(a, b, col, k.caseInsensitive);
       if (k.descending) c = -c;
     }
     if (c != 0) return c;
@@ -262,7 +262,7 @@ std::vector<Value> CustomMemData::probeOf(const std::vector<Value>& key) const {
   probe.reserve(parts);
   for (std::size_t i = 0; i < parts; ++i) {
     probe.push_back(store_->toColumnKind(key[i], keyCols_[i]));
-    if (key_[i].caseInsensitive && probe.back().isString()) {
+    if (key_[i].caseInsensitive && !key_[i].collated && probe.back().isString()) {
       std::string s = *probe.back().getIf<std::string>();
       for (char& ch : s)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
@@ -292,7 +292,9 @@ int CustomMemData::compareRowToKey(std::uint32_t row, const std::vector<Value>& 
       case Storage::String: {
         const std::string_view s = store_->stringView(row, col);
         const std::string_view ks = *probe[i].getIf<std::string>();
-        if (partialStrings && i + 1 == parts) {
+        if (k.collated) {
+          c = rtl::compareCollated(s, ks, k.collation);
+        } else if (partialStrings && i + 1 == parts) {
           const std::string_view head = s.substr(0, std::min(s.size(), ks.size()));
           c = k.caseInsensitive ? compareTextToUpper(head, ks) : head.compare(ks);
         } else {
@@ -360,7 +362,8 @@ void CustomMemData::sortView() {
   std::vector<detail::SortPart> parts;
   parts.reserve(key_.size());
   for (std::size_t i = 0; i < key_.size(); ++i)
-    parts.push_back({keyCols_[i], key_[i].descending, key_[i].caseInsensitive, key_[i].nullsLast});
+    parts.push_back({keyCols_[i], key_[i].descending, key_[i].caseInsensitive, key_[i].nullsLast,
+                     key_[i].collated ? &key_[i].collation : nullptr});
   detail::sortRows(view_.list(), *store_, parts);
   buildSearchKeys();
 }
@@ -736,7 +739,8 @@ void CustomMemData::buildSearchKeys() {
   searchUsable_ = false;
   searchKeys_.clear();
   searchCommon_.clear();
-  if (key_.empty() || key_[0].descending || view_.size() < SearchKeysFrom) return;
+  // A collation orders texts otherwise than their bytes: the records decide.
+  if (key_.empty() || key_[0].descending || key_[0].collated || view_.size() < SearchKeysFrom) return;
   const int col = keyCols_[0];
   const Storage storage = store_->column(col).storage;
   const bool fold = key_[0].caseInsensitive;
@@ -950,6 +954,9 @@ int CustomMemData::indexedLocate(const std::vector<Field*>& fs, const std::vecto
     const Storage st = store_->column(keyCols_[i]).storage;
     if (!indexComparable(keyValues[i], st)) return NotIndexed;
     if (st == Storage::String && key_[i].caseInsensitive != ci) return NotIndexed;
+    // A collation holds two texts equal only when their bytes are (its ties are broken by them), so it finds a whole
+    // text; texts that begin alike need not stand together in its order.
+    if (st == Storage::String && key_[i].collated && (ci || partial)) return NotIndexed;
     if (partial && (keyValues[i].isNull() || (ci && !isAscii(*keyValues[i].getIf<std::string>())))) return NotIndexed;
   }
   if (view_.empty()) return -1;

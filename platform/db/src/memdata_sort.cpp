@@ -4,10 +4,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "memdata_store.h"
+#include "pf/rtl/collation.h"
 #include "pf/rtl/strings.h"
 
 // Each row gets a 64-bit key per index part (an order-preserving image of the value, or eight bytes of a string
@@ -97,7 +99,8 @@ private:
   Storage storage(std::size_t part) const { return store_.column(parts_[part].col).storage; }
 
   // How the strings of a part are read: from the records as they are, from the records upper-casing ASCII
-  // letters on the way (case-insensitive, nothing beyond ASCII), or from upper-cased copies.
+  // letters on the way (case-insensitive, nothing beyond ASCII), or from copies: upper-cased ones, or the sort keys
+  // of the part's collation.
   enum class Text { Unknown, Plain, FoldAscii, Copies };
 
   Text textMode(std::size_t part) {
@@ -105,7 +108,9 @@ private:
     if (m != Text::Unknown) return m;
     const SortPart& p = parts_[part];
     m = Text::Plain;
-    if (p.caseInsensitive && storage(part) == Storage::String) {
+    if (p.collation && storage(part) == Storage::String) {
+      m = Text::Copies;
+    } else if (p.caseInsensitive && storage(part) == Storage::String) {
       m = Text::FoldAscii;
       for (std::uint32_t row : rows_) {
         const std::string_view s = store_.stringView(row, p.col);
@@ -127,7 +132,7 @@ private:
     return modes_[part] == Text::FoldAscii ? upperStringKey(s, depth) : stringKey(s, depth);
   }
 
-  // Upper-cased copies of a part's strings, by input position.
+  // Upper-cased copies of a part's strings, or their collation's sort keys, by input position.
   const std::vector<std::string_view>& views(std::size_t part) {
     auto& v = views_[part];
     if (!v.empty() || rows_.empty()) return v;
@@ -137,11 +142,15 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> spans(rows_.size());
     std::size_t total = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) total += store_.stringView(rows_[i], p.col).size();
-    buf.reserve(total + total / 8);
+    buf.reserve(p.collation ? total * 4 : total + total / 8);
+    std::optional<rtl::CollationKeys> keys;
+    if (p.collation) keys.emplace(*p.collation);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       const std::string_view s = store_.stringView(rows_[i], p.col);
       const std::size_t at = buf.size();
-      if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      if (keys) {
+        keys->append(buf, s);
+      } else if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         for (char ch : s) buf += upperAscii(ch);
       } else {
         buf += rtl::ansiUpperCase(s);
@@ -287,7 +296,7 @@ int compareRowsBy(const RowStore& store, const std::vector<SortPart>& parts, std
       c = na ? -1 : 1;
       if (k.nullsLast) c = -c;
     } else {
-      c = sgn(store.compare(a, b, k.col, k.caseInsensitive));
+      c = sgn(k.collation ? store.compareCollated(a, b, k.col, *k.collation) : store.compare(a, b, k.col, k.caseInsensitive));
       if (k.descending) c = -c;
     }
     if (c != 0) return c;

@@ -2,6 +2,7 @@
 // Ordering rows of a row store by an index key.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pf::db::detail {
@@ -13,10 +14,11 @@ struct SortPart {
   bool descending = false;
   bool caseInsensitive = false;
   bool nullsLast = false;
+  const std::string* collation = nullptr;  // texts ordered by this collation (rtl::compareCollated)
 };
 
 // Sorts live rows by the parts (nulls first unless nullsLast, descending parts reversed, case-insensitive parts
-// compared by their upper case), rows equal on every part by row id: the same total order as comparing rows one
+// compared by their upper case, collated parts by their collation's sort keys), rows equal on every part by row id: the same total order as comparing rows one
 // part after the other.
 void sortRows(std::vector<std::uint32_t>& rows, const RowStore& store, const std::vector<SortPart>& parts);
 

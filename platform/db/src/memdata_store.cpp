@@ -827,6 +827,15 @@ int RowStore::compare(std::uint32_t a, std::uint32_t b, int col, bool caseInsens
   return 0;
 }
 
+int RowStore::compareCollated(std::uint32_t a, std::uint32_t b, int col, const std::string& collation) const {
+  if (column(col).storage != Storage::String) return compare(a, b, col, false);
+  const std::uint8_t* ra = record(a);
+  const std::uint8_t* rb = record(b);
+  const bool na = isNullIn(ra, col), nb = isNullIn(rb, col);
+  if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+  return sgn(rtl::compareCollated(varIn(ra, col), varIn(rb, col), collation));
+}
+
 // --- change log ---
 
 const RowStore::LogEntry* RowStore::logEntry(std::uint32_t row) const {

@@ -176,6 +176,8 @@ public:
   }
   // Order of two rows on one column (nulls first); caseInsensitive applies to strings.
   int compare(std::uint32_t a, std::uint32_t b, int col, bool caseInsensitive) const;
+  // Texts by a collation (rtl::compareCollated); other kinds as compare does.
+  int compareCollated(std::uint32_t a, std::uint32_t b, int col, const std::string& collation) const;
   // Converts a value to what the column stores (string for String, int64 for Int ...); Null stays Null.
   rtl::Value toColumnKind(const rtl::Value& v, int col) const;
   // The cell that stores a value in the column; a value of another kind is converted into `scratch`, which the

@@ -1,14 +1,17 @@
 // Texts in the order of a database server's collation: a libc locale compared as the C library compares it, an ICU
 // locale as ICU compares it (the library a server of this system's platform links, opened the way the server opens
 // it), ties broken byte by byte as a server breaks them for its deterministic collations.
+#include "pf/rtl/collation.h"
 #include "pf/rtl/strings.h"
 
 #include <locale.h>
 #include <string.h>
 
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 #include <unicode/uversion.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -93,6 +96,113 @@ bool collationAvailable(const std::string& locale) {
   if (locale.starts_with('?')) return false;
   if (isIcu(locale)) return collations().icu(locale.substr(kIcu.size())) != nullptr;
   return collations().libc(locale) != static_cast<locale_t>(0);
+}
+
+CollationKeys::CollationKeys(const std::string& locale) {
+  if (locale.empty() || locale.starts_with('?')) return;
+  if (isIcu(locale))
+    icu_ = collations().icu(locale.substr(kIcu.size()));
+  else
+    libc_ = collations().libc(locale);
+}
+
+void CollationKeys::append(std::string& out, std::string_view s) {
+  // The collation's key, a zero byte no key holds, then the text itself: texts the collation holds equal are
+  // ordered by their bytes, as compareCollated breaks ties. Keys run several times longer than their texts: the room
+  // guessed grows with the longest seen, so a key is rarely made twice.
+  if (icu_) {
+    const auto* coll = static_cast<const UCollator*>(icu_);
+    UErrorCode status = U_ZERO_ERROR;
+    wide_.resize(s.size() + 1);
+    int32_t length = 0;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide_.data()), static_cast<int32_t>(wide_.size()), &length, s.data(),
+                         static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &status);
+    if (U_SUCCESS(status)) {
+      const std::size_t at = out.size();
+      for (;;) {
+        const std::size_t room = s.size() * ratio_ + 16;
+        out.resize(at + room);
+        const int32_t n = ucol_getSortKey(coll, reinterpret_cast<const UChar*>(wide_.data()), length,
+                                          reinterpret_cast<uint8_t*>(out.data() + at), static_cast<int32_t>(room));
+        if (n <= 0 || static_cast<std::size_t>(n) <= room) {
+          out.resize(n > 0 ? at + static_cast<std::size_t>(n) - 1 : at);  // its own terminating zero left out
+          break;
+        }
+        ratio_ = static_cast<std::size_t>(n) / (s.size() + 1) + 2;
+      }
+    }
+    out += '\0';
+  } else if (libc_) {
+    buffer_.assign(s);
+    const auto loc = static_cast<locale_t>(libc_);
+    const std::size_t at = out.size();
+    for (;;) {
+      const std::size_t room = s.size() * ratio_ + 16;
+      out.resize(at + room);
+      const std::size_t n = strxfrm_l(out.data() + at, buffer_.c_str(), room, loc);
+      if (n < room) {
+        out.resize(at + n);
+        break;
+      }
+      ratio_ = n / (s.size() + 1) + 2;
+    }
+    out += '\0';
+  }
+  out.append(s);
+}
+
+std::string upperCaseCollated(std::string_view s, const std::string& locale) {
+  if (locale == "C") return upperCase(s);
+  std::string_view name(locale);
+  if (name.starts_with('?')) name.remove_prefix(1);
+  if (!name.starts_with(kIcu) || s.empty()) return ansiUpperCase(s);
+  const std::string icuLocale(name.substr(kIcu.size()));
+  // A letter's full upper case is its simple one but for the few letters that become two or more ("ß", the
+  // ligatures, some Greek), and but for the languages that treat an i or Greek accents their own way: a text
+  // without those needs no ICU.
+  const std::string_view language = std::string_view(icuLocale).substr(0, icuLocale.find_first_of("-_"));
+  if (language != "tr" && language != "az" && language != "lt" && language != "el") {
+    bool plain = true;
+    for (std::size_t i = 0; i < s.size() && plain;) {
+      if (static_cast<unsigned char>(s[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      const char32_t c = utf8::next(s, i);
+      plain = !(c == 0xDF || c == 0x149 || c == 0x1F0 || c == 0x390 || c == 0x3B0 || c == 0x587 ||
+                (c >= 0x1E96 && c <= 0x1E9A) || (c >= 0x1F50 && c <= 0x1FFF) || (c >= 0xFB00 && c <= 0xFB17) ||
+                c == 0xFFFD);
+    }
+    if (plain) return ansiUpperCase(s);
+  }
+  // UTF-8 to UTF-16, the full upper case of ICU, and back.
+  std::u16string wide(s.size() + 1, u'\0');
+  int32_t wideLength = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()), &wideLength, s.data(),
+                       static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) return ansiUpperCase(s);
+  std::u16string upper(static_cast<std::size_t>(wideLength) + 8, u'\0');
+  for (int pass = 0; pass < 2; ++pass) {
+    status = U_ZERO_ERROR;
+    const int32_t n = u_strToUpper(reinterpret_cast<UChar*>(upper.data()), static_cast<int32_t>(upper.size()),
+                                   reinterpret_cast<const UChar*>(wide.data()), wideLength, icuLocale.c_str(), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      upper.assign(static_cast<std::size_t>(n) + 1, u'\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return ansiUpperCase(s);
+    upper.resize(static_cast<std::size_t>(n));
+    break;
+  }
+  std::string out(upper.size() * 3 + 1, '\0');
+  int32_t outLength = 0;
+  status = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &outLength, reinterpret_cast<const UChar*>(upper.data()),
+              static_cast<int32_t>(upper.size()), &status);
+  if (U_FAILURE(status)) return ansiUpperCase(s);
+  out.resize(static_cast<std::size_t>(outLength));
+  return out;
 }
 
 std::string icuCollationVersion(const std::string& locale) {

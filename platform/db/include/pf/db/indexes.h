@@ -15,6 +15,9 @@ struct IndexDef {
   std::string descFields;     // fields of `fields` sorted descending ("" = none unless ixDescending)
   std::string caseInsFields;  // fields compared ignoring case ("" = none unless ixCaseInsensitive)
   IndexOptions options = 0;
+  // Text fields ordered by a collation (field name, the order as rtl::compareCollated names it): the rows stand as a
+  // server orders them. A field named here is not compared ignoring case.
+  std::vector<std::pair<std::string, std::string>> textOrders;
 };
 
 class IndexDefs {
@@ -42,6 +45,8 @@ struct KeyPart {
   bool descending = false;
   bool caseInsensitive = false;
   bool nullsLast = false;  // nulls sort first unless set
+  bool collated = false;   // texts compared by `collation` (rtl::compareCollated), not as bytes or ignoring case
+  std::string collation;
 };
 using KeySpec = std::vector<KeyPart>;
 
