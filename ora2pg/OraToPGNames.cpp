@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "data/KalvSQLConnection.h"
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
 #include "pf/db/params.h"
 
 using namespace ora2pg;
@@ -857,13 +859,42 @@ std::string TOracleToPostGre::DeclaredName(const XmlNode& Expr) const {
 const std::string* TOracleToPostGre::VariableType(const XmlNode& Expr, bool* Unsure) const {
   const TNameAt& A = NameAt(Expr);
   const auto It = FDeclaredTypes.find(NameParts(A.Name) == 2 ? DeclaredName(Expr) : A.Name);
-  if (It == FDeclaredTypes.end()) return nullptr;
+  if (It == FDeclaredTypes.end()) return PackageVariableTypeAt(A, Unsure);
   // A name qualified by its block's label or its routine, or standing outside any query's tables (a PL/SQL
   // expression, the values of an INSERT, a target of INTO), is the variable.
   if (!A.Of || NameParts(A.Name) > 1 || A.Into || FDynamicValues.count(It->first)) return &It->second;
   const ColumnRule Rule = ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule;
   if (Unsure) *Unsure = Rule == ColumnRule::Unsure;
   return Rule == ColumnRule::Column ? nullptr : &It->second;
+}
+
+const std::string* TOracleToPostGre::PackageVariableTypeAt(const TNameAt& A, bool* Unsure) const {
+  if (!FVarGlobale || A.Name.empty()) return nullptr;
+  const std::size_t Parts = NameParts(A.Name);
+  const auto Dot = A.Name.find('.');
+  std::string Type;
+  if (Parts == 1 || (Parts == 2 && A.Name.substr(0, Dot) == Upper(FPackageName))) {
+    // The package's own variable, plain or named with its package; a routine's copy of a collection is declared.
+    const std::string Var = Parts == 1 ? A.Name : A.Name.substr(Dot + 1);
+    if (FCopiedCollections.count(Var) || !FVarGlobale->findKey({pf::rtl::Value(Var)})) return nullptr;
+    Type = FVarGlobale->fieldByName("TipData").asString();
+  } else if (Parts == 2 && FFunctiiSet &&
+             FFunctiiSet->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(A.Name.substr(0, Dot)),
+                                   pf::rtl::Value(A.Name.substr(Dot + 1))})) {
+    // Another package's variable, of the type its accessors were written with.
+    Type = FFunctiiSet->fieldByName("TipData").asString();
+  } else {
+    return nullptr;
+  }
+  // In a SQL statement a column of its tables wins over a plain name, as it does over a routine's variable.
+  if (A.Of && Parts == 1 && !A.Into) {
+    const ColumnRule Rule = ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule;
+    if (Rule == ColumnRule::Column) return nullptr;
+    if (Unsure) *Unsure = Rule == ColumnRule::Unsure;
+  }
+  std::string& Kept = FPackageVariableTypes[A.Name];
+  Kept = Type;
+  return &Kept;
 }
 
 void TOracleToPostGre::NoteVariableConflict(const XmlNode& aNode) {

@@ -958,6 +958,10 @@ private:
   // variable of the routine has. Unsure, when given, tells a variable's name the statement's tables may hold, as
   // far as the session's server tells.
   const std::string* VariableType(const pf::xml::XmlNode& Expr, bool* Unsure = nullptr) const;
+  // The same for a package variable, the package's own (plain or named with its package) or another package's:
+  // the type its accessors were written with, which its reads are cast to.
+  const std::string* PackageVariableTypeAt(const TNameAt& A, bool* Unsure) const;
+  mutable std::map<std::string, std::string> FPackageVariableTypes;
   // Whether Expr is a target of an INTO, always a variable.
   static bool IntoTarget(const pf::xml::XmlNode& Expr);
   // A name written in a SQL statement that PL/pgSQL could read as a variable and as a column: the body being
