@@ -868,6 +868,30 @@ const std::string* TOracleToPostGre::VariableType(const XmlNode& Expr, bool* Uns
   return Rule == ColumnRule::Column ? nullptr : &It->second;
 }
 
+bool TOracleToPostGre::StatementColumn(const XmlNode& Expr) const {
+  const TNameAt& A = NameAt(Expr);
+  if (!A.Column || !A.Scope || !A.Of || A.Into || NameParts(A.Name) != 1 || FDeclaredTypes.count(A.Name)) return false;
+  return ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule == ColumnRule::Column;
+}
+
+bool TOracleToPostGre::QualifiesTableAt(const TNameAt& A, const std::string& Q) const {
+  if (!A.Of) return false;
+  for (XmlNode P = A.Scope; P; P = Enclosing(P).Scope) {
+    auto Read = FScopeTables.find(P);
+    if (Read == FScopeTables.end()) {
+      ScopeSources(P);
+      Read = FScopeTables.find(P);
+    }
+    if (Read == FScopeTables.end()) continue;
+    for (const TReadTable& T : Read->second)
+      if (T.Alias == Q || (T.Alias.empty() && (T.Table == Q || (T.Table.size() > Q.size() &&
+                                                                 T.Table.compare(T.Table.size() - Q.size() - 1,
+                                                                                 std::string::npos, "." + Q) == 0))))
+        return true;
+  }
+  return false;
+}
+
 const std::string* TOracleToPostGre::PackageVariableTypeAt(const TNameAt& A, bool* Unsure) const {
   if (!FVarGlobale || A.Name.empty()) return nullptr;
   const std::size_t Parts = NameParts(A.Name);
@@ -878,11 +902,27 @@ const std::string* TOracleToPostGre::PackageVariableTypeAt(const TNameAt& A, boo
     const std::string Var = Parts == 1 ? A.Name : A.Name.substr(Dot + 1);
     if (FCopiedCollections.count(Var) || !FVarGlobale->findKey({pf::rtl::Value(Var)})) return nullptr;
     Type = FVarGlobale->fieldByName("TipData").asString();
+  } else if (Parts == 2 && FVarGlobale->findKey({pf::rtl::Value(A.Name.substr(0, Dot))})) {
+    // A field of a record variable of the package kept as a table's row: the kind the server holds its column as.
+    const std::map<std::string, char>* Columns =
+        PackageRecordType(FVarGlobale->fieldByName("TipData").asString()) && !FDeclaredTypes.count(A.Name.substr(0, Dot))
+            ? ServerTableColumns(FVarGlobale->fieldByName("TipData").asString())
+            : nullptr;
+    const auto C = Columns ? Columns->find(A.Name.substr(Dot + 1)) : std::map<std::string, char>::const_iterator();
+    if (!Columns || C == Columns->end()) return nullptr;
+    Type = C->second == 'S' ? "VARCHAR2(32767)" : C->second == 'N' ? "NUMBER" : C->second == 'D' ? "DATE"
+           : C->second == 'P' ? "TIMESTAMP" : C->second == 'T' ? "INTERVAL DAY TO SECOND" : "";
+    if (Type.empty()) return nullptr;
   } else if (Parts == 2 && FFunctiiSet &&
              FFunctiiSet->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(A.Name.substr(0, Dot)),
                                    pf::rtl::Value(A.Name.substr(Dot + 1))})) {
     // Another package's variable, of the type its accessors were written with.
     Type = FFunctiiSet->fieldByName("TipData").asString();
+  } else if (Parts == 2 && !FDeclaredTypes.count(A.Name.substr(0, Dot)) &&
+             FCursoareLoop.indexOf(A.Name.substr(0, Dot)) < 0 && !QualifiesTableAt(A, A.Name.substr(0, Dot))) {
+    // One its translation created on the session's server.
+    Type = AnotherPackagesVariableType(A.Name);
+    if (Type.empty()) return nullptr;
   } else {
     return nullptr;
   }

@@ -83,6 +83,7 @@ protected:
     T.SkemaOraZederi = "ZEDERI";
     EXPECT_FALSE(T.OraPackageToPGFunctions(Name, "ZEDERI", pf::rtl::StringList(Spec), pf::rtl::StringList(Body)));
     EXPECT_EQ(T.Markers().toVector(), Markers);
+    Execute(T.FPGOutput.text());
   }
   void Execute(const std::string& PG) {
     try {
@@ -131,8 +132,9 @@ TEST_F(PackageVariablesTest, APackageVariableInsideSqlHasItsDeclaredKind) {
       "  FUNCTION of_status RETURN NUMBER;\n  FUNCTION named_status RETURN NUMBER;\n"
       "  FUNCTION up_to RETURN NUMBER;\n  FUNCTION up_to_named RETURN NUMBER;\n"
       "  FUNCTION first_of_status RETURN NUMBER;\n  FUNCTION since_min RETURN NUMBER;\n"
+      "  FUNCTION total_qty RETURN NUMBER;\n  FUNCTION status RETURN VARCHAR2;\n  FUNCTION open_count RETURN NUMBER;\n"
       "  PROCEDURE bump;\n  PROCEDURE bump_named;\n  PROCEDURE set_min(p NUMBER);\nEND;",
-      "PACKAGE BODY pkg_ord IS\n  g_min NUMBER := 10;\n  g_step NUMBER(5) := 5;\n  g_status VARCHAR2(10) := 'open';\n"
+      "PACKAGE BODY pkg_ord IS\n  qty NUMBER := 100;\n  g_min NUMBER := 10;\n  g_step NUMBER(5) := 5;\n  g_status VARCHAR2(10) := 'open';\n"
       "  c_max CONSTANT NUMBER := 11;\n  g_day DATE := DATE '2024-03-01';\n"
       "  FUNCTION above RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
       "    SELECT COUNT(*) INTO n FROM orders WHERE order_id > g_min;\n    RETURN n;\n  END;\n"
@@ -152,6 +154,11 @@ TEST_F(PackageVariablesTest, APackageVariableInsideSqlHasItsDeclaredKind) {
       "    RETURN n;\n  END;\n"
       "  FUNCTION since_min RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
       "    SELECT COUNT(*) INTO n FROM customers WHERE since >= g_day;\n    RETURN n;\n  END;\n"
+      "  FUNCTION total_qty RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+      "    SELECT SUM(qty) INTO n FROM orders WHERE qty < qty + 1;\n    RETURN n + qty;\n  END;\n"
+      "  FUNCTION status RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'closed';\n  END;\n"
+      "  FUNCTION open_count RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+      "    SELECT COUNT(*) INTO n FROM orders WHERE status = 'open';\n    RETURN n;\n  END;\n"
       "  PROCEDURE bump IS\n  BEGIN\n    UPDATE orders SET qty = qty + g_step WHERE order_id = g_min;\n  END;\n"
       "  PROCEDURE bump_named IS\n  BEGIN\n"
       "    UPDATE orders SET qty = qty * pkg_ord.g_step, status = g_status WHERE order_id > pkg_ord.c_max;\n"
@@ -170,6 +177,10 @@ TEST_F(PackageVariablesTest, APackageVariableInsideSqlHasItsDeclaredKind) {
       {"text and number in one condition", "SELECT trim_scale(kvz_result)::text FROM pkg_ord_first_of_status(NULL, NULL)",
        "12"},
       {"date", "SELECT trim_scale(kvz_result)::text FROM pkg_ord_since_min(NULL, NULL)", "1"},
+      {"a column of the variable's name is the column, as in Oracle",
+       "SELECT trim_scale(kvz_result)::text FROM pkg_ord_total_qty(NULL, NULL)", "115"},
+      {"a column of a function's name is the column, as in Oracle",
+       "SELECT trim_scale(kvz_result)::text FROM pkg_ord_open_count(NULL, NULL)", "4"},
       {"SET from a variable", "SELECT pkg_ord_bump()::text", ""},
       {"the row SET changed", "SELECT qty::text FROM orders WHERE order_id = 10", "7"},
       {"SET and WHERE named with the package", "SELECT pkg_ord_bump_named()::text", ""},
@@ -180,6 +191,137 @@ TEST_F(PackageVariablesTest, APackageVariableInsideSqlHasItsDeclaredKind) {
       {"both after the change", "SELECT trim_scale(kvz_result)::text FROM pkg_ord_first_of_status(NULL, NULL)",
        "12"},
   });
+}
+
+// Package variables anchored to a table's row, to a column or to another package variable, and of subtypes another
+// package declares: each kept as a type the server holds, so the package is created and its routines read and set
+// them, whole and field by field, as Oracle does.
+TEST_F(PackageVariablesTest, AnchoredVariablesAndAnotherPackagesSubtypesAreKept) {
+  CreatePackage("PKG_TXT",
+                "PACKAGE pkg_txt IS\n  SUBTYPE t_label IS VARCHAR2(40);\n  SUBTYPE t_amount IS NUMBER(10,2);\n"
+                "  SUBTYPE t_day IS DATE;\n  g_limit NUMBER(4,1) := 2.5;\n  FUNCTION one RETURN NUMBER;\nEND;",
+                "PACKAGE BODY pkg_txt IS\n  FUNCTION one RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\nEND;");
+  CreatePackage(
+      "PKG_CUST",
+      "PACKAGE pkg_cust IS\n  PROCEDURE load(p_id NUMBER);\n  FUNCTION cust_name RETURN VARCHAR2;\n"
+      "  FUNCTION home_city RETURN VARCHAR2;\n  FUNCTION in_city RETURN NUMBER;\n  FUNCTION since_year RETURN NUMBER;\n"
+      "  PROCEDURE rename(p VARCHAR2);\n  FUNCTION label(p pkg_txt.t_label) RETURN pkg_txt.t_label;\n"
+      "  FUNCTION amount RETURN pkg_txt.t_amount;\n  FUNCTION copy_of_city RETURN VARCHAR2;\n"
+      "  FUNCTION days_on RETURN NUMBER;\n  FUNCTION qty_and_limit RETURN NUMBER;\n"
+      "  FUNCTION under_limit RETURN NUMBER;\n  FUNCTION same_city RETURN NUMBER;\nEND;",
+      "PACKAGE BODY pkg_cust IS\n  g_cust customers%ROWTYPE;\n  g_city customers.city%TYPE := 'Rome';\n"
+      "  g_since customers.since%TYPE;\n  g_copy g_city%TYPE;\n  g_label pkg_txt.t_label := 'first';\n"
+      "  g_amount pkg_txt.t_amount := 2.5;\n  g_day pkg_txt.t_day := DATE '2024-03-01';\n"
+      "  g_qty kvz_package_variables.orders.qty%TYPE := 7;\n  g_limit pkg_txt.g_limit%TYPE := 1.26;\n"
+      "  PROCEDURE load(p_id NUMBER) IS\n  BEGIN\n    SELECT * INTO g_cust FROM customers WHERE id = p_id;\n"
+      "    g_city := g_cust.city;\n    g_since := g_cust.since;\n    g_copy := g_city || '!';\n  END;\n"
+      "  FUNCTION cust_name RETURN VARCHAR2 IS\n  BEGIN\n    RETURN g_cust.name;\n  END;\n"
+      "  FUNCTION home_city RETURN VARCHAR2 IS\n  BEGIN\n    RETURN g_city;\n  END;\n"
+      "  FUNCTION in_city RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+      "    SELECT COUNT(*) INTO n FROM customers WHERE city = g_city;\n    RETURN n;\n  END;\n"
+      "  FUNCTION since_year RETURN NUMBER IS\n  BEGIN\n    RETURN EXTRACT(YEAR FROM g_since);\n  END;\n"
+      "  PROCEDURE rename(p VARCHAR2) IS\n  BEGIN\n    g_cust.name := p;\n  END;\n"
+      "  FUNCTION label(p pkg_txt.t_label) RETURN pkg_txt.t_label IS\n    v pkg_txt.t_label;\n  BEGIN\n"
+      "    v := g_label || '/' || p;\n    g_label := p;\n    RETURN v;\n  END;\n"
+      "  FUNCTION amount RETURN pkg_txt.t_amount IS\n  BEGIN\n    g_amount := g_amount * 2;\n"
+      "    RETURN g_amount;\n  END;\n"
+      "  FUNCTION copy_of_city RETURN VARCHAR2 IS\n  BEGIN\n    RETURN g_copy;\n  END;\n"
+      "  FUNCTION days_on RETURN NUMBER IS\n  BEGIN\n    RETURN g_since - g_day;\n  END;\n"
+      "  FUNCTION qty_and_limit RETURN NUMBER IS\n  BEGIN\n    RETURN g_qty + g_limit;\n  END;\n"
+      "  FUNCTION under_limit RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+      "    SELECT COUNT(*) INTO n FROM orders o WHERE o.qty < pkg_txt.g_limit;\n    RETURN n;\n  END;\n"
+      "  FUNCTION same_city RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+      "    SELECT COUNT(*) INTO n FROM customers c WHERE c.city = g_cust.city AND c.id >= g_cust.id;\n"
+      "    RETURN n;\n  END;\nEND;");
+  ExpectResults({
+      {"column-anchored, its initial value", "SELECT kvz_result FROM pkg_cust_home_city(NULL, NULL)", "Rome"},
+      {"row-anchored, never set", "SELECT coalesce(kvz_result, '-') FROM pkg_cust_cust_name(NULL, NULL)", "-"},
+      {"a row selected into the record", "SELECT pkg_cust_load(1)::text", ""},
+      {"a field of the record", "SELECT kvz_result FROM pkg_cust_cust_name(NULL, NULL)", "Ann"},
+      {"the column-anchored one set from a field", "SELECT kvz_result FROM pkg_cust_home_city(NULL, NULL)", "Paris"},
+      {"fields of the record in SQL", "SELECT trim_scale(kvz_result)::text FROM pkg_cust_same_city(NULL, NULL)", "1"},
+      {"the column-anchored one in SQL", "SELECT trim_scale(kvz_result)::text FROM pkg_cust_in_city(NULL, NULL)",
+       "1"},
+      {"a date column's anchor", "SELECT trim_scale(kvz_result)::text FROM pkg_cust_since_year(NULL, NULL)", "2024"},
+      {"anchored to another variable", "SELECT kvz_result FROM pkg_cust_copy_of_city(NULL, NULL)", "Paris!"},
+      {"a field set", "SELECT pkg_cust_rename('Anna')::text", ""},
+      {"the field read again", "SELECT kvz_result FROM pkg_cust_cust_name(NULL, NULL)", "Anna"},
+      {"another package's text subtype", "SELECT kvz_result FROM pkg_cust_label(NULL, 'x')", "first/x"},
+      {"the same, set", "SELECT kvz_result FROM pkg_cust_label(NULL, 'y')", "x/y"},
+      {"another package's number subtype", "SELECT trim_scale(kvz_result)::text FROM pkg_cust_amount(NULL, NULL)",
+       "5"},
+      {"the same, set", "SELECT trim_scale(kvz_result)::text FROM pkg_cust_amount(NULL, NULL)", "10"},
+      {"another package's date subtype", "SELECT trim_scale(kvz_result)::text FROM pkg_cust_days_on(NULL, NULL)", "0"},
+      {"a column named with its schema; another package's variable, rounded as its NUMBER(4,1)",
+       "SELECT trim_scale(kvz_result)::text FROM pkg_cust_qty_and_limit(NULL, NULL)", "8.3"},
+      {"another package's variable inside SQL", "SELECT trim_scale(kvz_result)::text FROM pkg_cust_under_limit(NULL, NULL)",
+       "2"},
+      {"the record read whole by its getter",
+       "SELECT (kvz_result).city FROM pkg_cust_getg_cust(NULL, NULL)", "Paris"},
+  });
+}
+
+// What no type the server holds can stand for is marked where the package declares it: a row of a table or a
+// column the server lacks, another package's subtype or variable no translation created. The package's other
+// routines are created.
+TEST_F(PackageVariablesTest, AnAnchorNothingResolvesIsMarked) {
+  struct Marked {
+    const char* Name;
+    std::string Declaration;
+    std::vector<std::string> Markers;
+  };
+  const std::vector<Marked> Cases{
+      {"a table's row", "g_x no_table%ROWTYPE;",
+       {"package variable g_x of the type no_table%ROWTYPE anchored to a table, a column or a variable the "
+        "session's server does not hold"}},
+      {"a column", "g_x customers.no_column%TYPE;",
+       {"package variable g_x of the type customers.no_column%TYPE anchored to a column the server does not hold"}},
+      {"another package's variable", "g_x pkg_none.g_y%TYPE;",
+       {"package variable g_x of the type pkg_none.g_y%TYPE anchored to a column the server does not hold"}},
+      {"another package's subtype", "g_x pkg_none.t_y;",
+       {"package variable g_x of the type pkg_none.t_y that neither the text nor the server declares"}},
+  };
+  for (const Marked& M : Cases) {
+    SCOPED_TRACE(M.Name);
+    c_->executeDirect("SAVEPOINT one_case");
+    CreateMarkedPackage("PKG_M", "PACKAGE pkg_m IS\n  FUNCTION one RETURN NUMBER;\nEND;",
+                        "PACKAGE BODY pkg_m IS\n  " + M.Declaration +
+                            "\n  FUNCTION one RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\nEND;",
+                        M.Markers);
+    EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM pkg_m_one(NULL, NULL)"), "1");
+    c_->executeDirect("ROLLBACK TO SAVEPOINT one_case");
+  }
+}
+
+// Before a log-in the translator knows no table, column or other package: the same anchors and subtypes are marked,
+// never written as types the server would refuse.
+TEST(PackageVariablesBeforeLogin, AnchorsAndAnotherPackagesSubtypesAreMarked) {
+  ASSERT_EQ(g_CurrentConnection, nullptr) << "no session before the log-in";
+  ExchangeFolder Exchange("ora2pg-pkgvars-nolog");
+  AgentProcess Agent(Exchange.folder());
+  ASSERT_TRUE(Agent.running());
+  const std::vector<std::pair<std::string, std::string>> Cases{
+      {"g_x customers%ROWTYPE;",
+       "package variable g_x of the type customers%ROWTYPE anchored to a table, a column or a variable the session's "
+       "server does not hold"},
+      {"g_x customers.city%TYPE;",
+       "package variable g_x of the type customers.city%TYPE anchored to a table, a column or a variable the "
+       "session's server does not hold"},
+      {"g_x pkg_txt.t_label;",
+       "package variable g_x of the type pkg_txt.t_label that neither the text nor the server declares"},
+  };
+  for (const auto& [Declaration, Marker] : Cases) {
+    SCOPED_TRACE(Declaration);
+    TOracleToPostGre T;
+    T.SkemaOraZederi = "ZEDERI";
+    EXPECT_FALSE(T.OraPackageToPGFunctions(
+        "PKG_M", "ZEDERI", pf::rtl::StringList("PACKAGE pkg_m IS\n  FUNCTION one RETURN NUMBER;\nEND;"),
+        pf::rtl::StringList("PACKAGE BODY pkg_m IS\n  " + Declaration +
+                            "\n  FUNCTION one RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\nEND;")));
+    EXPECT_EQ(T.Markers().toVector(), std::vector<std::string>{Marker});
+    EXPECT_EQ(T.FPGOutput.text().find("%TYPE\r"), std::string::npos) << T.FPGOutput.text();
+    EXPECT_EQ(T.FPGOutput.text().find("%ROWTYPE\r"), std::string::npos) << T.FPGOutput.text();
+  }
 }
 
 }  // namespace
