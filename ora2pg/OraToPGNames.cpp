@@ -342,8 +342,8 @@ std::string TOracleToPostGre::IntervalSort(const XmlNode& Interval) const {
                                                             : "";
   }
   if (T == "simple_object_name_t")
-    if (const auto It = FDeclaredTypes.find(ExprName(Interval)); It != FDeclaredTypes.end()) {
-      const std::string Type = Upper(NoBlanks(It->second));
+    if (const std::string* Declared = VariableType(Interval)) {
+      const std::string Type = Upper(NoBlanks(AnchoredType(*Declared)));
       return Contains(Type, "YEAR") ? "YM" : Contains(Type, "DAY") ? "DS" : "";
     }
   return {};
@@ -868,6 +868,16 @@ const std::string* TOracleToPostGre::VariableType(const XmlNode& Expr, bool* Uns
   return Rule == ColumnRule::Column ? nullptr : &It->second;
 }
 
+std::string TOracleToPostGre::OwnPackageVariableType(const std::string& Name) const {
+  if (!FVarGlobale) return {};
+  // Plain or named with its package; a routine's copy of a collection is declared.
+  const auto Dot = Name.find('.');
+  if (Dot != std::string::npos && (Name.substr(0, Dot) != Upper(FPackageName) || NameParts(Name) != 2)) return {};
+  const std::string Var = Dot == std::string::npos ? Name : Name.substr(Dot + 1);
+  if (FCopiedCollections.count(Var) || !FVarGlobale->findKey({pf::rtl::Value(Var)})) return {};
+  return FVarGlobale->fieldByName("TipData").asString();
+}
+
 bool TOracleToPostGre::StatementColumn(const XmlNode& Expr) const {
   const TNameAt& A = NameAt(Expr);
   if (!A.Column || !A.Scope || !A.Of || A.Into || NameParts(A.Name) != 1 || FDeclaredTypes.count(A.Name)) return false;
@@ -898,10 +908,8 @@ const std::string* TOracleToPostGre::PackageVariableTypeAt(const TNameAt& A, boo
   const auto Dot = A.Name.find('.');
   std::string Type;
   if (Parts == 1 || (Parts == 2 && A.Name.substr(0, Dot) == Upper(FPackageName))) {
-    // The package's own variable, plain or named with its package; a routine's copy of a collection is declared.
-    const std::string Var = Parts == 1 ? A.Name : A.Name.substr(Dot + 1);
-    if (FCopiedCollections.count(Var) || !FVarGlobale->findKey({pf::rtl::Value(Var)})) return nullptr;
-    Type = FVarGlobale->fieldByName("TipData").asString();
+    Type = OwnPackageVariableType(A.Name);
+    if (Type.empty()) return nullptr;
   } else if (Parts == 2 && FVarGlobale->findKey({pf::rtl::Value(A.Name.substr(0, Dot))})) {
     // A field of a record variable of the package kept as a table's row: the kind the server holds its column as.
     const std::map<std::string, char>* Columns =
@@ -961,6 +969,8 @@ std::string TOracleToPostGre::AnchoredType(const std::string& OraType, int Depth
   if (Depth > 8 || Pct == std::string::npos || Pct + 5 != K.size()) return OraType;
   const std::string Anchor = K.substr(0, Pct);
   if (const auto It = FDeclaredTypes.find(Anchor); It != FDeclaredTypes.end()) return AnchoredType(It->second, Depth + 1);
+  // A variable of the package.
+  if (const std::string Held = OwnPackageVariableType(Anchor); !Held.empty()) return AnchoredType(Held, Depth + 1);
   const auto Dot = Anchor.rfind('.');
   if (Dot == std::string::npos) return OraType;
   const std::string Column = Anchor.substr(Dot + 1);

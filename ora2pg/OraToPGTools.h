@@ -981,6 +981,9 @@ private:
   // Whether Expr, a plain name in a SQL statement no variable of the routine has, is a column of the statement's
   // tables as the session's server holds them.
   bool StatementColumn(const pf::xml::XmlNode& Expr) const;
+  // The type a variable of the package being converted is kept as (upper-case name, plain or named with the
+  // package); empty for any other name.
+  std::string OwnPackageVariableType(const std::string& Name) const;
   mutable std::map<std::string, std::string> FPackageVariableTypes;
   // Whether Expr is a target of an INTO, always a variable.
   static bool IntoTarget(const pf::xml::XmlNode& Expr);
