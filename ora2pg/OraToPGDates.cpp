@@ -267,6 +267,9 @@ TOracleToPostGre::ValueKind TOracleToPostGre::DeclaredKind(const std::string& Or
   else if (const std::string PG = OraTypeToPG(Type);
            StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" || PG == "real")
     Kind = ValueKind::Number;
+  // Another package's subtype, kept as a domain its translation created: the kind of the type it is of.
+  else if (const std::string Base = PG == Type ? SubtypeDomainBase(Type) : std::string(); !Base.empty())
+    Kind = DeclaredKind(Base);
   if (!Anchored) FTypeKinds.emplace(OraType, Kind);
   return Kind;
 }
@@ -453,6 +456,30 @@ std::string TOracleToPostGre::ServerTypeName(const std::string& Name, bool& Aske
   Asked = true;
   FServerTypes[U] = Held;
   return Held;
+}
+
+std::string TOracleToPostGre::SubtypeDomainBase(const std::string& OraType) const {
+  const std::string U = Upper(Trim(OraType));
+  if (const auto Known = FDomainBases.find(U); Known != FDomainBases.end()) return Known->second;
+  static const std::regex Plain(R"(^[A-Z_][A-Z0-9_$#]*(\.[A-Z_][A-Z0-9_$#]*)?$)");
+  if (!PostgresSession() || !std::regex_match(U, Plain) || FTypes.count(U)) return {};
+  bool Asked = false;
+  const std::string Held = U.find('.') == std::string::npos ? Lower(U) : ServerTypeName(U, Asked);
+  std::string Base;
+  if (!Held.empty() && Held.find('.') == std::string::npos) {
+    try {
+      const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+          "SELECT format_type(t.typbasetype, t.typtypmod) FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
+          "WHERE t.typtype = 'd' AND t.typname = " + SqlLiteral(Lower(Held)) +
+              " AND n.nspname = ANY (current_schemas(true)) LIMIT 1",
+          pf::db::Params());
+      if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Base = OracleTypeOfServerType(*R.rows[0][0]);
+    } catch (const std::exception&) {
+      // A server that cannot answer tells nothing.
+    }
+  }
+  FDomainBases[U] = Base;
+  return Base;
 }
 
 std::string TOracleToPostGre::ServerAnchorType(const std::string& Anchor) const {

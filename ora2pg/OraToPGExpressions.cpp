@@ -2236,6 +2236,9 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     return R;
   }
   if (inAnalizaElementLeft) return R;
+  // In a SQL statement a column of its tables wins over a package's variable or routine of the name, as it does over
+  // a routine's variable.
+  if (StatementColumn(aNode)) return R;
   if (const auto Dot = R.Ora.rfind('.'); Dot != std::string::npos && NameParts(R.Ora) == 2 &&
                                          CollectionMethod(R.Ora.substr(0, Dot), R.Ora.substr(Dot + 1), {}, R))
     return R;
@@ -2244,7 +2247,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   if (const auto Dot = R.Ora.find('.'); Dot != std::string::npos && !inGetInfoVarGlobale &&
                                         !FDeclaredTypes.count(Upper(Trim(R.Ora.substr(0, Dot)))) &&
                                         FindPackageGlobal(R.Ora.substr(0, Dot), Package, VarType, &Initial) &&
-                                        FRecordTypesWritten.count(Upper(VarType))) {
+                                        PackageRecordType(VarType)) {
     R.PG = "(" + PackageVariableRead(Package + "." + Trim(R.Ora.substr(0, Dot)), VarType, Initial) + ")." +
            Trim(R.Ora.substr(Dot + 1));
     return R;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "data/KalvSQLConnection.h"
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
 #include "pf/db/params.h"
 
 using namespace ora2pg;
@@ -340,8 +342,8 @@ std::string TOracleToPostGre::IntervalSort(const XmlNode& Interval) const {
                                                             : "";
   }
   if (T == "simple_object_name_t")
-    if (const auto It = FDeclaredTypes.find(ExprName(Interval)); It != FDeclaredTypes.end()) {
-      const std::string Type = Upper(NoBlanks(It->second));
+    if (const std::string* Declared = VariableType(Interval)) {
+      const std::string Type = Upper(NoBlanks(AnchoredType(*Declared)));
       return Contains(Type, "YEAR") ? "YM" : Contains(Type, "DAY") ? "DS" : "";
     }
   return {};
@@ -857,13 +859,90 @@ std::string TOracleToPostGre::DeclaredName(const XmlNode& Expr) const {
 const std::string* TOracleToPostGre::VariableType(const XmlNode& Expr, bool* Unsure) const {
   const TNameAt& A = NameAt(Expr);
   const auto It = FDeclaredTypes.find(NameParts(A.Name) == 2 ? DeclaredName(Expr) : A.Name);
-  if (It == FDeclaredTypes.end()) return nullptr;
+  if (It == FDeclaredTypes.end()) return PackageVariableTypeAt(A, Unsure);
   // A name qualified by its block's label or its routine, or standing outside any query's tables (a PL/SQL
   // expression, the values of an INSERT, a target of INTO), is the variable.
   if (!A.Of || NameParts(A.Name) > 1 || A.Into || FDynamicValues.count(It->first)) return &It->second;
   const ColumnRule Rule = ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule;
   if (Unsure) *Unsure = Rule == ColumnRule::Unsure;
   return Rule == ColumnRule::Column ? nullptr : &It->second;
+}
+
+std::string TOracleToPostGre::OwnPackageVariableType(const std::string& Name) const {
+  if (!FVarGlobale) return {};
+  // Plain or named with its package; a routine's copy of a collection is declared.
+  const auto Dot = Name.find('.');
+  if (Dot != std::string::npos && (Name.substr(0, Dot) != Upper(FPackageName) || NameParts(Name) != 2)) return {};
+  const std::string Var = Dot == std::string::npos ? Name : Name.substr(Dot + 1);
+  if (FCopiedCollections.count(Var) || !FVarGlobale->findKey({pf::rtl::Value(Var)})) return {};
+  return FVarGlobale->fieldByName("TipData").asString();
+}
+
+bool TOracleToPostGre::StatementColumn(const XmlNode& Expr) const {
+  const TNameAt& A = NameAt(Expr);
+  if (!A.Column || !A.Scope || !A.Of || A.Into || NameParts(A.Name) != 1 || FDeclaredTypes.count(A.Name)) return false;
+  return ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule == ColumnRule::Column;
+}
+
+bool TOracleToPostGre::QualifiesTableAt(const TNameAt& A, const std::string& Q) const {
+  if (!A.Of) return false;
+  for (XmlNode P = A.Scope; P; P = Enclosing(P).Scope) {
+    auto Read = FScopeTables.find(P);
+    if (Read == FScopeTables.end()) {
+      ScopeSources(P);
+      Read = FScopeTables.find(P);
+    }
+    if (Read == FScopeTables.end()) continue;
+    for (const TReadTable& T : Read->second)
+      if (T.Alias == Q || (T.Alias.empty() && (T.Table == Q || (T.Table.size() > Q.size() &&
+                                                                 T.Table.compare(T.Table.size() - Q.size() - 1,
+                                                                                 std::string::npos, "." + Q) == 0))))
+        return true;
+  }
+  return false;
+}
+
+const std::string* TOracleToPostGre::PackageVariableTypeAt(const TNameAt& A, bool* Unsure) const {
+  if (!FVarGlobale || A.Name.empty()) return nullptr;
+  const std::size_t Parts = NameParts(A.Name);
+  const auto Dot = A.Name.find('.');
+  std::string Type;
+  if (Parts == 1 || (Parts == 2 && A.Name.substr(0, Dot) == Upper(FPackageName))) {
+    Type = OwnPackageVariableType(A.Name);
+    if (Type.empty()) return nullptr;
+  } else if (Parts == 2 && FVarGlobale->findKey({pf::rtl::Value(A.Name.substr(0, Dot))})) {
+    // A field of a record variable of the package kept as a table's row: the kind the server holds its column as.
+    const std::map<std::string, char>* Columns =
+        PackageRecordType(FVarGlobale->fieldByName("TipData").asString()) && !FDeclaredTypes.count(A.Name.substr(0, Dot))
+            ? ServerTableColumns(FVarGlobale->fieldByName("TipData").asString())
+            : nullptr;
+    const auto C = Columns ? Columns->find(A.Name.substr(Dot + 1)) : std::map<std::string, char>::const_iterator();
+    if (!Columns || C == Columns->end()) return nullptr;
+    Type = C->second == 'S' ? "VARCHAR2(32767)" : C->second == 'N' ? "NUMBER" : C->second == 'D' ? "DATE"
+           : C->second == 'P' ? "TIMESTAMP" : C->second == 'T' ? "INTERVAL DAY TO SECOND" : "";
+    if (Type.empty()) return nullptr;
+  } else if (Parts == 2 && FFunctiiSet &&
+             FFunctiiSet->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(A.Name.substr(0, Dot)),
+                                   pf::rtl::Value(A.Name.substr(Dot + 1))})) {
+    // Another package's variable, of the type its accessors were written with.
+    Type = FFunctiiSet->fieldByName("TipData").asString();
+  } else if (Parts == 2 && !FDeclaredTypes.count(A.Name.substr(0, Dot)) &&
+             FCursoareLoop.indexOf(A.Name.substr(0, Dot)) < 0 && !QualifiesTableAt(A, A.Name.substr(0, Dot))) {
+    // One its translation created on the session's server.
+    Type = AnotherPackagesVariableType(A.Name);
+    if (Type.empty()) return nullptr;
+  } else {
+    return nullptr;
+  }
+  // In a SQL statement a column of its tables wins over a plain name, as it does over a routine's variable.
+  if (A.Of && Parts == 1 && !A.Into) {
+    const ColumnRule Rule = ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule;
+    if (Rule == ColumnRule::Column) return nullptr;
+    if (Unsure) *Unsure = Rule == ColumnRule::Unsure;
+  }
+  std::string& Kept = FPackageVariableTypes[A.Name];
+  Kept = Type;
+  return &Kept;
 }
 
 void TOracleToPostGre::NoteVariableConflict(const XmlNode& aNode) {
@@ -890,6 +969,8 @@ std::string TOracleToPostGre::AnchoredType(const std::string& OraType, int Depth
   if (Depth > 8 || Pct == std::string::npos || Pct + 5 != K.size()) return OraType;
   const std::string Anchor = K.substr(0, Pct);
   if (const auto It = FDeclaredTypes.find(Anchor); It != FDeclaredTypes.end()) return AnchoredType(It->second, Depth + 1);
+  // A variable of the package.
+  if (const std::string Held = OwnPackageVariableType(Anchor); !Held.empty()) return AnchoredType(Held, Depth + 1);
   const auto Dot = Anchor.rfind('.');
   if (Dot == std::string::npos) return OraType;
   const std::string Column = Anchor.substr(Dot + 1);

@@ -54,7 +54,13 @@ void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string&
                        "  RETURN ;", "  EXCEPTION WHEN undefined_object THEN", "KVZ_Result := " + Default + ";",
                        "RETURN ;", "END;", "end;"});
   }
-  L.insert(L.end(), {"$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", "", ""});
+  L.insert(L.end(), {"$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;"});
+  // The setter's parameter holds no precision or length: the server keeps the variable's Oracle type with it, for
+  // another package's variable anchored to this one.
+  if (Setter)
+    L.push_back("COMMENT ON FUNCTION " + FPackageName + "_" + Name + "(" + Type + ") IS " + SqlLiteral(Trim(OraType)) +
+                ";");
+  L.insert(L.end(), {"", "", ""});
   // Reading or setting a variable uses the package: its initialisation section runs first.
   if (FPackageInit) L.insert(std::find(L.begin(), L.end(), "begin") + 1, PackageInitialised(FPackageName));
   for (const auto& Line : L) FPGOutput_Analiza.add(Line);
@@ -154,7 +160,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   // A variable of a type that is not written has no accessors: the routines using it are marked.
   std::vector<Var> Kept;
   for (const Var& V : Vars) {
-    if (const std::string Why = WhyUnwritable(V.Type); Why.empty()) Kept.push_back(V);
+    if (const std::string Why = PackageVariableUnwritable(V.Type); Why.empty()) Kept.push_back(V);
     else FUntranslatedInitials.push_back("package variable " + V.Original + " of the type " + Trim(V.Type) + " " + Why);
   }
   Vars = std::move(Kept);

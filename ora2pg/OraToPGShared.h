@@ -189,6 +189,9 @@ std::string MarkerComment(const std::string& Marker);
 
 // Whether the translator reads a PostgreSQL session's server (the logged-in program's connection).
 bool PostgresSession();
+// The Oracle type a type the server gives (format_type) stands for, as the translator writes Oracle's types: a
+// DATE is kept as a timestamp of whole seconds. A type of no Oracle form stays as the server names it.
+std::string OracleTypeOfServerType(const std::string& Held);
 
 // A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
 std::string OracleNumberText(const std::string& PG);

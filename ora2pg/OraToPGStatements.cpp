@@ -2060,7 +2060,7 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
     Package = FPackageName;
     // Its accessors are not written: what reads or sets it is marked, once per statement.
     if (!inGetInfoVarGlobale && !FMarkedUnwrittenReads.count(Var + "@" + FCurrentLine))
-      if (const std::string Why = WhyUnwritable(Type); !Why.empty()) {
+      if (const std::string Why = PackageVariableUnwritable(Type); !Why.empty()) {
         FMarkedUnwrittenReads.insert(Var + "@" + FCurrentLine);
         MarkNotTranslated("package variable " + FVarGlobale->fieldByName("NumeOriginal").asString() +
                               " of the type " + Trim(Type) + " " + Why,
@@ -2360,9 +2360,83 @@ std::string TOracleToPostGre::AnotherPackagesType(const std::string& U) const {
                                                                               : std::string();
 }
 
+std::string ora2pg::OracleTypeOfServerType(const std::string& Held) {
+  static const std::regex Sized(R"(^(character varying|character|numeric)\((\d+)(,\s*\d+)?\)$)");
+  std::smatch M;
+  if (std::regex_match(Held, M, Sized)) {
+    const std::string Head = M[1].str() == "character varying" ? "VARCHAR2" : M[1].str() == "character" ? "CHAR" : "NUMBER";
+    return Head + "(" + M[2].str() + (M[3].matched ? "," + Trim(M[3].str().substr(1)) : "") + ")";
+  }
+  static const std::map<std::string, std::string> Plain{
+      {"character varying", "VARCHAR2(32767)"}, {"text", "CLOB"}, {"numeric", "NUMBER"},
+      {"integer", "INTEGER"}, {"bigint", "INTEGER"}, {"smallint", "INTEGER"}, {"date", "DATE"},
+      {"timestamp(0) without time zone", "DATE"}, {"timestamp without time zone", "TIMESTAMP"},
+      {"timestamp with time zone", "TIMESTAMP WITH TIME ZONE"}, {"boolean", "BOOLEAN"}};
+  if (const auto It = Plain.find(Held); It != Plain.end()) return It->second;
+  static const std::regex Stamp(R"(^timestamp\((\d)\) (with|without) time zone$)");
+  if (std::regex_match(Held, M, Stamp))
+    return "TIMESTAMP(" + M[1].str() + ")" + (M[2].str() == "with" ? " WITH TIME ZONE" : "");
+  return Held;
+}
+
+std::string TOracleToPostGre::ResolvedPackageAnchor(const std::string& U) {
+  // A table's row: its composite type, whose fields the package's routines read and set.
+  if (const auto Row = U.rfind("%ROWTYPE"); Row != std::string::npos && Row + 8 == U.size()) {
+    const std::string Held = ServerAnchorType(U);
+    if (!Held.empty()) FPackageRowTypes.insert(Upper(Held));
+    return Held;
+  }
+  const auto Anchor = U.rfind("%TYPE");
+  if (Anchor == std::string::npos || Anchor + 5 != U.size()) return {};
+  const std::string Of = U.substr(0, Anchor);
+  // Another variable of the package, or one of another package its accessors were recorded for: its type.
+  if (std::string Package, Type; FindPackageGlobal(Of, Package, Type)) return Type.find('%') == std::string::npos ? Type : "";
+  // A column: the Oracle type of the kind the server holds it as.
+  if (const std::string Held = ServerAnchorType(U); !Held.empty()) return OracleTypeOfServerType(Held);
+  // Another package's variable.
+  return AnotherPackagesVariableType(Of);
+}
+
+std::string TOracleToPostGre::AnotherPackagesVariableType(const std::string& U) const {
+  if (NameParts(U) != 2 || !PostgresSession()) return {};
+  if (const auto Known = FOtherPackagesVariables.find(U); Known != FOtherPackagesVariables.end()) return Known->second;
+  std::string& Type = FOtherPackagesVariables[U];
+  const TServerRoutine& S = ServerRoutine(U.substr(0, U.find('.')) + ".SET" + U.substr(U.find('.') + 1));
+  if (!S.Single || S.Routines.front().Function || S.Routines.front().Types.size() != 1) return Type;
+  // The Oracle type its translation kept with the setter, when it is a plain one; else the kind the setter takes.
+  std::string Kept;
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT obj_description(p.oid, 'pg_proc') FROM pg_proc p WHERE " + S.Condition + " LIMIT 1", pf::db::Params());
+    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Kept = Upper(Trim(*R.rows[0][0]));
+  } catch (const std::exception&) {
+    // A server that cannot answer keeps nothing.
+  }
+  static const std::regex Plain(R"(^[A-Z][A-Z0-9_]*( *\( *\d+ *(, *-?\d+ *)?\))?$)");
+  Type = std::regex_match(Kept, Plain) ? Kept : OracleTypeOfServerType(S.Routines.front().Types.front());
+  return Type;
+}
+
+bool TOracleToPostGre::PackageRecordType(const std::string& Type) const {
+  const std::string U = Upper(Trim(Type));
+  return FRecordTypesWritten.count(U) || FPackageRowTypes.count(U);
+}
+
+std::string TOracleToPostGre::PackageVariableUnwritable(const std::string& Type) {
+  if (const std::string Why = WhyUnwritable(Type); !Why.empty()) return Why;
+  return Type.find('%') == std::string::npos ? ""
+                                             : "anchored to a table, a column or a variable the session's server does not hold";
+}
+
 std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
-  // Another package's type: the one its translation created, which the accessors name.
+  // An anchored type is kept as the type it resolves to, one the server holds; as written when nothing resolves it
+  // (the variable is then marked).
+  if (U.find('%') != std::string::npos) {
+    const std::string Resolved = ResolvedPackageAnchor(Upper(NoBlanks(OraType)));
+    return Resolved.empty() ? Trim(OraType) : Resolved;
+  }
+  // Another package's type or subtype: the one its translation created, which the accessors name.
   if (const std::string Held = AnotherPackagesType(U); !Held.empty()) return Held;
   const auto It = FTypes.find(OwnTypeName(U));
   // A record type of the package is the composite type written for it.
@@ -2708,6 +2782,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     NotWritten("subtype " + Name + " of the type " + BareType(Body) + " " + Why);
   } else if (Subtype) {
     Target = PGType(BareType(Body));
+    WriteSubtypeDomain(Name, Target);
   } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
     Target = "refcursor";
   } else if (StartsWith(UB, "VARRAY") || StartsWith(UB, "VARYING")) {
@@ -2764,6 +2839,34 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   } else {
     NotWritten("type declaration");
   }
+}
+
+void TOracleToPostGre::WriteSubtypeDomain(const std::string& Name, const std::string& Type) {
+  // Only a package's own subtype, declared outside its routines, is another package's to name.
+  if (!inGetInfoVarGlobale || FPackageName.empty() || !FCurrentFunctionName.empty() || FBlockDepth > 0 ||
+      !FRoutinePrefix.empty())
+    return;
+  // A scalar type only: a record's, a collection's or a cursor's subtype has no domain of its own here.
+  const std::string U = Upper(Trim(Type));
+  if (U.empty() || U == "RECORD" || U == "REFCURSOR" || U == "JSONB" || Contains(U, "[]") || Contains(U, "%") ||
+      FRecordTypesWritten.count(U) || FPackageCollections.count(U))
+    return;
+  static const std::regex Word(R"(^[A-Za-z_][A-Za-z0-9_$]*$)");
+  if (!std::regex_match(Trim(Name), Word) || !std::regex_match(FPackageName, Word)) return;
+  const std::string Bare = FPackageName + "_" + Trim(Name), New = "kvz_new_" + Bare;
+  if (!FTypesWritten.insert(Upper(Bare) + "=" + U).second) return;
+  // The domain is replaced only when its type changed; a routine of another package taking the old one keeps it,
+  // and the server refuses the text.
+  const auto Base = [](const std::string& T) {
+    return "(SELECT format_type(typbasetype, typtypmod) FROM pg_type WHERE oid = " + T + ")";
+  };
+  FPGOutput_Analiza.add(
+      "DO $kvz$ DECLARE kvz_old regtype := to_regtype(quote_ident(current_schema()) || '." + Bare + "'); BEGIN "
+      "CREATE DOMAIN " + New + " AS " + Type + "; "
+      "IF kvz_old IS NOT NULL THEN IF " + Base("kvz_old") + " IS NOT DISTINCT FROM " + Base("'" + New + "'::regtype") +
+      " THEN DROP DOMAIN " + New + "; RETURN; END IF; DROP DOMAIN " + Bare + "; END IF; "
+      "ALTER DOMAIN " + New + " RENAME TO " + Bare + "; END $kvz$;");
+  FTypesOfAccessors.insert(Upper(Bare) + "=" + U);
 }
 
 std::string TOracleToPostGre::UnitTypeName(const std::string& Name) const {
@@ -2848,7 +2951,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
                                            !FDeclaredTypes.count(Upper(Trim(Left.Ora.substr(0, Dot))))) {
     std::string Of, Kind;
     const std::string Var = Trim(Left.Ora.substr(0, Dot)), Field = Trim(Left.Ora.substr(Dot + 1));
-    if (FindPackageGlobal(Var, Of, Kind) && FRecordTypesWritten.count(Upper(Kind))) {
+    if (FindPackageGlobal(Var, Of, Kind) && PackageRecordType(Kind)) {
       const bool Plain = !Field.empty() && std::all_of(Field.begin(), Field.end(), [](unsigned char C) {
         return std::isalnum(C) || C == '_' || C == '$' || C == '#';
       });

@@ -705,6 +705,21 @@ private:
   // declares becomes a domain over its array type, named after the package (a conversion replaces it), made before
   // the accessors. The type a package variable of OraType is kept as: that domain, or OraType itself.
   std::string PackageVariableType(const std::string& OraType);
+  // An anchored package variable's type (upper case, without blanks): a table's row type as the server holds it, a
+  // column's as the Oracle type of its kind, another package variable's as its own; empty when none resolves it.
+  std::string ResolvedPackageAnchor(const std::string& U);
+  // The Oracle type of another package's variable (upper case, pkg.v) as the setter its translation created keeps
+  // it on the session's server; empty when the server holds no such setter.
+  std::string AnotherPackagesVariableType(const std::string& U) const;
+  mutable std::map<std::string, std::string> FOtherPackagesVariables;
+  std::set<std::string> FPackageRowTypes;  // upper-case server names of the row types package variables are kept as
+  // Whether a package variable of Type is a record, read and set field by field.
+  bool PackageRecordType(const std::string& Type) const;
+  // Why a package variable of Type has no accessors: a type that is not written, or an anchor nothing resolved.
+  std::string PackageVariableUnwritable(const std::string& Type);
+  // A package's subtype of a scalar type is kept on the server as a domain named after the package (pkg_t), as its
+  // record types are: another package naming it (pkg.t) finds it there.
+  void WriteSubtypeDomain(const std::string& Name, const std::string& Type);
   std::set<std::string> FPackageCollections;  // upper-case names of those domains
   // x [NOT] MEMBER OF a collection variable of the routine; any other collection marked.
   TStringResult MemberOf(const pf::xml::XmlNode& MemberOfExpr);
@@ -970,6 +985,18 @@ private:
   // variable of the routine has. Unsure, when given, tells a variable's name the statement's tables may hold, as
   // far as the session's server tells.
   const std::string* VariableType(const pf::xml::XmlNode& Expr, bool* Unsure = nullptr) const;
+  // The same for a package variable, the package's own (plain or named with its package) or another package's:
+  // the type its accessors were written with, which its reads are cast to.
+  const std::string* PackageVariableTypeAt(const TNameAt& A, bool* Unsure) const;
+  // Whether Q names a table or an alias of the SQL statement A stands in (or of a query around it).
+  bool QualifiesTableAt(const TNameAt& A, const std::string& Q) const;
+  // Whether Expr, a plain name in a SQL statement no variable of the routine has, is a column of the statement's
+  // tables as the session's server holds them.
+  bool StatementColumn(const pf::xml::XmlNode& Expr) const;
+  // The type a variable of the package being converted is kept as (upper-case name, plain or named with the
+  // package); empty for any other name.
+  std::string OwnPackageVariableType(const std::string& Name) const;
+  mutable std::map<std::string, std::string> FPackageVariableTypes;
   // Whether Expr is a target of an INTO, always a variable.
   static bool IntoTarget(const pf::xml::XmlNode& Expr);
   // A name written in a SQL statement that PL/pgSQL could read as a variable and as a column: the body being
@@ -1002,6 +1029,10 @@ private:
   // (ROW(...)), empty for a type without any.
   std::string ServerRecordDefaults(const std::string& Type) const;
   mutable std::map<std::string, std::string> FServerTypes;  // upper-case name -> the type held, empty for none
+  // The Oracle type a domain the server holds for a subtype (pkg_t, or pkg.t as another package names it) is of;
+  // empty for any other name.
+  std::string SubtypeDomainBase(const std::string& OraType) const;
+  mutable std::map<std::string, std::string> FDomainBases;
   // The PostgreSQL type of an anchor the session's server resolves: tab.col%TYPE gives the column's type, tab%ROWTYPE
   // the table's row type; empty when there is no server or it holds no such column or table.
   std::string ServerAnchorType(const std::string& Anchor) const;
