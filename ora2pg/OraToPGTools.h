@@ -846,6 +846,8 @@ private:
   // Forgets what was found around the nodes walked and read once per node, statement or query (all found again
   // when asked); what frames declare is kept for the whole walk.
   void ForgetWhatStandsAround();
+  // Names PostgreSQL takes only quoted (holding '#'), in the output's entries from From on, written quoted.
+  void QuoteNamesPostgresRefuses(int From);
   mutable TNodeFacts<TEnclosing> FEnclosing{FAroundFacts.Resource()};
   mutable std::vector<pf::xml::XmlNode> FWayUp;  // EnclosingFound's climb, kept for its capacity
   mutable bool FTextHasWith = false;  // the text being walked has a WITH list somewhere (ReadTextNames)
