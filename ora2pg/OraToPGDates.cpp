@@ -576,6 +576,8 @@ std::string LiteralText(const XmlNode& E) {
 // its month lacks, a year 0, a name of no month among them). Failing is a cast of Oracle's text, which a handler
 // reads back as Oracle's number and text (through a date: a text that is no number is VALUE_ERROR where PL/SQL
 // computed it); it reads the text being converted, so that no branch not taken is computed ahead.
+constexpr const char* kDayOfYear = "ORA-01848: day of year must be between 1 and 365 (366 for leap year)";
+
 std::string CheckedDateFields(const std::string& Text, const std::string& Format, const std::string& Conversion,
                               const std::string& Type, bool InSql) {
   struct TRange {
@@ -587,6 +589,11 @@ std::string CheckedDateFields(const std::string& Text, const std::string& Format
   std::vector<TRange> Ranges;
   std::size_t Groups = 0;
   bool Separated = false;
+  // Day 366 is a day of a leap year only: the year read beside it (its digits; fewer than four complete the
+  // current year's), else the current year, decides.
+  std::size_t YearGroup = 0, DayOfYearGroup = 0;
+  int YearDigits = 0;
+  const auto Year = [&](int Digits) { YearGroup = Groups, YearDigits = Digits; };
   const auto Field = [&](const char* Digits, int Low = 0, int High = -1, const char* Error = nullptr) {
     Pattern += std::string("(") + Digits + ")";
     ++Groups;
@@ -614,17 +621,17 @@ std::string CheckedDateFields(const std::string& Text, const std::string& Format
       Take("FM");
     } else if (At("SYYYY") || At("YYYY") || At("RRRR")) {
       Take(At("SYYYY") ? "SYYYY" : "YYYY");
-      Field("[-+]?\\d{1,4}");
+      Field("[-+]?\\d{1,4}"), Year(4);
     } else if (At("YYY")) {
-      Take("YYY"), Field("\\d{1,3}");
+      Take("YYY"), Field("\\d{1,3}"), Year(3);
     } else if (At("YY") || At("RR")) {
-      Take("YY"), Field("\\d{1,2}");
+      Take("YY"), Field("\\d{1,2}"), Year(2);
     } else if (At("MONTH") || At("MON")) {
       Take(At("MONTH") ? "MONTH" : "MON"), Field("[A-Za-z]+");
     } else if (At("MM")) {
       Take("MM"), Field("\\d{1,2}", 1, 12, "ORA-01843: not a valid month");
     } else if (At("DDD")) {
-      Take("DDD"), Field("\\d{1,3}", 1, 366, "ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
+      Take("DDD"), Field("\\d{1,3}", 1, 366, kDayOfYear), DayOfYearGroup = Groups;
     } else if (At("DD")) {
       Take("DD"), Field("\\d{1,2}", 1, 31, "ORA-01847: day of month must be between 1 and last day of month");
     } else if (At("DAY") || At("DY")) {
@@ -659,7 +666,8 @@ std::string CheckedDateFields(const std::string& Text, const std::string& Format
     }
   }
   if (Ranges.empty()) return {};
-  // A literal text is checked here: the conversion of a good one is written alone, a bad one raises its error.
+  // A literal text is checked here: the conversion of a good one is written alone, a bad one raises its error. Day
+  // 366 of a year the text does not give whole is checked where the code runs, in the year it runs.
   static const std::regex Literal(R"(^'(([^']|'')*)'$)");
   if (std::smatch L; std::regex_match(Text, L, Literal)) {
     const std::string Value = ReplaceAllCI(L[1].str(), "''", "'");
@@ -670,7 +678,12 @@ std::string CheckedDateFields(const std::string& Text, const std::string& Format
       const long long N = Digits.size() > 9 ? R.High + 1LL : std::stoll(Digits);
       if (N < R.Low || N > R.High) return "(" + SqlLiteral(R.Error) + "::date::text::" + Type + ")";
     }
-    return {};
+    if (!DayOfYearGroup || std::stoll(F[DayOfYearGroup].str()) != 366) return {};
+    if (YearDigits == 4) {
+      const long long Y = std::stoll(F[YearGroup].str());
+      if (Y % 4 == 0 && (Y % 100 != 0 || Y % 400 == 0)) return {};
+      return "(" + SqlLiteral(kDayOfYear) + "::date::text::" + Type + ")";
+    }
   }
   std::string Quoted;
   for (const char C : Pattern) Quoted += C == '\'' ? std::string("''") : std::string(1, C);
@@ -680,6 +693,17 @@ std::string CheckedDateFields(const std::string& Text, const std::string& Format
     Checks += " WHEN (" + Fields + ")[" + std::to_string(R.Group) + "]::integer NOT BETWEEN " +
               std::to_string(R.Low) + " AND " + std::to_string(R.High) + " THEN ('" + R.Error +
               "' || left(kvz_s, 0))::date::text::" + Type;
+  if (DayOfYearGroup) {
+    const std::string Read = "(" + Fields + ")[" + std::to_string(YearGroup) + "]::integer";
+    const std::string Y = YearDigits == 4 ? Read
+                          : YearDigits > 0
+                              ? "(extract(year FROM current_date)::integer / " + std::string(YearDigits == 2 ? "100" : "1000") +
+                                    " * " + (YearDigits == 2 ? "100" : "1000") + " + " + Read + ")"
+                              : std::string("extract(year FROM current_date)::integer");
+    Checks += " WHEN (" + Fields + ")[" + std::to_string(DayOfYearGroup) + "]::integer = 366 AND NOT (" + Y +
+              " % 4 = 0 AND (" + Y + " % 100 <> 0 OR " + Y + " % 400 = 0)) THEN ('" + kDayOfYear +
+              "' || left(kvz_s, 0))::date::text::" + Type;
+  }
   Checks += " ELSE " + Conversion + " END";
   // In a SQL statement the text is written where the checks read it, so that a GROUP BY of the conversion still
   // matches the select list; in PL/SQL, any text but a name is computed once.

@@ -699,6 +699,10 @@ std::string TOracleToPostGre::PadCallArguments(const std::string& Call, int Coun
 TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isStatement) {
   TStringResult R;
   const XmlNode Call = aNode ? aNode.firstChild("functionCall") : kNoNode;
+  // An aggregate gathering its rows in an order of its own (COLLECT(x ORDER BY y)) has no rule here.
+  if (Call && Call.firstChild("argument_order"))
+    MarkNotTranslated("ORDER BY in the arguments of " + ChildText(Call.firstChild("functionName"), "full_name"),
+                      FCurrentLine);
   if (!Call) return R;
   const std::string Kind = NodeAttribute(Call, "type");
   const XmlNode FName = Call.firstChild("functionName");
@@ -843,6 +847,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // The elements a nested table variable holds (NULL for a null one): those deleted are none.
       if (UView == "CARDINALITY" && !Known && Args.size() == 1 && !CollectionVariable(ArgNodes[0]).empty()) {
         R.PG = "cardinality(" + LiveElements(ArgNodes[0], "CARDINALITY") + ")";
+        return R;
+      }
+      // SET of a nested table: its elements without repeats, each where it first stands.
+      if (UView == "SET" && !Known && Args.size() == 1) {
+        const std::string Live = LiveElements(ArgNodes[0], "SET");
+        R.PG = "kvz_multiset(" + Live + ", " + Live + ", 'UNION', true)";
         return R;
       }
       if (UView == "INSTR" && !Known) {
@@ -2109,6 +2119,12 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   if (T == "inquiry_directive_t") {
     const std::string Written = ChildText(aNode, "unknown_expr");
     MarkNotTranslated("inquiry directive " + Written + " set where the code is compiled", FCurrentLine);
+    return {Written, "NULL"};
+  }
+  // TREAT of a value of an object type: the translator writes no object types.
+  if (T == "treat_t") {
+    const std::string Written = ChildText(aNode, "unknown_expr");
+    MarkNotTranslated(Written + ", a value of an object type", FCurrentLine);
     return {Written, "NULL"};
   }
   // An expression kind without a rule: a marker in the text, and the walk reports the text as not translated.

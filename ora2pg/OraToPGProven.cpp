@@ -101,7 +101,7 @@ bool IsOracleBuiltIn(const std::string& UName) {
       "TZ_OFFSET",    "UNISTR",         "UPPER",            "USERENV",        "VAR_POP",         "VAR_SAMP",
       "VARIANCE",     "VSIZE",          "WIDTH_BUCKET",
       // Those a schema's routine could be taken for: JSON and XML functions, further conversions and aggregates.
-      "ANY_VALUE",    "APPROX_COUNT_DISTINCT", "BFILENAME",  "BIT_AND_AGG",    "BIT_OR_AGG",      "BIT_XOR_AGG",
+      "SET",          "ANY_VALUE",    "APPROX_COUNT_DISTINCT", "BFILENAME",  "BIT_AND_AGG",    "BIT_OR_AGG",      "BIT_XOR_AGG",
       "CHECKSUM",     "EXISTSNODE",     "EXTRACTVALUE",     "INSTR2",         "INSTR4",          "INSTRC",
       "JSON_ARRAY",   "JSON_ARRAYAGG",  "JSON_EXISTS",      "JSON_MERGEPATCH", "JSON_OBJECT",    "JSON_OBJECTAGG",
       "JSON_QUERY",   "JSON_SERIALIZE", "JSON_TABLE",       "JSON_VALUE",     "LENGTH2",         "LENGTH4",

@@ -273,6 +273,86 @@ bool NamesTable(const XmlNode& Query, const std::string& Name) {
 }
 }  // namespace
 
+namespace {
+// The text with every name Name (any letter case, not after a dot, not in a text or quoted name) written To.
+std::string RenamedTable(const std::string& Text, const std::string& Name, const std::string& To) {
+  std::string Out;
+  const auto NameChar = [](char C) {
+    return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#';
+  };
+  for (std::size_t I = 0; I < Text.size();) {
+    const char C = Text[I];
+    if (C == '\'' || C == '"') {
+      const std::size_t End = Text.find(C, I + 1);
+      const std::size_t To_ = End == std::string::npos ? Text.size() : End + 1;
+      Out.append(Text, I, To_ - I);
+      I = To_;
+    } else if (NameChar(C)) {
+      std::size_t End = I;
+      while (End < Text.size() && NameChar(Text[End])) ++End;
+      const std::string Word = Text.substr(I, End - I);
+      Out += Upper(Word) == Upper(Name) && (I == 0 || Text[I - 1] != '.') ? To : Word;
+      I = End;
+    } else {
+      Out += C;
+      ++I;
+    }
+  }
+  return Out;
+}
+}  // namespace
+
+TStringResult TOracleToPostGre::RecursiveOrderAndCycle(const XmlNode& Cte, const std::string& Name,
+                                                       const std::string& Columns, const TStringResult& Body) {
+  const XmlNode Search = Cte.firstChild("search_clause");
+  const XmlNode Cycle = Cte.firstChild("cycle_clause");
+  if (!Search && !Cycle) return {};
+  // Oracle's ordering column numbers the rows 1, 2, ... in the order searched, PostgreSQL's holds the path that
+  // orders them; PostgreSQL adds the path of its cycle check to the rows. The query is read under a name of its
+  // own, and the name Oracle gives it is a query of its columns, the rows numbered by the path, and the mark.
+  TStringResult R;
+  const std::string Inner = Name + "_kvz_rows";
+  std::string Clauses, Kept, Added;
+  if (Search) {
+    std::string By;
+    bool Plain = true;
+    for (XmlNode I = Search.firstChild("search_item"); I; I = I.nextSibling()) {
+      if (I.name() != "search_item") continue;
+      const std::string Dir = Upper(NodeAttribute(I, "sort_order"));
+      const std::string Nulls = Upper(NodeAttribute(I, "nulls"));
+      By += (By.empty() ? "" : ", ") + ChildText(I, "full_name");
+      R.Ora += std::string(R.Ora.empty() ? "" : ", ") + ChildText(I, "full_name") +
+               (Dir == "NONE" || Dir.empty() ? "" : " " + Dir) + (Nulls.empty() ? "" : " NULLS " + Nulls);
+      Plain = Plain && (Dir == "NONE" || Dir.empty() || Dir == "ASC") && Nulls.empty();
+    }
+    const std::string Kind = Upper(NodeAttribute(Search, "kind"));
+    const std::string Set = NodeAttribute(Search, "set");
+    R.Ora = " SEARCH " + Kind + " FIRST BY " + R.Ora + " SET " + Set;
+    if (!Plain) MarkNotTranslated("SEARCH of a recursive WITH ordering its rows by a column descending or by its NULLs",
+                                  FCurrentLine);
+    Clauses += " SEARCH " + Kind + " FIRST BY " + By + " SET kvz_search_path";
+    Added += ", row_number() OVER (ORDER BY kvz_search_path) AS " + Set;
+  }
+  if (Cycle) {
+    std::string Of;
+    for (XmlNode I = Cycle.firstChild("full_name"); I; I = I.nextSibling())
+      if (I.name() == "full_name") Of += (Of.empty() ? "" : ", ") + I.text();
+    const std::string Mark = NodeAttribute(Cycle, "mark");
+    const std::string Value = ChildText(Cycle, "cycle_value"), Default = ChildText(Cycle, "no_cycle_value");
+    R.Ora += " CYCLE " + Of + " SET " + Mark + " TO " + Value + " DEFAULT " + Default;
+    Clauses += " CYCLE " + Of + " SET " + Mark + " TO " + Value + " DEFAULT " + Default + " USING kvz_cycle_path";
+    Added += ", " + Mark;
+  }
+  if (Columns.empty()) {
+    MarkNotTranslated("SEARCH or CYCLE of a WITH query without its column names", FCurrentLine);
+    return R;
+  }
+  Kept = Columns.substr(2, Columns.size() - 3);
+  R.PG = Inner + Columns + " AS \r\n" + RenamedTable(Body.PG, Name, Inner) + Clauses + ",\r\n" + Name + " AS (SELECT " +
+         Kept + Added + " FROM " + Inner + ")";
+  return R;
+}
+
 TStringResult TOracleToPostGre::GetWithExpression(const XmlNode& aNode) {
   ConsultClause("WITH");
   TStringResult R{"WITH \r\n", "WITH \r\n"};
@@ -290,8 +370,9 @@ TStringResult TOracleToPostGre::GetWithExpression(const XmlNode& aNode) {
     if (!Columns.empty()) Columns += ")";
     // Oracle reads a query with its column names that names itself as a recursive one; PostgreSQL must be told.
     if (!Columns.empty() && NamesTable(C.firstChild("select_statement"), Name)) Recursive = true;
-    R.Ora += Name + Columns + " AS \r\n" + Body.Ora;
-    R.PG += Name + Columns + " AS \r\n" + Body.PG;
+    const TStringResult Order = RecursiveOrderAndCycle(C, Name, Columns, Body);
+    R.Ora += Name + Columns + " AS \r\n" + Body.Ora + Order.Ora;
+    R.PG += Order.PG.empty() ? Name + Columns + " AS \r\n" + Body.PG : Order.PG;
     if (I < Count) {
       R.Ora += ", ";
       R.PG += ", ";

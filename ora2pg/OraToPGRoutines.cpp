@@ -190,6 +190,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FOraOutput.clear();
   FPGOutput.clear();
   FPGOutput.addStrings(FPGOutput_Analiza);
+  QuoteNamesPostgresRefuses(0);
   // The analysis passes met the same constructs; the list names those of the text written. An initial value
   // without a translation stands in a getter written above: its marker goes with the accessors.
   FMarkers.clear();
@@ -1020,9 +1021,13 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   else FPipelined.erase(Upper(PGName));
   if (!HasBody) {
     // A declaration (package header, forward declaration): the definition writes the function.
-    if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
     FOraOutput.add("FUNCTION " + Name + " RETURN " + RetType + ";");
     const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
+    // A call standing between the declaration and the definition calls the function the definition writes.
+    if (FWritingNested) {
+      FDeclaredAhead.insert(Upper(PGName));
+      FLocalRoutines.try_emplace(Upper(Name), LocalRoutine{PGName, Params > 0 ? Params + 1 : 2, "FUNCTION"});
+    }
     if (!FWritingNested && !Uncreated) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
     RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
     if (!Uncreated) RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false);
@@ -1126,12 +1131,16 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   const bool Uncreated = UncreatedHead(P, Name, PGName, "");
   if (!HasBody && !Standalone) {
     // A declaration (package header, forward declaration): the definition writes the function.
-    if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
     FOraOutput.add("PROCEDURE " + Name + ";");
     const XmlNode DL = P.firstChild("parameter_declaration_list");
     int Params = 0, Outs = 0;
     for (XmlNode X = DL ? DL.firstChild("parameter_declaration") : kNoNode; X; X = X.nextSibling())
       if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
+    if (FWritingNested) {
+      FDeclaredAhead.insert(Upper(PGName));
+      FLocalRoutines.try_emplace(Upper(Name),
+                                 LocalRoutine{PGName, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE"});
+    }
     if (!FWritingNested && !Uncreated)
       RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
     RecordOutParameters(PGName, DL);

@@ -475,8 +475,76 @@ bool TOracleToPostGre::XmlToPostgres() {
   FRoutineOutcomes.clear();
   FNestedMarkers.clear();
   const int Before = FMarkers.count();
+  const int Written = FPGOutput.count();
   if (Root) ParcurgeStatements(Root);
+  QuoteNamesPostgresRefuses(Written);
   return FMarkers.count() == Before;
+}
+
+void TOracleToPostGre::QuoteNamesPostgresRefuses(int From) {
+  // Oracle's names may hold '#', PostgreSQL's only quoted: such a name is written quoted, in the lower case an
+  // unquoted name folds to (Oracle's are case-blind), wherever it stands in the code. Texts, quoted names and
+  // comments are passed over; a text or comment may run on over several entries.
+  enum class In { Code, Text, Quoted, Comment } State = In::Code;
+  const auto NameChar = [](char C) {
+    return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#' ||
+           static_cast<unsigned char>(C) >= 0x80;
+  };
+  for (int I = From; I < FPGOutput.count(); ++I) {
+    const std::string& Line = FPGOutput[I];
+    if (State == In::Code && Line.find('#') == std::string::npos) continue;
+    std::string Out;
+    bool Changed = false;
+    for (std::size_t J = 0; J < Line.size();) {
+      const char C = Line[J];
+      if (State == In::Text || State == In::Quoted) {
+        const char Close = State == In::Text ? '\'' : '"';
+        const std::size_t End = Line.find(Close, J);
+        const std::size_t To = End == std::string::npos ? Line.size() : End + 1;
+        Out.append(Line, J, To - J);
+        J = To;
+        if (End != std::string::npos) State = In::Code;  // a doubled quote reopens at once
+        continue;
+      }
+      if (State == In::Comment) {
+        const std::size_t End = Line.find("*/", J);
+        const std::size_t To = End == std::string::npos ? Line.size() : End + 2;
+        Out.append(Line, J, To - J);
+        J = To;
+        if (End != std::string::npos) State = In::Code;
+        continue;
+      }
+      if (C == '\'' || C == '"') {
+        State = C == '\'' ? In::Text : In::Quoted;
+        Out += C;
+        ++J;
+      } else if (C == '-' && J + 1 < Line.size() && Line[J + 1] == '-') {
+        const std::size_t End = Line.find('\n', J);
+        const std::size_t To = End == std::string::npos ? Line.size() : End;
+        Out.append(Line, J, To - J);
+        J = To;
+      } else if (C == '/' && J + 1 < Line.size() && Line[J + 1] == '*') {
+        State = In::Comment;
+        Out += "/*";
+        J += 2;
+      } else if (NameChar(C) && C != '#' && C != '$') {
+        std::size_t End = J;
+        while (End < Line.size() && NameChar(Line[End])) ++End;
+        const std::string Word = Line.substr(J, End - J);
+        if (!std::isdigit(static_cast<unsigned char>(C)) && Word.find('#') != std::string::npos) {
+          Out += '"' + Lower(Word) + '"';
+          Changed = true;
+        } else {
+          Out += Word;
+        }
+        J = End;
+      } else {
+        Out += C;
+        ++J;
+      }
+    }
+    if (Changed) FPGOutput.setStrings(I, Out);
+  }
 }
 
 void TOracleToPostGre::ForgetWhatStandsAround() {

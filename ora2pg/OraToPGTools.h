@@ -873,6 +873,12 @@ private:
   // Forgets what was found around the nodes walked and read once per node, statement or query (all found again
   // when asked); what frames declare is kept for the whole walk.
   void ForgetWhatStandsAround();
+  // A recursive WITH query's SEARCH and CYCLE clauses: the Oracle text of them, and the PostgreSQL text of the
+  // whole query with them (empty when it has none).
+  TStringResult RecursiveOrderAndCycle(const pf::xml::XmlNode& Cte, const std::string& Name, const std::string& Columns,
+                                       const TStringResult& Body);
+  // Names PostgreSQL takes only quoted (holding '#'), in the output's entries from From on, written quoted.
+  void QuoteNamesPostgresRefuses(int From);
   mutable TNodeFacts<TEnclosing> FEnclosing{FAroundFacts.Resource()};
   mutable std::vector<pf::xml::XmlNode> FWayUp;  // EnclosingFound's climb, kept for its capacity
   mutable bool FTextHasWith = false;  // the text being walked has a WITH list somewhere (ReadTextNames)

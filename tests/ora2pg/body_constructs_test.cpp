@@ -52,6 +52,67 @@ TEST_F(BodyConstructsTest, InfixModIsOraclesMod) {
   });
 }
 
+// Each class of construct the grammar reads is read whole: the clauses of a routine's head (conditional
+// compilation among them, whatever branch it chooses), a word that ends clauses naming a function (SET), a recursive
+// WITH's SEARCH and CYCLE, an aggregate's own order and TREAT. What has a PostgreSQL form gives Oracle's result; what
+// has none marks its routine only, the package's other routines created.
+TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
+  c_.executeDirect("CREATE TABLE staff (id numeric, boss numeric, name varchar(20))");
+  c_.executeDirect("INSERT INTO staff VALUES (1, 3, 'King'), (2, 1, 'Jones'), (3, 2, 'Scott'), (4, 1, 'Blake'), "
+                   "(5, 4, 'Adams')");
+  const std::string Check = "SELECT string_agg(coalesce(s, trim_scale(n)::text), ',') FROM res";
+  const auto Hierarchy = [](const std::string& Search) {
+    return "WITH t (id, name) AS (\n  SELECT id, name FROM staff WHERE id = 1\n  UNION ALL\n"
+           "  SELECT s.id, s.name FROM staff s JOIN t ON s.boss = t.id\n) " +
+           Search + "\nSELECT LISTAGG(name || ':' || ord || looped, ',') WITHIN GROUP (ORDER BY ord) FROM t";
+  };
+  ExpectOraclesResults({
+      {"conditional compilation in a function's head, beside its other clauses",
+       "CREATE OR REPLACE FUNCTION kvz_twice(p NUMBER) RETURN NUMBER\n"
+       "  $IF DBMS_DB_VERSION.VER_LE_10 $THEN $ELSE RESULT_CACHE $END\n"
+       "  DETERMINISTIC PARALLEL_ENABLE ACCESSIBLE BY (FUNCTION kvz_caller)\nIS\nBEGIN\n  RETURN p * 2;\nEND;",
+       "SELECT trim_scale(kvz_result)::text FROM kvz_twice(NULL, 21)", "42"},
+      {"a condition only the compiling server knows, in a procedure's head",
+       "CREATE OR REPLACE PROCEDURE kvz_put(p NUMBER)\n  $IF $$trace_on $THEN AUTHID DEFINER $ELSE AUTHID CURRENT_USER "
+       "$END\nIS\nBEGIN\n  INSERT INTO res (n) VALUES (p);\nEND;",
+       "SELECT count(*)::text FROM pg_proc WHERE proname = 'kvz_put'", "1"},
+      {"SET of a nested table",
+       "DECLARE\n  TYPE t_nums IS TABLE OF NUMBER;\n  a t_nums := t_nums(3, 1, 3, 2, 1);\n  b t_nums;\nBEGIN\n"
+       "  b := SET(a);\n  FOR i IN 1 .. b.COUNT LOOP\n    INSERT INTO res (n) VALUES (b(i));\n  END LOOP;\nEND;",
+       Check, "3,1,2"},
+      {"a recursive WITH searched depth first, a cycle marked",
+       Hierarchy("SEARCH DEPTH FIRST BY name SET ord CYCLE id SET looped TO 'Y' DEFAULT 'N'"), "",
+       "King:1N,Blake:2N,Adams:3N,Jones:4N,Scott:5N,King:6Y"},
+      {"a recursive WITH searched breadth first, a cycle marked",
+       Hierarchy("SEARCH BREADTH FIRST BY name SET ord CYCLE id SET looped TO 'Y' DEFAULT 'N'"), "",
+       "King:1N,Blake:2N,Jones:3N,Adams:4N,Scott:5N,King:6Y"},
+  });
+  // The head's clauses in a package's specification and body.
+  CreatePackage("PKG_HEADS",
+                "PACKAGE pkg_heads AUTHID DEFINER ACCESSIBLE BY (PACKAGE pkg_heads) IS\n"
+                "  FUNCTION twice(p NUMBER) RETURN NUMBER $IF DBMS_DB_VERSION.VER_LE_10 $THEN $ELSE RESULT_CACHE $END;\n"
+                "  PROCEDURE put(p NUMBER) $IF $$debug $THEN ACCESSIBLE BY (PACKAGE pkg_heads) $END;\nEND pkg_heads;",
+                "PACKAGE BODY pkg_heads IS\n  FUNCTION twice(p NUMBER) RETURN NUMBER\n"
+                "    $IF DBMS_DB_VERSION.VER_LE_10 $THEN $ELSE RESULT_CACHE $END\n  IS\n  BEGIN\n    RETURN p * 2;\n"
+                "  END;\n  PROCEDURE put(p NUMBER) IS\n  BEGIN\n    INSERT INTO res (n) VALUES (twice(p));\n  END;\n"
+                "END pkg_heads;");
+  Execute("SELECT PKG_HEADS_put(21)");
+  EXPECT_EQ(Scalar(Check), "42");
+  // An aggregate's own order and TREAT are read; the routines holding them are marked.
+  CreatePartlyTranslatedPackage(
+      "PKG_OBJ", "PACKAGE pkg_obj IS\n  FUNCTION names RETURN NUMBER;\n  FUNCTION kind_of RETURN NUMBER;\n"
+      "  FUNCTION plain RETURN NUMBER;\nEND pkg_obj;",
+      "PACKAGE BODY pkg_obj IS\n  FUNCTION names RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+      "    SELECT CARDINALITY(CAST(COLLECT(name ORDER BY id) AS t_names)) INTO n FROM staff;\n    RETURN n;\n  END;\n"
+      "  FUNCTION kind_of RETURN NUMBER IS\n  BEGIN\n    RETURN TREAT(shape_of(1) AS t_circle).radius;\n  END;\n"
+      "  FUNCTION plain RETURN NUMBER IS\n  BEGIN\n    RETURN 7;\n  END;\nEND pkg_obj;",
+      {{"PKG_OBJ_names",
+        {"ORDER BY in the arguments of COLLECT at line 5", "built-in COLLECT without a proven rule at line 5",
+         "built-in CARDINALITY without a proven rule at line 5"}},
+       {"PKG_OBJ_kind_of", {"TREAT(shape_of(1) AS t_circle).radius, a value of an object type at line 10"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_OBJ_plain(NULL, NULL)"), "7");
+}
+
 // A RESULT_CACHE function gives what its body computes now: Oracle does not answer from its cache once the tables
 // the function read have changed (in the changing session, before any commit, too).
 TEST_F(BodyConstructsTest, AResultCacheFunctionReadsTheTablesAsTheyAre) {

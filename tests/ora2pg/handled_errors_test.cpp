@@ -246,6 +246,30 @@ TEST_F(HandledErrorsTest, EveryErrorTakenHasOraclesNumberAndText) {
        kS, "100 ORA-01403: no data found"},
       {"a CASE without the case", Logged("CASE n WHEN 1 THEN NULL; END CASE"), kS,
        "-6592 ORA-06592: CASE not found while executing CASE statement"},
+      {"day 366 of a year not a leap year", Logged("d := TO_DATE('2025-366', 'YYYY-DDD')", "  d DATE;\n"), kS,
+       "-1848 ORA-01848: day of year must be between 1 and 365 (366 for leap year)"},
+      {"day 366 of a year not a leap year, of a text in a variable",
+       Logged("d := TO_DATE(t, 'YYYY-DDD')", "  d DATE;\n  t VARCHAR2(20) := '2023-366';\n"), kS,
+       "-1848 ORA-01848: day of year must be between 1 and 365 (366 for leap year)"},
+      {"day 366 of a year not a leap year, in SQL",
+       Logged("INSERT INTO res (s) SELECT TO_CHAR(TO_DATE(empno + 2024 || '.366', 'YYYY.DDD'), 'DD') FROM emp "
+              "WHERE empno = 1"),
+       kS, "-1848 ORA-01848: day of year must be between 1 and 365 (366 for leap year)"},
+      {"day 367", Logged("d := TO_DATE('2024-367', 'YYYY-DDD')", "  d DATE;\n"), kS,
+       "-1848 ORA-01848: day of year must be between 1 and 365 (366 for leap year)"},
+      {"a pattern of a bracket not closed", Logged("n := REGEXP_INSTR('ab', 'a[')"), kS,
+       "-12726 ORA-12726: unmatched bracket in regular expression"},
+      {"a pattern of a parenthesis not closed, in SQL",
+       Logged("SELECT REGEXP_INSTR(ename, '(a') INTO n FROM emp WHERE empno = 1"), kS,
+       "-12725 ORA-12725: unmatched parentheses in regular expression"},
+      {"a pattern of a range backwards", Logged("v := REGEXP_SUBSTR('ab', '[z-a]')"), kS,
+       "-12728 ORA-12728: invalid range in regular expression"},
+      {"a pattern of an interval backwards", Logged("n := REGEXP_COUNT('aaa', 'a{3,1}')"), kS,
+       "-12732 ORA-12732: invalid interval value in regular expression"},
+      {"a pattern of a back reference to no group", Logged("v := REGEXP_REPLACE('ab', '(a)\\2', 'x')"), kS,
+       "-12727 ORA-12727: invalid back reference in regular expression"},
+      {"a pattern of a class Oracle does not name", Logged("n := REGEXP_INSTR('ab', '[[:letters:]]')"), kS,
+       "-12729 ORA-12729: invalid character class in regular expression"},
       {"an error Oracle has no number for", Logged("INSERT INTO closed_rows VALUES (1)"), kS,
        "-28500 closed_rows takes no rows"},
       {"an exception named for an Oracle error, raised",
@@ -340,6 +364,23 @@ TEST_F(HandledErrorsTest, ANestedRoutineSharesTheVariablesOfTheBlockAroundIt) {
        "  w t_nt := t_nt(1, 2);\n  PROCEDURE put(i NUMBER) IS\n  BEGIN\n    v(i) := i * 10;\n    w(i) := w(i) + i;\n"
        "  END;\nBEGIN\n  put(2);\n  INSERT INTO res (n) VALUES (v(2) + w(2));\nEND;",
        Check, "24"},
+      {"a function declared ahead, called by a procedure written before its body",
+       "DECLARE\n  FUNCTION twice(p NUMBER) RETURN NUMBER;\n  PROCEDURE put(p NUMBER) IS\n  BEGIN\n"
+       "    INSERT INTO res (n) VALUES (twice(p));\n  END;\n  FUNCTION twice(p NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+       "    RETURN p * 2;\n  END;\nBEGIN\n  put(21);\n  INSERT INTO res (n) VALUES (twice(5));\nEND;",
+       Check, "42,10"},
+      {"two functions calling each other, one declared ahead",
+       "DECLARE\n  FUNCTION is_even(k NUMBER) RETURN BOOLEAN;\n  FUNCTION is_odd(k NUMBER) RETURN BOOLEAN IS\n"
+       "  BEGIN\n    IF k = 0 THEN\n      RETURN FALSE;\n    END IF;\n    RETURN is_even(k - 1);\n  END;\n"
+       "  FUNCTION is_even(k NUMBER) RETURN BOOLEAN IS\n  BEGIN\n    IF k = 0 THEN\n      RETURN TRUE;\n    END IF;\n"
+       "    RETURN is_odd(k - 1);\n  END;\nBEGIN\n  IF is_odd(7) THEN\n    INSERT INTO res (s) VALUES ('7 odd');\n"
+       "  END IF;\n  IF NOT is_even(3) THEN\n    INSERT INTO res (s) VALUES ('3 not even');\n  END IF;\nEND;",
+       Check, "7 odd,3 not even"},
+      {"a procedure declared ahead, called by a function's caller before its body",
+       "DECLARE\n  PROCEDURE log_it(p VARCHAR2);\n  PROCEDURE work IS\n  BEGIN\n    log_it('worked');\n  END;\n"
+       "  PROCEDURE log_it(p VARCHAR2) IS\n  BEGIN\n    INSERT INTO res (s) VALUES (p);\n  END;\nBEGIN\n  work;\n"
+       "END;",
+       Check, "worked"},
       {"a function reading the block's variable, under a handler",
        "DECLARE\n  n NUMBER := 4;\n  m NUMBER;\n  FUNCTION half RETURN NUMBER IS\n  BEGIN\n    RETURN n / 2;\n"
        "  END;\nBEGIN\n  m := half;\n  INSERT INTO res (n) VALUES (m);\nEXCEPTION\n  WHEN OTHERS THEN\n"

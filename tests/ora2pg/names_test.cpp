@@ -242,6 +242,26 @@ TEST_F(NamesTest, NamesBeyondAsciiNameWhatOracleNames) {
   });
 }
 
+// Names holding '#', which PostgreSQL takes only quoted: each kind of name, in capitals or small letters, is the
+// one name Oracle reads, as the server's quoted name in small letters is a column's.
+TEST_F(NamesTest, NamesHoldingHashNameWhatOracleNames) {
+  c_.executeDirect("CREATE TABLE stock (\"item#\" numeric, \"qty#\" numeric)");
+  c_.executeDirect("INSERT INTO stock VALUES (1, 5), (2, 7)");
+  ExpectOraclesResults({
+      {"columns in a query", "SELECT SUM(QTY#) FROM stock WHERE item# > 0", "", "12"},
+      {"a variable, a cursor, its loop's record, a routine and its parameter, an update's columns",
+       "DECLARE\n  v_try# NUMBER := 0;\n  CURSOR c# IS SELECT item#, QTY# FROM stock ORDER BY item#;\n"
+       "  FUNCTION add#(p# NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN p# + 1;\n  END;\nBEGIN\n"
+       "  FOR r# IN c# LOOP\n    v_try# := v_try# + r#.qty# * R#.ITEM#;\n  END LOOP;\n"
+       "  UPDATE stock SET qty# = add#(qty#) WHERE item# = 1;\n  INSERT INTO res (n) VALUES (ADD#(V_TRY#));\n"
+       "  INSERT INTO res (n) SELECT qty# FROM stock WHERE item# = 1;\nEND;",
+       kN, "6,20"},
+      {"a text and a comment holding one are left as they are",
+       "DECLARE\n  n# NUMBER := 2; -- n# counts\nBEGIN\n  INSERT INTO res (s, n) VALUES ('n# is', n#);\nEND;",
+       "SELECT s || ' ' || n FROM res", "n# is 2"},
+  });
+}
+
 }  // namespace
 
 // A quoted name Oracle reads as the same name unquoted is the column PostgreSQL folds to; one of other characters

@@ -252,6 +252,10 @@ struct trim_source : seq<expr> {};
 struct trim_side : sor<k_leading, k_trailing, k_both> {};
 struct trim_char : seq<expr> {};
 struct trim_call : seq<k_trim, lpar, opt<trim_side>, opt<sor<k_from, seq<trim_char, k_from>>>, trim_source, rpar> {};
+// TREAT(x AS [REF] type): an object type's value seen as a subtype.
+struct member_tail;
+struct treat_call : seq<word<TAO_PEGTL_ISTRING("treat")>, _, lpar, expr, k_as,
+                        opt<word<TAO_PEGTL_ISTRING("ref")>, _>, datatype_, rpar, star<member_tail>> {};
 struct time_field : plus<alpha> {};
 struct extract_call : seq<k_extract, lpar, time_field, _, k_from, expr, rpar> {};
 
@@ -278,12 +282,15 @@ struct iterator_choice : seq<k_for, iterands, k_in, iteration_controls, opt<sor<
                              firm<string<'=', '>'>>, _, firm<choice_value>> {};
 struct call_arg : sor<named_arg, all_columns, distinct_arg, seq<at<k_for>, iterator_choice>,
                       seq<expr, opt<sor<on_overflow, choice_tail>>>> {};
-struct call_args : seq<lpar, opt<list<call_arg, comma>>, rpar> {};
+// COLLECT(x ORDER BY y), and the aggregates of its kind: the order the rows are gathered in.
+struct call_args : seq<lpar, opt<list<call_arg, comma>>, opt<order_by_clause>, rpar> {};
 struct keep_first : k_first {};
 struct keep_last : k_last {};
 struct keep_clause : seq<k_keep, lpar, k_dense_rank, sor<keep_first, keep_last>, order_by_clause, rpar> {};
 struct over_clause : seq<k_over, lpar, opt<k_partition, k_by, expr_list>, opt<order_by_clause>, rpar> {};
-struct call_name : seq<name> {};
+// SET(nt): a word that ends clauses elsewhere names a function where an argument list follows it.
+struct reserved_function : seq<TAO_PEGTL_ISTRING("set"), not_at<idchar>, at<_, one<'('>>> {};
+struct call_name : sor<reserved_function, name> {};
 // x(i).field, f(a).m(): what follows a call's arguments.
 // What follows a call or an element: a member (.name, itself called or indexed), or another index of a nested
 // collection (a(i)(j)).
@@ -388,7 +395,8 @@ struct primary
     : sor<seq<at<two<'$'>>, inquiry_directive>, seq<at<one<'('>>, paren_primary>, seq<at<k_case>, case_expr>, seq<at<k_cast>, cast_call>,
           seq<at<k_trim>, trim_call>, seq<at<k_extract>, extract_call>, seq<at<literal_start>, literal_>,
           seq<at<word<TAO_PEGTL_ISTRING("multiset")>>, multiset_expr>,
-          seq<at<name_peek, _, one<'('>>, func_call>, name_ref> {};
+          seq<at<word<TAO_PEGTL_ISTRING("treat")>, _, one<'('>>, treat_call>,
+          seq<at<sor<reserved_function, name_peek>, _, one<'('>>, func_call>, name_ref> {};
 struct unary;
 struct neg : seq<one<'-'>, not_at<one<'-'>>, _, unary> {};
 struct pos : seq<tok<'+'>, unary> {};
@@ -490,7 +498,22 @@ struct set_all : k_all {};
 struct set_op : seq<sor<k_union, k_intersect, k_minus>, opt<set_all>> {};
 struct cte_name : seq<ident> {};
 struct cte_column : seq<ident> {};
-struct cte : seq<cte_name, _, opt<lpar, list<seq<cte_column, _>, comma>, rpar>, k_as, lpar, query_expr, rpar> {};
+// A recursive WITH's order of its rows (SEARCH ... SET ordering column) and its cycle mark (CYCLE ... SET mark TO
+// value DEFAULT value).
+struct search_column : seq<ident> {};
+struct search_item : seq<search_column, _, opt<sort_dir>, opt<k_nulls, sort_nulls>> {};
+struct search_kind : sor<word<TAO_PEGTL_ISTRING("depth")>, word<TAO_PEGTL_ISTRING("breadth")>> {};
+struct search_set : seq<ident> {};
+struct search_clause : seq<word<TAO_PEGTL_ISTRING("search")>, _, search_kind, _, k_first, k_by,
+                           list<search_item, comma>, k_set, search_set, _> {};
+struct cycle_column : seq<ident> {};
+struct cycle_mark : seq<ident> {};
+struct cycle_value : seq<literal_> {};
+struct cycle_default : seq<literal_> {};
+struct cycle_clause : seq<word<TAO_PEGTL_ISTRING("cycle")>, _, list<seq<cycle_column, _>, comma>, k_set, cycle_mark, _,
+                          word<TAO_PEGTL_ISTRING("to")>, _, cycle_value, k_default, cycle_default> {};
+struct cte : seq<cte_name, _, opt<lpar, list<seq<cte_column, _>, comma>, rpar>, k_as, lpar, query_expr, rpar,
+                 opt<search_clause>, opt<cycle_clause>> {};
 struct with_clause : seq<k_with, list<cte, comma>> {};
 // OFFSET n ROWS / FETCH FIRST n ROWS ONLY: written the same way in PostgreSQL.
 struct row_limiting
@@ -675,13 +698,25 @@ struct return_type : seq<datatype_> {};
 // are unchanged, so a call gives what the body computes now.
 struct result_cache : seq<word<TAO_PEGTL_ISTRING("result_cache")>,
                           opt<_, word<TAO_PEGTL_ISTRING("relies_on")>, _, balanced_parens>> {};
-// AUTHID CURRENT_USER or DEFINER: whose rights a stored routine runs with; it changes nothing the routine computes.
+// AUTHID CURRENT_USER or DEFINER: whose rights a stored routine runs with; ACCESSIBLE BY (units): who may call it;
+// DEFAULT COLLATION and SHARING: how its names compare and where a container keeps it. None changes what it
+// computes.
 struct invoker_rights : seq<word<TAO_PEGTL_ISTRING("authid")>, _, ident> {};
+struct accessible_by : seq<word<TAO_PEGTL_ISTRING("accessible")>, _, k_by, balanced_parens> {};
+struct default_collation : seq<k_default, word<TAO_PEGTL_ISTRING("collation")>, _, ident> {};
+struct sharing_clause : seq<word<TAO_PEGTL_ISTRING("sharing")>, _, one<'='>, _, ident> {};
+struct unit_option : sor<invoker_rights, accessible_by, default_collation, sharing_clause> {};
+struct parallel_enable : seq<word<TAO_PEGTL_ISTRING("parallel_enable")>, opt<_, balanced_parens>> {};
+// The clauses of a routine's head that change nothing it computes: any of them may stand in conditional
+// compilation, whatever branch the condition chooses.
+struct head_option : sor<word<TAO_PEGTL_ISTRING("deterministic")>, parallel_enable, result_cache, unit_option> {};
+struct head_options : star<head_option, _> {};
+struct head_cc : seq<cc_if_kw, cc_cond, cc_then_kw, head_options, star<cc_elsif_kw, cc_cond, cc_then_kw, head_options>,
+                     opt<cc_else_kw, head_options>, cc_end_kw> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
                            opt<k_as, word<TAO_PEGTL_ISTRING("result")>, _>,
-                           star<sor<word<TAO_PEGTL_ISTRING("deterministic")>, word<TAO_PEGTL_ISTRING("pipelined")>,
-                                    word<TAO_PEGTL_ISTRING("parallel_enable")>, result_cache, invoker_rights>, _>> {};
-struct procedure_head : seq<k_procedure, routine_name, opt<param_list>, opt<invoker_rights, _>> {};
+                           star<sor<head_option, word<TAO_PEGTL_ISTRING("pipelined")>, head_cc>, _>> {};
+struct procedure_head : seq<k_procedure, routine_name, opt<param_list>, star<sor<unit_option, head_cc>, _>> {};
 struct body_list : stmt_list {};
 struct routine_body : seq<sor<k_is, k_as>, declare_section, must<k_begin>, body_list, opt<exception_part>,
                           must<k_end>, opt<ident, _>, semi> {};
@@ -720,7 +755,7 @@ struct create_prefix
 struct package_name : seq<name, _> {};
 struct package_init : seq<k_begin, stmt_list> {};
 struct package_spec : seq<opt<create_prefix>, k_package, not_at<k_body>, package_name,
-                          opt<invoker_rights, _>, sor<k_is, k_as>, declare_section,
+                          star<sor<unit_option, head_cc>, _>, sor<k_is, k_as>, declare_section,
                           must<k_end>, opt<ident, _>, semi> {};
 struct package_body : seq<opt<create_prefix>, k_package, k_body, package_name, sor<k_is, k_as>, declare_section,
                           opt<package_init>, must<k_end>, opt<ident, _>, semi> {};

@@ -261,7 +261,10 @@ using Selected = NodeKinds<
         g::while_filter, g::when_filter, g::iteration_control, g::iteration_controls, g::for_iter_loop,
         g::reverse_mark, g::forall_between, g::forall_collection, g::save_exceptions,
         // conditional compilation
-        g::cc_cond, g::cc_error, g::cc_stmts, g::cc_stmt, g::cc_decls, g::cc_decl, g::inquiry_directive>>;
+        g::cc_cond, g::cc_error, g::cc_stmts, g::cc_stmt, g::cc_decls, g::cc_decl, g::inquiry_directive,
+        // object types, recursive WITH
+        g::treat_call, g::search_clause, g::search_kind, g::search_item, g::search_column, g::search_set,
+        g::cycle_clause, g::cycle_column, g::cycle_mark, g::cycle_value, g::cycle_default>>;
 
 template <class Rule>
 inline constexpr std::uint16_t kKind = Selected::of<Rule>();
@@ -676,6 +679,7 @@ private:
     if (n.is_type<g::multiset_expr>()) return opaque(tag, "multiset_t", text(n));
     if (n.is_type<g::cast_call>() || n.is_type<g::trim_call>() || n.is_type<g::extract_call>())
       return specialCall(n, tag);
+    if (n.is_type<g::treat_call>()) return opaque(tag, "treat_t", trimmed(n.string_view()));
     // A construct without a rule of its own is passed on as written.
     simpleToken(tag, text(n));
   }
@@ -808,6 +812,11 @@ private:
     if (args) callArguments(*args);
     close();
     close();
+    if (const Node* ob = args ? child<g::order_by_clause>(*args) : nullptr) {
+      open("argument_order");
+      orderBy(*ob);
+      close();
+    }
     for (const Node* m : childrenOf<g::member_tail>(n)) leaf("member_tail", text(*m));
     if (const Node* wg = child<g::within_group>(n)) {
       open("within_group");
@@ -830,7 +839,8 @@ private:
   // iterator choice (FOR i IN ... => value), which is passed on as written.
   void callArguments(const Node& args) {
     std::vector<const Node*> c;
-    for (const auto& a : args.children) c.push_back(a.get());
+    for (const auto& a : args.children)
+      if (!a->is_type<g::order_by_clause>()) c.push_back(a.get());
     for (std::size_t i = 0; i < c.size(); ++i) {
       if (c[i]->is_type<g::iterator_choice>()) {
         opaque("expression", "iterator_choice_t", text(*c[i]));
@@ -958,6 +968,28 @@ private:
           close();
         }
         selectStatement(*child<g::query_expr>(*c), "select_statement", true);
+        if (const Node* search = child<g::search_clause>(*c)) {
+          open("search_clause");
+          attr("kind", upper(trimmed(child<g::search_kind>(*search)->string_view())));
+          attr("set", text(*child<g::search_set>(*search)));
+          for (const Node* item : childrenOf<g::search_item>(*search)) {
+            open("search_item");
+            const Node* dir = child<g::sort_dir>(*item);
+            attr("sort_order", dir ? upper(trimmed(dir->string_view())) : "none");
+            if (const Node* nulls = child<g::sort_nulls>(*item)) attr("nulls", upper(trimmed(nulls->string_view())));
+            leaf("full_name", text(*child<g::search_column>(*item)));
+            close();
+          }
+          close();
+        }
+        if (const Node* cycle = child<g::cycle_clause>(*c)) {
+          open("cycle_clause");
+          attr("mark", text(*child<g::cycle_mark>(*cycle)));
+          for (const Node* col : childrenOf<g::cycle_column>(*cycle)) leaf("full_name", text(*col));
+          leaf("cycle_value", trimmed(child<g::cycle_value>(*cycle)->string_view()));
+          leaf("no_cycle_value", trimmed(child<g::cycle_default>(*cycle)->string_view()));
+          close();
+        }
         close();
       }
       close();
