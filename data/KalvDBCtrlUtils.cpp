@@ -229,6 +229,32 @@ std::optional<HeldCode> LineCode(const StringList& Lines, int I, bool Numeric) {
 
 bool NumericCodeKind(pf::db::FieldType T) { return ListCodedKind(T) && !TextType(T); }
 
+// The Boolean a line's code spells: "1", "t" or "true" true, "0", "f" or "false" false, in any case; nothing for
+// another code.
+std::optional<bool> BooleanCode(std::string_view Code) {
+  const std::string C = lowerCase(std::string(Trimmed(Code)));
+  if (C == "1" || C == "t" || C == "true") return true;
+  if (C == "0" || C == "f" || C == "false") return false;
+  return std::nullopt;
+}
+
+// The Boolean line I stands for: a line with a code its code ("1==Platit" true whatever its place), a plain line its
+// position (the first false, the second true); nothing for a "!=" line, another code or a plain line past the second.
+std::optional<bool> BooleanOfLine(const StringList& Lines, int I) {
+  const std::string& Line = Lines[I];
+  if (CodedLine(Line)) return BooleanCode(CodeOf(Line));
+  if (DefaultLine(Line) || I > 1) return std::nullopt;
+  return I == 1;
+}
+
+// The line a Boolean shows: the first line whose code spells it, else the plain line at its position; -1 when none.
+int ShownBooleanLine(bool B, const StringList& Lines) {
+  for (int i = 0; i < Lines.count(); ++i)
+    if (CodedLine(Lines[i]) && BooleanCode(CodeOf(Lines[i])) == B) return i;
+  const int At = B ? 1 : 0;
+  return At < Lines.count() && PlainLine(Lines[At]) ? At : -1;
+}
+
 }  // namespace
 
 int FieldValueToText(const Field* F, std::string& Text, const StringList* Lines) {
@@ -247,8 +273,8 @@ int FieldValueToText(const Field* F, std::string& Text, const StringList* Lines)
   if (Lines && ListCodedKind(T)) {
     Shown = CodeText(HeldCodeOf(*F), *Lines, NumericCodeKind(T), &Index);
   } else if (Lines && T == pf::db::ftBoolean) {
-    const int I = F->asBoolean() ? 1 : 0;
-    if (I < Lines->count()) Shown = ListLineText((*Lines)[I]), Index = I;
+    const int I = ShownBooleanLine(F->asBoolean(), *Lines);
+    if (I >= 0) Shown = ListLineText((*Lines)[I]), Index = I;
   }
   // A value no line shows shows itself, as the field gives it: every control over it shows the same text, and that
   // text taken back keeps the value.
@@ -261,6 +287,13 @@ std::optional<std::int64_t> ListLineValue(const StringList& Lines, int Index) {
   const std::optional<HeldCode> Code = LineCode(Lines, Index, true);
   if (!Code || ShownLineIndex(*Code, Lines) != Index) return std::nullopt;
   return Code->Number;
+}
+
+std::optional<bool> ListLineBoolean(const StringList& Lines, int Index) {
+  if (Index < 0 || Index >= Lines.count()) return std::nullopt;
+  const std::optional<bool> B = BooleanOfLine(Lines, Index);
+  if (!B || ShownBooleanLine(*B, Lines) != Index) return std::nullopt;
+  return B;
 }
 
 std::optional<std::string> ListLineCodeText(const StringList& Lines, int Index) {
@@ -341,11 +374,17 @@ void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const S
     const std::string Wanted = trim(Text);
     if (trim(Shown) == Wanted) return;
     if (T == pf::db::ftBoolean) {
-      for (int i = 0; i < std::min(Lines->count(), 2); ++i)
-        if (trim(ListLineText((*Lines)[i])) == Wanted) {
-          F->setAsBoolean(i == 1);
+      // The Boolean of the line that shows the text: a line's code, never its place, when it has one.
+      for (int i = 0; i < Lines->count(); ++i) {
+        if (trim(ListLineText((*Lines)[i])) != Wanted) continue;
+        const std::optional<bool> B = BooleanOfLine(*Lines, i);
+        if (!B) continue;
+        const int Shows = ShownBooleanLine(*B, *Lines);
+        if (Shows >= 0 && trim(ListLineText((*Lines)[Shows])) == Wanted) {
+          F->setAsBoolean(*B);
           return;
         }
+      }
       if (!Wanted.empty())
         throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
       F->clear();

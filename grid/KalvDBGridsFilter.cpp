@@ -340,8 +340,9 @@ std::string TKalvDBCustomGrid::ComposeFilterKeeping(bool FiredacSyntax, rtl::Str
     if (text.empty()) continue;
     const bool orJoin = ReadFilterCell(text).OrJoin;
     const rtl::StringList* pick = col->TranslateValue() ? &col->pickList() : nullptr;
+    const bool booleans = col->field() && col->field()->dataType() == db::ftBoolean;
     TColumnFilter f = ComposeColumnFilter(col->title().caption(), col->fieldName(), text, col->DataType, pick,
-                                          FiredacSyntax);
+                                          FiredacSyntax, booleans);
     if (f.Condition.empty()) continue;
     if (!result.empty()) {
       result += orJoin ? "or" : "and";
