@@ -19,6 +19,7 @@
 #include "pf/rtl/strings.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/Texte.h"
 
 using namespace pf::rtl;
 using pf::db::Field;
@@ -65,6 +66,14 @@ bool WithoutExponent(std::string& Number) {
   Number = Sign + Whole + (Fraction.empty() ? std::string() : std::string(1, Decimal) + Fraction);
   return true;
 }
+// A text a field cannot take, told in the program's language (its text modules are translated as the user's
+// language asks), naming the text and the field.
+[[noreturn]] void RefuseText(const std::string& Text, const Field& F) {
+  const std::string Told = MLCtrl32 ? MLCtrl32->mlValoareaSNuEsteValidaPentruCampulS.Text()
+                                    : std::string("Valoarea '%s' nu este valida pentru campul '%s'");
+  throw pf::db::EDatabaseError(format(Told, Text, F.fieldName()));
+}
+
 bool DateType(pf::db::FieldType T) {
   return T == pf::db::ftDate || T == pf::db::ftDateTime || T == pf::db::ftTimeStamp;
 }
@@ -345,9 +354,7 @@ void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const S
           C && trim(CodeText(*C, *Lines, Numeric).value_or(C->Text)) == Wanted)
         Code = C;
     }
-    const auto Refuse = [&] {
-      throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
-    };
+    const auto Refuse = [&] { RefuseText(Text, *F); };
     if (!Code) {
       if (!Wanted.empty()) Refuse();
       F->clear();
@@ -385,13 +392,17 @@ void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const S
           return;
         }
       }
-      if (!Wanted.empty())
-        throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
+      if (!Wanted.empty()) RefuseText(Text, *F);
       F->clear();
     } else if (Wanted.empty()) {
       F->clear();
     } else {
-      F->setText(Wanted);
+      // The field's own reading refuses in the platform's words: the user is told in the program's.
+      try {
+        F->setText(Wanted);
+      } catch (const EConvertError&) {
+        RefuseText(Text, *F);
+      }
     }
   } else if (TextType(T)) {
     F->setAsString(V.asString());
@@ -419,7 +430,7 @@ void CheckFieldText(Field* F, std::string& Text) {
   const bool Integer = pf::db::storageOf(T) == pf::db::Storage::Int;
   if (!ReadNumberText(Text, Number) || !WithoutExponent(Number) ||
       (Integer && Number.find(formatSettings().decimalSeparator) != std::string::npos))
-    throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
+    RefuseText(Text, *F);
   Text = Number;
   if (T != pf::db::ftFMTBcd) return;
   const int P = F->precision();

@@ -414,7 +414,7 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
   // A boolean column shows the line whose code spells the value ("1", "t", "true"; "0", "f", "false"; any case),
   // wherever the line stands, and a plain line by its place (the first false, the second true): the other line chosen
   // by the keys or a click, or its label typed or pasted, reaches the server as that value; a blank text stores null;
-  // a text no line shows is named once and the server keeps its value. A date column
+  // a text no line shows is named once, in the program's language, and the server keeps its value. A date column
   // shows its dates: a line's text chosen, typed or pasted there is told once, the date kept; a date typed is stored.
   struct Choice {
     const char* Field;
@@ -463,8 +463,10 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
           if (Refused) {
             EXPECT_EQ(Stored, Before);
             ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
-            // Naming what was entered (a grid's date cell says only that the date is wrong).
+            // Told in the program's words, naming what was entered.
             const std::string Told = Host.shown[0];
+            EXPECT_EQ(Told.find(" is not a valid "), std::string::npos) << Told;
+            // (A grid's date cell says only that the date is wrong.)
             if (W == Unknown && !(Date && P == Cell)) EXPECT_NE(Told.find("'" + Entered + "'"), std::string::npos) << Told;
           } else {
             EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
