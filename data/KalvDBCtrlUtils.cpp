@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "data/KalvDBCtrl32Global.h"
@@ -40,13 +41,17 @@ bool NumberType(pf::db::FieldType T) {
 }
 
 // A number as the number reader writes it ("-1,5E3"), written out without its power of ten ("-1500", "0,015"),
-// digit for digit, so that no kind meets an exponent it might read differently. False for a power beyond what
-// any column holds.
-bool WithoutExponent(std::string& Number) {
+// digit for digit, so that no kind meets an exponent it might read differently. False for a number the kind cannot
+// hold by its size: for a floating kind (T) beyond its range (a double's about 1,8E308, a single's 3,4E38) or so
+// small that it would be stored as 0; for any other kind a power beyond 64 (no integer nor decimal kind holds that
+// many digits).
+bool WithoutExponent(std::string& Number, pf::db::FieldType T) {
+  const bool Float = pf::db::storageOf(T) == pf::db::Storage::Float;
   const std::size_t e = Number.find_first_of("eE");
   if (e == std::string::npos) return true;
   int Power = 0;
-  if (!tryStrToInt(Number.substr(e + 1), Power) || Power > 64 || Power < -64) return false;
+  if (!tryStrToInt(Number.substr(e + 1), Power)) return false;
+  if (!Float && (Power > 64 || Power < -64)) return false;
   const char Decimal = formatSettings().decimalSeparator;
   std::string Body = Number.substr(0, e), Sign;
   if (!Body.empty() && Body[0] == '-') Sign = "-", Body.erase(0, 1);
@@ -56,6 +61,19 @@ bool WithoutExponent(std::string& Number) {
     Digits = Body.substr(0, d) + Body.substr(d + 1);
     Point = static_cast<int>(d);
   }
+  const std::size_t First = Digits.find_first_not_of('0');
+  if (First == std::string::npos) {
+    Number = "0";  // zero to any power
+    return true;
+  }
+  if (Float) {
+    // The place of the first digit that counts: the value lies in [10^(Magnitude-1), 10^Magnitude). A double holds
+    // about 1,8E308 down to 4,9E-324; the text read back below settles the edges.
+    const long long Magnitude = static_cast<long long>(Point) - static_cast<long long>(First) + Power;
+    if (Magnitude > 309 || Magnitude < -323) return false;
+    Digits.erase(0, First);
+    Point -= static_cast<int>(First);
+  }
   Point += Power;
   if (Point <= 0) Digits = std::string(static_cast<std::size_t>(-Point) + 1, '0') + Digits, Point = 1;
   if (Point > static_cast<int>(Digits.size())) Digits += std::string(static_cast<std::size_t>(Point) - Digits.size(), '0');
@@ -64,8 +82,12 @@ bool WithoutExponent(std::string& Number) {
   while (!Fraction.empty() && Fraction.back() == '0') Fraction.pop_back();
   if (Whole == "0" && Fraction.empty()) Sign.clear();
   Number = Sign + Whole + (Fraction.empty() ? std::string() : std::string(1, Decimal) + Fraction);
-  return true;
+  if (!Float) return true;
+  double Read = 0;
+  if (!tryStrToFloat(Number, Read) || !std::isfinite(Read) || Read == 0) return false;
+  return T != pf::db::ftSingle || (std::isfinite(static_cast<float>(Read)) && static_cast<float>(Read) != 0);
 }
+
 // A text a field cannot take, told in the program's language (its text modules are translated as the user's
 // language asks), naming the text and the field.
 [[noreturn]] void RefuseText(const std::string& Text, const Field& F) {
@@ -428,7 +450,7 @@ void CheckFieldText(Field* F, std::string& Text) {
   // conversion that might read it differently or round it to another number.
   std::string Number;
   const bool Integer = pf::db::storageOf(T) == pf::db::Storage::Int;
-  if (!ReadNumberText(Text, Number) || !WithoutExponent(Number) ||
+  if (!ReadNumberText(Text, Number) || !WithoutExponent(Number, T) ||
       (Integer && Number.find(formatSettings().decimalSeparator) != std::string::npos))
     RefuseText(Text, *F);
   Text = Number;

@@ -546,6 +546,8 @@ TEST_F(Utils, EveryNumberKindReadsATextOnceAndExactly) {
       {"FCDM", "12.5", "12,5"},   {"FCDM", "12,5", "12,5"},   {"FCDM", "1.234", "1234"},   {"FCDM", "1e3", "1000"},
       {"FCDM", "1,5E-2", "0,015"}, {"FCDM", "-2.5e+1", "-25"}, {"FCDM", "20.5.3", nullptr}, {"IBSFCDM", "1e999", nullptr},
       {"B", "9007199254740993", "9007199254740993"},
+      // a power of ten past what an integer or a decimal holds, within what a float holds
+      {"IBSDM", "2,5e80", nullptr}, {"F", "1e309", nullptr}, {"F", "1e-400", nullptr}, {"F", "-1,5E-3", "-0,0015"},
   };
   for (const Case& c : Cases) {
     for (const char* f = c.Fields; *f; ++f) {
@@ -563,6 +565,14 @@ TEST_F(Utils, EveryNumberKindReadsATextOnceAndExactly) {
         }
       }
     }
+  }
+  // A float takes every power of ten a double holds, written out digit for digit, and reads it back as the number.
+  for (const char* Text : {"2,5e80", "-1,7E308", "4,5e-300", "0,00012e-300"}) {
+    SCOPED_TRACE(Text);
+    std::string S = Text;
+    ASSERT_NO_THROW(CheckFieldText(N.findField("F"), S));
+    EXPECT_EQ(S.find_first_of("eE"), std::string::npos) << S;
+    EXPECT_EQ(pf::rtl::strToFloat(S), pf::rtl::strToFloat(Text));
   }
   // The field itself stores an integer only as written.
   N.append();
