@@ -328,8 +328,10 @@ public:
   // Quiet: the terms that give no condition go unreported (the local road reads a cell already reported when its
   // condition was composed).
   // Booleans: the column holds Booleans, compared with TRUE and FALSE (a number is none of them on the server).
-  TSqlComposer(const std::string& F, bool Firedac, bool Quiet = false, bool Booleans = false)
-      : F(F), Pg(g_PostgreSQL && !Firedac), Firedac(Firedac), Quiet(Quiet), Booleans(Booleans) {}
+  // BytesOrder: the column holds texts its server orders by their bytes, so that a range of them is every text of
+  // one prefix.
+  TSqlComposer(const std::string& F, bool Firedac, bool Quiet = false, bool Booleans = false, bool BytesOrder = false)
+      : F(F), Pg(g_PostgreSQL && !Firedac), Firedac(Firedac), Quiet(Quiet), Booleans(Booleans), BytesOrder(BytesOrder) {}
 
   void Report(const std::string& text) const {
     if (!Quiet) Warn(text, F);
@@ -523,6 +525,7 @@ public:
     }
     if (parts.empty()) return "1=0";
     const std::string all = parts.size() == 1 ? parts[0] : "(" + parts[0] + ") OR (" + parts[1] + ")";
+    if (Pg && BytesOrder) return "(" + HoldersByIndex(h) + ") AND (" + all + ")";
     // Cheap first, so that a table's rows are not all trimmed and read: a value that shows the line holds the
     // code as written or the digits of a number that shows it.
     std::vector<std::string> held;
@@ -552,6 +555,49 @@ public:
   TTermSql YesNoTruth(const TFilterTerm& t) const {
     const std::string digit = Contains(t.RawLow(), "D") ? "1" : "0";
     return Truth(t, digit == "1", t.Exact ? "=" + digit : "'contine " + digit);
+  }
+
+  // The values that may show a line, as an index over a column of texts ordered by their bytes finds them: every
+  // spelling the line is shown for is one of its plain spellings (the code as written, a number's digits with up to
+  // as many zeros before them as the longest code has characters), perhaps followed by blanks or control characters;
+  // or it begins with those, with a sign, or with more zeros. Each is an equality or a range of one prefix, so the
+  // server reads the index, not the table; the exact test is left to the rows found.
+  std::string HoldersByIndex(const ListLineHolders& h) const {
+    const auto literal = [](const std::string& c) { return "'" + Quoted(c) + "'"; };
+    std::size_t longest = 1;
+    for (const std::string& c : h.Codes) longest = std::max(longest, c.size());
+    std::vector<std::string> plain;
+    if (h.Text) plain.push_back(*h.Text);
+    bool signs = false, minus = false;
+    for (std::int64_t n : h.Numbers) {
+      signs = signs || n >= 0;
+      minus = minus || n <= 0;
+      if (n < 0) continue;
+      const std::string digits = std::to_string(n);
+      for (std::size_t zeros = 0; zeros <= longest; ++zeros) plain.push_back(std::string(zeros, '0') + digits);
+    }
+    std::sort(plain.begin(), plain.end());
+    plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
+    const auto prefix = [&](const std::string& from, const std::string& below) {
+      return "(" + F + " >= (" + from + ") AND " + F + " < (" + below + "))";
+    };
+    std::string in;
+    std::vector<std::string> any;
+    for (const std::string& p : plain) {
+      in += (in.empty() ? "" : ", ") + literal(p);
+      // followed by a blank or a control character (chr(1) to chr(32); "!" is the next character)
+      any.push_back(prefix(literal(p) + "||chr(1)", literal(p) + "||'!'"));
+    }
+    any.insert(any.begin(), F + " IN (" + in + ")");
+    any.push_back(prefix("chr(1)", "'!'"));  // led by a blank or a control character
+    if (!h.Numbers.empty()) {
+      if (signs) any.push_back(prefix("'+'", "','"));
+      if (minus) any.push_back(prefix("'-'", "'.'"));
+      any.push_back(prefix(literal(std::string(longest + 1, '0')), literal(std::string(longest, '0') + "1")));
+    }
+    std::string out;
+    for (const std::string& a : any) out += (out.empty() ? "" : " OR ") + a;
+    return out;
   }
 
   // Pick-list codes: the value the grid shows the matching line for. A term no line shows is refused as any
@@ -615,7 +661,7 @@ public:
   }
 
   const std::string& F;
-  bool Pg, Firedac, Quiet, Booleans;
+  bool Pg, Firedac, Quiet, Booleans, BytesOrder;
 };
 
 }  // namespace
@@ -712,7 +758,8 @@ bool CellNeedsServerTextOrder(const TFilterColumnInfo& Column, const pf::db::Fie
 }
 
 TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string& FieldName, const std::string& Text,
-                                  int Kind, const rtl::StringList* PickList, bool FiredacSyntax, bool Boolean) {
+                                  int Kind, const rtl::StringList* PickList, bool FiredacSyntax, bool Boolean,
+                                  bool BytesOrder) {
   TColumnFilter out;
   const std::string& F = FieldName;
   const std::string_view text = ReadFilterCell(Text).Text;
@@ -730,7 +777,7 @@ TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string&
   const TFilterColumnInfo column{Kind, PickList != nullptr, PickList, Boolean};
   const TFilterCellTree tree = ReadFilterCellTree(column, Text, &F);
   // The condition and the caption are written from the terms that read, so neither ends in a join.
-  const TSqlComposer sql(F, FiredacSyntax, false, Boolean);
+  const TSqlComposer sql(F, FiredacSyntax, false, Boolean, BytesOrder);
   std::string cond;
   out.CaptionPart = " $5@9 " + Caption + "~=~@11 $1";
   // The null mark is a choice of its own, OR-ed with the terms; "not null" before terms is what the terms ask

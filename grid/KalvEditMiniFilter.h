@@ -107,13 +107,15 @@ bool CellNeedsServerTextOrder(const TFilterColumnInfo& Column, const pf::db::Fie
 // ";" is its column's join, not part of the condition. Caption is the column title, FieldName the SQL column
 // expression. FiredacSyntax (or a non-PostgreSQL server) gives the Oracle form that the platform's filter expressions
 // read. Boolean: the column holds Booleans (compared with TRUE and FALSE, its lines read as its cells show them).
+// BytesOrder: the column holds texts its server orders by their bytes (a coded cell is then found through the
+// column's index).
 struct TColumnFilter {
   std::string Condition;
   std::string CaptionPart;
 };
 TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string& FieldName, const std::string& Text,
                                   int Kind, const pf::rtl::StringList* PickList, bool FiredacSyntax,
-                                  bool Boolean = false);
+                                  bool Boolean = false, bool BytesOrder = false);
 
 // Shows a warning of the filter cells (bad date, inverted range, refused condition). Replaceable so that callers
 // without a user interface can collect them; the default shows a warning box with the field as caption.

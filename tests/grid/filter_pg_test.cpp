@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/KalvSQLConnection.h"
@@ -43,8 +44,8 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
                   {"Password", srv.password}});
   conn.open();
   conn.executeDirect("DROP SCHEMA IF EXISTS kvzfilter CASCADE; CREATE SCHEMA kvzfilter");
-  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int, p int, q varchar(5), r text, "
-                     "bl boolean)");
+  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int, p int, "
+                     "q varchar(5) COLLATE \"C\", r text COLLATE \"C\", bl boolean)");
   db::MemTable local;
   local.fieldDefs().add("K", db::ftInteger);
   local.fieldDefs().add("N", db::ftFloat);
@@ -84,6 +85,17 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     local.append();
     local.fieldByName("K").setAsInteger(40 + i);
     local.fieldByName("R").setAsString(kSpelled[i]);
+    local.post();
+  }
+  // Codes led or followed by control characters, or by more zeros than any line's code has.
+  const std::pair<const char*, std::string> kControlled[] = {
+      {"chr(9) || '007'", "\t007"}, {"'7' || chr(10)", "7\n"}, {"'00007'", "00007"}, {"'+007' || chr(1)", "+007\x01"},
+      {"'A' || chr(31)", "A\x1f"}};
+  for (int i = 0; i < static_cast<int>(std::size(kControlled)); ++i) {
+    conn.executeDirect("INSERT INTO kvzfilter.t (k, r) VALUES (" + std::to_string(60 + i) + ", " + kControlled[i].first + ")");
+    local.append();
+    local.fieldByName("K").setAsInteger(60 + i);
+    local.fieldByName("R").setAsString(kControlled[i].second);
     local.post();
   }
   // A row of empty values: the server's conditions never keep it, unless asked for empty values.
@@ -214,13 +226,24 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     // A cell with no term that reads filters nothing, on the server as here.
     if (!point) EXPECT_FALSE(where.empty()) << c.cell;
     EXPECT_TRUE(IsSafeSqlFragment(where)) << c.cell << " -> " << where;
-    db::Query q;
-    q.setConnection(&conn);
-    q.setSql("SELECT k FROM kvzfilter.t" + (where.empty() ? std::string() : " WHERE " + where) + " ORDER BY k");
-    q.open();
-    std::set<int> got;
-    for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
-    EXPECT_EQ(got, expected) << c.cell << " -> " << where;
+    const auto kept = [&](const std::string& condition) {
+      db::Query q;
+      q.setConnection(&conn);
+      q.setSql("SELECT k FROM kvzfilter.t" + (condition.empty() ? std::string() : " WHERE " + condition) + " ORDER BY k");
+      q.open();
+      std::set<int> got;
+      for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
+      return got;
+    };
+    EXPECT_EQ(kept(where), expected) << c.cell << " -> " << where;
+    // A text column its server orders by bytes is searched through its index: the same rows.
+    if (c.pick && db::storageOf(local.fieldByName(c.field).dataType()) == db::Storage::String) {
+      warned.clear();
+      const std::string indexed =
+          ComposeColumnFilter(c.field, c.field, c.cell, c.kind, c.pick, false, false, true).Condition;
+      EXPECT_TRUE(IsSafeSqlFragment(indexed)) << c.cell << " -> " << indexed;
+      EXPECT_EQ(kept(indexed), expected) << c.cell << " -> " << indexed;
+    }
   }
   g_PostgreSQL = false;
   g_FilterWarning = nullptr;
