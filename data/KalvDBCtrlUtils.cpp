@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -22,6 +23,7 @@
 #include "pf/rtl/strings.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/Texte.h"
 
 using namespace pf::rtl;
 using pf::db::Field;
@@ -42,13 +44,17 @@ bool NumberType(pf::db::FieldType T) {
 }
 
 // A number as the number reader writes it ("-1,5E3"), written out without its power of ten ("-1500", "0,015"),
-// digit for digit, so that no kind meets an exponent it might read differently. False for a power beyond what
-// any column holds.
-bool WithoutExponent(std::string& Number) {
+// digit for digit, so that no kind meets an exponent it might read differently. False for a number the kind cannot
+// hold by its size: for a floating kind (T) beyond its range (a double's about 1,8E308, a single's 3,4E38) or so
+// small that it would be stored as 0; for any other kind a power beyond 64 (no integer nor decimal kind holds that
+// many digits).
+bool WithoutExponent(std::string& Number, pf::db::FieldType T) {
+  const bool Float = pf::db::storageOf(T) == pf::db::Storage::Float;
   const std::size_t e = Number.find_first_of("eE");
   if (e == std::string::npos) return true;
   int Power = 0;
-  if (!tryStrToInt(Number.substr(e + 1), Power) || Power > 64 || Power < -64) return false;
+  if (!tryStrToInt(Number.substr(e + 1), Power)) return false;
+  if (!Float && (Power > 64 || Power < -64)) return false;
   const char Decimal = formatSettings().decimalSeparator;
   std::string Body = Number.substr(0, e), Sign;
   if (!Body.empty() && Body[0] == '-') Sign = "-", Body.erase(0, 1);
@@ -58,6 +64,19 @@ bool WithoutExponent(std::string& Number) {
     Digits = Body.substr(0, d) + Body.substr(d + 1);
     Point = static_cast<int>(d);
   }
+  const std::size_t First = Digits.find_first_not_of('0');
+  if (First == std::string::npos) {
+    Number = "0";  // zero to any power
+    return true;
+  }
+  if (Float) {
+    // The place of the first digit that counts: the value lies in [10^(Magnitude-1), 10^Magnitude). A double holds
+    // about 1,8E308 down to 4,9E-324; the text read back below settles the edges.
+    const long long Magnitude = static_cast<long long>(Point) - static_cast<long long>(First) + Power;
+    if (Magnitude > 309 || Magnitude < -323) return false;
+    Digits.erase(0, First);
+    Point -= static_cast<int>(First);
+  }
   Point += Power;
   if (Point <= 0) Digits = std::string(static_cast<std::size_t>(-Point) + 1, '0') + Digits, Point = 1;
   if (Point > static_cast<int>(Digits.size())) Digits += std::string(static_cast<std::size_t>(Point) - Digits.size(), '0');
@@ -66,8 +85,20 @@ bool WithoutExponent(std::string& Number) {
   while (!Fraction.empty() && Fraction.back() == '0') Fraction.pop_back();
   if (Whole == "0" && Fraction.empty()) Sign.clear();
   Number = Sign + Whole + (Fraction.empty() ? std::string() : std::string(1, Decimal) + Fraction);
-  return true;
+  if (!Float) return true;
+  double Read = 0;
+  if (!tryStrToFloat(Number, Read) || !std::isfinite(Read) || Read == 0) return false;
+  return T != pf::db::ftSingle || (std::isfinite(static_cast<float>(Read)) && static_cast<float>(Read) != 0);
 }
+
+// A text a field cannot take, told in the program's language (its text modules are translated as the user's
+// language asks), naming the text and the field.
+[[noreturn]] void RefuseText(const std::string& Text, const Field& F) {
+  const std::string Told = MLCtrl32 ? MLCtrl32->mlValoareaSNuEsteValidaPentruCampulS.Text()
+                                    : std::string("Valoarea '%s' nu este valida pentru campul '%s'");
+  throw pf::db::EDatabaseError(format(Told, Text, F.fieldName()));
+}
+
 bool DateType(pf::db::FieldType T) {
   return T == pf::db::ftDate || T == pf::db::ftDateTime || T == pf::db::ftTimeStamp;
 }
@@ -232,6 +263,32 @@ std::optional<HeldCode> LineCode(const StringList& Lines, int I, bool Numeric) {
 
 bool NumericCodeKind(pf::db::FieldType T) { return ListCodedKind(T) && !TextType(T); }
 
+// The Boolean a line's code spells: "1", "t" or "true" true, "0", "f" or "false" false, in any case; nothing for
+// another code.
+std::optional<bool> BooleanCode(std::string_view Code) {
+  const std::string C = lowerCase(std::string(Trimmed(Code)));
+  if (C == "1" || C == "t" || C == "true") return true;
+  if (C == "0" || C == "f" || C == "false") return false;
+  return std::nullopt;
+}
+
+// The Boolean line I stands for: a line with a code its code ("1==Platit" true whatever its place), a plain line its
+// position (the first false, the second true); nothing for a "!=" line, another code or a plain line past the second.
+std::optional<bool> BooleanOfLine(const StringList& Lines, int I) {
+  const std::string& Line = Lines[I];
+  if (CodedLine(Line)) return BooleanCode(CodeOf(Line));
+  if (DefaultLine(Line) || I > 1) return std::nullopt;
+  return I == 1;
+}
+
+// The line a Boolean shows: the first line whose code spells it, else the plain line at its position; -1 when none.
+int ShownBooleanLine(bool B, const StringList& Lines) {
+  for (int i = 0; i < Lines.count(); ++i)
+    if (CodedLine(Lines[i]) && BooleanCode(CodeOf(Lines[i])) == B) return i;
+  const int At = B ? 1 : 0;
+  return At < Lines.count() && PlainLine(Lines[At]) ? At : -1;
+}
+
 }  // namespace
 
 int FieldValueToText(const Field* F, std::string& Text, const StringList* Lines) {
@@ -250,8 +307,8 @@ int FieldValueToText(const Field* F, std::string& Text, const StringList* Lines)
   if (Lines && ListCodedKind(T)) {
     Shown = CodeText(HeldCodeOf(*F), *Lines, NumericCodeKind(T), &Index);
   } else if (Lines && T == pf::db::ftBoolean) {
-    const int I = F->asBoolean() ? 1 : 0;
-    if (I < Lines->count()) Shown = ListLineText((*Lines)[I]), Index = I;
+    const int I = ShownBooleanLine(F->asBoolean(), *Lines);
+    if (I >= 0) Shown = ListLineText((*Lines)[I]), Index = I;
   }
   // A value no line shows shows itself, as the field gives it: every control over it shows the same text, and that
   // text taken back keeps the value.
@@ -264,6 +321,13 @@ std::optional<std::int64_t> ListLineValue(const StringList& Lines, int Index) {
   const std::optional<HeldCode> Code = LineCode(Lines, Index, true);
   if (!Code || ShownLineIndex(*Code, Lines) != Index) return std::nullopt;
   return Code->Number;
+}
+
+std::optional<bool> ListLineBoolean(const StringList& Lines, int Index) {
+  if (Index < 0 || Index >= Lines.count()) return std::nullopt;
+  const std::optional<bool> B = BooleanOfLine(Lines, Index);
+  if (!B || ShownBooleanLine(*B, Lines) != Index) return std::nullopt;
+  return B;
 }
 
 std::optional<std::string> ListLineCodeText(const StringList& Lines, int Index) {
@@ -315,9 +379,7 @@ void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const S
           C && trim(CodeText(*C, *Lines, Numeric).value_or(C->Text)) == Wanted)
         Code = C;
     }
-    const auto Refuse = [&] {
-      throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
-    };
+    const auto Refuse = [&] { RefuseText(Text, *F); };
     if (!Code) {
       if (!Wanted.empty()) Refuse();
       F->clear();
@@ -344,18 +406,28 @@ void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const S
     const std::string Wanted = trim(Text);
     if (trim(Shown) == Wanted) return;
     if (T == pf::db::ftBoolean) {
-      for (int i = 0; i < std::min(Lines->count(), 2); ++i)
-        if (trim(ListLineText((*Lines)[i])) == Wanted) {
-          F->setAsBoolean(i == 1);
+      // The Boolean of the line that shows the text: a line's code, never its place, when it has one.
+      for (int i = 0; i < Lines->count(); ++i) {
+        if (trim(ListLineText((*Lines)[i])) != Wanted) continue;
+        const std::optional<bool> B = BooleanOfLine(*Lines, i);
+        if (!B) continue;
+        const int Shows = ShownBooleanLine(*B, *Lines);
+        if (Shows >= 0 && trim(ListLineText((*Lines)[Shows])) == Wanted) {
+          F->setAsBoolean(*B);
           return;
         }
-      if (!Wanted.empty())
-        throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
+      }
+      if (!Wanted.empty()) RefuseText(Text, *F);
       F->clear();
     } else if (Wanted.empty()) {
       F->clear();
     } else {
-      F->setText(Wanted);
+      // The field's own reading refuses in the platform's words: the user is told in the program's.
+      try {
+        F->setText(Wanted);
+      } catch (const EConvertError&) {
+        RefuseText(Text, *F);
+      }
     }
   } else if (TextType(T)) {
     F->setAsString(V.asString());
@@ -381,9 +453,9 @@ void CheckFieldText(Field* F, std::string& Text) {
   // conversion that might read it differently or round it to another number.
   std::string Number;
   const bool Integer = pf::db::storageOf(T) == pf::db::Storage::Int;
-  if (!ReadNumberText(Text, Number) || !WithoutExponent(Number) ||
+  if (!ReadNumberText(Text, Number) || !WithoutExponent(Number, T) ||
       (Integer && Number.find(formatSettings().decimalSeparator) != std::string::npos))
-    throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
+    RefuseText(Text, *F);
   Text = Number;
   if (T != pf::db::ftFMTBcd) return;
   const int P = F->precision();

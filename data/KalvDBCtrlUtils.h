@@ -40,12 +40,16 @@ bool ListCodedKind(pf::db::FieldType Type);
 // The line of a code is found by the value's exact text first ("003" shows "003==Cluj"), then, for a whole number,
 // by the number ("003==Cluj" for 3), then a line without a code by its position; an integer no line shows gives
 // the last "!=" line's text. A value no line shows shows its own text; null shows " ", no field "?!". A Boolean
-// shows line 0 or 1.
+// shows the first line whose code spells it ("1", "t", "true"; "0", "f", "false"; any case), else the plain line at
+// its position (the first false, the second true): "1==Platit" shows true wherever it stands.
 int FieldValueToText(const pf::db::Field* Field, std::string& Text, const pf::rtl::StringList* Lines);
 // The integer value FieldValueToText shows line Index for: the code before "==" of a coded line, else the plain
 // line's position counted from 1. Nothing when no integer shows the line (an earlier line has its code, another
 // line has its position as code, or its code is no whole number).
 std::optional<std::int64_t> ListLineValue(const pf::rtl::StringList& Lines, int Index);
+// The Boolean FieldValueToText shows line Index for; nothing when no Boolean shows it (another code, a line past
+// the second without a code, an earlier line of the same Boolean).
+std::optional<bool> ListLineBoolean(const pf::rtl::StringList& Lines, int Index);
 // The code a text column holds to show line Index: the code before "==" as written ("003"), else the plain line's
 // position counted from 1. Nothing when no value shows the line (a "!=" line, an earlier line with the same code).
 std::optional<std::string> ListLineCodeText(const pf::rtl::StringList& Lines, int Index);
@@ -62,8 +66,8 @@ ListLineHolders ListLineShownBy(const pf::rtl::StringList& Lines, int Index);
 // exact inverse of FieldValueToText: the field keeps a value that shows Text already, else takes the code of the
 // line that shows it (as written for a text kind, "001"), or null for a blank text no line shows. A text no value
 // shows, or a code the column cannot hold, raises the field's "not a valid value" error naming the text, the field
-// unchanged. With Lines over a Boolean, the text finds its line: the first false, the second true, a blank text
-// null, any other text refused so; over another kind (a date) the text is read as the field reads a typed text, a
+// unchanged. With Lines over a Boolean, the text finds the Boolean whose line shows it (as FieldValueToText reads the
+// lines), a blank text null, any other text refused so; over another kind (a date) the text is read as the field reads a typed text, a
 // blank one null. Without Lines the raw Value is stored.
 void TextToFieldValue(pf::db::Field* Field, const std::string& Text, const pf::rtl::Value& Value,
                       const pf::rtl::StringList* Lines);

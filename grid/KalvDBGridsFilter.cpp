@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "grid/KalvDBGrids.h"
+#include "data/KalvSQLConnection.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "pf/db/dataset.h"
 #include "pf/rtl/format.h"
@@ -324,6 +325,19 @@ void TKalvDBCustomGrid::CreateFiltered(const std::string& WhereBuf) {
 // ---------------------------------------------------------------------------------------------------------------------
 // Filtering
 
+namespace {
+// Whether the server a text field was read from orders its texts by their bytes (the C locale, plain or UTF-8, the
+// built-in order): a range of them is then every text of one prefix. A blank-padded text compares otherwise.
+bool OrderedByBytes(const db::Field* f) {
+  if (!f || db::storageOf(f->dataType()) != db::Storage::String || f->dataType() == db::ftFixedChar) return false;
+  const std::string order = rtl::lowerCase(FieldTextOrder(*f));
+  if (order.empty()) return true;
+  // A C locale's order is its name's, whether or not this machine has the locale ("?" before its name).
+  const std::string name = order[0] == '?' ? order.substr(1) : order;
+  return name == "c" || name == "posix" || name == "c.utf-8" || name == "c.utf8";
+}
+}  // namespace
+
 std::string TKalvDBCustomGrid::ComposeFilter(bool FiredacSyntax) { return ComposeFilterKeeping(FiredacSyntax, nullptr); }
 
 std::string TKalvDBCustomGrid::ComposeFilterKeeping(bool FiredacSyntax, rtl::StringList* Kept) {
@@ -340,8 +354,9 @@ std::string TKalvDBCustomGrid::ComposeFilterKeeping(bool FiredacSyntax, rtl::Str
     if (text.empty()) continue;
     const bool orJoin = ReadFilterCell(text).OrJoin;
     const rtl::StringList* pick = col->TranslateValue() ? &col->pickList() : nullptr;
+    const bool booleans = col->field() && col->field()->dataType() == db::ftBoolean;
     TColumnFilter f = ComposeColumnFilter(col->title().caption(), col->fieldName(), text, col->DataType, pick,
-                                          FiredacSyntax);
+                                          FiredacSyntax, booleans, pick && OrderedByBytes(col->field()));
     if (f.Condition.empty()) continue;
     if (!result.empty()) {
       result += orJoin ? "or" : "and";

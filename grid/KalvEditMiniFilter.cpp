@@ -179,22 +179,32 @@ bool YesNoList(const rtl::StringList& list) { return list.count() == 2 && list[0
 struct TPickLine {
   int Index = -1;
   std::string Code;  // as a text column holds it: "003", "A", or a plain line's position
+  bool Truth = false;  // over Booleans: the value the line stands for
 };
-std::optional<TPickLine> PickListLine(const rtl::StringList& list, const TFilterTerm& t) {
+std::optional<TPickLine> PickListLine(const rtl::StringList& list, const TFilterTerm& t, bool booleans) {
   const std::string term = t.RawLow();
   for (int i = 0; i < list.count(); ++i) {
     const std::string shown = Upper(ListLineText(rtl::trim(list[i])));
     if (!(t.Exact ? shown == term : Contains(shown, term))) continue;
-    if (std::optional<std::string> code = ListLineCodeText(list, i)) return TPickLine{i, *code};
+    if (booleans) {
+      if (std::optional<bool> truth = ListLineBoolean(list, i)) return TPickLine{i, {}, *truth};
+    } else if (std::optional<std::string> code = ListLineCodeText(list, i)) {
+      return TPickLine{i, *code};
+    }
   }
   return std::nullopt;
 }
 
+// A yes/no value as the yes/no cells read it: 1 yes, 0 no; a Boolean true is yes (its number is -1).
+double YesNoOf(const pf::db::Field& f) {
+  return f.dataType() == pf::db::ftBoolean ? (f.asBoolean() ? 1 : 0) : f.asFloat();
+}
+
 // Whether a row's value shows the line: as every coded control shows it (its code's exact text first, then the
-// number it is); a kind a list does not show by code, by the number.
+// number it is; a Boolean the line of its code or place); a kind a list does not show by code, by the number.
 bool ShowsLine(const pf::db::Field& f, const rtl::StringList& list, const TPickLine& line) {
   if (f.isNull()) return false;
-  if (ListCodedKind(f.dataType())) {
+  if (ListCodedKind(f.dataType()) || f.dataType() == pf::db::ftBoolean) {
     std::string shown;
     return FieldValueToText(&f, shown, &list) == line.Index;
   }
@@ -282,9 +292,9 @@ bool MatchTerm(const TFilterColumnInfo& c, const pf::db::Field& f, const TFilter
     bool coded = (c.Kind == fkText || c.Kind == fkYesNo) && c.TranslateValue && c.PickList && c.PickList->count() > 0;
     if (coded) {
       if (YesNoList(*c.PickList)) {
-        r = !f.isNull() && f.asFloat() == (Contains(t.RawLow(), "D") ? 1 : 0);
+        r = !f.isNull() && YesNoOf(f) == (Contains(t.RawLow(), "D") ? 1 : 0);
       } else {
-        const std::optional<TPickLine> line = PickListLine(*c.PickList, t);
+        const std::optional<TPickLine> line = PickListLine(*c.PickList, t, c.Boolean);
         r = line && ShowsLine(f, *c.PickList, *line);
       }
     } else if (c.Kind == fkNumber) {
@@ -294,7 +304,7 @@ bool MatchTerm(const TFilterColumnInfo& c, const pf::db::Field& f, const TFilter
     } else if (c.Kind == fkDate) {
       r = MatchDate(t, f);
     } else if (c.Kind == fkYesNo) {
-      r = !f.isNull() && f.asFloat() == (Contains(t.RawLow() + t.High, "D") ? 1 : 0);
+      r = !f.isNull() && YesNoOf(f) == (Contains(t.RawLow() + t.High, "D") ? 1 : 0);
     } else {
       return false;
     }
@@ -319,8 +329,11 @@ class TSqlComposer {
 public:
   // Quiet: the terms that give no condition go unreported (the local road reads a cell already reported when its
   // condition was composed).
-  TSqlComposer(const std::string& F, bool Firedac, bool Quiet = false)
-      : F(F), Pg(g_PostgreSQL && !Firedac), Firedac(Firedac), Quiet(Quiet) {}
+  // Booleans: the column holds Booleans, compared with TRUE and FALSE (a number is none of them on the server).
+  // BytesOrder: the column holds texts its server orders by their bytes, so that a range of them is every text of
+  // one prefix.
+  TSqlComposer(const std::string& F, bool Firedac, bool Quiet = false, bool Booleans = false, bool BytesOrder = false)
+      : F(F), Pg(g_PostgreSQL && !Firedac), Firedac(Firedac), Quiet(Quiet), Booleans(Booleans), BytesOrder(BytesOrder) {}
 
   void Report(const std::string& text) const {
     if (!Quiet) Warn(text, F);
@@ -514,6 +527,7 @@ public:
     }
     if (parts.empty()) return "1=0";
     const std::string all = parts.size() == 1 ? parts[0] : "(" + parts[0] + ") OR (" + parts[1] + ")";
+    if (Pg && BytesOrder) return "(" + HoldersByIndex(h) + ") AND (" + all + ")";
     // Cheap first, so that a table's rows are not all trimmed and read: a value that shows the line holds the
     // code as written or the digits of a number that shows it.
     std::vector<std::string> held;
@@ -533,6 +547,61 @@ public:
               : "CASE WHEN " + guard + " THEN CASE WHEN " + all + " THEN 1 ELSE 0 END ELSE 0 END = 1";
   }
 
+  // A Boolean column's rows of one value; the caption as the user reads the term.
+  TTermSql Truth(const TFilterTerm& t, bool value, const std::string& caption) const {
+    TTermSql r{F + "=" + (value ? "TRUE" : "FALSE"), caption};
+    if (t.Negated) r.Condition = "NOT(" + r.Condition + ")";
+    return r;
+  }
+  // The yes/no test over Booleans: a term with "D" keeps the true rows, another the false ones.
+  TTermSql YesNoTruth(const TFilterTerm& t) const {
+    const std::string digit = Contains(t.RawLow(), "D") ? "1" : "0";
+    return Truth(t, digit == "1", t.Exact ? "=" + digit : "'contine " + digit);
+  }
+
+  // The values that may show a line, as an index over a column of texts ordered by their bytes finds them: every
+  // spelling the line is shown for is one of its plain spellings (the code as written, a number's digits with up to
+  // as many zeros before them as the longest code has characters), perhaps followed by blanks or control characters;
+  // or it begins with those, with a sign, or with more zeros. Each is an equality or a range of one prefix, so the
+  // server reads the index, not the table; the exact test is left to the rows found.
+  std::string HoldersByIndex(const ListLineHolders& h) const {
+    const auto literal = [](const std::string& c) { return "'" + Quoted(c) + "'"; };
+    std::size_t longest = 1;
+    for (const std::string& c : h.Codes) longest = std::max(longest, c.size());
+    std::vector<std::string> plain;
+    if (h.Text) plain.push_back(*h.Text);
+    bool signs = false, minus = false;
+    for (std::int64_t n : h.Numbers) {
+      signs = signs || n >= 0;
+      minus = minus || n <= 0;
+      if (n < 0) continue;
+      const std::string digits = std::to_string(n);
+      for (std::size_t zeros = 0; zeros <= longest; ++zeros) plain.push_back(std::string(zeros, '0') + digits);
+    }
+    std::sort(plain.begin(), plain.end());
+    plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
+    const auto prefix = [&](const std::string& from, const std::string& below) {
+      return "(" + F + " >= (" + from + ") AND " + F + " < (" + below + "))";
+    };
+    std::string in;
+    std::vector<std::string> any;
+    for (const std::string& p : plain) {
+      in += (in.empty() ? "" : ", ") + literal(p);
+      // followed by a blank or a control character (chr(1) to chr(32); "!" is the next character)
+      any.push_back(prefix(literal(p) + "||chr(1)", literal(p) + "||'!'"));
+    }
+    any.insert(any.begin(), F + " IN (" + in + ")");
+    any.push_back(prefix("chr(1)", "'!'"));  // led by a blank or a control character
+    if (!h.Numbers.empty()) {
+      if (signs) any.push_back(prefix("'+'", "','"));
+      if (minus) any.push_back(prefix("'-'", "'.'"));
+      any.push_back(prefix(literal(std::string(longest + 1, '0')), literal(std::string(longest, '0') + "1")));
+    }
+    std::string out;
+    for (const std::string& a : any) out += (out.empty() ? "" : " OR ") + a;
+    return out;
+  }
+
   // Pick-list codes: the value the grid shows the matching line for. A term no line shows is refused as any
   // term that does not read, never dropped unsaid.
   TTermSql PickCode(const TFilterTerm& t, const rtl::StringList& list, int Kind) const {
@@ -540,13 +609,23 @@ public:
     n.HasRange = false;
     n.High.clear();
     n.Op.clear();
+    if (Booleans && YesNoList(list)) return YesNoTruth(n);
+    if (Booleans) {
+      // The value whose cells show the line: its code's, or its place's when it has no code.
+      const std::optional<TPickLine> line = PickListLine(list, t, true);
+      if (!line) {
+        Report(rtl::format(MlText(&TMLCtrl32::mlEroareInConditiaS, "Eroare in conditia %s!"), t.RawLow()));
+        return {};
+      }
+      return Truth(n, line->Truth, "=" + ListLineText(rtl::trim(list[line->Index])));
+    }
     if (YesNoList(list)) {
       // The yes/no list keeps the yes/no test's reading: an empty value counts as no.
       n.Low = Contains(t.RawLow(), "D") ? "1" : "0";
       n.Exact = false;
       return Number(n, Kind);
     }
-    const std::optional<TPickLine> line = PickListLine(list, t);
+    const std::optional<TPickLine> line = PickListLine(list, t, false);
     const std::optional<std::int64_t> number = line ? ListLineValue(list, line->Index) : std::nullopt;
     if (!line || (Kind != fkText && !number)) {
       Report(rtl::format(MlText(&TMLCtrl32::mlEroareInConditiaS, "Eroare in conditia %s!"), t.RawLow()));
@@ -569,6 +648,7 @@ public:
     if (Kind == fkNumber) return Number(t, Kind);
     if (Kind == fkDate) return Date(t);
     if (coded) return PickCode(t, *PickList, Kind);
+    if (Kind == fkYesNo && Booleans) return YesNoTruth(t);
     if (Kind == fkYesNo) {
       TFilterTerm n = t;
       n.Op.clear();
@@ -583,7 +663,7 @@ public:
   }
 
   const std::string& F;
-  bool Pg, Firedac, Quiet;
+  bool Pg, Firedac, Quiet, Booleans, BytesOrder;
 };
 
 }  // namespace
@@ -618,7 +698,7 @@ TFilterCellTree ReadFilterCellTree(const TFilterColumnInfo& Column, std::string_
   tree.OrJoin = cell.OrJoin;
   const std::string_view text = TakeNullMark(cell.Text, tree.IsNull, tree.NotNull);
   static const std::string Quiet = "F";
-  const TSqlComposer sql(ReportAs ? *ReportAs : Quiet, false, !ReportAs);
+  const TSqlComposer sql(ReportAs ? *ReportAs : Quiet, false, !ReportAs, Column.Boolean);
   const rtl::StringList* pick = CodedPickList(Column);
   std::vector<TFilterTerm> run;
   for (TFilterTerm& t : ParseFilterCell(text)) {
@@ -634,27 +714,31 @@ TFilterCellTree ReadFilterCellTree(const TFilterColumnInfo& Column, std::string_
 
 // A cell keeps on the client the rows the server keeps for it: a leading null symbol ("?") or its negation ("!?")
 // asks for empty or non-empty values, and a value that is empty passes the terms never.
-bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field, std::string_view CellText) {
+bool MatchFilterText(const TFilterColumnInfo& ColumnAsSet, const pf::db::Field* Field, std::string_view CellText) {
   if (!Field) return true;
+  // A Boolean field's lines are read as its cells read them, whoever describes the column.
+  TFilterColumnInfo Column = ColumnAsSet;
+  Column.Boolean = Column.Boolean || Field->dataType() == pf::db::ftBoolean;
   // A cell is read once for all the rows it is matched against (again when the number settings change what reads).
   struct Reading {
     std::string Text, PickText, Settings;
     int Kind = -1;
-    bool Translate = false;
+    bool Translate = false, Boolean = false;
     TFilterCellTree Tree;
   };
   thread_local Reading last;
   const std::string pickText = Column.TranslateValue && Column.PickList ? Column.PickList->text() : std::string();
   const rtl::FormatSettings& fs = rtl::formatSettings();
   const std::string settings{fs.decimalSeparator, fs.thousandSeparator, fs.dateSeparator};
-  if (last.Kind != Column.Kind || last.Translate != Column.TranslateValue || last.Text != CellText ||
-      last.PickText != pickText || last.Settings != settings) {
+  if (last.Kind != Column.Kind || last.Translate != Column.TranslateValue || last.Boolean != Column.Boolean ||
+      last.Text != CellText || last.PickText != pickText || last.Settings != settings) {
     last.Settings = settings;
     last.Tree = ReadFilterCellTree(Column, CellText);
     last.Text = std::string(CellText);
     last.PickText = pickText;
     last.Kind = Column.Kind;
     last.Translate = Column.TranslateValue;
+    last.Boolean = Column.Boolean;
   }
   const TFilterCellTree& tree = last.Tree;
   if (tree.AnyOf.empty()) return tree.IsNull ? Field->isNull() : tree.NotNull ? !Field->isNull() : true;
@@ -676,7 +760,8 @@ bool CellNeedsServerTextOrder(const TFilterColumnInfo& Column, const pf::db::Fie
 }
 
 TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string& FieldName, const std::string& Text,
-                                  int Kind, const rtl::StringList* PickList, bool FiredacSyntax) {
+                                  int Kind, const rtl::StringList* PickList, bool FiredacSyntax, bool Boolean,
+                                  bool BytesOrder) {
   TColumnFilter out;
   const std::string& F = FieldName;
   const std::string_view text = ReadFilterCell(Text).Text;
@@ -691,10 +776,10 @@ TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string&
     out.CaptionPart = "@11 $1" + raw;
     return out;
   }
-  const TFilterColumnInfo column{Kind, PickList != nullptr, PickList};
+  const TFilterColumnInfo column{Kind, PickList != nullptr, PickList, Boolean};
   const TFilterCellTree tree = ReadFilterCellTree(column, Text, &F);
   // The condition and the caption are written from the terms that read, so neither ends in a join.
-  const TSqlComposer sql(F, FiredacSyntax);
+  const TSqlComposer sql(F, FiredacSyntax, false, Boolean, BytesOrder);
   std::string cond;
   out.CaptionPart = " $5@9 " + Caption + "~=~@11 $1";
   // The null mark is a choice of its own, OR-ed with the terms; "not null" before terms is what the terms ask

@@ -78,6 +78,8 @@ struct TFilterColumnInfo {
   int Kind = fkText;
   bool TranslateValue = false;
   const pf::rtl::StringList* PickList = nullptr;
+  // The column holds Booleans: its lines stand for false and true as the column's cells show them, and yes is true.
+  bool Boolean = false;
 };
 // A cell as both roads read it, once: its column join, its null marks, and its terms as runs joined by OR, the terms
 // of a run joined by AND. A term that gives no condition (a bound that does not read as a number, a date that does
@@ -104,13 +106,16 @@ bool CellNeedsServerTextOrder(const TFilterColumnInfo& Column, const pf::db::Fie
 // The SQL condition of one cell and its caption part in the formatted-label mark-up. Text is upper-cased; a leading
 // ";" is its column's join, not part of the condition. Caption is the column title, FieldName the SQL column
 // expression. FiredacSyntax (or a non-PostgreSQL server) gives the Oracle form that the platform's filter expressions
-// read.
+// read. Boolean: the column holds Booleans (compared with TRUE and FALSE, its lines read as its cells show them).
+// BytesOrder: the column holds texts its server orders by their bytes (a coded cell is then found through the
+// column's index).
 struct TColumnFilter {
   std::string Condition;
   std::string CaptionPart;
 };
 TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string& FieldName, const std::string& Text,
-                                  int Kind, const pf::rtl::StringList* PickList, bool FiredacSyntax);
+                                  int Kind, const pf::rtl::StringList* PickList, bool FiredacSyntax,
+                                  bool Boolean = false, bool BytesOrder = false);
 
 // Shows a warning of the filter cells (bad date, inverted range, refused condition). Replaceable so that callers
 // without a user interface can collect them; the default shows a warning box with the field as caption.

@@ -1,5 +1,7 @@
 // Data modules and their variables, module properties per connection, the data connection, the control utilities
 // (value lists, field texts, sort indexes) and the multi-document slots.
+#include <optional>
+
 #include "data_support.h"
 #include "data/KalvDBCtrlUtils.h"
 #include "data/KalvDBDataConnection.h"
@@ -373,9 +375,10 @@ TEST_F(Utils, ValueListsTranslateCodesAndTexts) {
   FieldValueToText(T.findField("D"), Text, nullptr);
   EXPECT_EQ(Text, " ");
 
-  // A list over a Boolean: the text finds its line, the first false and the second true, whatever the lines' codes
-  // and whatever raw value the control passes; a blank text is null; a text no line shows is refused naming it, the
-  // value kept. A list over a date shows the dates themselves: a line's text is refused so, a date text is read.
+  // A list over a Boolean: the text finds its line, a line with a code standing for its code wherever it stands and
+  // a plain line for its place (the first false, the second true), whatever raw value the control passes; a blank
+  // text is null; a text no line shows is refused naming it, the value kept. A list over a date shows the dates
+  // themselves: a line's text is refused so, a date text is read.
   const auto Coded01 = Lines({"1==Inactiv", "0==Activ "});
   struct Choice {
     const pf::rtl::StringList* List;
@@ -385,9 +388,9 @@ TEST_F(Utils, ValueListsTranslateCodesAndTexts) {
   } Choices[] = {{YesNo.get(), "Nu", "False", false},      {YesNo.get(), " Da", "True", false},
                  {YesNo.get(), "Da", "True", false},       {YesNo.get(), "", "", false},
                  {YesNo.get(), "Nu", "False", false},      {YesNo.get(), "Poate", "False", true},
-                 {YesNo.get(), "nu", "False", true},       {Coded01.get(), "Activ", "True", false},
-                 {Coded01.get(), "Inactiv", "False", false}, {Coded01.get(), "1", "False", true},
-                 {Coded01.get(), "0", "False", true}};
+                 {YesNo.get(), "nu", "False", true},       {Coded01.get(), "Activ", "False", false},
+                 {Coded01.get(), "Inactiv", "True", false}, {Coded01.get(), "1", "True", true},
+                 {Coded01.get(), "0", "True", true}};
   for (const pf::rtl::Value& Raw : {pf::rtl::Value(), pf::rtl::Value(1), pf::rtl::Value(2), pf::rtl::Value(true)})
     for (const Choice& c : Choices) {
       SCOPED_TRACE(std::string("B '") + c.Text + "' raw " + Raw.asString());
@@ -404,6 +407,39 @@ TEST_F(Utils, ValueListsTranslateCodesAndTexts) {
       }
       EXPECT_EQ(B.isNull() ? std::string() : B.asBoolean() ? "True" : "False", c.Held);
     }
+  // Every way a Boolean's lines are written: the line each value shows, and the value each line's text stores.
+  struct BooleanLines {
+    std::vector<const char*> List;
+    int FalseLine, TrueLine;  // -1: the value shows its own text
+  } Kinds[] = {
+      {{"Nu", "Da"}, 0, 1},
+      {{"0==Nu", "1==Da"}, 0, 1},
+      {{"1==Platit", "0==Neplatit"}, 1, 0},
+      {{"true==Da", "false==Nu"}, 1, 0},
+      {{" F == Nu", "T==Da"}, 0, 1},
+      {{"False==Nu", "TRUE==Da"}, 0, 1},
+      {{"1==Da", "Nu"}, -1, 0},          // a plain line stands for its place only: "Nu" is a second true
+      {{"Poate", "0==Nu", "1==Da"}, 1, 2},  // a code before a plain line's place
+      {{"2==Poate", "Nu", "Da"}, -1, 1},    // "Nu" stands at the second place (true); "Da" past it for nothing
+  };
+  for (const BooleanLines& k : Kinds) {
+    pf::rtl::StringList L;
+    for (const char* l : k.List) L.add(l);
+    SCOPED_TRACE(L.text());
+    pf::db::Field& B = T.fieldByName("B");
+    for (const bool V : {false, true}) {
+      const int Line = V ? k.TrueLine : k.FalseLine;
+      B.setAsBoolean(V);
+      EXPECT_EQ(FieldValueToText(&B, Text, &L), Line);
+      EXPECT_EQ(pf::rtl::trim(Text), Line < 0 ? B.displayText() : ListLineText(pf::rtl::trim(L[Line])));
+      if (Line < 0) continue;
+      // Its line's text, taken from the other value, stores it again.
+      B.setAsBoolean(!V);
+      TextToFieldValue(&B, ListLineText(L[Line]), pf::rtl::Value(!V), &L);
+      EXPECT_EQ(B.asBoolean(), V);
+      EXPECT_EQ(ListLineBoolean(L, Line), std::optional<bool>(V));
+    }
+  }
   const auto Days = Lines({"01.01.2024==Anul nou", "25.12.2024==Craciun"});
   pf::db::Field& D = T.fieldByName("D");
   const pf::rtl::DateTime Kept = pf::rtl::encodeDate(2026, 2, 10);
@@ -510,6 +546,8 @@ TEST_F(Utils, EveryNumberKindReadsATextOnceAndExactly) {
       {"FCDM", "12.5", "12,5"},   {"FCDM", "12,5", "12,5"},   {"FCDM", "1.234", "1234"},   {"FCDM", "1e3", "1000"},
       {"FCDM", "1,5E-2", "0,015"}, {"FCDM", "-2.5e+1", "-25"}, {"FCDM", "20.5.3", nullptr}, {"IBSFCDM", "1e999", nullptr},
       {"B", "9007199254740993", "9007199254740993"},
+      // a power of ten past what an integer or a decimal holds, within what a float holds
+      {"IBSDM", "2,5e80", nullptr}, {"F", "1e309", nullptr}, {"F", "1e-400", nullptr}, {"F", "-1,5E-3", "-0,0015"},
   };
   for (const Case& c : Cases) {
     for (const char* f = c.Fields; *f; ++f) {
@@ -527,6 +565,14 @@ TEST_F(Utils, EveryNumberKindReadsATextOnceAndExactly) {
         }
       }
     }
+  }
+  // A float takes every power of ten a double holds, written out digit for digit, and reads it back as the number.
+  for (const char* Text : {"2,5e80", "-1,7E308", "4,5e-300", "0,00012e-300"}) {
+    SCOPED_TRACE(Text);
+    std::string S = Text;
+    ASSERT_NO_THROW(CheckFieldText(N.findField("F"), S));
+    EXPECT_EQ(S.find_first_of("eE"), std::string::npos) << S;
+    EXPECT_EQ(pf::rtl::strToFloat(S), pf::rtl::strToFloat(Text));
   }
   // The field itself stores an integer only as written.
   N.append();

@@ -919,6 +919,68 @@ TEST(ListFormsPg, AndInsideOrKeepsTheServersRowsOnBothRoads) {
   Conn->executeDirect("DROP SCHEMA kvzao CASCADE");
 }
 
+// A boolean column and a column of text codes spelled in many ways, their list's column showing the lines of a pick
+// list: a condition typed into the filter cell keeps the rows whose value the cell shows that line for (a line with
+// a code stands for its code, a plain line for its place; yes is true), on the server as over the rows read, and
+// "Toate" then offers those.
+TEST(ListFormsPg, ACodedCellKeepsTheRowsOfItsCodesOnBothRoads) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzcb CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzcb");
+  Conn->executeDirect("CREATE TABLE kvzcb.t (cod integer, bl boolean, cd varchar(5))");
+  // true in 12 rows, false in 6, empty in 12; the code 007 spelled six ways (18 rows), 008 three ways (9), "x" (3)
+  Conn->executeDirect("INSERT INTO kvzcb.t SELECT g, CASE WHEN g % 5 IN (1, 2) THEN true WHEN g % 5 = 3 THEN false END, "
+                      "(ARRAY['007', '7', ' 7', '+007', '008', '8', '08', 'x', '007 ', '0007'])[1 + g % 10] "
+                      "FROM generate_series(1, 30) g");
+  struct Case {
+    const char* Field;
+    const char* Lines;  // the column's pick list; empty: none
+    int Kind;           // the column's filter kind
+    const char* Cell;
+    int Rows;
+  } Cases[] = {
+      {"BL", "", 3, "d", 12},
+      {"BL", "", 3, "n", 6},
+      {"BL", "0==\nDa", 3, "d", 12},
+      {"BL", "Neplatit\nPlatit", 3, "=Platit", 12},
+      {"BL", "Neplatit\nPlatit", 0, "Nepl", 6},
+      {"BL", "1==Platit\n0==Neplatit", 0, "=Platit", 12},
+      {"BL", "1==Platit\n0==Neplatit", 3, "Nepl", 6},
+      {"BL", "true==Da\nfalse==Nu", 0, "=Nu", 6},
+      {"BL", "1==Platit\n0==Neplatit", 0, "!Nepl", 12},
+      {"CD", "007==Brasov\n008==Cluj", 0, "Brasov", 18},
+      {"CD", "007==Brasov\n008==Cluj", 0, "=Cluj", 9},
+      {"CD", "007==Brasov\n008==Cluj", 0, "!Cluj", 21},
+  };
+  for (const Case& C : Cases)
+    for (const bool OnServer : {true, false}) {
+      SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Field + " [" + C.Lines + "] " + C.Cell);
+      kvz::testing::AnsweringMessageHost Host;
+      SetKalvMessageHost(&Host);
+      auto* Module = new TKalvDBModule(nullptr, Conn.get());
+      Module->setName("ModCb");
+      pf::db::DataSet* V = FilterRoadView(Module, Conn.get(), "vCb", "SELECT cod, bl, cd FROM kvzcb.t", "VIEW_CB", OnServer);
+      int Rows = -1;
+      Show(GetDataViewProps(V), [&](TKalvSForm& F) {
+        kvz::TKalvDBColumn* Col = F.Grid->GetColumnByFieldName(C.Field);
+        ASSERT_NE(Col, nullptr);
+        // The column as a designed list gives it: its lines, shown instead of the codes, and its kind.
+        Col->pickList().setText(C.Lines);
+        Col->SetTranslateValue(*C.Lines != 0);
+        Col->DataType = C.Kind;
+        listforms_test::TypeFilter(F, C.Field, C.Cell);
+        pf::ui::test::pump(2);
+        Rows = V->recordCount();
+      });
+      EXPECT_EQ(Rows, C.Rows);
+      EXPECT_TRUE(Host.shown.empty()) << ::testing::PrintToString(Host.shown);
+      delete Module;
+      SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+    }
+  Conn->executeDirect("DROP SCHEMA kvzcb CASCADE");
+}
+
 // Over databases that order texts by a Romanian collation of the C library or of ICU (whose C library collation is
 // bytes), a text range typed into the filter row of a list filtered on the server and of one filtered locally keeps,
 // among words with diacritics, the rows the server's own reading keeps, and "Toate" then offers those.

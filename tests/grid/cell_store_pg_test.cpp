@@ -16,6 +16,9 @@
 #include "pf/ui/stdctrls.h"
 #include "program_message_host.h"
 #include "real_input.h"
+#include "test_output.h"
+#include "pf/ui/graphics.h"
+#include "pf/ui/testing.h"
 #include "services/KalvMultiLangDlg.h"
 
 namespace ui = pf::ui;
@@ -408,19 +411,24 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
           EXPECT_EQ(Coded.Seen(Col.Field), std::vector<std::string>(3, Shown));
           if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
         }
-  // A boolean column shows its first line for false and its second for true, whatever codes the lines carry: the
-  // other line chosen by the keys or a click, or its label typed or pasted, reaches the server as false or true; a
-  // blank text stores null; a text no line shows is named once and the server keeps its value. A date column shows
-  // its dates: a line's text chosen, typed or pasted there is told once, the date kept; a date typed is stored.
+  // A boolean column shows the line whose code spells the value ("1", "t", "true"; "0", "f", "false"; any case),
+  // wherever the line stands, and a plain line by its place (the first false, the second true): the other line chosen
+  // by the keys or a click, or its label typed or pasted, reaches the server as that value; a blank text stores null;
+  // a text no line shows is named once, in the program's language, and the server keeps its value. A date column
+  // shows its dates: a line's text chosen, typed or pasted there is told once, the date kept; a date typed is stored.
   struct Choice {
     const char* Field;
     std::vector<std::string> Lines;
     std::vector<std::string> Label;  // of each line as the controls show it
+    std::vector<bool> Truth;         // of each line of a boolean column
   } Choices[] = {
-      {"BL", {"Inactiv", "Activ"}, {"Inactiv", "Activ"}},
-      {"BL", {"0==Inactiv", "1==Activ"}, {"Inactiv", "Activ"}},
-      {"BL", {" Închis ", "Deschis"}, {"Închis", "Deschis"}},
-      {"ZI", {"01.01.2024==Anul nou", "25.12.2024==Crăciun"}, {"Anul nou", "Crăciun"}},
+      {"BL", {"Inactiv", "Activ"}, {"Inactiv", "Activ"}, {false, true}},
+      {"BL", {"0==Inactiv", "1==Activ"}, {"Inactiv", "Activ"}, {false, true}},
+      {"BL", {" Închis ", "Deschis"}, {"Închis", "Deschis"}, {false, true}},
+      {"BL", {"1==Plătit", "0==Neplătit"}, {"Plătit", "Neplătit"}, {true, false}},
+      {"BL", {"true==Da", "false==Nu"}, {"Da", "Nu"}, {true, false}},
+      {"BL", {" F == Închisă", "T == Deschisă"}, {"Închisă", "Deschisă"}, {false, true}},
+      {"ZI", {"01.01.2024==Anul nou", "25.12.2024==Crăciun"}, {"Anul nou", "Crăciun"}, {}},
   };
   for (const Choice& Ch : Choices)
     for (const bool From : {false, true})
@@ -437,14 +445,16 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
           const std::string Before = Date ? "2026-02-10" : From ? "true" : "false";
           Coded.Show(Ch.Field, Ch.Lines);
           Host.shown.clear();
-          const int Target = Date ? 1 : From ? 0 : 1;
+          // The line of a value, and the line the choice goes to: the other one.
+          auto LineOf = [&](bool V) { return Ch.Truth[0] == V ? 0 : 1; };
+          const int Current = Date ? -1 : LineOf(From);
+          const int Target = Date ? 1 : 1 - Current;
           const std::string TypedDate = "05.03.2024";
           const std::string Entered = W == Unknown ? "Mov" : W == Blank ? "" : Date && W == Typed ? TypedDate
                                                                                                  : Ch.Label[Target];
-          const std::string Held = Date ? pf::rtl::trim(R.Table->fieldByName("ZI").displayText())
-                                        : Ch.Label[From ? 1 : 0];
+          const std::string Held = Date ? pf::rtl::trim(R.Table->fieldByName("ZI").displayText()) : Ch.Label[Current];
           // Over a date no line is current: the first Down takes the first line, one choice.
-          const int Move = Date ? ui::VK_DOWN : From ? ui::VK_UP : ui::VK_DOWN;
+          const int Move = Target > Current ? ui::VK_DOWN : ui::VK_UP;
           Choose(R, Coded, P, W, Ch.Field, Date && P == List ? std::string() : Held, Entered, Target, Move);
           if (::testing::Test::HasFatalFailure()) return;
           const bool Refused = W == Unknown || (Date && W != Blank && W != Typed);
@@ -453,18 +463,39 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
           if (Refused) {
             EXPECT_EQ(Stored, Before);
             ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+            // Told in the program's words, naming what was entered.
+            const std::string Told = Host.shown[0];
+            EXPECT_EQ(Told.find(" is not a valid "), std::string::npos) << Told;
+            // (A grid's date cell says only that the date is wrong.)
+            if (W == Unknown && !(Date && P == Cell)) EXPECT_NE(Told.find("'" + Entered + "'"), std::string::npos) << Told;
           } else {
             EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
-            EXPECT_EQ(Stored, W == Blank ? "(null)" : Date ? "2024-03-05" : Target == 1 ? "true" : "false");
+            EXPECT_EQ(Stored, W == Blank ? "(null)" : Date ? "2024-03-05" : Ch.Truth[Target] ? "true" : "false");
           }
           if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
           std::vector<std::string> Seen = Coded.Seen(Ch.Field);
           if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
           const pf::db::Field& F = R.Table->fieldByName(Ch.Field);
-          const std::string Now = F.isNull() ? "" : Date ? pf::rtl::trim(F.displayText()) : Ch.Label[F.asBoolean() ? 1 : 0];
+          const std::string Now = F.isNull() ? "" : Date ? pf::rtl::trim(F.displayText()) : Ch.Label[LineOf(F.asBoolean())];
+          // The cell as the grid paints it and copies it (Ctrl+C from the grid).
+          if (R.Grid->inplaceEditor() && R.Grid->inplaceEditor()->visible()) t::key(R.Focused(), ui::VK_ESCAPE);
+          ui::clipboard().setAsText("-");
+          if (R.Grid->canFocus()) R.Grid->setFocus();
+          t::key(*R.Grid, 'C', ui::ssCtrl);
+          t::pump(1);
+          Seen.push_back(pf::rtl::trim(ui::clipboard().asText()));
           // A list-only combo over dates shows no line for a date.
-          EXPECT_EQ(Seen, (std::vector<std::string>{Now, Now, Date ? std::string() : Now}));
+          EXPECT_EQ(Seen, (std::vector<std::string>{Now, Now, Date ? std::string() : Now, Now}));
         }
+  // A picture of the grid over a boolean column of coded lines in another order, for a person to look at.
+  R.Conn->executeDirect("UPDATE " + R.Schema + ".t SET bl = (cod = 1)");
+  Coded.Show("BL", {"1==Plătit", "0==Neplătit"});
+  if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
+  R.Grid->invalidate();
+  t::pump(2);
+  const std::unique_ptr<ui::Bitmap> Shot = t::renderToBitmap(*R.Grid);
+  ASSERT_NE(Shot, nullptr);
+  EXPECT_TRUE(t::savePng(*Shot, kvz::testing::testOutputDir("grid") + "/grid_coded_boolean.png"));
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 

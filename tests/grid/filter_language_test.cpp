@@ -29,7 +29,7 @@ struct Warnings {
   ~Warnings() { g_FilterWarning = nullptr; }
 };
 
-// N float, T text, D date-time, B yes/no (0/1), P a code of a pick list.
+// N float, T text, D date-time, B yes/no (0/1), P a code of a pick list, BL a Boolean (true, false, empty in turn).
 struct Table {
   db::MemTable t;
   Table() {
@@ -40,6 +40,7 @@ struct Table {
     t.fieldDefs().add("P", db::ftInteger);
     t.fieldDefs().add("K", db::ftInteger);
     t.fieldDefs().add("C", db::ftString, 5);
+    t.fieldDefs().add("BL", db::ftBoolean);
     t.createDataSet();
     const char* names[] = {"ABC", "xabcx", "Zeta", "O'Hara", "abd", "Mara", "ab\"c", "Nord"};
     const double nums[] = {1, 2, 3, 4, 5, 10, 15, 1.5};
@@ -50,6 +51,13 @@ struct Table {
     const char* codes[] = {"003", "A", "001", "B", "003", "A", "x", "7"};
     for (int i = 0; i < 8; ++i)
       t.appendRecord({nums[i], std::string(names[i]), dates[i], i % 2, i % 3 + 1, i + 1, std::string(codes[i])});
+    for (t.first(); !t.eof(); t.next()) {
+      const int k = t.fieldByName("K").asInteger();
+      if (k % 3 == 0) continue;
+      t.edit();
+      t.fieldByName("BL").setAsBoolean(k % 3 == 1);
+      t.post();
+    }
   }
   // Row numbers (from 1) the local matcher keeps.
   std::set<int> Local(const char* field, int kind, const std::string& cell, const rtl::StringList* pick = nullptr) {
@@ -338,6 +346,24 @@ TEST(FilterSql, ExpressionFormAgreesWithLocalMatching) {
     std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, nullptr, true).Condition;
     ASSERT_FALSE(where.empty()) << c.cell;
     EXPECT_EQ(tb.Expr(where), tb.Local(c.field, c.kind, c.cell)) << c.cell << " -> " << where;
+  }
+  // A Boolean: yes is true, and its lines stand for their codes or places; rows 1, 4, 7 true, 2, 5, 8 false.
+  const rtl::StringList plain("Neplatit\nPlatit"), reversed("1==Platit\n0==Neplatit"), words("true==Da\nfalse==Nu");
+  struct BooleanCase {
+    int kind;
+    const char* cell;
+    const rtl::StringList* pick;
+    std::set<int> rows;
+  } booleans[] = {
+      {fkYesNo, "D", nullptr, {1, 4, 7}},     {fkYesNo, "N", nullptr, {2, 5, 8}},
+      {fkText, "=PLATIT", &plain, {1, 4, 7}}, {fkText, "NEPL", &plain, {2, 5, 8}},
+      {fkText, "PLATIT", &reversed, {1, 4, 7}}, {fkYesNo, "!NEPL", &reversed, {1, 4, 7}},
+      {fkText, "NU", &words, {2, 5, 8}},
+  };
+  for (const BooleanCase& c : booleans) {
+    const std::string where = ComposeColumnFilter("BL", "BL", c.cell, c.kind, c.pick, true, true).Condition;
+    EXPECT_EQ(tb.Expr(where), c.rows) << c.cell << " -> " << where;
+    EXPECT_EQ(tb.Local("BL", c.kind, c.cell, c.pick), c.rows) << c.cell;
   }
 }
 

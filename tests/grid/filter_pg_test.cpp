@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/KalvDBCtrlUtils.h"
@@ -44,7 +45,8 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
                   {"Password", srv.password}});
   conn.open();
   conn.executeDirect("DROP SCHEMA IF EXISTS kvzfilter CASCADE; CREATE SCHEMA kvzfilter");
-  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int, p int, q varchar(5), r text)");
+  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int, p int, "
+                     "q varchar(5) COLLATE \"C\", r text COLLATE \"C\", bl boolean)");
   db::MemTable local;
   local.fieldDefs().add("K", db::ftInteger);
   local.fieldDefs().add("N", db::ftFloat);
@@ -54,6 +56,7 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
   local.fieldDefs().add("P", db::ftInteger);  // a code the grid shows through a pick list
   local.fieldDefs().add("Q", db::ftString, 5);  // the same code held as text
   local.fieldDefs().add("R", db::ftString, 5);  // codes held as written: zero-padded, letters
+  local.fieldDefs().add("BL", db::ftBoolean);
   local.createDataSet();
   const char* kCodes[] = {"003", "A", "001", "B", "003", "A", "x", "7"};
   for (int i = 0; i < 8; ++i) {
@@ -85,20 +88,45 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     local.fieldByName("R").setAsString(kSpelled[i]);
     local.post();
   }
+  // Codes led or followed by control characters, or by more zeros than any line's code has.
+  const std::pair<const char*, std::string> kControlled[] = {
+      {"chr(9) || '007'", "\t007"}, {"'7' || chr(10)", "7\n"}, {"'00007'", "00007"}, {"'+007' || chr(1)", "+007\x01"},
+      {"'A' || chr(31)", "A\x1f"}};
+  for (int i = 0; i < static_cast<int>(std::size(kControlled)); ++i) {
+    conn.executeDirect("INSERT INTO kvzfilter.t (k, r) VALUES (" + std::to_string(60 + i) + ", " + kControlled[i].first + ")");
+    local.append();
+    local.fieldByName("K").setAsInteger(60 + i);
+    local.fieldByName("R").setAsString(kControlled[i].second);
+    local.post();
+  }
   // A row of empty values: the server's conditions never keep it, unless asked for empty values.
   conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
   local.append();
   local.fieldByName("K").setAsInteger(9);
   local.post();
+  // A boolean column: true in rows 1, 4 and 7, false in 2, 5 and 8, empty elsewhere.
+  conn.executeDirect("UPDATE kvzfilter.t SET bl = CASE k % 3 WHEN 1 THEN true WHEN 2 THEN false END WHERE k <= 8");
+  for (local.first(); !local.eof(); local.next()) {
+    const int k = local.fieldByName("K").asInteger();
+    if (k > 8 || k % 3 == 0) continue;
+    local.edit();
+    local.fieldByName("BL").setAsBoolean(k % 3 == 1);
+    local.post();
+  }
   const rtl::StringList towns("Cluj\nIasi\nBrasov"), coded("3==Brasov\n1==Cluj\n2==Iasi"),
       written("001==Arad\n003==Cluj\nA==Bacau\nB==Iasi\n7==Sibiu"), padded("001==Cluj\n002==Iasi\n003==Brasov"),
       spelled("007==Brasov\n008==Cluj\nA==Arad\nx\n0==Zero\n7==Sapte\n08==Opt");
+  // A boolean's lines: plain (false, true), coded in order, coded the other way round, spelled as words; the yes/no
+  // list.
+  const rtl::StringList paid("Neplătit\nPlătit"), paid01("0==Neplătit\n1==Plătit"), paid10("1==Plătit\n0==Neplătit"),
+      paidWords("true==Plătit\nfalse==Neplătit"), paidLetters(" F ==Neplătit\nT== Plătit"), yesNo("0==\nDa");
   struct Case {
     const char* field;
     int kind;
     const char* cell;
     int warnings = 0;  // what composing the cell reports; the local matcher reports nothing of its own
     const rtl::StringList* pick = nullptr;  // the pick list of a column that shows its codes as texts
+    const char* keeps = nullptr;  // over the boolean column: the rows kept, "t" true, "f" false, "n" empty
   } cases[] = {
       {"N", fkNumber, "=1;=5"},  {"N", fkNumber, ">=2&<=4"}, {"N", fkNumber, "!=3"},    {"N", fkNumber, "2/4"},
       {"N", fkNumber, "/2"},     {"N", fkNumber, "10/"},     {"N", fkNumber, "<>1"},    {"T", fkText, "!ABC"},
@@ -153,6 +181,19 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"R", fkText, "?;SAPTE", 0, &spelled}, {"R", fkText, "!SAPTE", 0, &spelled}, {"R", fkText, "OPT", 0, &spelled},
       {"R", fkText, "IAS", 0, &padded},     {"R", fkText, "!IAS", 0, &padded},     {"R", fkText, "!IAS", 0, &towns},
       {"P", fkText, "X", 0, &spelled},      {"P", fkText, "!X", 0, &spelled},      {"Q", fkText, "!BRASOV", 0, &spelled},
+      // a boolean column: yes is true, and a line stands for its code, or for its place when it has none
+      {"BL", fkYesNo, "D", 0, nullptr, "t"},      {"BL", fkYesNo, "N", 0, nullptr, "f"},
+      {"BL", fkYesNo, "!D", 0, nullptr, "f"},     {"BL", fkYesNo, "?;D", 0, nullptr, "tn"},
+      {"BL", fkYesNo, "D", 0, &yesNo, "t"},       {"BL", fkText, "N", 0, &yesNo, "f"},
+      {"BL", fkText, "=PLĂTIT", 0, &paid, "t"},   {"BL", fkText, "NEPL", 0, &paid, "f"},
+      {"BL", fkText, "PLĂTIT", 0, &paid, "f"},    {"BL", fkYesNo, "!=PLĂTIT", 0, &paid, "f"},
+      {"BL", fkText, "=PLĂTIT", 0, &paid01, "t"}, {"BL", fkText, "NEPL", 0, &paid01, "f"},
+      {"BL", fkYesNo, "=PLĂTIT", 0, &paid01, "t"}, {"BL", fkText, "?;NEPL", 0, &paid01, "fn"},
+      {"BL", fkText, "=PLĂTIT", 0, &paid10, "t"}, {"BL", fkText, "PLĂTIT", 0, &paid10, "t"},
+      {"BL", fkText, "NEPL", 0, &paid10, "f"},    {"BL", fkYesNo, "!PLĂTIT", 0, &paid10, "f"},
+      {"BL", fkText, "=PLĂTIT", 0, &paidWords, "t"}, {"BL", fkYesNo, "NEPL", 0, &paidWords, "f"},
+      {"BL", fkText, "=PLĂTIT", 0, &paidLetters, "t"}, {"BL", fkText, "NEPL;=PLĂTIT", 0, &paidLetters, "ft"},
+      {"BL", fkText, "POATE;=PLĂTIT", 1, &paid10, "t"},
   };
   g_PostgreSQL = true;
   std::vector<std::string> warned;
@@ -163,25 +204,47 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     SCOPED_TRACE(point ? "decimal point" : "decimal comma");
     std::optional<kvz::testing::DecimalPointSettings> settings;
     if (point) settings.emplace();
-    TFilterColumnInfo info{c.kind, c.pick != nullptr, c.pick};
+    const bool booleans = local.fieldByName(c.field).dataType() == db::ftBoolean;
+    TFilterColumnInfo info{c.kind, c.pick != nullptr, c.pick, booleans};
     std::set<int> expected;
     warned.clear();
-    const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, c.pick, false).Condition;
+    const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, c.pick, false, booleans).Condition;
     if (!point) EXPECT_EQ(warned.size(), std::size_t(c.warnings)) << c.cell;
     warned.clear();
     for (local.first(); !local.eof(); local.next())
       if (MatchFilterText(info, &local.fieldByName(c.field), c.cell)) expected.insert(local.fieldByName("K").asInteger());
     EXPECT_TRUE(warned.empty()) << c.cell;
+    if (c.keeps) {
+      // What the rows hold, not only that both roads agree.
+      std::set<int> held;
+      for (local.first(); !local.eof(); local.next()) {
+        const db::Field& b = local.fieldByName("BL");
+        const char value = b.isNull() ? 'n' : b.asBoolean() ? 't' : 'f';
+        if (std::string(c.keeps).find(value) != std::string::npos) held.insert(local.fieldByName("K").asInteger());
+      }
+      EXPECT_EQ(expected, held) << c.cell;
+    }
     // A cell with no term that reads filters nothing, on the server as here.
     if (!point) EXPECT_FALSE(where.empty()) << c.cell;
     EXPECT_TRUE(IsSafeSqlFragment(where)) << c.cell << " -> " << where;
-    db::Query q;
-    q.setConnection(&conn);
-    q.setSql("SELECT k FROM kvzfilter.t" + (where.empty() ? std::string() : " WHERE " + where) + " ORDER BY k");
-    q.open();
-    std::set<int> got;
-    for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
-    EXPECT_EQ(got, expected) << c.cell << " -> " << where;
+    const auto kept = [&](const std::string& condition) {
+      db::Query q;
+      q.setConnection(&conn);
+      q.setSql("SELECT k FROM kvzfilter.t" + (condition.empty() ? std::string() : " WHERE " + condition) + " ORDER BY k");
+      q.open();
+      std::set<int> got;
+      for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
+      return got;
+    };
+    EXPECT_EQ(kept(where), expected) << c.cell << " -> " << where;
+    // A text column its server orders by bytes is searched through its index: the same rows.
+    if (c.pick && db::storageOf(local.fieldByName(c.field).dataType()) == db::Storage::String) {
+      warned.clear();
+      const std::string indexed =
+          ComposeColumnFilter(c.field, c.field, c.cell, c.kind, c.pick, false, false, true).Condition;
+      EXPECT_TRUE(IsSafeSqlFragment(indexed)) << c.cell << " -> " << indexed;
+      EXPECT_EQ(kept(indexed), expected) << c.cell << " -> " << indexed;
+    }
   }
   g_PostgreSQL = false;
   g_FilterWarning = nullptr;

@@ -62,6 +62,8 @@ const Case kProgramSettings[] = {
     {"N", false, "0,25", "0.25"},   {"F", true, "2,25", "2.25"},    {"I", true, "abc", nullptr},
     {"N", true, "abc", nullptr},    {"F", true, "abc", nullptr},    {"N", true, "2.500", "2500"},
     {"F", false, "7.5", "7.5"},
+    // a float holds powers of ten far past what an integer or a decimal holds, not past its own range
+    {"F", false, "2,5e80", "2.5e+80"}, {"F", true, "-1,5E-300", "-1.5e-300"}, {"F", false, "1e309", nullptr},
 };
 // Decimal-point settings: thousand comma.
 const Case kPointSettings[] = {
