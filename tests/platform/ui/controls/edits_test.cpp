@@ -77,6 +77,16 @@ TEST_F(EditForm, UpperCaseEditConvertsTypedLetters) {
   edit->setCharCase(ecUpperCase);
   test::typeText(*edit, "abc");
   EXPECT_EQ(edit->text(), "ABC");
+  // Every letter in capitals, and a letter whose capital is two letters in whole, in the edit and in a combo box.
+  edit->setText("");
+  test::typeText(*edit, "țelină straße");
+  EXPECT_EQ(edit->text(), "ȚELINĂ STRASSE");
+  auto* combo = new ComboBox(edit->owner());
+  combo->setParent(edit->parent());
+  combo->setCharCase(ecUpperCase);
+  combo->setFocus();
+  test::typeText(*combo, "țelină straße");
+  EXPECT_EQ(combo->text(), "ȚELINĂ STRASSE");
 }
 
 TEST_F(EditForm, PasswordTextIsNotCopiedToTheClipboard) {
