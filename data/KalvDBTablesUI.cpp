@@ -43,7 +43,9 @@ bool EditThroughDataLink(pf::db::DataLink* Link, pf::ui::Control* Control) {
       }
     } else {
       try {
-        Ok = Link->edit();
+        // A field's link also refuses a read-only field: the control's change is refused, not half stored.
+        auto* FieldLink = dynamic_cast<pf::db::FieldDataLink*>(Link);
+        Ok = FieldLink ? FieldLink->edit() && FieldLink->canModify() : Link->edit();
       } catch (const std::exception&) {
         Ok = false;
       }

@@ -25,42 +25,48 @@ using pf::rtl::Component;
 
 namespace {
 
-inline char AsciiUp(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+bool IsAscii(std::string_view s) {
+  for (unsigned char b : s)
+    if (b >= 0x80) return false;
+  return true;
+}
 
-// Where the upper-case Needle occurs in Hay folded by the ASCII rule; npos when it does not. Folding on the fly keeps
-// the record search free of copies.
-std::size_t FoldedFind(const std::string& Hay, const std::string& Needle) {
-  const std::size_t n = Hay.size(), m = Needle.size();
-  if (m == 0 || m > n) return std::string::npos;
+inline char AsciiLow(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+// Whether the folded Needle occurs in Hay once Hay is folded the same way. A text of ASCII letters is folded on the
+// fly, which keeps the record search free of copies; any other text is folded whole first.
+bool FoldedContains(std::string_view Hay, const std::string& Needle) {
+  const std::size_t m = Needle.size();
+  if (m == 0) return false;
+  if (!IsAscii(Hay)) return pf::rtl::foldCase(Hay).find(Needle) != std::string::npos;
+  const std::size_t n = Hay.size();
+  if (m > n) return false;
   const char first = Needle[0];
-  const char firstLow = (first >= 'A' && first <= 'Z') ? char(first + 32) : first;
+  const char firstUp = (first >= 'a' && first <= 'z') ? char(first - 32) : first;
   const char* h = Hay.data();
   for (std::size_t i = 0; i + m <= n; ++i) {
-    if (h[i] != first && h[i] != firstLow) continue;
+    if (h[i] != first && h[i] != firstUp) continue;
     std::size_t k = 1;
-    while (k < m && AsciiUp(h[i + k]) == Needle[k]) ++k;
-    if (k == m) return i;
+    while (k < m && AsciiLow(h[i + k]) == Needle[k]) ++k;
+    if (k == m) return true;
   }
-  return std::string::npos;
+  return false;
 }
 
 TFrmFindText* g_Dialog = nullptr;
 
-
 }  // namespace
 
-std::string FindUpper(const std::string& s) {
-  std::string r = s;
-  for (char& c : r) c = AsciiUp(c);
-  return r;
-}
+std::string FindUpper(const std::string& s) { return pf::rtl::upperCaseFull(s); }
+
+std::string FindFold(const std::string& s) { return pf::rtl::foldCase(s); }
 
 bool FindTextMatches(const std::string& Candidate, const std::string& SearchText) {
-  return FoldedFind(Candidate, SearchText) != std::string::npos;
+  return FoldedContains(Candidate, FindFold(SearchText));
 }
 
 bool FindColumnMatches(const std::string& FieldName, const std::string& Pattern) {
-  std::string p = FindUpper(Pattern);
+  std::string p = FindFold(Pattern);
   bool anyStart = false, anyEnd = false;
   if (!p.empty() && p[0] == '%') {
     anyStart = true;
@@ -70,7 +76,7 @@ bool FindColumnMatches(const std::string& FieldName, const std::string& Pattern)
     anyEnd = true;
     p.pop_back();
   }
-  const std::string name = FindUpper(FieldName);
+  const std::string name = FindFold(FieldName);
   if (!anyStart && !anyEnd) return name == p;
   if (!anyStart) return name.compare(0, p.size(), p) == 0 && name.size() >= p.size();
   const std::size_t at = name.find(p);
@@ -471,10 +477,7 @@ void TFrmFindText::ExecuteRichOn(ui::WinControl* Target, std::function<void(int,
   Run(true, [&](TFrmFindText* d) {
     d->FRich = Target;
     d->FRichSelect = Select;
-    std::u32string text = pf::rtl::utf8::toUtf32(Target->text());
-    for (char32_t& c : text)
-      if (c >= 'a' && c <= 'z') c -= 32;
-    d->FRichSec = std::move(text);
+    d->FRichSec = pf::rtl::foldCaseChars(pf::rtl::utf8::toUtf32(Target->text()), &d->FRichFrom);
     d->FCurrentPos = 0;
     d->FText = DefText;
     d->PlaceOver(Target, tRich);
@@ -597,6 +600,7 @@ void TFrmFindText::FindText(bool FromStart) {
   db::DataSet* ds = FGrid->dataSource()->dataSet();
   if (!ds || !ds->active()) return;
   if (!TakeSearchText()) return;
+  const std::string needle = FindFold(FText);
   FDataSet = ds;
   FTextFound = false;
   // What each column offers to the search, resolved once: the rule is the same for every record.
@@ -640,11 +644,11 @@ void TFrmFindText::FindText(bool FromStart) {
     if (c.kind == 1) FieldValueToText(c.field, text, &c.column->pickList());
     else if (c.kind == 2) text = c.column->GetLookupText(c.field->asLargeInt());
     else text = c.field->text();
-    return FoldedFind(text, FText) != std::string::npos;
+    return FoldedContains(text, needle);
   };
   auto extraMatches = [&] {
     for (db::Field* f : extra)
-      if (FoldedFind(f->text(), FText) != std::string::npos) return true;
+      if (FoldedContains(f->text(), needle)) return true;
     return false;
   };
 
@@ -700,9 +704,10 @@ void TFrmFindText::FindCol(bool FromStart) {
 void TFrmFindText::FindString(bool FromStart) {
   if (!FSGrid) return;
   if (!TakeSearchText()) return;
+  const std::string needle = FindFold(FText);
   FTextFound = false;
   for (int r = FromStart ? 0 : std::max(FCurrentCol + 1, 0); r < FSGrid->rowCount(); ++r) {
-    if (FoldedFind(FSGrid->cells(1, r), FText) == std::string::npos) continue;
+    if (!FoldedContains(FSGrid->cells(1, r), needle)) continue;
     FTextFound = true;
     FCurrentCol = r;
     FSGrid->setRow(r);
@@ -714,11 +719,12 @@ void TFrmFindText::FindString(bool FromStart) {
 void TFrmFindText::FindNode(bool FromStart) {
   if (!FTree) return;
   if (!TakeSearchText()) return;
+  const std::string needle = FindFold(FText);
   FTextFound = false;
   const int count = FTree->items().count();
   for (int i = FromStart ? 0 : std::max(FCurrentCol + 1, 0); i < count; ++i) {
     ui::TreeNode* n = FTree->items().item(i);
-    if (!n || FoldedFind(n->text(), FText) == std::string::npos) continue;
+    if (!n || !FoldedContains(n->text(), needle)) continue;
     FTextFound = true;
     FCurrentCol = i;
     if (!n->isVisible()) n->makeVisible();
@@ -733,16 +739,24 @@ void TFrmFindText::FindRich(bool FromStart) {
   if (!TakeSearchText()) return;
   FTextFound = false;
   if (FromStart) FCurrentPos = 0;
-  const std::u32string needle = pf::rtl::utf8::toUtf32(FText);
-  const std::size_t at = FCurrentPos < 0 ? std::u32string::npos : FRichSec.find(needle, std::size_t(FCurrentPos));
+  // The folded copy may be longer than the text (ß folds to two letters): places are kept in the text's characters
+  // and found in the copy through the character each folded one comes from.
+  const std::u32string needle = pf::rtl::foldCaseChars(pf::rtl::utf8::toUtf32(FText));
+  const std::size_t from = FCurrentPos < 0 ? FRichSec.size()
+                                           : std::size_t(std::lower_bound(FRichFrom.begin(), FRichFrom.end(),
+                                                                          std::size_t(FCurrentPos)) -
+                                                         FRichFrom.begin());
+  const std::size_t at = needle.empty() ? std::u32string::npos : FRichSec.find(needle, from);
   if (at == std::u32string::npos) {
     ShowEOF(true);
     return;
   }
   FTextFound = true;
+  const int start = int(FRichFrom[at]);
+  const int end = int(FRichFrom[at + needle.size() - 1]) + 1;
   FocusTarget(FRich);
-  if (FRichSelect) FRichSelect(int(at), int(needle.size()));
-  FCurrentPos = int(at + needle.size());
+  if (FRichSelect) FRichSelect(start, end - start);
+  FCurrentPos = end;
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -2,8 +2,8 @@
 // The shared "Cauta text" dialog: searches the records of a data grid (cell by cell, then the record's
 // supplementary fields), the column names of a data grid, the rows of a string grid, the nodes of a tree and the
 // text of a memo. Each target has an entry point that shows the dialog over it (F4) and a repeat entry point that
-// searches on without showing it (F5). Letters a-z match either case; nothing else is folded. Searches run forwards
-// and stop at the end of the target, where a blinking end marker shows.
+// searches on without showing it (F5). Letters match whatever their case (the search text and the target's texts
+// are folded alike). Searches run forwards and stop at the end of the target, where a blinking end marker shows.
 
 #include <functional>
 #include <memory>
@@ -30,9 +30,12 @@ class TKalvDBCustomGrid;
 // ---------------------------------------------------------------------------------------------------------------------
 // Match rules
 
-// The text with a-z turned to A-Z and every other byte kept.
+// The search text as the text box shows it: every letter in capitals ("ß" shows as "SS").
 std::string FindUpper(const std::string& s);
-// A candidate matches when the (upper-case) search text occurs in it after FindUpper; an empty text matches nothing.
+// A text folded for matching: both the search text and every candidate go through it, so letters match whatever
+// their case, Romanian letters and "ß"/"SS" included.
+std::string FindFold(const std::string& s);
+// A candidate matches when the search text occurs in it, both folded; an empty text matches nothing.
 bool FindTextMatches(const std::string& Candidate, const std::string& SearchText);
 // A column's field name against a pattern: a leading "%" lets the match start anywhere, a "%" that is the last
 // character of what is left lets it end anywhere; any other "%" is an ordinary character. With a leading "%" only,
@@ -113,8 +116,10 @@ public:
   bool FCursorCloned = false;
   std::unique_ptr<pf::rtl::StringList> Suplimentare;
   bool SearchTextMode = false;
-  // The upper-case copy of the rich text, by character.
+  // The folded copy of the rich text, by character, and for each of its characters the text's character it comes
+  // from.
   std::u32string FRichSec;
+  std::vector<std::size_t> FRichFrom;
   // The last grid search of this grid ended with a match in a supplementary field.
   TKalvDBCustomGrid* FSuplimMatchGrid = nullptr;
 

@@ -1069,10 +1069,34 @@ void TKalvRadioButton::SetAlignment(pf::ui::Alignment a) {
   invalidate();
 }
 
-void TKalvRadioButton::click() {
-  if (!UserClickAllowed()) return;
+void TKalvRadioButton::click() { ChooseByUser(false); }
+
+bool TKalvRadioButton::ChooseByUser(bool takeFocus) {
+  if (!UserClickAllowed()) return false;
+  if (takeFocus && canFocus()) setFocus();
   SetChecked(true);
   Control::click();
+  return true;
+}
+
+bool TKalvRadioButton::isTabStop() const {
+  return tabStop() || pf::ui::radioTabStop(*this, FChecked, [](const Control& c) {
+           auto* r = dynamic_cast<const TKalvRadioButton*>(&c);
+           return r ? int(r->Checked()) : -1;
+         });
+}
+
+void TKalvRadioButton::MoveByArrow(int key) {
+  if (!parent()) return;
+  std::vector<TKalvRadioButton*> set;
+  for (Control* c : parent()->controlList())
+    if (auto* r = dynamic_cast<TKalvRadioButton*>(c); r && (r == this || r->canFocus())) set.push_back(r);
+  auto it = std::find(set.begin(), set.end(), this);
+  if (set.size() < 2 || it == set.end()) return;
+  const size_t i = size_t(it - set.begin());
+  const bool forward = key == VK_RIGHT || key == VK_DOWN;
+  TKalvRadioButton* target = set[forward ? (i + 1) % set.size() : (i + set.size() - 1) % set.size()];
+  target->ChooseByUser(true);
 }
 
 void TKalvRadioButton::mouseDown(MouseButton b, ShiftState s, int x, int y) {
@@ -1084,6 +1108,12 @@ void TKalvRadioButton::wndProc(Message& m) {
   if (m.msg == CM_DIALOGCHAR && enabled() && isAccel(char32_t(m.wParam), caption()) && canFocus()) {
     setFocus();
     m.result = 1;
+    return;
+  }
+  if (m.msg == CM_DIALOGKEY && m.wParam >= VK_LEFT && m.wParam <= VK_DOWN && !(m.lParam & (ssCtrl | ssAlt)) &&
+      focused()) {
+    m.result = 1;
+    MoveByArrow(int(m.wParam));
     return;
   }
   ButtonControl::wndProc(m);

@@ -391,6 +391,8 @@ public:
   void SetAlignment(pf::ui::Alignment a);
   void click() override;
   void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+  // Tab stops at the checked button of the parent's framework radio buttons, at the first while none is checked.
+  bool isTabStop() const override;
   TColor FDisableColor = -1;
 
 protected:
@@ -400,6 +402,12 @@ protected:
   virtual bool UserClickAllowed() { return true; }
 
 private:
+  // An arrow key on the focused button: the neighbour (Right, Down: the next; Left, Up: the previous) takes the
+  // focus and is chosen as by a click, when the click is allowed; refused, choice and focus stay.
+  void MoveByArrow(int key);
+  // The user's choice of this button (click, arrow): the veto asked, then checked and the click raised.
+  bool ChooseByUser(bool takeFocus);
+
   pf::ui::Alignment FAlignment = pf::ui::taRightJustify;
   bool FChecked = false;
 };

@@ -8,6 +8,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/clipbrd.h"
+#include "pf/ui/extctrls.h"
 #include "forms/KalvForms.h"
 #include "forms/KalvTitle.h"
 #include "services/KalvMultiLangDlgForms.h"
@@ -398,6 +399,30 @@ void TMessageForm::DoMouse(Component* Sender, ui::MouseButton Button, ui::ShiftS
   }
 }
 
+void TMessageForm::FitIntoWorkArea(ui::Label* M) {
+  const pf::rtl::Rect area = ui::screen().workAreaRect();
+  if (height() <= area.height() && width() <= area.width()) return;
+  const int textHeight = M->height();
+  setBounds(left(), top(), std::min(width(), area.width()), std::min(height(), area.height()));
+  if (!FTextScroll) {
+    FTextScroll = new ui::ScrollBox(this);
+    FTextScroll->setName("SBMess");
+    FTextScroll->setParent(PMess);
+    FTextScroll->setBorderStyle(ui::bsNone);
+    FTextScroll->setParentColor(true);
+  }
+  const int bar = FTextScroll->scrollBarSize();
+  const int left = std::max(0, PMess->width() - M->width() - 25 - bar);
+  FTextScroll->setBounds(left, 0, std::min(PMess->clientWidth() - left, M->width() + 2 * bar), PMess->clientHeight());
+  FTextScroll->setAnchors(ui::akLeft | ui::akTop | ui::akRight | ui::akBottom);
+  M->setParent(FTextScroll);
+  M->setBounds(bar, 0, M->width(), textHeight);
+  FTextScroll->vertScrollBar().setPosition(0);
+  // Centred in the work area, wholly inside it.
+  setLeft(std::max(area.left, area.left + (area.width() - width()) / 2));
+  setTop(std::max(area.top, area.top + (area.height() - height()) / 2));
+}
+
 void TMessageForm::KalvTitleFormShow(Component*) {
   ui::Label* M = useActiveLabel ? ActiveMsgLabel : MsgLAbel;
   MsgLAbel->setVisible(!useActiveLabel);
@@ -493,14 +518,18 @@ void TMessageForm::KalvTitleFormShow(Component*) {
   }
   PMess->setBounds(PBaza->clientWidth() - PMess->width(), 0, PMess->width(), PBaza->clientHeight());
   Margine->setLeft(PButt->width());
+  // A message longer than the screen is high scrolls inside a form that fits it.
+  FitIntoWorkArea(M);
   // 11. The icon and the text.
   {
     const int side = std::min({96, pIcon->clientWidth() - 16, pIcon->clientHeight() - 16});
     icon->setBounds((pIcon->clientWidth() - side) / 2, (pIcon->clientHeight() - side) / 2, side, side);
   }
   icon->setVisible(true);
-  M->setLeft(PMess->width() - M->width() - 25);
-  M->setTop((PBaza->clientHeight() - M->height()) / 2);
+  if (M->parent() == PMess) {
+    M->setLeft(PMess->width() - M->width() - 25);
+    M->setTop((PBaza->clientHeight() - M->height()) / 2);
+  }
   // 12. The hairline from the icon column's edge.
   line->setLeft(180 - pHairline->left());
   line->setWidth(pHairline->width() - line->left());

@@ -119,8 +119,11 @@ protected:
   pf::ui::Button* ButtonOf(TMsgDlgBtn Btn) const;
   void FreeArrow();
   void RoundPanels();
+  // A text taller than the work area: the form takes the work area's height and the text scrolls in its column.
+  void FitIntoWorkArea(pf::ui::Label* M);
 
 private:
+  pf::ui::ScrollBox* FTextScroll = nullptr;
   bool FHasTarget = false;
   pf::rtl::Rect FTarget;
   bool FArrowUp = false;

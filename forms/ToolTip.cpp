@@ -97,10 +97,22 @@ void TToolTipFrm::ShowFor(ui::WinControl* AMaster, const std::string& Text, Poin
   MsgLabel->setCaption(Text);
   ui::Bitmap probe(1, 1);
   probe.canvas().font().assign(MsgLabel->font());
-  const pf::rtl::Size ext{probe.canvas().textWidth(Text), probe.canvas().textHeight(Text)};
+  pf::rtl::Size ext{probe.canvas().textWidth(Text), probe.canvas().textHeight(Text)};
+  const Rect area = ui::screen().monitorWorkArea(ScreenPos);
+  // A text wider than the work area wraps at its width; one still taller is cut at its bottom: the tip stays on
+  // the screen.
+  const bool wrap = ext.cx + 8 > area.width();
+  MsgLabel->setAutoSize(false);
+  MsgLabel->setWordWrap(wrap);
+  if (wrap) {
+    Rect r(0, 0, std::max(1, area.width() - 8), 0);
+    probe.canvas().drawText(Text, r, ui::DT_CALCRECT | ui::DT_WORDBREAK);
+    ext = {std::min(r.width(), area.width() - 8), r.height()};
+  }
+  ext.cy = std::min(ext.cy, std::max(1, area.height() - 6));
   MsgLabel->setBounds(4, 3, ext.cx, ext.cy);
   const int w = ext.cx + 8, h = std::max(ext.cy + 6, 8);
-  const Point at = PlaceTip(w, h, ScreenPos, ui::screen().monitorWorkArea(ScreenPos));
+  const Point at = PlaceTip(w, h, ScreenPos, area);
   setBounds(at.x, at.y, w, h);
   show();
 }

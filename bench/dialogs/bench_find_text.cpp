@@ -1,6 +1,7 @@
 // The find-text dialog's record search for an absent text over a data grid of 1,000,000 rows x 5 columns, beside a
-// plain loop that applies the same rule (ASCII upper-casing, substring) to the same fields' texts. Both walk the
-// table with its controls disabled.
+// plain loop that applies the same rule (both sides case-folded, substring) to the same fields' texts. Both walk the
+// table with its controls disabled. BENCH_TEXT gives the rows Romanian words, so that every cell goes the long way
+// of a text that is not plain ASCII.
 #include "bench_main.h"
 
 #include <cstdlib>
@@ -41,9 +42,12 @@ struct World {
     table.fieldDefs().add("QTY", db::ftInteger);
     table.createDataSet();
     static const char* cities[] = {"Cluj", "Iasi", "Brasov", "Sibiu", "Arad", "Oradea", "Deva"};
+    static const char* romanian[] = {"Iași", "Brașov", "Timișoara", "Pitești", "Bârlad", "Târgu Jiu", "Buzău"};
+    const bool accented = std::getenv("BENCH_TEXT") != nullptr;
     for (int i = 1; i <= kRows; ++i)
-      table.appendRecord({i, "Client " + std::to_string(i * 7919 % 1000003), std::string(cities[i % 7]),
-                          "C" + std::to_string(i % 99991), i % 1000});
+      table.appendRecord({i, "Client " + std::to_string(i * 7919 % 1000003),
+                          std::string(accented ? romanian[i % 7] : cities[i % 7]), "C" + std::to_string(i % 99991),
+                          i % 1000});
     table.first();
     source.setDataSet(&table);
     form->setBounds(0, 0, 900, 500);

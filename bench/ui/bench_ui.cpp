@@ -1,6 +1,7 @@
 // Start-up to the first painted frame: a frameless form with 50 kernel controls next to a plain Qt
 // window with the same 50 child widgets. Each iteration starts this program again in a child mode, so
 // the time includes loading, creating the application object, building the window and painting it.
+#include <pf/ui/stdctrls.h>
 #include <pf/ui/testing.h>
 
 #include <benchmark/benchmark.h>
@@ -137,7 +138,38 @@ void BM_KernelFormOfControlsFreed(benchmark::State& state) {
   }
 }
 
+// A form's controls created as a form description creates them: each one named, owned by the form and placed on
+// it. Each new component is announced to the owner's components, so the cost per control must not grow with their
+// number: the time should double with N.
+void BM_FormControlsCreated(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::unique_ptr<Form> form(new Form(nullptr));
+    form->setBorderStyle(bsNone);
+    form->setBounds(0, 0, 640, 480);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+      Control* c = nullptr;
+      switch (i % 3) {
+        case 0: c = new Label(form.get()); break;
+        case 1: c = new Edit(form.get()); break;
+        default: c = new Face(form.get()); break;
+      }
+      c->setName("Ctl" + std::to_string(i));
+      c->setBounds((i % 20) * 30, (i / 20) * 20 % 460, 28, 18);
+      c->setParent(form.get());
+    }
+    const auto stop = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    form.reset();
+    test::pump();
+  }
+  state.counters["controls"] = n;
+}
+
 BENCHMARK(BM_KernelKeyDownUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormControlsCreated)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(BM_KernelFormOfControlsFreed)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KernelFormFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PlainQtWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -2,11 +2,13 @@
 // and a memo, driven through the dialog's buttons and the repeat entry points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "dialogs/DialogForms.h"
 #include "dialogs/FindText.h"
+#include "dialogs/KalvListDlg.h"
 #include "grid_fixture.h"
 #include "pf/ui/application.h"
 #include "pf/ui/comctrls.h"
@@ -21,17 +23,27 @@ using namespace kvz;
 namespace ui = pf::ui;
 namespace db = pf::db;
 
-TEST(FindRules, LettersAToZMatchEitherCaseAndNothingElseIsFolded) {
+// Both sides folded alike: every letter matches whatever its case, the Romanian ones and "ß"/"SS" included.
+TEST(FindRules, LettersMatchWhateverTheirCase) {
   struct Case {
     const char* candidate;
     const char* text;
     bool match;
   } cases[] = {
-      {"xAbx", "AB", true},  {"ab", "AB", true},       {"a b", "AB", false},  {"\xC8\x99tiu", "\xC8\x98TIU", false},
-      {"\xC8\x98tiu", "\xC8\x98TIU", true}, {"", "A", false}, {"abc", "", false}, {"Cod 15", "D 1", true},
+      {"xAbx", "AB", true},           {"ab", "AB", true},           {"a b", "AB", false},
+      {"țelină", "ȚELINĂ", true},     {"Țelină", "țelină", true},   {"ȚELINĂ", "țel", true},
+      {"șosea", "ȘOSEA", true},       {"Șosea", "șos", true},       {"înger", "ÎNGER", true},
+      {"ÎNGER", "îng", true},         {"câine", "CÂINE", true},     {"CÂINE", "âi", true},
+      {"călător", "CĂLĂTOR", true},   {"CĂLĂTOR", "ălă", true},     {"Straße", "STRASSE", true},
+      {"STRASSE", "straße", true},    {"strasse", "Straße", true},  {"Straße", "ss", true},
+      {"șosea", "SOSEA", false},      {"", "A", false},
+      {"abc", "", false},             {"Cod 15", "D 1", true},
   };
   for (const Case& c : cases) EXPECT_EQ(FindTextMatches(c.candidate, c.text), c.match) << c.candidate << " / " << c.text;
-  EXPECT_EQ(FindUpper("a\xC8\x99z"), "A\xC8\x99Z");
+  // The box shows the text in capitals, as many letters as they take.
+  EXPECT_EQ(FindUpper("a\xC8\x99z"), "A\xC8\x98Z");
+  EXPECT_EQ(FindUpper("țelină"), "ȚELINĂ");
+  EXPECT_EQ(FindUpper("straße"), "STRASSE");
 }
 
 TEST(FindRules, ColumnNamePatterns) {
@@ -42,7 +54,8 @@ TEST(FindRules, ColumnNamePatterns) {
   } cases[] = {
       {"COD", "COD", true},      {"CODART", "COD", false},  {"CODART", "COD%", true}, {"CODART", "%ART", true},
       {"ARTA", "%ART", false},   {"ABAB", "%AB", false},    {"CODART", "%OD%", true}, {"codart", "cod%", true},
-      {"A%B", "A%B", true},      {"AXB", "A%B", false},
+      {"A%B", "A%B", true},      {"AXB", "A%B", false},     {"DEN_ȚARĂ", "%țară", true},
+      {"den_țară", "%ȚARĂ", true},
   };
   for (const Case& c : cases) EXPECT_EQ(FindColumnMatches(c.name, c.pattern), c.match) << c.name << " / " << c.pattern;
 }
@@ -331,4 +344,144 @@ TEST(FindText, F5OnTheGridGoesOnToTheNextColumnOfTheSameRecord) {
   fx.grid->FindNext();
   EXPECT_EQ(fx.key(), 2);
   EXPECT_EQ(fx.grid->FindedColumn(), 1);
+}
+
+namespace {
+
+const std::vector<std::string> kWords = {"---",    "țelină", "Țelină",  "ȘOSEA",   "șosea nouă", "înger",  "ÎNGER",
+                                         "câine",  "CĂLĂTOR", "călător", "Straße", "STRASSE",    "strasse"};
+
+// The find dialog's next run: the text typed key by key into its box, then Enter pressed while it finds on; Found
+// tells what the target shows reached after each Enter.
+void TypeAndFindAll(const std::string& Typed, std::string& Shown, std::vector<std::string>& Seen,
+                    std::function<std::string()> Found) {
+  ui::test::onNextModal([&Typed, &Shown, &Seen, Found](ui::Form& f) {
+    auto& d = dynamic_cast<TFrmFindText&>(f);
+    ui::test::typeText(*d.Combo, Typed);
+    ui::test::pump();
+    Shown = d.Combo->text();
+    for (std::size_t guard = 0; guard <= kWords.size(); ++guard) {
+      ui::test::key(*d.Combo, ui::VK_RETURN);
+      ui::test::pump();
+      if (!d.FTextFound) break;
+      Seen.push_back(Found());
+    }
+    d.setModalResult(ui::mrCancel);
+  });
+}
+
+}  // namespace
+
+// F4 in a data grid, a tree and the list dialog's string grid, the text typed in either case: every word holding it
+// in any case is reached, Romanian letters and "ß"/"SS" included, and the box shows the text in capitals.
+TEST(FindText, F4FindsEveryWordWhateverTheCaseOfItsLetters) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+    std::vector<int> found;
+  } cases[] = {
+      {"țelină", "ȚELINĂ", {1, 2}},  {"ȘOSEA", "ȘOSEA", {3, 4}},          {"îng", "ÎNG", {5, 6}},
+      {"âine", "ÂINE", {7}},         {"călă", "CĂLĂ", {8, 9}},             {"straße", "STRASSE", {10, 11, 12}},
+      {"STRASSE", "STRASSE", {10, 11, 12}},
+  };
+  enum Target { Grid, Tree, StringGrid };
+  for (Target target : {Grid, Tree, StringGrid}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(target == Grid ? "grid" : target == Tree ? "tree" : "string grid") + " / " + c.typed);
+      TFrmFindText::FreeDialog();
+      std::string shown;
+      std::vector<std::string> seen;
+      if (target == Grid) {
+        FindFixture fx(0);
+        for (std::size_t i = 0; i < kWords.size(); ++i)
+          fx.table.appendRecord({int(i), kWords[i], std::string("Cluj"), std::string()});
+        fx.table.first();
+        fx.grid->SetFindedColumn(0);
+        fx.form->show();
+        fx.grid->setFocus();
+        TypeAndFindAll(c.typed, shown, seen, [&] { return fx.table.fieldByName("NAME").asString(); });
+        ui::test::key(*fx.grid, ui::VK_F4);
+      } else if (target == Tree) {
+        std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+        form->setBounds(200, 300, 300, 300);
+        auto* t = new TKalvTreeView(form.get());
+        t->setParent(form.get());
+        t->setBounds(0, 0, 280, 280);
+        ui::TreeNode* parent = nullptr;
+        for (std::size_t i = 0; i < kWords.size(); ++i)
+          if (i % 4 == 0) parent = t->items().add(nullptr, kWords[i]);
+          else t->items().addChild(parent, kWords[i]);
+        t->setSelected(t->items().item(0));
+        form->show();
+        t->setFocus();
+        TypeAndFindAll(c.typed, shown, seen, [&] { return t->selected()->text(); });
+        ui::test::key(*t, ui::VK_F4);
+        TFrmFindText::FreeDialog();
+      } else {
+        TKalvListDlg d(nullptr);
+        for (const std::string& w : kWords) d.Add(w);
+        ui::test::onNextModal([&](ui::Form& f) {
+          auto& lf = dynamic_cast<TKalvListDialogFrm&>(f);
+          lf.Grid->setRow(0);
+          TypeAndFindAll(c.typed, shown, seen, [&] { return lf.Grid->cells(1, lf.Grid->row()); });
+          ui::test::key(*lf.Grid, ui::VK_F4);
+          lf.setModalResult(ui::mrCancel);
+        });
+        d.Execute(nullptr);
+        TFrmFindText::FreeDialog();
+      }
+      std::vector<std::string> expected;
+      for (int i : c.found) expected.push_back(kWords[std::size_t(i)]);
+      // The list dialog shows its rows sorted: the same words, in its order.
+      if (target == StringGrid) {
+        std::sort(seen.begin(), seen.end());
+        std::sort(expected.begin(), expected.end());
+      }
+      EXPECT_EQ(shown, c.shown);
+      EXPECT_EQ(seen, expected);
+    }
+  }
+}
+
+// The tree's default text and the rich text go by the same folding.
+TEST(FindText, TheDefaultTextAndTheRichTextFoldAlike) {
+  TFrmFindText::FreeDialog();
+  {
+    std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+    form->setBounds(200, 300, 300, 300);
+    auto* t = new ui::TreeView(form.get());
+    t->setParent(form.get());
+    t->setBounds(0, 0, 280, 280);
+    t->items().add(nullptr, "Legume");
+    ui::TreeNode* lower = t->items().add(nullptr, "țelină");
+    t->items().add(nullptr, "Țelină");
+    TFrmFindText::ExecuteTree(form.get(), t, "țelină");
+    EXPECT_EQ(t->selected(), lower);
+    EXPECT_EQ(TFrmFindText::Dialog()->Combo->text(), "ȚELINĂ");
+    TFrmFindText::FreeDialog();
+  }
+  {
+    std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+    form->setBounds(200, 300, 400, 300);
+    auto* m = new ui::RichEdit(form.get());
+    m->setParent(form.get());
+    m->setBounds(0, 0, 380, 280);
+    m->setText("Straße, țelină și Țelină");
+    std::vector<std::string> selected;
+    for (const char* typed : {"strasse", "ȚELINĂ"}) {
+      ui::test::onNextModal([&, typed](ui::Form& f) {
+        auto& d = dynamic_cast<TFrmFindText&>(f);
+        ui::test::typeText(*d.Combo, typed);
+        ui::test::key(*d.Combo, ui::VK_RETURN);
+        selected.push_back(m->selText());
+        ui::test::key(*d.Combo, ui::VK_RETURN);
+        selected.push_back(d.FTextFound ? m->selText() : "(end)");
+        d.setModalResult(ui::mrCancel);
+      });
+      TFrmFindText::ExecuteRich(form.get(), m, "");
+      TFrmFindText::FreeDialog();
+    }
+    EXPECT_EQ(selected, (std::vector<std::string>{"Straße", "(end)", "țelină", "Țelină"}));
+    TFrmFindText::FreeDialog();
+  }
 }

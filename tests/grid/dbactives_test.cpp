@@ -589,6 +589,152 @@ TEST_F(Controls, RadioGroupClickStoresTheButtonValueAtOnce) {
   EXPECT_EQ(table.state(), db::dsEdit);
 }
 
+// Every kind of framework radio set, driven by kernel keys to the focused button: Tab and Shift+Tab enter at the
+// chosen button (at the first while none is chosen), the arrows move to the neighbour and choose it as a click does
+// (a data-aware group stores it at once), and a refusal of the group's veto keeps both the choice and the focus.
+TEST_F(Controls, RadioSetsMoveTheChoiceByArrowsAndTabEntersAtTheChosenButton) {
+  struct Kind {
+    const char* name;
+    int chosen;        // the button chosen before the keys, -1 none
+    bool allowed;      // the veto lets the user choose
+    bool dataAware;
+  } kinds[] = {
+      {"group Mic/Mediu/Mare", 0, true, false},
+      {"group whose OnModify refuses", 0, false, false},
+      {"data-aware group on a writable field, none chosen", -1, true, true},
+      {"data-aware group on a read-only field", 1, false, true},
+      {"stand-alone buttons of a panel (as the theme radios)", 2, true, false},
+      {"stand-alone buttons, none checked", -1, true, false},
+  };
+  const char* const captions[] = {"Mic", "Mediu", "Mare"};
+  const char* const values[] = {"S", "M", "L"};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    auto* host = new TKalvForm(nullptr);
+    std::unique_ptr<TKalvForm> keep(host);
+    host->setBounds(0, 0, 360, 200);
+    auto* before = new ui::Edit(host);
+    before->setParent(host);
+    before->setBounds(10, 10, 100, 21);
+    std::vector<TKalvRadioButton*> buttons;
+    TKalvCustomRadioGroup* group = nullptr;
+    int clicks = 0;
+    if (k.dataAware) {
+      table.edit();
+      F("FLAG").setAsString(k.chosen >= 0 ? values[k.chosen] : "X");
+      table.post();
+      F("FLAG").setReadOnly(!k.allowed);
+      auto* source = new db::DataSource(host);
+      source->setDataSet(&table);
+      auto* r = new TKalvDBActiveRadioGroup(host);
+      r->setParent(host);
+      r->setBounds(10, 40, 200, 60);
+      r->SetDataSource(source);
+      r->SetDataField("FLAG");
+      pf::rtl::StringList items, vals;
+      for (int i = 0; i < 3; ++i) items.add(captions[i]), vals.add(values[i]);
+      r->SetItems(items);
+      r->SetValues(vals);
+      group = r;
+    } else if (std::string(k.name).starts_with("group")) {
+      auto* g = new TKalvRadioGroup(host);
+      g->setParent(host);
+      g->setBounds(10, 40, 200, 60);
+      pf::rtl::StringList items;
+      for (const char* c : captions) items.add(c);
+      g->SetItems(items);
+      g->SetItemIndex(k.chosen);
+      if (!k.allowed) g->OnModify = [](pf::rtl::Component*, bool& allow) { allow = false; };
+      group = g;
+    } else {
+      auto* panel = new ui::Panel(host);
+      panel->setParent(host);
+      panel->setBounds(10, 40, 200, 28);
+      for (int i = 0; i < 3; ++i) {
+        auto* b = new TKalvRadioButton(host);
+        b->setParent(panel);
+        b->setCaption(captions[i]);
+        b->setBounds(4 + 60 * i, 5, 56, 17);
+        b->onClick = [&clicks](pf::rtl::Component*) { ++clicks; };
+        buttons.push_back(b);
+      }
+      if (k.chosen >= 0) buttons[size_t(k.chosen)]->SetChecked(true);
+    }
+    if (group) {
+      for (TKalvGroupButton* b : group->Buttons()) buttons.push_back(b);
+      group->onClick = [&clicks](pf::rtl::Component*) { ++clicks; };
+    }
+    ASSERT_EQ(buttons.size(), 3u);
+    auto* after = new ui::Edit(host);
+    after->setParent(host);
+    after->setBounds(10, 120, 100, 21);
+    host->show();
+    ui::test::pump();
+    auto chosen = [&] {
+      for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->Checked()) return int(i);
+      return -1;
+    };
+    auto focusedAt = [&] {
+      for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->focused()) return int(i);
+      return -1;
+    };
+    auto press = [&](int vk, ui::ShiftState shift = 0) {
+      ui::WinControl* focus = ui::screen().activeControl();
+      ASSERT_NE(focus, nullptr);
+      ui::test::key(*focus, vk, shift);
+      // The key comes up where the focus went.
+      if (auto* now = ui::screen().activeControl()) ui::test::keyUp(*now, vk, shift);
+      ui::test::pump();
+    };
+    ASSERT_EQ(chosen(), k.chosen);
+    const int entry = std::max(k.chosen, 0);
+    before->setFocus();
+    press(ui::VK_TAB);
+    EXPECT_EQ(focusedAt(), entry) << "Tab";
+    EXPECT_EQ(chosen(), k.chosen) << "entering chooses nothing";
+    // Down, Right: the next; Up, Left: the previous; from the first, the previous is the last.
+    struct Step {
+      int vk;
+      int delta;
+    } steps[] = {{ui::VK_DOWN, 1}, {ui::VK_RIGHT, 1}, {ui::VK_UP, -1}, {ui::VK_LEFT, -1}, {ui::VK_UP, -1}};
+    int at = entry, expectedClicks = 0;
+    // A refused data-aware group shows its "cannot edit" hint, a window of its own that the offscreen platform
+    // activates: the key goes to the button the user is on.
+    const bool hintShown = k.dataAware && !k.allowed;
+    for (const Step& st : steps) {
+      if (hintShown && !buttons[size_t(at)]->focused()) buttons[size_t(at)]->setFocus();
+      press(st.vk);
+      if (k.allowed) {
+        at = (at + st.delta + 3) % 3;
+        ++expectedClicks;
+      }
+      if (!hintShown) {
+        EXPECT_EQ(focusedAt(), at) << "key " << st.vk;
+      }
+      EXPECT_EQ(chosen(), k.allowed ? at : k.chosen) << "key " << st.vk;
+      if (group) {
+        EXPECT_EQ(group->ItemIndex(), k.allowed ? at : k.chosen) << "key " << st.vk;
+      }
+      if (k.dataAware) {
+        EXPECT_EQ(F("FLAG").asString(), k.allowed ? values[at] : values[k.chosen]) << "key " << st.vk;
+      }
+    }
+    EXPECT_EQ(clicks, expectedClicks);
+    const int now = k.allowed ? at : k.chosen >= 0 ? k.chosen : entry;
+    if (hintShown) buttons[size_t(at)]->setFocus();
+    press(ui::VK_TAB);
+    EXPECT_TRUE(after->focused()) << "Tab leaves the set";
+    press(ui::VK_TAB, ui::ssShift);
+    EXPECT_EQ(focusedAt(), now) << "Shift+Tab";
+    if (k.dataAware) {
+      F("FLAG").setReadOnly(false);
+      if (table.state() != db::dsBrowse) table.post();
+    }
+  }
+}
+
 // ---- check box ----------------------------------------------------------------------------------------------------
 
 TEST_F(Controls, CheckBoxValueListsOnAStringField) {

@@ -32,10 +32,13 @@ ReleaseQueue& releaseQueue() {
   return q;
 }
 
+// From the back: what goes is most often what came last (an owner freeing its components last to first).
 void eraseOne(std::vector<Component*>& v, Component* c) {
-  auto it = std::find(v.begin(), v.end(), c);
-  if (it != v.end()) v.erase(it);
+  auto it = std::find(v.rbegin(), v.rend(), c);
+  if (it != v.rend()) v.erase(std::next(it).base());
 }
+
+std::string nameKey(std::string_view name) { return ansiUpperCase(name); }
 
 }  // namespace
 
@@ -131,11 +134,27 @@ void Component::removeComponent(Component* c) {
 void Component::insertInto(Component* c) {
   components_.push_back(c);
   c->owner_ = this;
+  indexName(c);
 }
 
 void Component::removeFrom(Component* c) {
+  unindexName(c);
   eraseOne(components_, c);
   c->owner_ = nullptr;
+}
+
+void Component::indexName(Component* c) {
+  if (!c->name_.empty()) names_.emplace(nameKey(c->name_), c);
+}
+
+void Component::unindexName(Component* c) {
+  if (c->name_.empty()) return;
+  auto [from, to] = names_.equal_range(nameKey(c->name_));
+  for (auto it = from; it != to; ++it)
+    if (it->second == c) {
+      names_.erase(it);
+      return;
+    }
 }
 
 void Component::destroyComponents() {
@@ -150,9 +169,18 @@ void Component::destroyComponents() {
 
 Component* Component::findComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (Component* c : components_)
-    if (sameText(c->name_, name)) return c;
-  return nullptr;
+  auto [from, to] = names_.equal_range(nameKey(name));
+  if (from == to) return nullptr;
+  if (std::next(from) == to) return from->second;
+  // Several of one name (set without the owner's check): the first in the owner's order, as a walk finds it.
+  Component* first = nullptr;
+  std::size_t firstAt = components_.size();
+  for (auto it = from; it != to; ++it) {
+    const auto at = static_cast<std::size_t>(std::find(components_.begin(), components_.end(), it->second) -
+                                             components_.begin());
+    if (at < firstAt) first = it->second, firstAt = at;
+  }
+  return first;
 }
 
 void Component::setName(const std::string& newName) {
@@ -160,7 +188,13 @@ void Component::setName(const std::string& newName) {
   if (!newName.empty() && !isValidIdent(newName))
     throw EComponentError("'" + newName + "' is not a valid component name");
   if (owner_) owner_->validateRename(this, name_, newName);
-  name_ = newName;
+  setNameUnchecked(newName);
+}
+
+void Component::setNameUnchecked(const std::string& n) {
+  if (owner_) owner_->unindexName(this);
+  name_ = n;
+  if (owner_) owner_->indexName(this);
 }
 
 void Component::freeNotification(Component* c) {
@@ -180,13 +214,18 @@ void Component::removeFreeNotification(Component* c) {
 
 void Component::notification(Component* c, Operation op) {
   if (op == opRemove && c) removeFreeNotification(c);
-  // Copy: a handler may delete or move components while we walk.
-  std::vector<Component*> list = components_;
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    Component* child = *it;
-    if (child == c) continue;
-    if (std::find(components_.begin(), components_.end(), child) == components_.end()) continue;
-    child->notification(c, op);
+  // A new component is told to its owner only: handed on to every component the owner has, the announcements of a
+  // form's N controls would cost N x N. A removal goes on to them all, so that none keeps a reference to it.
+  if (op == opInsert) return;
+  // Last to first, by place: a handler may delete or move components while we walk, so each place is read afresh
+  // from the list as it is then, and a component gone from it is never reached.
+  for (std::size_t i = components_.size(); i-- > 0;) {
+    if (i >= components_.size()) {
+      i = components_.size();
+      continue;
+    }
+    Component* child = components_[i];
+    if (child != c) child->notification(c, op);
   }
 }
 

@@ -747,7 +747,9 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
     }
     std::intptr_t dlg = focus->perform(WM_GETDLGCODE, key, 0);
     if (form && !(shift & (ssCtrl | ssAlt))) {
-      if (key == VK_TAB && !(dlg & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
+      // Only a control that asks for Tab keeps it: one that wants every other key (a memo taking Enter, a rich
+      // text, an open list) still leaves Tab to move the focus, and hears nothing of it.
+      if (key == VK_TAB && !(dlg & DLGC_WANTTAB)) {
         WinControl* root = form;
         if (WinControl* next = root->findNextControl(focus, !(shift & ssShift), true, false)) changeFocus(next);
         consumed = true;

@@ -1015,7 +1015,7 @@ WinControl* WinControl::findNextControl(WinControl* current, bool forward, bool 
     else i = (i <= 0 ? n : i) - 1;
     WinControl* c = list[i];
     if (c == current) break;
-    if (checkTabStop && !c->tabStop_) continue;
+    if (checkTabStop && !c->isTabStop()) continue;
     if (checkParent && c->parent_ != this && !c->canFocus()) continue;
     if (c->canFocus()) return c;
   }

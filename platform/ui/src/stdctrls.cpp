@@ -587,6 +587,31 @@ void RadioButton::setChecked(bool v) {
 
 void RadioButton::click() { setChecked(true); }
 
+bool radioTabStop(const WinControl& radio, bool checked, const std::function<int(const Control&)>& member) {
+  if (checked) return true;
+  const WinControl* parent = radio.parent();
+  if (!parent) return false;
+  const WinControl* first = nullptr;
+  int firstOrder = 0;
+  for (const Control* c : parent->controlList()) {
+    const int m = member(*c);
+    if (m < 0) continue;
+    if (m > 0) return false;
+    const auto* w = dynamic_cast<const WinControl*>(c);
+    if (!w || !w->canFocus()) continue;
+    const int order = w->tabOrder();
+    if (!first || order < firstOrder) first = w, firstOrder = order;
+  }
+  return first == &radio;
+}
+
+bool RadioButton::isTabStop() const {
+  return tabStop_ || radioTabStop(*this, checked_, [](const Control& c) {
+           auto* r = dynamic_cast<const RadioButton*>(&c);
+           return r ? int(r->checked()) : -1;
+         });
+}
+
 void RadioButton::wndProc(Message& m) {
   switch (m.msg) {
     case CM_DIALOGCHAR:

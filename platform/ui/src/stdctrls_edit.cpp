@@ -234,6 +234,12 @@ void Edit::keyPress(char32_t& ch) {
   if (charCase_ != ecNormal) {
     QString c = applyCharCase(QString::fromUcs4(&ch, 1), charCase_);
     if (!c.isEmpty()) ch = c.toUcs4().front();
+    // A letter whose other case is two letters ("ß" in capitals is "SS") goes in whole; the edit's limit cuts it.
+    if (c.toUcs4().size() > 1 && !isMasked() && impl_->le) {
+      impl_->le->insert(c);
+      ch = 0;
+      return;
+    }
   }
   if (isMasked() && impl_->le) {
     std::string e = editText();

@@ -3,6 +3,7 @@
 #include "stdctrls_p.h"
 
 #include <pf/rtl/exceptions.h>
+#include <climits>
 #include <pf/ui/clipbrd.h>
 #include <pf/ui/stdctrls.h>
 #include <pf/ui/input_delivery.h>
@@ -242,15 +243,17 @@ void ComboBox::keyPress(char32_t& ch) {
   if (ch < 0x20 || !inputGoesOn()) return;
   QLineEdit* le = impl_->cb ? impl_->cb->lineEdit() : nullptr;
   if (!le) return;
+  // A letter whose other case is two letters ("ß" in capitals is "SS") goes in whole.
+  QString typed = QString::fromUcs4(&ch, 1);
   if (charCase_ != ecNormal) {
-    QString c = applyCharCase(QString::fromUcs4(&ch, 1), charCase_);
-    if (!c.isEmpty()) ch = c.toUcs4().front();
+    QString c = applyCharCase(typed, charCase_);
+    if (!c.isEmpty()) typed = c;
   }
-  bool full = maxLength_ > 0 && charLength(le->text()) - selLength() >= maxLength_;
-  if (full) {
+  const int room = maxLength_ > 0 ? maxLength_ - (charLength(le->text()) - selLength()) : INT_MAX;
+  if (room <= 0) {
     ch = 0;
-  } else if (ch != original) {
-    le->insert(QString::fromUcs4(&ch, 1));
+  } else if (typed != QString::fromUcs4(&original, 1)) {
+    le->insert(typed.left(charToU16(typed, room)));
     ch = 0;
   }
 }

@@ -928,6 +928,58 @@ TEST(ToolTip, ForwardsKeysAndClosesAfterTwoSeconds) {
   owner.hide();
 }
 
+// A message of 10,000 lines and a tip of 5,000 characters open inside the work area; the message's text scrolls
+// in its column, the tip's text wraps.
+TEST(LongTexts, AMessageAndATipOfAnyLengthStayOnTheScreen) {
+  const Rect wa = ui::screen().workAreaRect();
+  std::string lines;
+  for (int i = 1; i <= 10000; ++i) lines += "Linia " + std::to_string(i) + (i < 10000 ? "#" : "");
+  bool shown = false;
+  t::onNextModal([&](ui::Form& f) {
+    auto& m = dynamic_cast<TMessageForm&>(f);
+    t::pump(20);
+    shown = true;
+    EXPECT_GE(m.top(), wa.top);
+    EXPECT_GE(m.left(), wa.left);
+    EXPECT_LE(m.top() + m.height(), wa.bottom);
+    EXPECT_LE(m.left() + m.width(), wa.right);
+    auto* scroll = dynamic_cast<ui::ScrollBox*>(m.findComponent("SBMess"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->vertScrollBar().isScrollBarVisible());
+    // The buttons stay on the form.
+    for (const char* b : {"BtnOk"})
+      if (auto* c = dynamic_cast<ui::Control*>(m.findComponent(b))) {
+        const auto p = c->clientToScreen({0, 0});
+        EXPECT_LE(p.y + c->height(), m.top() + m.height()) << b;
+      }
+    savePng(m, "msg_ten_thousand_lines");
+    m.setModalResult(ui::mrOk);
+  });
+  EXPECT_EQ(ShowKalvMessage(lines, "", mtInformation, mbOKOnly, mbOK, 0), ui::mrOk);
+  EXPECT_TRUE(shown);
+
+  TestDialog owner(nullptr);
+  auto* master = new KeyProbe(&owner);
+  master->setParent(&owner);
+  master->setBounds(20, 60, 200, 24);
+  owner.show();
+  t::pump();
+  TToolTipFrm* tip = TToolTipFrm::Create(&owner);
+  std::string text;
+  while (text.size() < 5000) text += "Configurare server PostgreSQL ";
+  tip->ShowFor(master, text, {40, 50});
+  t::pump();
+  const Rect tipArea = ui::screen().monitorWorkArea(pf::rtl::Point{40, 50});
+  EXPECT_GE(tip->left(), tipArea.left);
+  EXPECT_GE(tip->top(), tipArea.top);
+  EXPECT_LE(tip->left() + tip->width(), tipArea.right);
+  EXPECT_LE(tip->top() + tip->height(), tipArea.bottom);
+  EXPECT_GT(tip->MsgLabel->height(), 20) << "the text wraps";
+  savePng(*tip, "tooltip_long");
+  tip->close();
+  owner.hide();
+}
+
 TEST(BusyClock, HideTwiceTracesOnceAndRestoresControls) {
   TestDialog f(nullptr);
   f.show();

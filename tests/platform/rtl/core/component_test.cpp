@@ -96,6 +96,33 @@ TEST(Component, InsertMovesOwnershipAndRemoveReleasesIt) {
   delete c;
 }
 
+// The owner finds its components by name, whatever the case, through every way a name or an owner changes.
+TEST(Component, FindComponentFollowsNamesAndOwners) {
+  Component first, second;
+  auto* a = new Probe(&first, "Alfa");
+  auto* b = new Probe(&first, "Beta");
+  EXPECT_EQ(first.findComponent("ALFA"), a);
+  EXPECT_EQ(first.findComponent("beta"), b);
+  b->setName("Gama");
+  EXPECT_EQ(first.findComponent("Beta"), nullptr);
+  EXPECT_EQ(first.findComponent("gama"), b);
+  EXPECT_THROW(a->setName("GAMA"), EComponentError);
+  second.insertComponent(b);
+  EXPECT_EQ(first.findComponent("Gama"), nullptr);
+  EXPECT_EQ(second.findComponent("Gama"), b);
+  second.removeComponent(b);
+  EXPECT_EQ(second.findComponent("Gama"), nullptr);
+  delete b;
+  a->setName("");
+  EXPECT_EQ(first.findComponent("Alfa"), nullptr);
+  // Removals still reach every component of the owner.
+  journal.clear();
+  auto* watcher = new Probe(&first, "Watcher");
+  delete new Probe(&first, "Gone");
+  EXPECT_EQ(journal, (std::vector<std::string>{"delete Gone", "Watcher sees removal of Gone", " sees removal of Gone"}));
+  (void)watcher;
+}
+
 TEST(Component, ReleaseWithoutHookWaitsForProcessing) {
   journal.clear();
   auto* p = new Probe(nullptr, "Later");

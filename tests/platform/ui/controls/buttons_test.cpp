@@ -215,27 +215,52 @@ TEST(CheckBox, SpaceTogglesTheFocusedBox) {
 TEST(RadioButton, CheckingOneUnchecksItsSiblingsOnlyAndArrowsMoveTheCheck) {
   std::unique_ptr<Form> f(Form::createNew(nullptr));
   f->setBounds(0, 0, 300, 200);
+  auto* edit = new Edit(f.get());
   auto* a = new RadioButton(f.get());
   auto* b = new RadioButton(f.get());
+  auto* c = new RadioButton(f.get());
   auto* panel = new Panel(f.get());
   auto* inPanel = new RadioButton(f.get());
+  edit->setParent(f.get());
+  edit->setBounds(150, 0, 100, 21);
   a->setParent(f.get());
   b->setParent(f.get());
   b->setTop(20);
+  c->setParent(f.get());
+  c->setTop(40);
   panel->setParent(f.get());
   panel->setBounds(0, 100, 200, 50);
   inPanel->setParent(panel);
   inPanel->setChecked(true);
+  f->show();
+  // None of the three checked: Tab enters at the first, choosing nothing.
+  edit->setFocus();
+  test::key(*edit, VK_TAB);
+  EXPECT_TRUE(a->focused());
+  EXPECT_FALSE(a->checked() || b->checked() || c->checked());
   a->setChecked(true);
   b->setChecked(true);
   EXPECT_FALSE(a->checked());
   EXPECT_TRUE(b->checked());
   EXPECT_TRUE(inPanel->checked());
-  f->show();
+  // Down and Right move on, Up and Left back, round the set; the focus goes with the check.
   b->setFocus();
-  test::key(*b, VK_UP);
-  EXPECT_TRUE(a->checked());
-  EXPECT_FALSE(b->checked());
+  struct Step {
+    int vk;
+    RadioButton* to;
+  } steps[] = {{VK_UP, a}, {VK_UP, c}, {VK_DOWN, a}, {VK_RIGHT, b}, {VK_LEFT, a}};
+  for (const Step& st : steps) {
+    auto* focus = dynamic_cast<RadioButton*>(screen().activeControl());
+    ASSERT_NE(focus, nullptr);
+    test::key(*focus, st.vk);
+    EXPECT_TRUE(st.to->checked()) << st.vk;
+    EXPECT_TRUE(st.to->focused()) << st.vk;
+    EXPECT_EQ(int(a->checked()) + int(b->checked()) + int(c->checked()), 1) << st.vk;
+  }
+  EXPECT_TRUE(inPanel->checked());
+  // Shift+Tab from the next set comes back at the checked one.
+  inPanel->setFocus();
+  test::key(*inPanel, VK_TAB, ssShift);
   EXPECT_TRUE(a->focused());
 }
 

@@ -2,6 +2,7 @@
 #include <pf/rtl/exceptions.h>
 #include <pf/ui/clipbrd.h>
 #include <pf/ui/masks.h>
+#include <pf/ui/richedit.h>
 #include <pf/ui/stdctrls.h>
 #include <pf/ui/testing.h>
 
@@ -77,6 +78,16 @@ TEST_F(EditForm, UpperCaseEditConvertsTypedLetters) {
   edit->setCharCase(ecUpperCase);
   test::typeText(*edit, "abc");
   EXPECT_EQ(edit->text(), "ABC");
+  // Every letter in capitals, and a letter whose capital is two letters in whole, in the edit and in a combo box.
+  edit->setText("");
+  test::typeText(*edit, "țelină straße");
+  EXPECT_EQ(edit->text(), "ȚELINĂ STRASSE");
+  auto* combo = new ComboBox(edit->owner());
+  combo->setParent(edit->parent());
+  combo->setCharCase(ecUpperCase);
+  combo->setFocus();
+  test::typeText(*combo, "țelină straße");
+  EXPECT_EQ(combo->text(), "ȚELINĂ STRASSE");
 }
 
 TEST_F(EditForm, PasswordTextIsNotCopiedToTheClipboard) {
@@ -108,6 +119,57 @@ TEST(Memo, LinesAreALiveViewOfTheText) {
   m->lines().clear();
   EXPECT_EQ(m->text(), "");
   EXPECT_EQ(m->lines().count(), 0);
+}
+
+// Tab in a text control that takes Enter but not Tab moves the focus on, and the control hears nothing of the key;
+// one that asks for Tab types it.
+TEST(Memo, TabGoesToTheNextControlUnlessTheControlAsksForIt) {
+  enum Kind { MemoTakingEnter, MemoTakingNoEnter, RichText, MemoTakingTab };
+  for (Kind kind : {MemoTakingEnter, MemoTakingNoEnter, RichText, MemoTakingTab}) {
+    SCOPED_TRACE(kind);
+    std::unique_ptr<Form> f(Form::createNew(nullptr));
+    f->setBounds(0, 0, 300, 200);
+    WinControl* box = nullptr;
+    if (kind == RichText) {
+      box = new RichEdit(f.get());
+    } else {
+      auto* m = new Memo(f.get());
+      m->setWantReturns(kind != MemoTakingNoEnter);
+      m->setWantTabs(kind == MemoTakingTab);
+      box = m;
+    }
+    box->setParent(f.get());
+    box->setBounds(0, 0, 200, 80);
+    auto* next = new Edit(f.get());
+    next->setParent(f.get());
+    next->setBounds(0, 100, 100, 21);
+    std::vector<int> downs;
+    std::vector<char32_t> presses;
+    box->onKeyDown = [&](pf::rtl::Component*, int& k, ShiftState) { downs.push_back(k); };
+    box->onKeyPress = [&](pf::rtl::Component*, char32_t& c) { presses.push_back(c); };
+    f->show();
+    box->setFocus();
+    test::key(*box, VK_TAB);
+    test::pump();
+    if (kind == MemoTakingTab) {
+      EXPECT_TRUE(box->focused());
+      EXPECT_EQ(downs, std::vector<int>{VK_TAB});
+    } else {
+      EXPECT_TRUE(next->focused());
+      EXPECT_TRUE(downs.empty());
+      EXPECT_TRUE(presses.empty());
+      EXPECT_EQ(box->text(), "");
+    }
+    // Shift+Tab goes back the same way.
+    if (kind != MemoTakingTab) {
+      box->setFocus();
+      test::pump();
+      ASSERT_TRUE(box->focused());
+      test::key(*box, VK_TAB, ssShift);
+      EXPECT_TRUE(next->focused());
+      EXPECT_TRUE(downs.empty());
+    }
+  }
 }
 
 TEST(Memo, TypedTextReachesTheLines) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pf/rtl/types.h"
@@ -52,7 +53,7 @@ protected:
 
 class Component : public Persistent {
 public:
-  // Joins owner's list (creation order); owner and its components receive notification(this, opInsert).
+  // Joins owner's list (creation order); the owner receives notification(this, opInsert).
   explicit Component(Component* owner = nullptr);
   // Order: csDestroying; opRemove to every free-notification partner; owned components deleted last to first;
   // removal from the owner (which notifies the owner and its components).
@@ -93,7 +94,8 @@ public:
   void freeNotification(Component* c);
   void removeFreeNotification(Component* c);
 
-  // Default: forwards to the owned components (and drops a free-notification link on opRemove).
+  // Default: forwards a removal to the owned components (and drops a free-notification link); an insertion is the
+  // receiver's own to hear, and goes no further.
   virtual void notification(Component* c, Operation op);
 
   // Called once after a form description was read into the component; clears csLoading.
@@ -117,14 +119,18 @@ protected:
   // Owner-side check run before a component of this owner is renamed or inserted.
   virtual void validateRename(Component* c, const std::string& currentName, const std::string& newName);
   virtual void validateInsert(Component* c);
-  void setNameUnchecked(const std::string& n) { name_ = n; }
+  void setNameUnchecked(const std::string& n);
 
 private:
   void insertInto(Component* c);
   void removeFrom(Component* c);
+  // The owned components by name (upper-cased), so that a lookup does not walk a form of thousands of controls.
+  void indexName(Component* c);
+  void unindexName(Component* c);
 
   Component* owner_ = nullptr;
   std::vector<Component*> components_;
+  std::unordered_multimap<std::string, Component*> names_;
   std::vector<Component*> freeNotifies_;
   std::string name_;
   Tag tag_ = 0;

@@ -20,6 +20,16 @@ std::string lowerCase(std::string_view s);
 // Unicode simple case mapping, independent of the process locale.
 std::string ansiUpperCase(std::string_view s);
 std::string ansiLowerCase(std::string_view s);
+// Unicode full case folding (CaseFolding.txt, default rules): texts that differ only in the case of their letters
+// fold alike, also where one letter's other case is two letters ("Straße", "STRASSE" and "strasse" all give
+// "strasse"). For matching texts whatever their case; the result is no text to show.
+std::string foldCase(std::string_view s);
+// The same by character; `from`, when given, receives for each folded character the index in s of the character it
+// comes from (ß gives two characters that both come from it).
+std::u32string foldCaseChars(std::u32string_view s, std::vector<std::size_t>* from = nullptr);
+// Unicode full upper-casing without a language's special rules, as a text box that turns its input into capitals
+// shows it ("ß" gives "SS").
+std::string upperCaseFull(std::string_view s);
 
 // Case-insensitive (Unicode) comparison: ordinal on the upper-cased text. <0, 0, >0.
 int compareText(std::string_view a, std::string_view b);

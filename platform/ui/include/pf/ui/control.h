@@ -524,6 +524,9 @@ public:
   bool containsFocus() const;
   bool tabStop() const { return tabStop_; }
   void setTabStop(bool v) { tabStop_ = v; }
+  // Whether Tab stops here now: the tab stop, unless the control decides by its state (a set of radio buttons none
+  // of which is checked is entered at its first).
+  virtual bool isTabStop() const { return tabStop_; }
   int tabOrder() const;
   void setTabOrder(int v);
   // Tab-stop controls inside this one in tab order, depth-first.

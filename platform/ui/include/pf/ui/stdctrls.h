@@ -174,6 +174,11 @@ private:
   Alignment alignment_ = taRightJustify;
 };
 
+// Whether radio is the button Tab stops at among its parent's radio buttons of one set: the checked one, or, while
+// none is checked, the first in tab order that can take the focus. `member` tells of a sibling: -1 not of the set,
+// 0 of it and unchecked, 1 of it and checked.
+bool radioTabStop(const WinControl& radio, bool checked, const std::function<int(const Control&)>& member);
+
 class RadioButton : public ButtonControl {
 public:
   explicit RadioButton(rtl::Component* owner);
@@ -184,6 +189,8 @@ public:
   Alignment alignment() const { return alignment_; }
   void setAlignment(Alignment a) { alignment_ = a; invalidate(); }
   void click() override;
+  // The checked button of its parent's radio buttons, or the first one when none is checked.
+  bool isTabStop() const override;
 
 protected:
   void paint() override;
