@@ -1263,7 +1263,12 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
           << c.name;
       continue;
     }
-    ASSERT_EQ(g_Shown.size(), 2u) << c.name;
+    // Refused during the load: the refusal, then the schema left incomplete.
+    ASSERT_EQ(g_Shown.size(), c.atQuestion ? 2u : 3u) << c.name;
+    if (!c.atQuestion)
+      EXPECT_EQ(g_Shown[2], pf::rtl::format(Ml6->mlIncarcareaNuSATerminatSchemaSARamasIncompleta.Text(),
+                                            std::string("zadazivuz")))
+          << c.name;
     EXPECT_EQ(g_Shown[1].rfind("Membrul " + c.member + " din folderul de extragere nu se citeste: ", 0), 0u)
         << c.name << ": " << g_Shown[1];
     EXPECT_NE(g_Shown[1].find(c.why), std::string::npos) << c.name << ": " << g_Shown[1];
