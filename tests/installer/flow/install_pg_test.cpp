@@ -1940,6 +1940,37 @@ TEST_F(InstallPg, AServerLostMidLoadIsToldAsLostWithTheSchemaIncomplete) {
   EXPECT_EQ(g_Shown[0].rfind("Schema zadazivuz a ramas incompleta: instalarea pornita la ", 0), 0u) << g_Shown[0];
 }
 
+// The administrator ticks Debug in the stack and chooses an archive in a folder whose name holds what display markup
+// would use ("&", "%", "~", "$1", "@12"): the trace records the path as it is.
+TEST_F(InstallPg, TheTraceKeepsAPathWithMarkupCharactersWhole) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const fs::path folder = Dir / "pg&ro%x~y$1z@12";
+  fs::create_directories(folder);
+  const std::string zip = (folder / "PGService.zip").string();
+  std::ofstream(zip) << "not a zip";
+  Login(srv);
+  {
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    Start();
+  }
+  TMsgHolderForm* stack = nullptr;
+  for (pf::ui::Form* f : pf::ui::screen().forms())
+    if (auto* h = dynamic_cast<TMsgHolderForm*>(f); h && h->visible()) stack = h;
+  ASSERT_NE(stack, nullptr) << "Start opens the message stack";
+  if (!stack->BTrace->checked()) pf::ui::test::click(*stack->BTrace, {6, 6});
+  ASSERT_TRUE(stack->BTrace->checked());
+  {
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    Start();
+  }
+  const std::vector<std::string> lines = g_MsgHolder->MsgMemo.toVector();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " decompress err: " + zip), lines.end())
+      << "no line naming " << zip;
+}
+
 TEST_F(InstallPg, ThePoolOpensNoMoreLoginsThanTheArchiveHasTables) {
   KVZ_REQUIRE_PG(srv);
   ResetServer(srv);
