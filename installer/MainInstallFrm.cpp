@@ -405,6 +405,8 @@ void TFrmMainInstall::oBtnInstallClick(Component*) {
         pf::ui::Application::instance().handleException(E);
         if (!incomplete.empty()) Message(incomplete, mtWarning);
       }
+      // A load broken off by an error leaves the application user's password as it was.
+      return CloseFlow();
     }
     if (chkParoleComplexe->Checked()) StoreAppUserPassword();
     CloseFlow();
