@@ -782,7 +782,8 @@ void TKalvSFormExt::GridDoFiltrare(Component*, bool& SQLFiltering) {
   }
   UpdateFilterLabel();
   EnableButtons();
-  AddTraceLine("##", LAll->caption());
+  // The count label is a formatted caption: traced as the user reads it.
+  AddTraceCaption("##", LAll->caption());
   if (Grid->Columns().count() > 0) {
     kvz::TKalvDBColumn* First = Grid->Column(0);
     const auto Way = First->SortedWay();

@@ -285,11 +285,19 @@ bool TFrmMainInstall::EnsureConnected() {
   }
 }
 
-bool TFrmMainInstall::ConnectionLost(const std::exception* E) {
+bool TFrmMainInstall::ConnectionLost(const std::exception* E, const std::string& More) {
   const auto* S = dynamic_cast<const pf::db::EServerError*>(E);
   if ((S && S->kind() == pf::db::ekConnection) || !g_InstallConnection->connected()) {
-    Message(Ml6->mlConexiuneaCuServerulSAPierdut.Text() + (E ? ": " + std::string(E->what()) : std::string()) + "\n" +
-                Ml6->mlApasatiStartDinNouPentruReconectare.Text(),
+    // The server's own words, without the statement and context the client adds: they name what was running,
+    // not why the connection went.
+    std::string cause = S && !S->primaryMessage().empty() ? S->primaryMessage() : E ? std::string(E->what()) : "";
+    for (const char* tag : {pf::db::kPgErrorTag, pf::db::kOraErrorTag})
+      if (cause.rfind(tag, 0) == 0) cause.erase(0, std::string(tag).size());
+    cause = cause.substr(0, cause.find('\n'));
+    while (!cause.empty() && (cause.back() == '\r' || cause.back() == ' ')) cause.pop_back();
+    if (E) Trace("Conexiune pierduta: " + std::string(E->what()));
+    Message(Ml6->mlConexiuneaCuServerulSAPierdut.Text() + (cause.empty() ? std::string() : ": " + cause) + "\n" +
+                (More.empty() ? std::string() : More + "\n") + Ml6->mlApasatiStartDinNouPentruReconectare.Text(),
             mtError);
     return true;
   }
@@ -376,12 +384,29 @@ void TFrmMainInstall::oBtnInstallClick(Component*) {
           Trace(compile);
         }
         Message(Ml6->mlInstalareTerminataCuSucces.Text(), mtInformation);
+      } else if (load.SchemaLeftIncomplete()) {
+        Message(pf::rtl::format(Ml6->mlIncarcareaNuSATerminatSchemaSARamasIncompleta.Text(), AdminSchemaName()),
+                mtWarning);
       }
     } catch (const pf::rtl::EAbort&) {
       // Cancel in the progress window: the load stopped between two steps and the schema stays marked as running.
       StopProgres();
       Trace("Incarcare oprita de utilizator");
       Message(pf::rtl::format(Ml6->mlIncarcareaAFostOpritaSchemaSARamasIncompleta.Text(), AdminSchemaName()), mtWarning);
+    } catch (const std::exception& E) {
+      // The load broke off: the cause leads (a lost server as such, any other error through the program's own
+      // handler), then what became of the schema.
+      StopProgres();
+      const std::string incomplete =
+          load.SchemaLeftIncomplete()
+              ? pf::rtl::format(Ml6->mlIncarcareaNuSATerminatSchemaSARamasIncompleta.Text(), AdminSchemaName())
+              : std::string();
+      if (!ConnectionLost(&E, incomplete)) {
+        pf::ui::Application::instance().handleException(E);
+        if (!incomplete.empty()) Message(incomplete, mtWarning);
+      }
+      // A load broken off by an error leaves the application user's password as it was.
+      return CloseFlow();
     }
     if (chkParoleComplexe->Checked()) StoreAppUserPassword();
     CloseFlow();

@@ -46,8 +46,9 @@ public:
 
   // Reconnects a connection lost in an earlier run; false after a message when that fails.
   bool EnsureConnected();
-  // True (after a message saying so) when E, or the connection's state, shows a lost connection.
-  bool ConnectionLost(const std::exception* E);
+  // True (after a message saying so) when E, or the connection's state, shows a lost connection. More, when
+  // given, is told on its own line before the advice to press Start again.
+  bool ConnectionLost(const std::exception* E, const std::string& More = std::string());
   // Takes the server's install guard for this flow; false, after a message naming the install that runs there
   // and its start, when another installer holds it.
   bool NoOtherInstallRuns();

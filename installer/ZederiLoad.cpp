@@ -312,10 +312,16 @@ void TZederiLoad::LoadPrepared() {
     CreateTargetSchema();
   }
   if (!m_OK) return;
-  if (m_LoadType == ltInstall) MarkInstallRunning();
+  if (m_LoadType == ltInstall) {
+    MarkInstallRunning();
+    m_MarkedRunning = true;
+  }
   try {
     m_OK = m_LoadType == ltVerLight ? VerifyLight() : LoadStructure();
-    if (m_OK && m_LoadType == ltInstall) MarkInstallFinished();
+    if (m_OK && m_LoadType == ltInstall) {
+      MarkInstallFinished();
+      m_MarkedFinished = true;
+    }
   } catch (const EMemberRefused& E) {
     // A member changed under the load: it was not read, and the load ends here as a failed one.
     m_OK = false;
@@ -469,11 +475,34 @@ bool TZederiLoad::Extract(const std::string& File) {
     m_Folder.empty();
     ShowError(WithCause(bad, pf::rtl::format(Ml6->mlArhivaContineMembriCuCaleNesiguraS.Text(), E.what())));
     return false;
+  } catch (const pf::zip::EZipSizeMismatch& E) {
+    // The archive lies about a member's size: that leads, the advice to get a sound archive follows.
+    m_OK = false;
+    Trace("decompress err: " + File + ": " + E.what());
+    m_Folder.empty();
+    ShowError(WithCause(pf::rtl::format(Ml6->mlMembrulSContineMaiMultDecatCeiSOctetiDeclarati.Text(), E.member(),
+                                        std::to_string(E.declaredSize())),
+                        bad));
+    return false;
   } catch (const pf::zip::EZipLimit& E) {
     m_OK = false;
     Trace("decompress err: " + File);
     m_Folder.empty();
     ShowError(WithCause(bad, pf::rtl::format(Ml6->mlArhivaDepasesteLimitaDeExtragereS.Text(), E.what())));
+    return false;
+  } catch (const pf::zip::EZipWriteError& E) {
+    // The folder refused the write: the archive may well be sound, so nothing here blames it.
+    m_OK = false;
+    Trace("decompress err: " + File + ": " + E.what());
+    try {
+      m_Folder.empty();
+    } catch (...) {
+    }
+    const std::string folder = NoSlash(m_StructDir);
+    ShowError(WithCause(E.diskFull()
+                            ? pf::rtl::format(Ml6->mlNuMaiEsteLocPeDiscPentruFolderulDeExtragereS.Text(), folder)
+                            : pf::rtl::format(Ml6->mlInFolderulDeExtragereSNuSePoateScrie.Text(), folder),
+                        E.what()));
     return false;
   } catch (const std::exception& E) {
     m_OK = false;

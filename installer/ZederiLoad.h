@@ -76,6 +76,9 @@ public:
   bool PrepareArchive();
   // The server part of the load, on an archive PrepareArchive accepted.
   void LoadPrepared();
+  // The install marked its schema as running and never marked it finished: a load that failed or broke off
+  // leaves the schema incomplete.
+  bool SchemaLeftIncomplete() const { return m_MarkedRunning && !m_MarkedFinished; }
 
   void ParseHeaderLine(const std::string& Line);
   void ChooseTargetSchema();
@@ -118,6 +121,8 @@ private:
   // A structure found busy or failed at construction is never loaded, whatever the caller does next.
   bool m_Refused = false;
   bool m_Prepared = false;
+  bool m_MarkedRunning = false;
+  bool m_MarkedFinished = false;
   // The extraction folder, opened once: every member is written, read and removed through it, so that a link
   // put in its place meanwhile is never followed.
   pf::os::FolderHandle m_Folder;

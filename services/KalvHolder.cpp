@@ -336,18 +336,24 @@ std::string StripTraceMarkup(const std::string& Text) {
   return s;
 }
 
+// The trace is a record: what callers pass as Text (a path, a value, a statement) is kept whole. Only a text of the
+// program's own with display markup comes through AddTraceCaption, which strips it.
 void AddTraceLine(const std::string& Prefix, const std::string& Text) {
   tellListener(Prefix + Text);
   if (!stackWritable() || !g_MsgHolder->BTrace) return;
-  const std::string line = RedactSqlSecrets(Prefix + StripTraceMarkup(Text));
+  const std::string line = RedactSqlSecrets(Prefix + Text);
   g_MsgHolder->AddLine(line);
   g_MsgHolder->FirmaLunaDone = false;
   g_MsgHolder->FOnTraceMessage(line);
 }
 
+void AddTraceCaption(const std::string& Prefix, const std::string& Caption) {
+  AddTraceLine(Prefix, StripTraceMarkup(Caption));
+}
+
 void AddTraceLineForced(const std::string& Prefix, const std::string& Text) {
   if (!stackOpen()) return;
-  const std::string line = RedactSqlSecrets(Prefix + StripTraceMarkup(Text));
+  const std::string line = RedactSqlSecrets(Prefix + Text);
   g_MsgHolder->AddLine(line);
   g_MsgHolder->FirmaLunaDone = false;
   g_MsgHolder->FOnTraceMessage(line);

@@ -142,8 +142,12 @@ TComponentListHooks& ComponentListHooks();
 // ---------------------------------------------------------------------------------------------------------------
 // Trace routines: each does nothing while the stack is closed, apart from the listener calls.
 
+// Text is traced as given: paths, values, SQL and server messages keep every character ("&", "%", "$1"...).
 void AddTraceLine(const std::string& Prefix, const std::string& Text);
 void AddTraceLineForced(const std::string& Prefix, const std::string& Text);
+// A text of the program's own that carries display markup (a formatted caption): traced as the user reads it,
+// its markup stripped (StripTraceMarkup), otherwise as AddTraceLine.
+void AddTraceCaption(const std::string& Prefix, const std::string& Caption);
 void AddDeniedTraceLine(const std::string& Prefix, const std::string& Text);
 void TraceSql(const std::string& Text);
 void TraceSqlTime(const std::string& Text);

@@ -81,7 +81,7 @@ public:
         if (::mkdirat(parent, part.c_str(), 0777) != 0 && errno != EEXIST) {
           const int err = errno;
           closeIf(current);
-          throw EZipError("Cannot create the folder \"" + shown(sofar) + "\": " + osText(err));
+          throw EZipWriteError("Cannot create the folder \"" + shown(sofar) + "\": " + osText(err), err);
         }
         createdDirs_.push_back(sofar);
         next = ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -109,7 +109,10 @@ public:
     const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
     const int owned = makeDirs(dir);
     const int dirFd = owned < 0 ? ::dup(root_.fd()) : owned;
-    if (dirFd < 0) throw EZipError("Cannot write \"" + shown(relative) + "\": " + osText(errno));
+    if (dirFd < 0) {
+      const int err = errno;
+      throw EZipWriteError("Cannot write \"" + shown(relative) + "\": " + osText(err), err);
+    }
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -120,7 +123,7 @@ public:
     if (fd < 0) {
       const int err = errno;
       ::close(dirFd);
-      throw EZipError("Cannot create \"" + shown(relative) + "\": " + osText(err));
+      throw EZipWriteError("Cannot create \"" + shown(relative) + "\": " + osText(err), err);
     }
     pending_.push_back({dirFd, temp, name, relative, {}});
 
@@ -131,7 +134,9 @@ public:
     }
     std::vector<char> block(kBlockSize);
     std::string failure;
+    int writeErrno = 0;
     bool overLimit = false;
+    bool sizeMismatch = false;
     std::uint64_t memberBytes = 0;
     for (;;) {
       zip_int64_t n = zip_fread(zf, block.data(), block.size());
@@ -145,7 +150,7 @@ public:
       if (declaredSize && memberBytes > *declaredSize) {
         failure = "The member \"" + member + "\" of the zip archive \"" + archive_ + "\" holds more than the " +
                   std::to_string(*declaredSize) + " bytes its header states";
-        overLimit = true;
+        sizeMismatch = true;
         break;
       }
       if (maxTotal_ > 0 && totalBytes_ > maxTotal_) {
@@ -155,7 +160,8 @@ public:
         break;
       }
       if (!writeAll(fd, block.data(), static_cast<std::size_t>(n))) {
-        failure = "Cannot write \"" + shown(relative) + "\": " + osText(errno);
+        writeErrno = errno;
+        failure = "Cannot write \"" + shown(relative) + "\": " + osText(writeErrno);
         break;
       }
     }
@@ -163,10 +169,19 @@ public:
     // What was written, as the descriptor it went through states it: the name must still lead to this after the
     // rename.
     struct stat st {};
-    if (failure.empty() && ::fstat(fd, &st) != 0) failure = "Cannot write \"" + shown(relative) + "\": " + osText(errno);
+    if (failure.empty() && ::fstat(fd, &st) != 0) {
+      writeErrno = errno;
+      failure = "Cannot write \"" + shown(relative) + "\": " + osText(writeErrno);
+    }
     pending_.back().written = st;
-    if (::close(fd) != 0 && failure.empty()) failure = "Cannot write \"" + shown(relative) + "\": " + osText(errno);
+    // A full disk may show only when the file is closed (delayed allocation, network file systems).
+    if (::close(fd) != 0 && failure.empty()) {
+      writeErrno = errno;
+      failure = "Cannot write \"" + shown(relative) + "\": " + osText(writeErrno);
+    }
+    if (sizeMismatch) throw EZipSizeMismatch(failure, member, *declaredSize);
     if (overLimit) throw EZipLimit(failure);
+    if (writeErrno != 0) throw EZipWriteError(failure, writeErrno);
     if (!failure.empty()) throw EZipError(failure);
   }
 
@@ -175,8 +190,10 @@ public:
   std::vector<ExtractedFile> commit() {
     std::vector<ExtractedFile> written;
     for (Pending& p : pending_) {
-      if (::renameat(p.dirFd, p.temp.c_str(), p.dirFd, p.finalName.c_str()) != 0)
-        throw EZipError("Cannot write \"" + shown(p.relative) + "\": " + osText(errno));
+      if (::renameat(p.dirFd, p.temp.c_str(), p.dirFd, p.finalName.c_str()) != 0) {
+        const int err = errno;
+        throw EZipWriteError("Cannot write \"" + shown(p.relative) + "\": " + osText(err), err);
+      }
       p.temp.clear();
       written.push_back({p.relative, pin(p)});
     }
@@ -299,6 +316,8 @@ struct ZipReader::Impl {
     if (!archive) throw EZipError(error.empty() ? "No zip archive is open" : error);
   }
 };
+
+bool EZipWriteError::diskFull() const { return errorCode_ == ENOSPC || errorCode_ == EDQUOT; }
 
 bool isZipFile(const std::string& path) {
   ZipReader reader;

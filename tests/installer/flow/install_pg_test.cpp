@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #include <pthread.h>
@@ -492,9 +493,12 @@ TEST_F(InstallPg, ASplitArchiveMissingADataMemberIsNoSuccess) {
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
   Start();
-  ASSERT_EQ(g_Shown.size(), 2u);
+  // The cause, then what became of the schema.
+  ASSERT_EQ(g_Shown.size(), 3u);
   EXPECT_EQ(g_Shown[1], "Incarcarea structurii zadazivuz nu este completa:\n - datele tabelei passcfg lipsesc sau sunt "
                         "incomplete");
+  EXPECT_EQ(g_Shown[2],
+            pf::rtl::format(Ml6->mlIncarcareaNuSATerminatSchemaSARamasIncompleta.Text(), std::string("zadazivuz")));
 }
 
 TEST_F(InstallPg, RowsBreakingAForeignKeyAreReported) {
@@ -1306,7 +1310,12 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
           << c.name;
       continue;
     }
-    ASSERT_EQ(g_Shown.size(), 2u) << c.name;
+    // Refused during the load: the refusal, then the schema left incomplete.
+    ASSERT_EQ(g_Shown.size(), c.atQuestion ? 2u : 3u) << c.name;
+    if (!c.atQuestion)
+      EXPECT_EQ(g_Shown[2], pf::rtl::format(Ml6->mlIncarcareaNuSATerminatSchemaSARamasIncompleta.Text(),
+                                            std::string("zadazivuz")))
+          << c.name;
     EXPECT_EQ(g_Shown[1].rfind("Membrul " + c.member + " din folderul de extragere nu se citeste: ", 0), 0u)
         << c.name << ": " << g_Shown[1];
     EXPECT_NE(g_Shown[1].find(c.why), std::string::npos) << c.name << ": " << g_Shown[1];
@@ -1884,10 +1893,129 @@ TEST_F(InstallPg, AMemberWithLyingHeadersIsRefusedAtTheLimit) {
   Start();
   g_MaxExtractMB = 4096;
   ASSERT_EQ(g_Shown.size(), 1u);
-  EXPECT_NE(g_Shown[0].find("holds more than the 1000 bytes its header states"), std::string::npos) << g_Shown[0];
+  // The lie leads, naming the member and the size its header claims; the advice to get a sound archive follows.
+  EXPECT_EQ(g_Shown[0], pf::rtl::format(Ml6->mlMembrulSContineMaiMultDecatCeiSOctetiDeclarati.Text(),
+                                        std::string("Date/bomb.xml"), std::string("1000")) +
+                            "\n" + Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text());
   EXPECT_TRUE(!fs::exists(Dir / "KV_VERSTRUCT") || fs::is_empty(Dir / "KV_VERSTRUCT"));
   EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0");
   EXPECT_EQ(Scalar("SELECT count(*) FROM pg_roles WHERE rolname IN ('zadazivuz','KVZAPPUSER','kalvrole_sys')"), "0");
+}
+
+// The data folder lies on a small disk of its own (root mounts a tmpfs of 256 KiB there) and the sound archive's
+// members do not fit: the full disk leads the message, the archive is not blamed, nothing is left half-written.
+TEST_F(InstallPg, AFullDiskLeadsTheExtractionsMessageAndBlamesNoArchive) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = (Dir / "PGService.zip").string();
+  {
+    pf::zip::ZipWriter w(zip);
+    w.add("___Info___.dat", "VERSIUNE: 1,0\r\nMOD: XML\r\nOBJSPLIT: 0\r\n");
+    w.add("objects.xml", "<objects/>");
+    w.add("hash_date.xml", "<hash/>");
+    w.add("Date/mare.xml", std::string(600u << 10, ' '));
+    w.close();
+  }
+  const fs::path small = Dir / "small";
+  fs::create_directories(small);
+  ASSERT_EQ(::mount("kvz-extract-small", small.c_str(), "tmpfs", 0, "size=256k,mode=0700"), 0)
+      << "mounting a tmpfs needs root: " << ::strerror(errno);
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{small};
+  pf::os::setDataDir(small.string() + "/");
+  Login(srv);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  ASSERT_EQ(g_Shown.size(), 1u);
+  const std::string lead =
+      pf::rtl::format(Ml6->mlNuMaiEsteLocPeDiscPentruFolderulDeExtragereS.Text(), (small / "KV_VERSTRUCT").string());
+  EXPECT_EQ(g_Shown[0].rfind(lead + "\n", 0), 0u) << g_Shown[0];
+  EXPECT_NE(g_Shown[0].find(std::system_category().message(ENOSPC)), std::string::npos) << g_Shown[0];
+  EXPECT_EQ(g_Shown[0].find(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text()), std::string::npos) << g_Shown[0];
+  EXPECT_TRUE(!fs::exists(small / "KV_VERSTRUCT") || fs::is_empty(small / "KV_VERSTRUCT"));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0");
+}
+
+// The server ends the installer's session while a table's rows go in: the loss is told as such, in the program's
+// words and without the statement that was running, with the schema left incomplete; the next Start reconnects and
+// offers the half-made schema.
+TEST_F(InstallPg, AServerLostMidLoadIsToldAsLostWithTheSchemaIncomplete) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "--tables 4 --rows 50");
+  std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nLoadSessions=1\n";
+  Login(srv);
+  const std::string pid = Scalar("SELECT pg_backend_pid()::text");
+  std::optional<TableLoadHold> Hold(std::in_place, srv, "tb_0002", 4102);
+  auto Watch = Other(srv);
+  bool Terminated = false;
+  pf::ui::Timer Clock(nullptr);
+  Clock.setInterval(5);
+  Clock.onTimer = [&](pf::rtl::Component*) {
+    if (Terminated || !Hold->Waiting()) return;
+    Terminated = true;
+    Watch->execScalar("SELECT pg_terminate_backend(" + pid + ")::text");
+  };
+  {
+    pf::ui::test::ExceptionLog failures;
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    Start();
+    EXPECT_TRUE(failures.messages().empty()) << failures.messages()[0];
+  }
+  Clock.setEnabled(false);
+  Hold.reset();
+  ASSERT_TRUE(Terminated);
+  ASSERT_EQ(g_Shown.size(), 2u);
+  const std::string& lost = g_Shown[1];
+  const std::string tail =
+      "\n" + pf::rtl::format(Ml6->mlIncarcareaNuSATerminatSchemaSARamasIncompleta.Text(), std::string("zadazivuz")) +
+      "\n" + Ml6->mlApasatiStartDinNouPentruReconectare.Text();
+  EXPECT_EQ(lost.rfind(Ml6->mlConexiuneaCuServerulSAPierdut.Text(), 0), 0u) << lost;
+  ASSERT_GE(lost.size(), tail.size());
+  EXPECT_EQ(lost.substr(lost.size() - tail.size()), tail) << lost;
+  for (const char* raw : {"CONTEXT", "INSERT", "zadazivuz.tb_", "[FireDAC]"})
+    EXPECT_EQ(lost.find(raw), std::string::npos) << raw << " in " << lost;
+  EXPECT_TRUE(FrmMainInstall->enabled());
+  Host.answerYes = false;
+  g_Shown.clear();
+  Start();
+  ASSERT_FALSE(g_Shown.empty());
+  EXPECT_EQ(g_Shown[0].rfind("Schema zadazivuz a ramas incompleta: instalarea pornita la ", 0), 0u) << g_Shown[0];
+}
+
+// The administrator ticks Debug in the stack and chooses an archive in a folder whose name holds what display markup
+// would use ("&", "%", "~", "$1", "@12"): the trace records the path as it is.
+TEST_F(InstallPg, TheTraceKeepsAPathWithMarkupCharactersWhole) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const fs::path folder = Dir / "pg&ro%x~y$1z@12";
+  fs::create_directories(folder);
+  const std::string zip = (folder / "PGService.zip").string();
+  std::ofstream(zip) << "not a zip";
+  Login(srv);
+  {
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    Start();
+  }
+  TMsgHolderForm* stack = nullptr;
+  for (pf::ui::Form* f : pf::ui::screen().forms())
+    if (auto* h = dynamic_cast<TMsgHolderForm*>(f); h && h->visible()) stack = h;
+  ASSERT_NE(stack, nullptr) << "Start opens the message stack";
+  if (!stack->BTrace->checked()) pf::ui::test::click(*stack->BTrace, {6, 6});
+  ASSERT_TRUE(stack->BTrace->checked());
+  {
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    Start();
+  }
+  const std::vector<std::string> lines = g_MsgHolder->MsgMemo.toVector();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " decompress err: " + zip), lines.end())
+      << "no line naming " << zip;
 }
 
 TEST_F(InstallPg, ThePoolOpensNoMoreLoginsThanTheArchiveHasTables) {

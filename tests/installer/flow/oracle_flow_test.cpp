@@ -181,8 +181,12 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
   }
   const std::string app = Main->g_KV_APP_Pass;
   EXPECT_EQ(app.size(), 15u);
-  // The archive is accepted (version question answered) before the first statement that changes the server.
-  EXPECT_EQ(Host.shown, (std::vector<std::string>{"Versiune arhiva service : 1 !. Continuati incarcarea?"}));
+  // The archive is accepted (version question answered) before the first statement that changes the server; the
+  // load that failed after the running mark says the schema stays incomplete.
+  EXPECT_EQ(Host.shown,
+            (std::vector<std::string>{
+                "Versiune arhiva service : 1 !. Continuati incarcarea?",
+                pf::rtl::format(Ml6->mlIncarcareaNuSATerminatSchemaSARamasIncompleta.Text(), std::string("ZADAZIVUZ"))}));
   const std::vector<std::string> expected = {
       "SELECT 1 FROM DUAL",
       kSetModule,

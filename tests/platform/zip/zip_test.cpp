@@ -223,7 +223,13 @@ TEST_F(ZipTest, NoMemberWritesMoreThanItsHeaderSaysNorTheArchiveMoreThanTheLimit
     ZipReader reader;
     ASSERT_TRUE(reader.open(c.path)) << reader.errorText();
     const pf::os::FolderHandle folder = pf::os::FolderHandle::open(out().string(), false);
-    EXPECT_THROW(reader.extractAllAt(folder, c.limit), EZipError) << c.path << " " << c.limit;
+    try {
+      reader.extractAllAt(folder, c.limit);
+      ADD_FAILURE() << c.path << " " << c.limit << " extracted";
+    } catch (const EZipLimit& e) {
+      // Only the forged member is a lie about its size; the honest archive only passes the limit.
+      EXPECT_EQ(dynamic_cast<const EZipSizeMismatch*>(&e) != nullptr, c.path == forged) << e.what();
+    }
     EXPECT_EQ(tree(out()), std::vector<std::string>{}) << c.path << " " << c.limit;
     if (c.path == forged) {
       try {
@@ -232,6 +238,11 @@ TEST_F(ZipTest, NoMemberWritesMoreThanItsHeaderSaysNorTheArchiveMoreThanTheLimit
       } catch (const EZipLimit& e) {
         EXPECT_NE(std::string(e.what()).find("more than the 1000 bytes its header states"), std::string::npos)
             << e.what();
+        // The lie is told apart from a limit, naming the member and its claim.
+        const auto* lie = dynamic_cast<const EZipSizeMismatch*>(&e);
+        ASSERT_NE(lie, nullptr) << e.what();
+        EXPECT_EQ(lie->member(), "Date/bomb.xml");
+        EXPECT_EQ(lie->declaredSize(), 1000u);
       }
       EXPECT_EQ(tree(out()), std::vector<std::string>{});
     }

@@ -99,6 +99,69 @@ TEST(TraceMarkup, StrippingTable) {
   for (const auto& c : cases) EXPECT_EQ(StripTraceMarkup(c.in), c.out) << c.in;
 }
 
+// Every caller of the trace routines and what it passes as Text. Paths, values, statements, messages and names are
+// records: every character stays. Only a formatted caption of the program's own goes through AddTraceCaption and is
+// traced as the user reads it, without its markup (the stripping table above).
+TEST_F(TraceStack, EveryCallerKeepsItsTextWholeAndOnlyAFormattedCaptionLosesItsMarkup) {
+  enum Route { Plain, Forced, Caption };
+  struct Case {
+    const char* caller;
+    Route route;
+    const char* prefix;
+    const char* text;
+    const char* line;  // what the stack holds
+  };
+  const Case cases[] = {
+      {"KalvTranslate: store unreadable at save", Plain, " Store unreadable at save, left in place: ",
+       "/srv/pg&ro/%1.xml", " Store unreadable at save, left in place: /srv/pg&ro/%1.xml"},
+      {"KalvTranslate: writer cannot read", Plain, " Writer: cannot read /a&b: ", "bad ~ $1", " Writer: cannot read /a&b: bad ~ $1"},
+      {"KalvTranslate: reader destroyed", Plain, "DESTROY reader ", "/srv/pg&ro", "DESTROY reader /srv/pg&ro"},
+      {"KalvTranslate: reader file name", Plain, " Reader: SetFilename ", "/srv/50%/x", " Reader: SetFilename /srv/50%/x"},
+      {"KalvTranslate: reader cannot read", Plain, " Reader: cannot read /a: ", "line @12", " Reader: cannot read /a: line @12"},
+      {"KalvTranslate: GetReader / GetWriter", Plain, " TKalvPersistenceTrad.GetReader ", "",
+       " TKalvPersistenceTrad.GetReader "},
+      {"OptiuniVizualizare: local lexicon unreadable", Plain, " Local lexicon unreadable, left in place: ",
+       "/h/&x", " Local lexicon unreadable, left in place: /h/&x"},
+      {"KalvHolder: ReportFailure without a user", Plain, "", "Nu se poate salva /srv/pg&ro/a~1.txt",
+       "Nu se poate salva /srv/pg&ro/a~1.txt"},
+      {"KalvPersistent: damaged settings file", Plain, " Damaged settings file kept as /s&t.damaged: ", "^7",
+       " Damaged settings file kept as /s&t.damaged: ^7"},
+      {"KalvPersistent: reader file name", Plain, " Reader: SetFilename ", "/x$2y", " Reader: SetFilename /x$2y"},
+      {"installer: Trace (statements, paths, server messages)", Plain, " ",
+       "SELECT '50%' || '&' || $1 FROM t@12", " SELECT '50%' || '&' || $1 FROM t@12"},
+      {"installer FileUtils: interrupted", Plain, "", "Intrerupt de utilizator", "Intrerupt de utilizator"},
+      {"installer: tablespace path", Plain, "DB tablespace path = ", "/u01/&db%/", "DB tablespace path = /u01/&db%/"},
+      {"KalvWindows: MakeMenuTree count", Plain, "MakeMenuTree Out:", "12", "MakeMenuTree Out:12"},
+      {"WriteBack: value changed on the server", Forced, "ErrValue: T.F", ": [a&b] <> [50%]",
+       "ErrValue: T.F: [a&b] <> [50%]"},
+      {"data layer DataTraceLine (server errors, statements)", Plain, "Eroare SERVER  ", "x ~ $3 @1",
+       "Eroare SERVER  x ~ $3 @1"},
+      {"MasterDetail: debug dump line", Forced, "NUME=R&D %", "", "NUME=R&D %"},
+      {"DialogForms: SetCodCustom failure", Plain, "PKG_CUSTOMFORM.SetCodCustom: ", "ERROR: $1 & %",
+       "PKG_CUSTOMFORM.SetCodCustom: ERROR: $1 & %"},
+      {"SearchBaseForm: start code, setting name", Plain, "Unreadable setting ignored: ", "F&x.~w",
+       "Unreadable setting ignored: F&x.~w"},
+      {"SearchFormExt: view and settings names", Plain, "View name: ", "M.V&1", "View name: M.V&1"},
+      {"SearchFormExt: edit typed", Plain, "==edit:", "DEN:R&D 100%", "==edit:DEN:R&D 100%"},
+      {"SearchFormExt: SenseTask shown", Plain, "SenseTask: ", "q=a&b%20c", "SenseTask: q=a&b%20c"},
+      {"SearchFormExt: count label (formatted caption)", Caption, "##", "@1Toate &inregistrarile: @1212",
+       "##Toate inregistrarile: 12"},
+      {"KalvDBActives: edit and combo text", Plain, "--combo-DEN:", "R&D ~ 5%", "--combo-DEN:R&D ~ 5%"},
+      {"AlphaKeysForm: heights", Plain, "PBuffer.Height ", "40", "PBuffer.Height 40"},
+      {"GridsFilter: filter condition", Plain, "08 40:49:000 Start filtrare ", "DEN LIKE '%&%'",
+       "08 40:49:000 Start filtrare DEN LIKE '%&%'"},
+      {"ToolTip: HideClock", Plain, "HideClock -", " Elapsed time=00:01:500", "HideClock - Elapsed time=00:01:500"},
+  };
+  ShowMsgHolder();
+  g_MsgHolder->BTrace = true;
+  for (const Case& c : cases) {
+    if (c.route == Plain) AddTraceLine(c.prefix, c.text);
+    if (c.route == Forced) AddTraceLineForced(c.prefix, c.text);
+    if (c.route == Caption) AddTraceCaption(c.prefix, c.text);
+    EXPECT_EQ(lines().back(), c.line) << c.caller;
+  }
+}
+
 TEST_F(TraceStack, StopwatchAndSqlTimeLines) {
   g_StackDebug = true;
   g_StackSql = true;

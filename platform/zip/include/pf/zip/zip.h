@@ -32,6 +32,33 @@ public:
   using EZipError::EZipError;
 };
 
+// A member that inflates beyond the size its header states: the archive is forged or damaged. Names the member
+// and the size its header claims.
+class EZipSizeMismatch : public EZipLimit {
+public:
+  EZipSizeMismatch(std::string message, std::string member, std::uint64_t declaredSize)
+      : EZipLimit(std::move(message)), member_(std::move(member)), declaredSize_(declaredSize) {}
+  const std::string& member() const { return member_; }
+  std::uint64_t declaredSize() const { return declaredSize_; }
+
+private:
+  std::string member_;
+  std::uint64_t declaredSize_;
+};
+
+// The target folder refused a write (no space left, a quota, a read-only file system...): the archive may be sound.
+// errorCode() is the operating system's error number.
+class EZipWriteError : public EZipError {
+public:
+  EZipWriteError(std::string message, int errorCode) : EZipError(std::move(message)), errorCode_(errorCode) {}
+  int errorCode() const { return errorCode_; }
+  // The file system is out of space or of the user's quota.
+  bool diskFull() const;
+
+private:
+  int errorCode_;
+};
+
 // True when the file exists and is a readable, consistent zip archive.
 bool isZipFile(const std::string& path);
 
