@@ -46,7 +46,7 @@ EOF
     printf 'bench__vars.sql\tbench/vars\tvars.sql\t0\n' > "$d/sources.txt"
   done
 done
-echo "variables  kind      build: best processor seconds of 3 (the whole body bench: agent, walk, server); accepted"
+echo "variables  kind      build: best processor seconds of 3 (the whole body bench: agent, walk, server); units written whole"
 for n in $sizes; do
   for kind in number anchored subtype; do
     for build in "$@"; do
@@ -57,8 +57,8 @@ for n in $sizes; do
         t=$(cat "$work/time")
         best=$(echo "$best $t" | tr ' ' '\n' | sed '/^$/d' | sort -g | head -1)
       done
-      accepted=$(grep -o "accepted [0-9]* ([0-9.]*%)" "$work/out" | head -1)
-      printf '%9d  %-8s  %s: %s; %s\n' "$n" "$kind" "$build" "$best" "${accepted:-none accepted}"
+      complete=$(grep -o "in scope [0-9]*: .*" "$work/out" | grep -o "complete [0-9]*" | head -1)
+      printf '%9d  %-8s  %s: %s; units %s of 2\n' "$n" "$kind" "$build" "$best" "${complete:-complete ?}"
     done
   done
 done
