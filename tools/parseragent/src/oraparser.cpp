@@ -39,11 +39,13 @@ struct NodeKinds;
 template <class... Rules>
 struct NodeKinds<tao::pegtl::type_list<Rules...>> {
   static constexpr std::uint16_t kNone = 0xFFFF;
+  // A list of flags, not a fold expression: a compiler bounds how deeply a fold over the many kinds may nest.
   template <class Rule>
   static constexpr std::uint16_t of() {
-    std::uint16_t found = kNone, i = 0;
-    ((found = (found == kNone && std::is_same_v<Rule, Rules>) ? i : found, ++i), ...);
-    return found;
+    constexpr bool same[] = {std::is_same_v<Rule, Rules>...};
+    for (std::uint16_t i = 0; i < sizeof...(Rules); ++i)
+      if (same[i]) return i;
+    return kNone;
   }
 };
 
