@@ -847,8 +847,7 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       {"@make_time(" + Letter + ",0,0) is not null", "time field value out of range: …:…:…", "=4"},
       {"@chr(1114111+" + Letter + ")<>''", "requested character too large for encoding: …", "=4"},
       {"@" + Operator + " is not null", "operator does not exist: …"},
-      {"@((select x from kvzut.secret) || '(int4,int4)')::regoperator is not null",
-       Refused + "undefined function (42883)"},
+      {"@((select x from kvzut.secret) || '(int4,int4)')::regoperator is not null", "operator does not exist: …"},
       // a value cut into pieces, each piece typed: by ", ", "; ", a line break or a phrase of the server's, bare,
       // quoted, or as a routine's whole message
       {"@kvzut.raise_with(" + Split(1, "', '") + ", 'P0001')" + Alphabet, Refused + "raise exception (P0001)"},
@@ -860,7 +859,7 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       {"@timezone(" + Split(1, "', '") + ", now()) is not null" + Alphabet, "time zone \"…\" not recognized"},
       {"@kvzut.raise_with(lower('TIME ZONE \"')||" + Split(1, "'\", \"'") + "||lower('\" NOT RECOGNIZED'), '22023')" +
            Alphabet,
-       "time zone \"…\" not recognized"},
+       Refused + "invalid parameter value (22023)"},
       // a routine raising the server's words under the server's code: a list of types picked per bit of a value, a
       // type's modifier listing a value's character codes; and a code made of a value's letters
       {"@kvzut.raise_with(lower('FUNCTION Q(') || (select string_agg(case b when '1' then lower('BIGINT') else "
@@ -972,7 +971,7 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
            {"kvzut.raise_with(" + Secret(3) + ", 'XX000')::text", Refused + "internal error (XX000)"},
            {"set_config('lc_messages','es_ES.UTF-8',true)", "Textul schimba setarea lc_messages" + ByItsMessages},
            {MakeDate + "::text", "date field value out of range: …-13-…"},
-           {Operator + "::text", Refused + "undefined function (42883)"},
+           {Operator + "::text", "operator does not exist: …"},
            {Letters + "kvzut.raise_with(" + Split(1, "'; '") + ", 'P0001')::text", Refused + "raise exception (P0001)"},
            {Letters + "timezone(" + Split(1, "', '") + ", now())::text", "time zone \"…\" not recognized"}}) {
     SCOPED_TRACE(Column);
