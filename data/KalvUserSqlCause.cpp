@@ -827,7 +827,9 @@ private:
     if (Piece.empty()) return true;
     W = Piece;
     const auto Lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    const std::boyer_moore_horspool_searcher Search(
+    // Boyer-Moore's good-suffix shifts keep the search linear: Horspool's alone could compare most of the filler
+    // at every place of the statement (a filler "baaa…" over a run of "a").
+    const std::boyer_moore_searcher Search(
         W.begin(), W.end(), [&](char c) { return std::hash<char>()(Lower(c)); },
         [&](char a, char b) { return Lower(a) == Lower(b); });
     return std::search(Statement.begin(), Statement.end(), Search) != Statement.end();

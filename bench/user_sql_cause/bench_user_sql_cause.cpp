@@ -103,6 +103,15 @@ void ManyRunsOperator(benchmark::State& State) {
   const TManyRuns M = ManyRuns(static_cast<std::size_t>(State.range(0)), TRuns::Held);
   Cause(State, "operator does not exist: " + M.Message.substr(0, M.Message.rfind(" is not")), M.Statement, "42883");
 }
+// A filler that a search would compare almost whole at each place of the statement: one letter, then the letter the
+// statement is made of, over and over.
+void AlmostHeldEverywhere(benchmark::State& State) {
+  const std::size_t Bytes = static_cast<std::size_t>(State.range(0));
+  const std::string Filler = "b" + std::string(255, 'a');
+  Cause(State, "invalid input syntax for type integer: \"" + Filler + "\"",
+        "SELECT cod FROM kvzut.t WHERE den = '" + std::string(Bytes, 'a') + "'", "22P02");
+}
+BENCHMARK(AlmostHeldEverywhere)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManyRunsHeld)->RangeMultiplier(2)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManyRunsNotHeld)->RangeMultiplier(2)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManyRunsInsideWords)->RangeMultiplier(2)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
