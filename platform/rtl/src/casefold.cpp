@@ -5,6 +5,7 @@
 #include <unicode/utf16.h>
 
 #include "pf/rtl/strings.h"
+#include "icu_case.h"
 
 namespace pf::rtl {
 
@@ -68,31 +69,46 @@ std::string foldCase(std::string_view s) {
 
 std::string upperCaseFull(std::string_view s) {
   if (isAscii(s)) return upperCase(s);
-  const std::u32string chars = utf8::toUtf32(s);
-  std::u16string src;
-  src.reserve(chars.size());
-  for (char32_t c : chars) {
-    if (c < 0x10000) {
-      src.push_back(static_cast<char16_t>(c));
-    } else {
-      src.push_back(static_cast<char16_t>(0xD7C0 + (c >> 10)));
-      src.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
-    }
-  }
-  std::u16string dst(src.size() * 3 + 4, u'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t n = u_strToUpper(reinterpret_cast<UChar*>(dst.data()), static_cast<int32_t>(dst.size()),
-                                 reinterpret_cast<const UChar*>(src.data()), static_cast<int32_t>(src.size()), "",
-                                 &status);
-  if (U_FAILURE(status) || n < 0) return ansiUpperCase(s);
-  std::u32string up;
-  up.reserve(static_cast<std::size_t>(n));
-  for (int32_t i = 0; i < n;) {
-    UChar32 c;
-    U16_NEXT_UNSAFE(dst.data(), i, c);
-    up.push_back(static_cast<char32_t>(c));
-  }
-  return utf8::fromUtf32(up);
+  bool ok = false;
+  std::string upper = detail::icuUpperCase(s, "", ok);
+  return ok ? upper : ansiUpperCase(s);
 }
+
+namespace detail {
+
+std::string icuUpperCase(std::string_view s, const char* locale, bool& ok) {
+  ok = false;
+  // UTF-8 to UTF-16, the full upper case of ICU, and back.
+  std::u16string wide(s.size() + 1, u'\0');
+  int32_t wideLength = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()), &wideLength, s.data(),
+                       static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) return {};
+  std::u16string upper(static_cast<std::size_t>(wideLength) + 8, u'\0');
+  for (int pass = 0; pass < 2; ++pass) {
+    status = U_ZERO_ERROR;
+    const int32_t n = u_strToUpper(reinterpret_cast<UChar*>(upper.data()), static_cast<int32_t>(upper.size()),
+                                   reinterpret_cast<const UChar*>(wide.data()), wideLength, locale, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      upper.assign(static_cast<std::size_t>(n) + 1, u'\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return {};
+    upper.resize(static_cast<std::size_t>(n));
+    break;
+  }
+  std::string out(upper.size() * 3 + 1, '\0');
+  int32_t outLength = 0;
+  status = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &outLength, reinterpret_cast<const UChar*>(upper.data()),
+              static_cast<int32_t>(upper.size()), &status);
+  if (U_FAILURE(status)) return {};
+  out.resize(static_cast<std::size_t>(outLength));
+  ok = true;
+  return out;
+}
+
+}  // namespace detail
 
 }  // namespace pf::rtl

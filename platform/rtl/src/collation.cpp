@@ -3,6 +3,7 @@
 // it), ties broken byte by byte as a server breaks them for its deterministic collations.
 #include "pf/rtl/collation.h"
 #include "pf/rtl/strings.h"
+#include "icu_case.h"
 
 #include <locale.h>
 #include <string.h>
@@ -175,34 +176,9 @@ std::string upperCaseCollated(std::string_view s, const std::string& locale) {
     }
     if (plain) return ansiUpperCase(s);
   }
-  // UTF-8 to UTF-16, the full upper case of ICU, and back.
-  std::u16string wide(s.size() + 1, u'\0');
-  int32_t wideLength = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()), &wideLength, s.data(),
-                       static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) return ansiUpperCase(s);
-  std::u16string upper(static_cast<std::size_t>(wideLength) + 8, u'\0');
-  for (int pass = 0; pass < 2; ++pass) {
-    status = U_ZERO_ERROR;
-    const int32_t n = u_strToUpper(reinterpret_cast<UChar*>(upper.data()), static_cast<int32_t>(upper.size()),
-                                   reinterpret_cast<const UChar*>(wide.data()), wideLength, icuLocale.c_str(), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      upper.assign(static_cast<std::size_t>(n) + 1, u'\0');
-      continue;
-    }
-    if (U_FAILURE(status)) return ansiUpperCase(s);
-    upper.resize(static_cast<std::size_t>(n));
-    break;
-  }
-  std::string out(upper.size() * 3 + 1, '\0');
-  int32_t outLength = 0;
-  status = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &outLength, reinterpret_cast<const UChar*>(upper.data()),
-              static_cast<int32_t>(upper.size()), &status);
-  if (U_FAILURE(status)) return ansiUpperCase(s);
-  out.resize(static_cast<std::size_t>(outLength));
-  return out;
+  bool ok = false;
+  std::string upper = detail::icuUpperCase(s, icuLocale.c_str(), ok);
+  return ok ? upper : ansiUpperCase(s);
 }
 
 std::string icuCollationVersion(const std::string& locale) {
