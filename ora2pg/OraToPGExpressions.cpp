@@ -1151,9 +1151,13 @@ void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called, const std
     return;
   }
   ++FWrites;
-  if (!FTry.empty())
-    MarkNotTranslated("call of " + Called + " under an exception handler (an error it raises would undo its work)",
-                      FCurrentLine);
+  if (FTry.empty()) return;
+  // Where every handler around raises the error again having read nothing the undone work changed, the error
+  // leaves the routine as Oracle's does; a caller that takes it undoes this routine's work and is marked for it.
+  if (std::all_of(FTry.begin(), FTry.end(), [](const TTry& T) { return T.RaisesAgain; }))
+    return ConsultClause("call under handlers that raise its error again");
+  MarkNotTranslated("call of " + Called + " under an exception handler (an error it raises would undo its work)",
+                    FCurrentLine);
 }
 
 void TOracleToPostGre::WriteKeep(const XmlNode& Keep, const std::string& UName, const std::string& Name,

@@ -207,6 +207,8 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
         {"OUT values of a routine the server declares", "CallsOnServerTest.AnotherTextsRoutineGivesItsOutValuesBack"},
         {"call under a handler of a routine changing nothing",
          "CallsOnServerTest.ACallUnderAHandlerOfAServerRoutineChangingNothingIsWritten"},
+        {"call under handlers that raise its error again",
+         "CallsOnServerTest.ACallUnderHandlersThatRaiseAgainLeavesAsOraclesError"},
         {"name qualified by a label", "NamesTest.QualifiedNamesReadWhatOracleReads"},
         {"name qualified by its routine", "NamesTest.QualifiedNamesReadWhatOracleReads"},
         {"field of a record field", "NamesTest.QualifiedNamesReadWhatOracleReads"},

@@ -1431,6 +1431,92 @@ std::string TemporaryRoutinesDropped(const std::set<std::string>& Names) {
 
 }  // namespace
 
+bool TOracleToPostGre::ReadsNothingShared(const XmlNode& aNode) {
+  // Literals, the routine's own variables and Oracle's functions of their arguments; no query, no call of a
+  // routine of the text, no name of a package's state.
+  std::vector<XmlNode> Stack{aNode};
+  while (!Stack.empty()) {
+    const XmlNode N = Stack.back();
+    Stack.pop_back();
+    const std::string_view Kind = N.nameView();
+    if (Kind.find("select") != std::string_view::npos || Kind.find("query") != std::string_view::npos) return false;
+    if (Kind == "functionName" && !IsOracleBuiltIn(Upper(Trim(N.text())))) return false;
+    if (Kind == "objectName") {
+      // Another package's name or a field is taken for package state; the package's own variables are listed.
+      const std::string Name = Upper(Trim(ChildText(N, "full_name")));
+      if (Name.find('.') != std::string::npos) return false;
+      if (FVarGlobale && FVarGlobale->findKey({pf::rtl::Value(Name)})) return false;
+    }
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) Stack.push_back(C);
+  }
+  return true;
+}
+
+bool TOracleToPostGre::OnlySetsPackageState(const std::string& Called, const XmlNode& Within) {
+  // A routine of the package being converted, of one declaration and no parameters, whose statements only give its
+  // package's variables values that read nothing shared.
+  if (FPackageName.empty()) return false;
+  std::string Name = Upper(Trim(Called));
+  if (StartsWith(Name, Upper(FPackageName) + ".")) Name.erase(0, FPackageName.size() + 1);
+  XmlNode Root = Within;
+  while (Root && Root.nameView() != "create_package_body_statement") Root = Root.parent();
+  if (!Root) return false;
+  XmlNode Found;
+  for (XmlNode S = Root.firstChild("declare_section").firstChild("statement"); S; S = S.nextSibling()) {
+    const XmlNode R = S.firstChild("procedure_specification_statement");
+    if (!R || RoutineNodeName(R) != Name) continue;
+    if (Found) return false;
+    Found = R;
+  }
+  const XmlNode Body = Found ? Found.firstChild("body_statement_list") : kNoNode;
+  if (!Body || Found.firstChild("parameter_list") || Found.firstChild("parameters") ||
+      Found.firstChild("declaration_section"))
+    return false;
+  for (XmlNode S = Body.firstChild("statement"); S; S = S.nextSibling()) {
+    if (!S.isElement()) continue;
+    const std::string Type = S.attribute("type");
+    if (Type == "sst_nullstmt") continue;
+    const XmlNode A = S.firstChild("assignment_statement");
+    if (Type != "sst_assignstmt" || !A) return false;
+    const std::string Target = ExprName(A.firstChild("left"));
+    if (!FVarGlobale || !FVarGlobale->findKey({pf::rtl::Value(Target)}) || !ReadsNothingShared(A.firstChild("right")))
+      return false;
+  }
+  return true;
+}
+
+bool TOracleToPostGre::HandlersRaiseAgain(const XmlNode& ExceptionClause) {
+  bool Any = false;
+  for (XmlNode H = ExceptionClause.firstChild("exception_handler"); H; H = H.nextSibling()) {
+    if (H.name() != "exception_handler") continue;
+    Any = true;
+    XmlNode Last;
+    for (XmlNode S = H.firstChild("statement_list").firstChild("statement"); S; S = S.nextSibling()) {
+      if (!S.isElement()) continue;
+      Last = S;
+      const std::string Type = S.attribute("type");
+      if (Type == "sst_nullstmt") continue;
+      if (Type == "sstl_raisestmt") continue;
+      const XmlNode E = Type == "sstplsql_procbasicstmt" ? S.firstChild("plsql_basic_statement").firstChild("expression")
+                                                         : kNoNode;
+      const std::string Called = E ? (CallName(E).empty() ? ExprName(E) : CallName(E)) : std::string();
+      if (Called.empty()) return false;
+      const XmlNode Call = E.firstChild("functionCall_expr").firstChild("functionCall");
+      const XmlNode Args = Call ? Call.firstChild("generic_function").firstChild("functionArgs") : kNoNode;
+      if (Args && !ReadsNothingShared(Args)) return false;
+      const bool NoArguments = !Args || !Args.firstChild();
+      if (Called != "RAISE_APPLICATION_ERROR" && !(NoArguments && OnlySetsPackageState(Called, S))) return false;
+    }
+    const std::string LastType = Last ? Last.attribute("type") : std::string();
+    const XmlNode E = LastType == "sstplsql_procbasicstmt"
+                          ? Last.firstChild("plsql_basic_statement").firstChild("expression")
+                          : kNoNode;
+    if (LastType != "sstl_raisestmt" && !(E && CallName(E) == "RAISE_APPLICATION_ERROR")) return false;
+  }
+  return Any;
+}
+
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   const XmlNode B = aNode.firstChild("plsql_block_statement");
   if (!B) return;
@@ -1497,6 +1583,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
       FPGOutput.add("DECLARE");
       Declared = true;
     }
+    Try.RaisesAgain = HandlersRaiseAgain(EC);
     Try.DeclAt = FPGOutput.add("kvz_err" + Try.N + " text; kvz_msg" + Try.N + " text; kvz_det" + Try.N + " text; kvz_sch" +
                                Try.N + " text; kvz_con" + Try.N + " text; kvz_ctx" + Try.N + " text;");
   }

@@ -1240,12 +1240,19 @@ private:
     pf::xml::XmlNode Body;  // its statement list, where a COMMIT can stand between regions
     int DeclAt = -1;  // the line declaring its variables, which takes those its regions come to need
     bool IfVar = false, BoundVars = false, KindVar = false, CaseVar = false;
+    // Every handler raises the error again, having read nothing a failed call's undone work could have changed.
+    bool RaisesAgain = false;
   };
   std::vector<TTry> FTry;
   int FTryCount = 0;
   // The statement that keeps the error being handled in Try's variables and leaves its body.
   static std::string KeepError(const TTry& Try);
   static bool ProtectedStatement(const pf::xml::XmlNode& aNode);
+  // Whether each handler of an exception clause ends by raising, before which it runs only statements that read
+  // neither rows nor package state (RaisesAgain).
+  bool HandlersRaiseAgain(const pf::xml::XmlNode& ExceptionClause);
+  bool ReadsNothingShared(const pf::xml::XmlNode& aNode);
+  bool OnlySetsPackageState(const std::string& Called, const pf::xml::XmlNode& Within);
   // KeepError for an error a PL/SQL expression raised; the statements whose own expressions are PL/SQL's.
   static std::string KeepPlsqlError(const TTry& Try);
   // A handler of a block with handlers: its names, their PostgreSQL conditions, whether OTHERS is among them, the

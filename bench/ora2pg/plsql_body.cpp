@@ -813,7 +813,9 @@ std::string createdRoutine(const std::string& statement) {
 // none of them). LOBs and random numbers have faithful forms: a routine refused over one of them is the translator's.
 bool namesUntargetedSupplied(const std::string& text) {
   static const std::regex NoTarget(
-      R"re((^|[^A-Z0-9_$#])"?(HTP|HTF|OWA|OWA_[A-Z0-9_$#]*|DBMS_SQL|DBMS_XMLDOM|DBMS_XMLPARSER|DBMS_XMLGEN|XMLDOM|XMLPARSER|DBMS_PIPE|DBMS_ALERT|DBMS_AQ|DBMS_AQADM|DBMS_JOB|DBMS_SCHEDULER|DBMS_DESCRIBE|DBMS_METADATA|DBMS_DEBUG|DBMS_PROFILER|DBMS_TRACE|DBMS_FLASHBACK|DBMS_LOCK|UTL_(FILE|HTTP|SMTP|TCP|MAIL|RAW|ENCODE|I18N|URL|INADDR|COMPRESS|LMS|MATCH|NLA|REF|CALL_STACK|COLL|GDK|RECOMP|SPADV|CHARSET)|SYS\.UTL_[A-Z0-9_$#]*)"?\.)re");
+      R"re((^|[^A-Z0-9_$#])"?(HTP|HTF|OWA|OWA_[A-Z0-9_$#]*|DBMS_SQL|DBMS_XMLDOM|DBMS_XMLPARSER|DBMS_XMLGEN|XMLDOM|XMLPARSER|DBMS_PIPE|DBMS_ALERT|DBMS_AQ|DBMS_AQADM|DBMS_JOB|DBMS_SCHEDULER|DBMS_DESCRIBE|DBMS_METADATA|DBMS_DEBUG|DBMS_PROFILER|DBMS_TRACE|DBMS_FLASHBACK|DBMS_LOCK|DBMS_RLS|DBMS_FGA|UTL_(FILE|HTTP|SMTP|TCP|MAIL|RAW|ENCODE|I18N|URL|INADDR|COMPRESS|LMS|MATCH|NLA|REF|CALL_STACK|COLL|GDK|RECOMP|SPADV|CHARSET)|SYS\.UTL_[A-Z0-9_$#]*)"?\.)re");
+  // Oracle's row and audit policies (DBMS_RLS, DBMS_FGA) apply a predicate a function returns as text at run time;
+  // a PostgreSQL policy is an expression fixed when it is created, enabled or not only for all of a table's at once.
   // Oracle's call stack is read as text in Oracle's own layout, which no PostgreSQL context text has.
   static const std::regex CallStack(R"re(DBMS_UTILITY"?\."?FORMAT_CALL_STACK)re");
   // Oracle's web application framework: its packages and its collection types (APEX_T_VARCHAR2, ...).
@@ -918,11 +920,15 @@ bool oracleCatalogue(const std::string& table) {
 
 // Whether the server holds the table or view (the body's own, created from its table scripts, or its views).
 bool serverHolds(pf::db::Connection& c, const std::string& table) {
-  std::string bare = table.substr(table.rfind('.') == std::string::npos ? 0 : table.rfind('.') + 1);
-  for (char& ch : bare) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (bare.empty() || bare.find_first_of("\"'\\") != std::string::npos) return false;
+  // A table named with its schema is held only in that schema, as the translation names it.
+  std::string name = table;
+  for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (name.empty() || name.find_first_of("\"'\\") != std::string::npos) return false;
+  std::string quoted = "\"" + name + "\"";
+  if (const std::size_t dot = name.find('.'); dot != std::string::npos)
+    quoted = "\"" + name.substr(0, dot) + "\".\"" + name.substr(dot + 1) + "\"";
   const pf::db::ResultSet r =
-      c.executeWithParams("SELECT (to_regclass('\"" + bare + "\"') IS NOT NULL)::text", pf::db::Params());
+      c.executeWithParams("SELECT (to_regclass('" + quoted + "') IS NOT NULL)::text", pf::db::Params());
   return !r.rows.empty() && !r.rows[0].empty() && r.rows[0][0] && *r.rows[0][0] == "true";
 }
 
@@ -953,6 +959,7 @@ struct RefusalContext {
   pf::db::Connection& c;
   const std::string& routineText;
   const std::set<std::string>& declared;
+  const std::string& packageText;  // the routine's package, specification and body
 };
 
 // A cause with the names it quotes left out, so that causes of one kind are counted together.
@@ -978,8 +985,8 @@ bool repositoryDeclares(const std::string& quoted, const std::set<std::string>& 
     if (d == std::string::npos) d = n.size();
     parts.push_back(n.substr(s, d - s));
   }
-  // pkg.name, schema.pkg.name, schema.name: the package (or schema's routine) must be the body's.
-  if (parts.size() >= 2) return declared.count(parts[parts.size() - 2]) || declared.count(parts.back());
+  // pkg.name, schema.pkg.name, schema.name: the name itself must be declared; a package of the body that does not
+  // declare it (another version of the package taken) does not publish it.
   return declared.count(parts.back()) > 0;
 }
 
@@ -1020,13 +1027,30 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
       if (!serverHolds(x.c, t)) return {Fault::Unpublished, "a table or column the body does not publish"};
     return {Fault::Translator, causeKind(cause)};
   }
+  // A routine whose head names a type nothing declares: the type is what is wanting.
+  static const std::regex HeadType(R"re(ITS HEAD NAMES THE TYPE ("[^"]*"|[^ ,]+) THAT NEITHER THE TEXT NOR THE SERVER DECLARES)re");
   static const std::regex Undeclared(
       R"re(^(ROUTINE|VARIABLE|TYPE|PACKAGE CURSOR|LOOP OVER THE CURSOR|LOOP OVER THE PACKAGE CURSOR|CALL OF) ("[^"]*"|[^ ,]+).*(NEITHER THE TEXT NOR THE SERVER DECLARES|OF ANOTHER PACKAGE))re");
   std::smatch d;
-  if (std::regex_search(u, d, Undeclared)) {
-    if (!repositoryDeclares(d[2].str(), x.declared))
+  if (std::regex_search(u, d, HeadType) || std::regex_search(u, d, Undeclared)) {
+    const std::string quoted = d.size() > 3 ? d[2].str() : d[1].str();
+    if (!repositoryDeclares(quoted, x.declared))
       return {Fault::Unpublished, "a routine, package or type the body does not publish"};
     return {Fault::Translator, causeKind(cause) + " (the body declares it)"};
+  }
+  // A call under a handler of a routine nothing publishes: whether its work could be undone is the routine's want.
+  static const std::regex UnpublishedCall(R"re(^CALL OF ("[^"]*"|[^ ,]+) UNDER AN EXCEPTION HANDLER)re");
+  if (std::regex_search(u, d, UnpublishedCall) && !repositoryDeclares(d[1].str(), x.declared))
+    return {Fault::Unpublished, "a routine, package or type the body does not publish"};
+  // A plain name (a constant, a variable, an exception) is seen unqualified only where its own package declares it.
+  static const std::regex UndeclaredName(R"re(^NAME ("[^"]*"|[^ ,]+) THAT NEITHER THE TEXT NOR THE SERVER DECLARES)re");
+  if (std::regex_search(u, d, UndeclaredName)) {
+    std::string name = d[1].str();
+    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+    const std::regex Declares("\\b" + name + "\\s+(CONSTANT\\b|EXCEPTION\\b|[A-Z])");
+    if (!std::regex_search(upper(codeOnly(x.packageText)), Declares))
+      return {Fault::Unpublished, "a name the routine's package does not declare"};
+    return {Fault::Translator, causeKind(cause) + " (its package declares it)"};
   }
   static const std::regex AnySupplied(R"re((^|[^A-Z0-9_$#])"?(DBMS_[A-Z0-9_$#]*|UTL_[A-Z0-9_$#]*|APEX_[A-Z0-9_$#]*|CTX_[A-Z0-9_$#]*)"?\.)re");
   if (std::regex_search(u, AnySupplied) || u.find("DBMSOUTPUT_") != std::string::npos)
@@ -1075,6 +1099,7 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
   }
   c.executeDirect("ROLLBACK TO SAVEPOINT kvz_routines");
   c.executeDirect("RELEASE SAVEPOINT kvz_routines");
+  const std::string package = u.spec + "\n" + u.text;
   std::map<std::string, std::string> texts;  // upper PostgreSQL name -> the routine's Oracle text (overloads joined)
   for (const auto& [name, text] : routineTexts(u.text)) texts[upper(u.name) + "_" + name] += text;
   struct Item {
@@ -1098,10 +1123,11 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
       continue;
     }
     const std::string& text = texts.count(name) ? texts[name] : u.text;
-    items.push_back({name, cause, refusalOf(cause, RefusalContext{c, text, declared})});
+    items.push_back({name, cause, refusalOf(cause, RefusalContext{c, text, declared, package})});
   }
-  // A call of a routine of the text that is not created: refused for that routine's cause.
-  static const std::regex NotCreated(R"(^call of ("[^"]*"|[^ ,]+), a routine that is not created)");
+  // A call of a routine of the text that is not created, or that ends its transaction where the routine's own
+  // refusal is why (an autonomous transaction's commit): refused for that routine's cause.
+  static const std::regex NotCreated(R"(^call of ("[^"]*"|[^ ,]+), (a routine that is not created|which ends its transaction))");
   for (Item& i : items) {
     std::smatch m;
     std::string cause = i.cause;
@@ -1264,7 +1290,7 @@ int main(int argc, char** argv) {
       // without a faithful target.
       for (const auto& [name, text] : routineTexts(u.text)) {
         ++routineItems.items;
-        routineItems.refuse(namesUntargetedSupplied(codeOnly(text)) ? refusalOf(codeOnly(text), {c, text, declared[u.repo]})
+        routineItems.refuse(namesUntargetedSupplied(codeOnly(text)) ? refusalOf(codeOnly(text), {c, text, declared[u.repo], u.text})
                                                                     : Refusal{Fault::Translator, "package not parsed"});
       }
     }

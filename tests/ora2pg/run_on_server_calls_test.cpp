@@ -309,6 +309,89 @@ TEST_F(CallsOnServerTest, ACallUnderAHandlerOfAServerRoutineChangingNothingIsWri
                {"call of kvz_relay under an exception handler (an error it raises would undo its work) at line 2"});
 }
 
+// A handler that only restores its package's state and raises the error again lets the error leave as Oracle's
+// does: the calls before it are written, and a caller taking the error is marked instead. A handler that reads
+// rows or package state, takes an error without raising it again, or sits inside one that does, keeps the marker.
+TEST_F(CallsOnServerTest, ACallUnderHandlersThatRaiseAgainLeavesAsOraclesError) {
+  const SessionConnection InSession(&c_);
+  CreatePackage("PKG_API",
+                "PACKAGE pkg_api AS\n  PROCEDURE block_row(p_id NUMBER);\n  PROCEDURE checked(p_id NUMBER);\n"
+                "  FUNCTION is_api RETURN VARCHAR2;\nEND pkg_api;",
+                "PACKAGE BODY pkg_api AS\n  g_is_api BOOLEAN := FALSE;\n"
+                "  PROCEDURE allow_changes IS\n  BEGIN\n    g_is_api := TRUE;\n  END;\n"
+                "  PROCEDURE disallow_changes IS\n  BEGIN\n    g_is_api := FALSE;\n  END;\n"
+                "  FUNCTION is_api RETURN VARCHAR2 IS\n  BEGIN\n    IF g_is_api THEN\n      RETURN 'Y';\n    END IF;\n"
+                "    RETURN 'N';\n  END;\n"
+                "  PROCEDURE block_row(p_id NUMBER) IS\n  BEGIN\n    allow_changes();\n"
+                "    INSERT INTO res (s) VALUES ('api=' || is_api);\n"
+                "    UPDATE u SET v = 'blocked' WHERE id = p_id;\n"
+                "    IF SQL%ROWCOUNT = 0 THEN\n      RAISE_APPLICATION_ERROR(-20002, 'no row ' || p_id);\n    END IF;\n"
+                "    disallow_changes;\n  EXCEPTION\n    WHEN OTHERS THEN\n      disallow_changes();\n      RAISE;\n"
+                "  END;\n"
+                "  PROCEDURE checked(p_id NUMBER) IS\n  BEGIN\n    BEGIN\n      block_row(p_id);\n    EXCEPTION\n"
+                "      WHEN NO_DATA_FOUND THEN\n        RAISE;\n    END;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      RAISE_APPLICATION_ERROR(-20003, 'not blocked: ' || SQLERRM);\n  END;\nEND pkg_api;");
+  const std::string Rows = "SELECT coalesce(string_agg(s, ',' ORDER BY s), '') || ' ' || "
+                           "(SELECT v FROM u WHERE id = 1) || ' ' || (SELECT kvz_result FROM PKG_API_is_api(NULL, NULL)) "
+                           "FROM res";
+  c_.executeDirect("SAVEPOINT api");
+  Scalar("SELECT PKG_API_block_row(1)::text");
+  EXPECT_EQ(Scalar(Rows), "api=Y blocked N");
+  c_.executeDirect("ROLLBACK TO SAVEPOINT api");
+  for (const char* Call : {"SELECT PKG_API_block_row(99)", "SELECT PKG_API_checked(99)"}) {
+    SCOPED_TRACE(Call);
+    const std::string Error = ServersError(Call);
+    EXPECT_NE(Error.find(std::string(Call).find("checked") != std::string::npos
+                             ? "not blocked: ORA-20002: no row 99"
+                             : "no row 99"),
+              std::string::npos)
+        << Error;
+    EXPECT_EQ(Scalar(Rows), " a N");
+  }
+  // A caller that takes the error would lose the work Oracle keeps.
+  ExpectMarked("BEGIN\n  pkg_api.block_row(99);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
+               {"call of pkg_api.block_row under an exception handler (an error it raises would undo its work) at "
+                "line 2"});
+  const std::string Head = "PACKAGE BODY pkg_rr AS\n  g_n NUMBER := 0;\n"
+                           "  PROCEDURE bump IS\n  BEGIN\n    g_n := g_n + 1;\n  END;\n"
+                           "  PROCEDURE reset_n IS\n  BEGIN\n    g_n := 0;\n  END;\n";
+  const struct {
+    const char* Name;
+    const char* Handler;  // the handler of a routine whose first statement, at line 13, calls bump
+    bool Marked;
+  } Handlers[] = {
+      {"raise again", "WHEN OTHERS THEN\n      RAISE;", false},
+      {"restore, then raise again", "WHEN OTHERS THEN\n      reset_n;\n      RAISE;", false},
+      {"an application error of the error's text", "WHEN OTHERS THEN\n      RAISE_APPLICATION_ERROR(-20001, SQLERRM);",
+       false},
+      {"every handler raises", "WHEN NO_DATA_FOUND THEN\n      RAISE;\n    WHEN OTHERS THEN\n      NULL;\n      RAISE;",
+       false},
+      {"one handler takes the error", "WHEN NO_DATA_FOUND THEN\n      NULL;\n    WHEN OTHERS THEN\n      RAISE;", true},
+      {"reads the package's state", "WHEN OTHERS THEN\n      RAISE_APPLICATION_ERROR(-20001, 'at ' || g_n);", true},
+      {"reads rows", "WHEN OTHERS THEN\n      INSERT INTO res (s) VALUES ('failed');\n      RAISE;", true},
+      {"calls a routine that reads", "WHEN OTHERS THEN\n      bump;\n      RAISE;", true},
+      {"calls a function", "WHEN OTHERS THEN\n      RAISE_APPLICATION_ERROR(-20001, pkg_api.is_api);", true},
+  };
+  for (const auto& H : Handlers) {
+    SCOPED_TRACE(H.Name);
+    const std::string Body = Head + "  PROCEDURE run IS\n  BEGIN\n    bump;\n    UPDATE u SET v = 'x' WHERE id = 1;\n"
+                                    "  EXCEPTION\n    " + H.Handler + "\n  END;\nEND pkg_rr;";
+    const std::string Spec = "PACKAGE pkg_rr AS\n  PROCEDURE run;\nEND pkg_rr;";
+    if (H.Marked)
+      CreatePartlyTranslatedPackage(
+          "PKG_RR", Spec, Body,
+          {{"PKG_RR_run", {"call of bump under an exception handler (an error it raises would undo its work) at line 13"}}});
+    else
+      CreatePackage("PKG_RR", Spec, Body);
+  }
+  // Inside a block whose handler takes the error, a handler raising again is no longer the last one.
+  CreatePartlyTranslatedPackage(
+      "PKG_RR", "PACKAGE pkg_rr AS\n  PROCEDURE run;\nEND pkg_rr;",
+      Head + "  PROCEDURE run IS\n  BEGIN\n    BEGIN\n      bump;\n    EXCEPTION\n      WHEN OTHERS THEN\n        RAISE;\n"
+             "    END;\n  EXCEPTION\n    WHEN OTHERS THEN\n      NULL;\n  END;\nEND pkg_rr;",
+      {{"PKG_RR_run", {"call of bump under an exception handler (an error it raises would undo its work) at line 14"}}});
+}
+
 // The proven rows that name a test of this suite name one it has.
 TEST_F(CallsOnServerTest, ItsProvenRowsNameItsTests) {
   for (const auto* Rows : {&ProvenStatements(), &ProvenClauses()})
