@@ -154,7 +154,9 @@ std::string OraTypeToPG(const std::string& OraType) {
   // A length is kept: a longer value raises, as Oracle's VALUE_ERROR does (its BYTE or CHAR unit is dropped).
   if (Varying.count(Head) || StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR")) return "varchar" + VarcharLength(U);
   if (Head == "NATIONALCHAR" || Head == "NATIONALCHARACTER") return "char" + VarcharLength(U);
-  if (StartsWith(U, "CLOB") || StartsWith(U, "NCLOB")) return "varchar";
+  // A CLOB is a text of no length, a type of its own beside VARCHAR2's: routines of one name taking one or the
+  // other are told apart.
+  if (StartsWith(U, "CLOB") || StartsWith(U, "NCLOB")) return "text";
   if (StartsWith(U, "RAW") || StartsWith(U, "LONGRAW") || StartsWith(U, "BLOB")) return "bytea";
   if (StartsWith(U, "LONG")) return "text";
   // Oracle's integer types round what they are given to a whole number; so do DEC, DECIMAL and NUMERIC written
