@@ -260,7 +260,7 @@ bool IsPlainName(const std::string& PG) {
 // Built-ins whose result is text whatever their arguments.
 bool GivesText(const std::string& Name) {
   static const std::set<std::string> Names = {"UPPER", "LOWER", "TO_CHAR", "INITCAP", "CHR", "USER",
-                                              "SYS_CONNECT_BY_PATH"};
+                                              "SYS_CONNECT_BY_PATH", "DBMS_RANDOM.STRING"};
   return MayGiveEmptyText(Name) || Names.count(Name) > 0;
 }
 
@@ -1059,6 +1059,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // A built-in of Oracle's without a proven rule is not written as it stands.
       if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName)) {
         MarkNotTranslated("built-in " + UName + " without a proven rule", FCurrentLine);
+      } else if (IsOracleSuppliedRoutine(UName) && SuppliedFunctionCall(UName, Written, ArgNames, R)) {
+        return R;
       } else if (IsOracleSuppliedRoutine(UName)) {
         MarkNotTranslated("Oracle's package routine " + UName + " without a proven rule", FCurrentLine);
       } else if (IsOracleBuiltIn(UName) && !FLocalRoutines.count(UName) && FMarkers.count() == MarkersAtCall) {
@@ -2227,6 +2229,10 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const XmlNode Part = O.firstChild("part_name");
   R.Ora = R.PG = F.text();
   if (ObjType == "unknown" || ObjType == "column") R.PG = MapOraName(R.Ora);
+  if (const std::string Read = SuppliedNameRead(Upper(R.Ora)); !Read.empty()) {
+    R.PG = Read;
+    return R;
+  }
   if (IsOracleSuppliedRoutine(Upper(R.Ora)))
     MarkNotTranslated("Oracle's package routine " + Upper(R.Ora) + " without a proven rule", FCurrentLine);
   // A SQL statement standing alone reads the clock once, at its start, for all its reads of SYSDATE or SYSTIMESTAMP.

@@ -898,6 +898,13 @@ void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
   if (const std::string Name = ChildText(Named, "full_name");
       Named && IsProvenSuppliedRoutine(Upper(Name)) && WriteOutputCall(Upper(Name), Name, kNoNode))
     return;
+  // DBMS_LOB's and DBMS_RANDOM's procedures of a faithful form, with arguments or without.
+  if (Call && SuppliedProcedureCall(Called, ChildText(Call.firstChild("functionName"), "full_name"),
+                                    Call.firstChild("generic_function").firstChild("functionArgs")))
+    return;
+  if (const std::string Name = ChildText(Named, "full_name");
+      Named && SuppliedProcedureCall(Upper(Name), Name, kNoNode))
+    return;
   if (Called == "RAISE_APPLICATION_ERROR") {
     const XmlNode Args = Call.firstChild("generic_function").firstChild("functionArgs");
     std::vector<TStringResult> A;

@@ -96,6 +96,20 @@ public:
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
   // DBMS_OUTPUT's routines of a proven rule, written; false for a call of arguments no rule takes.
   bool WriteOutputCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
+  // DBMS_LOB's and DBMS_RANDOM's routines of a faithful form (OraToPGSupplied.cpp). A function's call (UName, its
+  // arguments' PostgreSQL texts and names) written in R, or marked where the arguments do not fit; false for a
+  // routine of no such form.
+  bool SuppliedFunctionCall(const std::string& UName, const std::vector<std::string>& Args,
+                            const std::vector<std::string>& ArgNames, TStringResult& R);
+  // A procedure's call standing as a statement, written or marked; false for a routine of no such form.
+  bool SuppliedProcedureCall(const std::string& UName, const std::string& Written, const pf::xml::XmlNode& ArgList);
+  // A function of no arguments read by its name alone (DBMS_RANDOM.VALUE): its PostgreSQL form, empty for none.
+  std::string SuppliedNameRead(const std::string& UName);
+  // The helper functions of the routine created before the unit; the name of its helper.
+  std::string SuppliedHelpers(const std::string& UName);
+  // Why a LOB a routine changes in place cannot be the value its variable holds (empty when it can): it is no
+  // variable of the routine, or one a query, a call, a copy or the caller may have given a table's LOB.
+  std::string LobTargetRefused(const pf::xml::XmlNode& Target) const;
   void PerformRaise(const pf::xml::XmlNode& aNode);
   // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
   // PostgreSQL name, else the name.
