@@ -154,6 +154,81 @@ const std::vector<TSupplied>& SuppliedRoutines() {
         "RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = 'ORA-22926: specified trim length is greater than "
         "current LOB value''s length'; END IF; RETURN substring(lob_loc FROM 1 FOR round(newlen)::integer); "
         "END $kvz$;"}},
+      // WRITE, COPY and ERASE put a piece at an offset, the LOB filled up to it with blanks (a BLOB with zero
+      // bytes) where it ends before.
+      {"DBMS_LOB.WRITE", 4, 4, false, "kvz_dbms_lob_write",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_place(lob_loc text, piece text, at bigint) RETURNS text LANGUAGE "
+        "sql IMMUTABLE AS $kvz$ SELECT CASE WHEN length(lob_loc) >= at - 1 THEN substr(lob_loc, 1, (at - 1)::integer) "
+        "ELSE lob_loc || repeat(' ', (at - 1 - length(lob_loc))::integer) END || piece || substr(lob_loc, (at + "
+        "length(piece))::integer) $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_place(lob_loc bytea, piece bytea, at bigint) RETURNS bytea LANGUAGE "
+        "sql IMMUTABLE AS $kvz$ SELECT CASE WHEN octet_length(lob_loc) >= at - 1 THEN substring(lob_loc FROM 1 FOR "
+        "(at - 1)::integer) ELSE lob_loc || decode(repeat('00', (at - 1 - octet_length(lob_loc))::integer), 'hex') "
+        "END || piece || substring(lob_loc FROM (at + octet_length(piece))::integer) $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_write(lob_loc text, amount numeric, p_offset numeric, buffer text) "
+        "RETURNS text LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset IS "
+        "NULL OR buffer IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) NOT BETWEEN 1 AND least(32767, "
+        "length(buffer)) THEN " KVZ_INVALID_ARGVAL("2") " END IF; IF round(p_offset) NOT BETWEEN 1 AND 2147483647 "
+        "THEN " KVZ_INVALID_ARGVAL("3") " END IF; RETURN kvz_dbms_lob_place(lob_loc, substr(buffer, 1, "
+        "round(amount)::integer), round(p_offset)::bigint); END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_write(lob_loc bytea, amount numeric, p_offset numeric, buffer "
+        "bytea) RETURNS bytea LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR "
+        "p_offset IS NULL OR buffer IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) NOT BETWEEN 1 AND "
+        "least(32767, octet_length(buffer)) THEN " KVZ_INVALID_ARGVAL("2") " END IF; IF round(p_offset) NOT BETWEEN "
+        "1 AND 2147483647 THEN " KVZ_INVALID_ARGVAL("3") " END IF; RETURN kvz_dbms_lob_place(lob_loc, "
+        "substring(buffer FROM 1 FOR round(amount)::integer), round(p_offset)::bigint); END $kvz$;"}},
+      // An amount past the source's end copies up to it.
+      {"DBMS_LOB.COPY", 3, 5, false, "kvz_dbms_lob_copy",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_copy(dest_lob text, src_lob text, amount numeric, dest_offset "
+        "numeric DEFAULT 1, src_offset numeric DEFAULT 1) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $kvz$ DECLARE "
+        "piece text; BEGIN IF dest_lob IS NULL OR src_lob IS NULL OR amount IS NULL OR dest_offset IS NULL OR "
+        "src_offset IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) < 1 THEN " KVZ_INVALID_ARGVAL("3")
+        " END IF; IF round(dest_offset) NOT BETWEEN 1 AND 2147483647 THEN " KVZ_INVALID_ARGVAL("4") " END IF; IF "
+        "round(src_offset) NOT BETWEEN 1 AND 2147483647 THEN " KVZ_INVALID_ARGVAL("5") " END IF; piece := "
+        "substr(src_lob, round(src_offset)::integer, least(round(amount), 2147483647)::integer); IF piece = '' THEN "
+        "RETURN dest_lob; END IF; RETURN kvz_dbms_lob_place(dest_lob, piece, round(dest_offset)::bigint); "
+        "END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_copy(dest_lob bytea, src_lob bytea, amount numeric, dest_offset "
+        "numeric DEFAULT 1, src_offset numeric DEFAULT 1) RETURNS bytea LANGUAGE plpgsql IMMUTABLE AS $kvz$ DECLARE "
+        "piece bytea; BEGIN IF dest_lob IS NULL OR src_lob IS NULL OR amount IS NULL OR dest_offset IS NULL OR "
+        "src_offset IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) < 1 THEN " KVZ_INVALID_ARGVAL("3")
+        " END IF; IF round(dest_offset) NOT BETWEEN 1 AND 2147483647 THEN " KVZ_INVALID_ARGVAL("4") " END IF; IF "
+        "round(src_offset) NOT BETWEEN 1 AND 2147483647 THEN " KVZ_INVALID_ARGVAL("5") " END IF; piece := "
+        "substring(src_lob FROM round(src_offset)::integer FOR least(round(amount), 2147483647)::integer); IF "
+        "piece = ''::bytea THEN RETURN dest_lob; END IF; RETURN kvz_dbms_lob_place(dest_lob, piece, "
+        "round(dest_offset)::bigint); END $kvz$;"}},
+      // The amount, an IN OUT argument, becomes how many were erased before the LOB's end.
+      {"DBMS_LOB.ERASE", 2, 3, false, "kvz_dbms_lob_erase",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_erased(lob_loc text, amount numeric, p_offset numeric DEFAULT 1) "
+        "RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset "
+        "IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) < 1 THEN " KVZ_INVALID_ARGVAL("2") " END IF; IF "
+        "round(p_offset) < 1 THEN " KVZ_INVALID_ARGVAL("3") " END IF; RETURN least(round(amount), "
+        "greatest(length(lob_loc) - round(p_offset) + 1, 0)); END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_erased(lob_loc bytea, amount numeric, p_offset numeric DEFAULT 1) "
+        "RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset "
+        "IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) < 1 THEN " KVZ_INVALID_ARGVAL("2") " END IF; IF "
+        "round(p_offset) < 1 THEN " KVZ_INVALID_ARGVAL("3") " END IF; RETURN least(round(amount), "
+        "greatest(octet_length(lob_loc) - round(p_offset) + 1, 0)); END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_erase(lob_loc text, amount numeric, p_offset numeric DEFAULT 1) "
+        "RETURNS text LANGUAGE sql IMMUTABLE AS $kvz$ SELECT CASE WHEN amount > 0 THEN kvz_dbms_lob_place(lob_loc, "
+        "repeat(' ', amount::integer), round(p_offset)::bigint) ELSE lob_loc END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_erase(lob_loc bytea, amount numeric, p_offset numeric DEFAULT 1) "
+        "RETURNS bytea LANGUAGE sql IMMUTABLE AS $kvz$ SELECT CASE WHEN amount > 0 THEN kvz_dbms_lob_place(lob_loc, "
+        "decode(repeat('00', amount::integer), 'hex'), round(p_offset)::bigint) ELSE lob_loc END $kvz$;"}},
+      // The buffer, an OUT argument, takes the piece read, and the amount how long it is; past the end NO_DATA_FOUND.
+      {"DBMS_LOB.READ", 4, 4, false, "kvz_dbms_lob_read",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_read(lob_loc text, amount numeric, p_offset numeric) RETURNS text "
+        "LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset IS NULL THEN "
+        KVZ_VALUE_ERROR " END IF; IF round(amount) NOT BETWEEN 1 AND 32767 THEN " KVZ_INVALID_ARGVAL("2")
+        " END IF; IF round(p_offset) < 1 THEN " KVZ_INVALID_ARGVAL("3") " END IF; IF round(p_offset) > "
+        "length(lob_loc) THEN RAISE no_data_found; END IF; RETURN substr(lob_loc, round(p_offset)::integer, "
+        "round(amount)::integer); END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_read(lob_loc bytea, amount numeric, p_offset numeric) RETURNS bytea "
+        "LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset IS NULL THEN "
+        KVZ_VALUE_ERROR " END IF; IF round(amount) NOT BETWEEN 1 AND 32767 THEN " KVZ_INVALID_ARGVAL("2")
+        " END IF; IF round(p_offset) < 1 THEN " KVZ_INVALID_ARGVAL("3") " END IF; IF round(p_offset) > "
+        "octet_length(lob_loc) THEN RAISE no_data_found; END IF; RETURN substring(lob_loc FROM "
+        "round(p_offset)::integer FOR round(amount)::integer); END $kvz$;"}},
       // A new temporary LOB is empty (not NULL); a freed one is none.
       {"DBMS_LOB.CREATETEMPORARY", 2, 3, false, "", {}},
       {"DBMS_LOB.FREETEMPORARY", 1, 1, false, "", {}},
@@ -241,6 +316,17 @@ std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target) const {
       if (Upper(Trim(ChildText(Holder.parent(), "mode"))) != "OUT") return "of the parameter " + Shown;
       continue;
     }
+    // A copy of another LOB, or a function's result, may be a table's LOB.
+    const auto Foreign = [](const XmlNode& Value) {
+      const std::string T = NodeAttribute(Value, "expr_type");
+      return T == "simple_object_name_t" || (T == "function_t" && !IsOracleBuiltIn(CallName(Value))) ||
+             CallName(Value) == "EMPTY_CLOB" || CallName(Value) == "EMPTY_BLOB";
+    };
+    if (Holder.name() == "variable_name") {
+      if (const XmlNode Initial = Holder.parent().firstChild("default_value"); Initial && Foreign(Initial))
+        return "of " + Shown + ", given another LOB";
+      continue;
+    }
     for (XmlNode A = Holder; A && A.name() != "statement"; A = A.parent()) {
       const std::string AName = A.name();
       if (AName.find("into") != std::string::npos || AName.find("returning") != std::string::npos)
@@ -252,12 +338,7 @@ std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target) const {
         break;
       }
       if (AName == "left") {
-        // A copy of another LOB, or a function's result, may be a table's LOB.
-        const XmlNode Right = A.parent().firstChild("right");
-        const std::string T = NodeAttribute(Right, "expr_type");
-        if (T == "simple_object_name_t" || (T == "function_t" && !IsOracleBuiltIn(CallName(Right))) ||
-            CallName(Right) == "EMPTY_CLOB" || CallName(Right) == "EMPTY_BLOB")
-          return "of " + Shown + ", given another LOB";
+        if (Foreign(A.parent().firstChild("right"))) return "of " + Shown + ", given another LOB";
         break;
       }
     }
@@ -303,11 +384,27 @@ bool TOracleToPostGre::SuppliedProcedureCall(const std::string& UName, const std
     ++FWrites;
     return true;
   }
+  // A variable of the routine of a kind given an OUT value (READ's amount and buffer, ERASE's amount).
+  const auto Variable = [&](std::size_t I, const std::string& Kinds) {
+    return NodeAttribute(Nodes[I], "expr_type") == "simple_object_name_t" && IsPlainTarget(Trim(A[I].PG)) &&
+           FDeclaredTypes.count(ExprName(Nodes[I])) && Kinds.find(ArgumentKind(Nodes[I])) != std::string::npos;
+  };
+  if (UName == "DBMS_LOB.READ") {
+    // Reading changes no LOB: one a query filled too.
+    const char Of = ArgumentKind(Nodes[0]);
+    if ((Of != 'C' && Of != 'L') || !Variable(1, "N") || !Variable(3, Of == 'C' ? "T" : "R"))
+      return Refuse("of arguments other than a LOB, a number variable and a buffer variable");
+    const std::string Buffer = Trim(A[3].PG), Amount = Trim(A[1].PG);
+    WriteBoth(Ora, Buffer + " := " + SuppliedHelpers(UName) + "(" + A[0].PG + ", " + Amount + ", " + A[2].PG + "); " +
+                       Amount + " := " + (Of == 'C' ? "length(" : "octet_length(") + Buffer + ");");
+    return true;
+  }
   // DBMS_LOB: the LOB is the first argument, a variable of the routine given its new value.
   const std::string Target = Trim(A[0].PG);
   std::string Why = UName == "DBMS_LOB.CREATETEMPORARY" || UName == "DBMS_LOB.FREETEMPORARY"
                         ? std::string()
                         : LobTargetRefused(Nodes[0]);
+  if (Why.empty() && UName == "DBMS_LOB.ERASE" && !Variable(1, "N")) Why = "of an amount that is no number variable";
   const char Kind = ArgumentKind(Nodes[0]);
   if (Why.empty() && (NodeAttribute(Nodes[0], "expr_type") != "simple_object_name_t" || !IsPlainTarget(Target) ||
                       !FDeclaredTypes.count(ExprName(Nodes[0])) || (Kind != 'C' && Kind != 'L')))
@@ -318,6 +415,13 @@ bool TOracleToPostGre::SuppliedProcedureCall(const std::string& UName, const std
     Value = Kind == 'C' ? "''::text" : "'\\x'::bytea";
   } else if (UName == "DBMS_LOB.FREETEMPORARY") {
     Value = "NULL";
+  } else if (UName == "DBMS_LOB.ERASE") {
+    // How many are erased first, then the LOB erased by as many.
+    const std::string Amount = Trim(A[1].PG), Offset = A.size() > 2 ? ", " + A[2].PG : std::string();
+    SuppliedHelpers(UName);
+    WriteBoth(Ora, Amount + " := kvz_dbms_lob_erased(" + Target + ", " + Amount + Offset + "); " + Target +
+                       " := kvz_dbms_lob_erase(" + Target + ", " + Amount + Offset + ");");
+    return true;
   } else {
     std::string List;
     for (const TStringResult& R : A) List += (List.empty() ? "" : ", ") + R.PG;

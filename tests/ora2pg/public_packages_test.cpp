@@ -288,6 +288,20 @@ TEST_F(PublicPackagesTest, DbmsLobReadsAndChangesALobAsOracleDoes) {
        "     DBMS_LOB.COMPARE(b, HEXTORAW('0102FF')) = 0 THEN\n"
        "    INSERT INTO res (s, n) VALUES ('same', DBMS_LOB.GETLENGTH(b));\n  END IF;\nEND;",
        "SELECT s || ',' || trim_scale(n) FROM res", "same,3"},
+      {"WRITE, COPY and ERASE, filling up to their offset",
+       "DECLARE\n  v CLOB := 'abcdef';\n  w CLOB := 'xy';\n  a NUMBER := 10;\nBEGIN\n"
+       "  DBMS_LOB.WRITE(v, 2, 3, 'XYZ');\n  INSERT INTO res (s) VALUES ('1[' || v || ']');\n"
+       "  DBMS_LOB.WRITE(w, 1, 5, 'Q');\n  INSERT INTO res (s) VALUES ('2[' || w || ']');\n"
+       "  DBMS_LOB.COPY(v, 'klmn', 100, 5, 2);\n  INSERT INTO res (s) VALUES ('3[' || v || ']');\n"
+       "  DBMS_LOB.ERASE(v, a, 4);\n  INSERT INTO res (s, n) VALUES ('4[' || v || ']', a);\nEND;",
+       "SELECT string_agg(s || coalesce(':' || trim_scale(n), ''), ',' ORDER BY s) FROM res",
+       "1[abXYef],2[xy  Q],3[abXYlmn],4[abX    ]:4"},
+      {"READ in pieces up to the end",
+       "DECLARE\n  v CLOB := 'abcdefg';\n  buf VARCHAR2(10);\n  amt NUMBER;\n  pos NUMBER := 1;\nBEGIN\n  LOOP\n"
+       "    amt := 3;\n    DBMS_LOB.READ(v, amt, pos, buf);\n    INSERT INTO res (s, n) VALUES (buf, amt);\n"
+       "    pos := pos + amt;\n  END LOOP;\nEXCEPTION\n  WHEN NO_DATA_FOUND THEN\n"
+       "    INSERT INTO res (s, n) VALUES ('end', pos);\nEND;",
+       "SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res", "abc:3,def:3,end:8,g:1"},
       {"errors of a NULL LOB and of arguments out of range",
        "DECLARE\n  v CLOB;\n  w CLOB := 'ab';\nBEGIN\n  BEGIN\n    DBMS_LOB.APPEND(v, 'x');\n  EXCEPTION\n"
        "    WHEN VALUE_ERROR THEN\n      INSERT INTO res (s, n) VALUES ('append', SQLCODE);\n  END;\n  BEGIN\n"
@@ -322,6 +336,9 @@ TEST_F(PublicPackagesTest, DbmsLobReadsAndChangesALobAsOracleDoes) {
       {"a copy of another LOB",
        "DECLARE\n  v CLOB := 'a';\n  w CLOB;\nBEGIN\n  w := v;\n  DBMS_LOB.TRIM(w, 0);\nEND;",
        {"DBMS_LOB.TRIM of W, given another LOB at line 6"}},
+      {"a function's result",
+       "DECLARE\n  w CLOB := lobs.build(1);\nBEGIN\n  DBMS_LOB.ERASE(w, 1);\nEND;",
+       {"DBMS_LOB.ERASE of W, given another LOB at line 4"}},
       {"a text", "DECLARE\n  v VARCHAR2(10) := 'a';\nBEGIN\n  DBMS_LOB.APPEND(v, 'b');\nEND;",
        {"DBMS_LOB.APPEND of V, no CLOB or BLOB variable at line 4"}},
       {"named arguments",
