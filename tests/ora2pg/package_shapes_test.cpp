@@ -127,6 +127,7 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameApartByTheKindsOfTheirTextsAreCalledA
       "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n"
       "    v_s VARCHAR2(20) := 'v';\n    v_c CLOB := 'c';\n    v_n NUMBER := -1;\n    v_b BOOLEAN := TRUE;\n"
       "    CURSOR c_one IS SELECT 1 FROM dual;\n    v_one NUMBER;\n    v_r VARCHAR2(100);\n"
+      "    v_nv NVARCHAR2(10) := 'nv';\n    v_nc NCLOB := 'nc';\n"
       "  BEGIN\n"
       "    IF k = 1 THEN\n      RETURN show('x');\n"
       "    ELSIF k = 2 THEN\n      RETURN show(v_s);\n"
@@ -147,7 +148,8 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameApartByTheKindsOfTheirTextsAreCalledA
       "    ELSIF k = 17 THEN\n"
       "      OPEN c_one;\n      FETCH c_one INTO v_one;\n      v_r := same('cursor', TRUE, c_one%FOUND);\n"
       "      CLOSE c_one;\n      RETURN v_r;\n"
-      "    ELSIF k = 18 THEN\n      RETURN same('condition', v_n < 0, 1 = 1);\n"
+      "    ELSIF k = 18 THEN\n      RETURN same('condition', v_n < 0, 1 = 1);\n"      "    ELSIF k = 19 THEN\n      RETURN show(v_nv);\n"
+      "    ELSIF k = 20 THEN\n      RETURN show(v_nc);\n"
       "    END IF;\n    RETURN NULL;\n  END;\n"
       "END pkg_k;");
   const struct {
@@ -172,6 +174,8 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameApartByTheKindsOfTheirTextsAreCalledA
       {16, "calls text passed"},   // results of a function returning a VARCHAR2
       {17, "boolean cursor text passed"},   // a cursor's %FOUND
       {18, "boolean condition text passed"},  // conditions
+      {19, "text nv"},             // an NVARCHAR2 is of VARCHAR2's family
+      {20, "lob nc"},              // an NCLOB of CLOB's
   };
   for (const auto& C : Cases)
     EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_K_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
