@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 using namespace ora2pg;
 using pf::xml::XmlNode;
@@ -305,6 +306,7 @@ std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target) const {
   // Oracle's LOB variable is a locator: one a query, a call or a copy filled may stand for a table's LOB, which
   // Oracle changes in place. Only one the routine made (of a text, or a temporary one) is the value it holds.
   std::vector<XmlNode> ToRead{Scope};
+  bool Declared = false;
   while (!ToRead.empty()) {
     const XmlNode N = ToRead.back();
     ToRead.pop_back();
@@ -314,15 +316,23 @@ std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target) const {
     const XmlNode Holder = N.parent();
     if (Holder.name() == "name" && Holder.parent().name() == "parameter_declaration") {
       if (Upper(Trim(ChildText(Holder.parent(), "mode"))) != "OUT") return "of the parameter " + Shown;
+      Declared = true;
       continue;
     }
-    // A copy of another LOB, or a function's result, may be a table's LOB.
-    const auto Foreign = [](const XmlNode& Value) {
+    // Only a value made anew is no table's LOB: a literal, texts joined, a built-in computing a new value. A copy of
+    // another LOB, a function's result, or a built-in or CASE choosing one of its arguments may be one.
+    const auto Foreign = [](XmlNode Value) {
+      while (NodeAttribute(Value, "expr_type") == "parenthesis_t")
+        Value = Value.firstChild("parenthesis_expr").firstChild("first_expr");
       const std::string T = NodeAttribute(Value, "expr_type");
-      return T == "simple_object_name_t" || (T == "function_t" && !IsOracleBuiltIn(CallName(Value))) ||
-             CallName(Value) == "EMPTY_CLOB" || CallName(Value) == "EMPTY_BLOB";
+      if (T == "simple_constant_t" || T == "concatenate_t") return false;
+      static const std::set<std::string> Choosing{"NVL",   "NVL2",  "COALESCE",   "DECODE",    "GREATEST",
+                                                  "LEAST", "NULLIF", "EMPTY_CLOB", "EMPTY_BLOB"};
+      const std::string F = CallName(Value);
+      return T != "function_t" || !IsOracleBuiltIn(F) || Choosing.count(F) > 0;
     };
     if (Holder.name() == "variable_name") {
+      Declared = true;
       if (const XmlNode Initial = Holder.parent().firstChild("default_value"); Initial && Foreign(Initial))
         return "of " + Shown + ", given another LOB";
       continue;
@@ -343,6 +353,8 @@ std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target) const {
       }
     }
   }
+  // One of the routine around, whose statements may fill it from a table.
+  if (!Declared) return "of " + Shown + ", a variable of the routine around";
   return {};
 }
 

@@ -336,6 +336,13 @@ TEST_F(PublicPackagesTest, DbmsLobReadsAndChangesALobAsOracleDoes) {
       {"a copy of another LOB",
        "DECLARE\n  v CLOB := 'a';\n  w CLOB;\nBEGIN\n  w := v;\n  DBMS_LOB.TRIM(w, 0);\nEND;",
        {"DBMS_LOB.TRIM of W, given another LOB at line 6"}},
+      {"a LOB chosen by NVL",
+       "DECLARE\n  v CLOB;\n  w CLOB := 'a';\nBEGIN\n  v := NVL(w, 'b');\n  DBMS_LOB.APPEND(v, 'c');\nEND;",
+       {"DBMS_LOB.APPEND of V, given another LOB at line 6"}},
+      {"a variable of the routine around",
+       "CREATE OR REPLACE PROCEDURE kvz_outer IS\n  v CLOB := 'a';\n  PROCEDURE add_one IS\n  BEGIN\n"
+       "    DBMS_LOB.APPEND(v, 'x');\n  END;\nBEGIN\n  add_one;\nEND;",
+       {"DBMS_LOB.APPEND of V, a variable of the routine around at line 5"}},
       {"a function's result",
        "DECLARE\n  w CLOB := lobs.build(1);\nBEGIN\n  DBMS_LOB.ERASE(w, 1);\nEND;",
        {"DBMS_LOB.ERASE of W, given another LOB at line 4"}},
