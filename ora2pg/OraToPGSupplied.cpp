@@ -22,6 +22,19 @@ namespace {
 #define KVZ_INVALID_ARGVAL(N)                                                                                        \
   "RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = 'ORA-21560: argument " N " is null, invalid, or out of range';"
 
+// A piece put at an offset of a LOB (1 the first), the LOB filled up to it with blanks or zero bytes where it ends
+// before: what WRITE, COPY and ERASE write.
+constexpr const char* kPlaceText =
+    "CREATE OR REPLACE FUNCTION kvz_dbms_lob_place(lob_loc text, piece text, at bigint) RETURNS text LANGUAGE sql "
+    "IMMUTABLE AS $kvz$ SELECT CASE WHEN length(lob_loc) >= at - 1 THEN substr(lob_loc, 1, (at - 1)::integer) ELSE "
+    "lob_loc || repeat(' ', (at - 1 - length(lob_loc))::integer) END || piece || substr(lob_loc, (at + "
+    "length(piece))::integer) $kvz$;";
+constexpr const char* kPlaceBytes =
+    "CREATE OR REPLACE FUNCTION kvz_dbms_lob_place(lob_loc bytea, piece bytea, at bigint) RETURNS bytea LANGUAGE "
+    "sql IMMUTABLE AS $kvz$ SELECT CASE WHEN octet_length(lob_loc) >= at - 1 THEN substring(lob_loc FROM 1 FOR (at - "
+    "1)::integer) ELSE lob_loc || decode(repeat('00', (at - 1 - octet_length(lob_loc))::integer), 'hex') END || "
+    "piece || substring(lob_loc FROM (at + octet_length(piece))::integer) $kvz$;";
+
 // One routine: its Oracle name, how many arguments it takes, whether it is a function, the helper's PostgreSQL name
 // (empty where the form is written in place), and the helper's definitions (one per LOB type).
 struct TSupplied {
@@ -158,14 +171,7 @@ const std::vector<TSupplied>& SuppliedRoutines() {
       // WRITE, COPY and ERASE put a piece at an offset, the LOB filled up to it with blanks (a BLOB with zero
       // bytes) where it ends before.
       {"DBMS_LOB.WRITE", 4, 4, false, "kvz_dbms_lob_write",
-       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_place(lob_loc text, piece text, at bigint) RETURNS text LANGUAGE "
-        "sql IMMUTABLE AS $kvz$ SELECT CASE WHEN length(lob_loc) >= at - 1 THEN substr(lob_loc, 1, (at - 1)::integer) "
-        "ELSE lob_loc || repeat(' ', (at - 1 - length(lob_loc))::integer) END || piece || substr(lob_loc, (at + "
-        "length(piece))::integer) $kvz$;",
-        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_place(lob_loc bytea, piece bytea, at bigint) RETURNS bytea LANGUAGE "
-        "sql IMMUTABLE AS $kvz$ SELECT CASE WHEN octet_length(lob_loc) >= at - 1 THEN substring(lob_loc FROM 1 FOR "
-        "(at - 1)::integer) ELSE lob_loc || decode(repeat('00', (at - 1 - octet_length(lob_loc))::integer), 'hex') "
-        "END || piece || substring(lob_loc FROM (at + octet_length(piece))::integer) $kvz$;",
+       {kPlaceText, kPlaceBytes,
         "CREATE OR REPLACE FUNCTION kvz_dbms_lob_write(lob_loc text, amount numeric, p_offset numeric, buffer text) "
         "RETURNS text LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset IS "
         "NULL OR buffer IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) NOT BETWEEN 1 AND least(32767, "
@@ -180,7 +186,8 @@ const std::vector<TSupplied>& SuppliedRoutines() {
         "substring(buffer FROM 1 FOR round(amount)::integer), round(p_offset)::bigint); END $kvz$;"}},
       // An amount past the source's end copies up to it.
       {"DBMS_LOB.COPY", 3, 5, false, "kvz_dbms_lob_copy",
-       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_copy(dest_lob text, src_lob text, amount numeric, dest_offset "
+       {kPlaceText, kPlaceBytes,
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_copy(dest_lob text, src_lob text, amount numeric, dest_offset "
         "numeric DEFAULT 1, src_offset numeric DEFAULT 1) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $kvz$ DECLARE "
         "piece text; BEGIN IF dest_lob IS NULL OR src_lob IS NULL OR amount IS NULL OR dest_offset IS NULL OR "
         "src_offset IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) < 1 THEN " KVZ_INVALID_ARGVAL("3")
@@ -200,7 +207,8 @@ const std::vector<TSupplied>& SuppliedRoutines() {
         "round(dest_offset)::bigint); END $kvz$;"}},
       // The amount, an IN OUT argument, becomes how many were erased before the LOB's end.
       {"DBMS_LOB.ERASE", 2, 3, false, "kvz_dbms_lob_erase",
-       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_erased(lob_loc text, amount numeric, p_offset numeric DEFAULT 1) "
+       {kPlaceText, kPlaceBytes,
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_erased(lob_loc text, amount numeric, p_offset numeric DEFAULT 1) "
         "RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset "
         "IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) < 1 THEN " KVZ_INVALID_ARGVAL("2") " END IF; IF "
         "round(p_offset) < 1 THEN " KVZ_INVALID_ARGVAL("3") " END IF; RETURN least(round(amount), "

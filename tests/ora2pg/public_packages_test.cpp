@@ -296,6 +296,15 @@ TEST_F(PublicPackagesTest, DbmsLobReadsAndChangesALobAsOracleDoes) {
        "  DBMS_LOB.ERASE(v, a, 4);\n  INSERT INTO res (s, n) VALUES ('4[' || v || ']', a);\nEND;",
        "SELECT string_agg(s || coalesce(':' || trim_scale(n), ''), ',' ORDER BY s) FROM res",
        "1[abXYef],2[xy  Q],3[abXYlmn],4[abX    ]:4"},
+      {"COPY alone, of a BLOB, filling up to its offset with zero bytes",
+       "DECLARE\n  b BLOB := HEXTORAW('0102');\nBEGIN\n"
+       "  DBMS_LOB.COPY(b, HEXTORAW('FF'), 1, 4);\n  IF b = HEXTORAW('010200FF') THEN\n"
+       "    INSERT INTO res (s) VALUES ('copied');\n  END IF;\nEND;",
+       "SELECT s FROM res", "copied"},
+      {"ERASE alone, of a BLOB",
+       "DECLARE\n  c BLOB := HEXTORAW('AABBCC');\n  a NUMBER := 5;\nBEGIN\n  DBMS_LOB.ERASE(c, a, 2);\n"
+       "  IF c = HEXTORAW('AA0000') THEN\n    INSERT INTO res (s, n) VALUES ('erased', a);\n  END IF;\nEND;",
+       "SELECT s || ':' || trim_scale(n) FROM res", "erased:2"},
       {"READ in pieces up to the end",
        "DECLARE\n  v CLOB := 'abcdefg';\n  buf VARCHAR2(10);\n  amt NUMBER;\n  pos NUMBER := 1;\nBEGIN\n  LOOP\n"
        "    amt := 3;\n    DBMS_LOB.READ(v, amt, pos, buf);\n    INSERT INTO res (s, n) VALUES (buf, amt);\n"
