@@ -49,18 +49,12 @@ const std::vector<TSupplied>& SuppliedRoutines() {
   static const std::vector<TSupplied> Rows{
       // DBMS_RANDOM: PostgreSQL's generator of the session, seeded by setseed.
       {"DBMS_RANDOM.VALUE", 0, 2, true, "kvz_dbms_random_value",
-       {"CREATE OR REPLACE FUNCTION kvz_dbms_random_value() RETURNS numeric LANGUAGE sql VOLATILE AS "
-        "$kvz$ SELECT random()::numeric $kvz$;",
-        "CREATE OR REPLACE FUNCTION kvz_dbms_random_value(low numeric, high numeric) RETURNS numeric LANGUAGE sql "
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_random_value(low numeric, high numeric) RETURNS numeric LANGUAGE sql "
         "VOLATILE AS $kvz$ SELECT low + (high - low) * random()::numeric $kvz$;"}},
-      // Box and Muller's transform of two uniform values: one of the standard normal distribution.
-      {"DBMS_RANDOM.NORMAL", 0, 0, true, "kvz_dbms_random_normal",
-       {"CREATE OR REPLACE FUNCTION kvz_dbms_random_normal() RETURNS numeric LANGUAGE sql VOLATILE AS "
-        "$kvz$ SELECT (sqrt(-2 * ln(1 - random())) * cos(2 * pi() * random()))::numeric $kvz$;"}},
-      // A whole number of [-2^31, 2^31).
-      {"DBMS_RANDOM.RANDOM", 0, 0, true, "kvz_dbms_random_random",
-       {"CREATE OR REPLACE FUNCTION kvz_dbms_random_random() RETURNS numeric LANGUAGE sql VOLATILE AS "
-        "$kvz$ SELECT floor(random() * 4294967296)::numeric - 2147483648 $kvz$;"}},
+      // Box and Muller's transform of two uniform values (SuppliedInPlace): one of the standard normal distribution.
+      {"DBMS_RANDOM.NORMAL", 0, 0, true, "", {}},
+      // A whole number of [-2^31, 2^31) (SuppliedInPlace).
+      {"DBMS_RANDOM.RANDOM", 0, 0, true, "", {}},
       // The option's first letter in either case: U upper-case letters, L lower-case, A both, X upper-case letters
       // and digits, P any printable character; any other (NULL too) upper-case letters. A length is rounded, at
       // most 4000; none is the empty text, Oracle's NULL.
@@ -282,6 +276,10 @@ bool TOracleToPostGre::SuppliedFunctionCall(const std::string& UName, const std:
     MarkNotTranslated(UName + " with named arguments", FCurrentLine);
     return true;
   }
+  if (Args.empty()) {
+    R.PG = SuppliedInPlace(UName);
+    return true;
+  }
   std::string List;
   for (const std::string& A : Args) List += (List.empty() ? "" : ", ") + A;
   R.PG = SuppliedHelpers(UName) + "(" + List + ")";
@@ -298,6 +296,14 @@ std::string TOracleToPostGre::SuppliedNameRead(const std::string& UName) {
   if (const auto C = Constants.find(UName); C != Constants.end()) return C->second;
   const TSupplied* S = SuppliedRoutine(UName);
   if (!S || !S->Function || S->Least > 0) return {};
+  return SuppliedInPlace(UName);
+}
+
+std::string TOracleToPostGre::SuppliedInPlace(const std::string& UName) {
+  // The functions of no arguments are written where they stand: a query standing alone creates nothing first.
+  if (UName == "DBMS_RANDOM.VALUE") return "random()::numeric";
+  if (UName == "DBMS_RANDOM.NORMAL") return "(sqrt(-2 * ln(1 - random())) * cos(2 * pi() * random()))::numeric";
+  if (UName == "DBMS_RANDOM.RANDOM") return "(floor(random() * 4294967296)::numeric - 2147483648)";
   return SuppliedHelpers(UName) + "()";
 }
 

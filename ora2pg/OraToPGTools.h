@@ -105,6 +105,8 @@ public:
   bool SuppliedProcedureCall(const std::string& UName, const std::string& Written, const pf::xml::XmlNode& ArgList);
   // A function of no arguments read by its name alone (DBMS_RANDOM.VALUE): its PostgreSQL form, empty for none.
   std::string SuppliedNameRead(const std::string& UName);
+  // A call of a function of the two packages without arguments, as written where it stands.
+  std::string SuppliedInPlace(const std::string& UName);
   // The helper functions of the routine created before the unit; the name of its helper.
   std::string SuppliedHelpers(const std::string& UName);
   // Why a LOB a routine changes in place cannot be the value its variable holds (empty when it can): it is no

@@ -224,6 +224,10 @@ TEST_F(PublicPackagesTest, DbmsRandomGivesValuesOfOraclesRangesAndASeedRepeatsTh
        "DECLARE\n  v VARCHAR2(32767);\nBEGIN\n  v := DBMS_RANDOM.STRING('x', 5000);\n"
        "  INSERT INTO res (n) VALUES (LENGTH(v));\nEND;",
        "SELECT trim_scale(n)::text FROM res", "4000"},
+      {"in a query standing alone",
+       "SELECT CASE WHEN DBMS_RANDOM.VALUE < 1 AND DBMS_RANDOM.RANDOM < 2147483648 AND DBMS_RANDOM.NORMAL() < 100 "
+       "THEN 'ok' END FROM dual",
+       "", "ok"},
       {"SEED of a number repeats", Seeded("42", "SEED", "43"), "SELECT s || ',' || (n >= 0 AND n < 1) FROM res",
        "same,true"},
       {"SEED of a text repeats", Seeded("'abc'", "SEED", "'abd'"), "SELECT s FROM res", "same"},
