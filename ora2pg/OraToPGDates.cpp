@@ -135,6 +135,8 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
     if (Name == "SYSDATE" || Name == "SYSTIMESTAMP" || Name == "CURRENT_DATE" || Name == "CURRENT_TIMESTAMP" ||
         Name == "LOCALTIMESTAMP")
       return ValueKind::Date;
+    if (Name == "DBMS_RANDOM.VALUE" || Name == "DBMS_RANDOM.NORMAL" || Name == "DBMS_RANDOM.RANDOM")
+      return ValueKind::Number;
     // A name in a query keeps the kind it was first found of: what declares it does not change while its statement
     // is written (but for a field whose kind is being found, read apart).
     const bool Keep = At.Scope && FFieldsResolved.empty() && Name != "LEVEL";
@@ -195,7 +197,9 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
         F == "TO_TIMESTAMP_TZ")
       return ValueKind::Date;
     if (F == "MONTHS_BETWEEN" || F == "LENGTH" || F == "TO_NUMBER" || F == "COUNT" || F == "ABS" ||
-        F == "MOD" || F == "FLOOR" || F == "CEIL" || F == "INSTR")
+        F == "MOD" || F == "FLOOR" || F == "CEIL" || F == "INSTR" || F == "DBMS_LOB.GETLENGTH" ||
+        F == "DBMS_LOB.INSTR" || F == "DBMS_LOB.COMPARE" || F == "DBMS_RANDOM.VALUE" || F == "DBMS_RANDOM.NORMAL" ||
+        F == "DBMS_RANDOM.RANDOM")
       return ValueKind::Number;
     if (F == "NUMTODSINTERVAL" || F == "NUMTOYMINTERVAL") return ValueKind::Interval;
     // The aggregates and windows that give one of their values: its kind.

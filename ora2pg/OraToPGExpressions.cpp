@@ -260,7 +260,7 @@ bool IsPlainName(const std::string& PG) {
 // Built-ins whose result is text whatever their arguments.
 bool GivesText(const std::string& Name) {
   static const std::set<std::string> Names = {"UPPER", "LOWER", "TO_CHAR", "INITCAP", "CHR", "USER",
-                                              "SYS_CONNECT_BY_PATH"};
+                                              "SYS_CONNECT_BY_PATH", "DBMS_RANDOM.STRING"};
   return MayGiveEmptyText(Name) || Names.count(Name) > 0;
 }
 
@@ -466,9 +466,13 @@ void TOracleToPostGre::MarkIfResolvedNowhere(const std::string& Name) {
 }
 
 const TOracleToPostGre::TServerRoutine::TSignature* TOracleToPostGre::ServerRoutineCalled(
-    const std::string& Called, const std::string& PGName, const std::vector<std::string>& Names, std::size_t Count) {
+    const std::string& Called, const std::string& PGName, const std::vector<std::string>& Names,
+    const std::vector<XmlNode>& Nodes, std::vector<std::string>& Casts) {
+  const std::size_t Count = Nodes.size();
+  Casts.assign(Count, std::string());
   const TServerRoutine& S = ServerRoutine(PGName);
   std::vector<const TServerRoutine::TSignature*> Fit;
+  std::vector<std::vector<std::size_t>> Places;  // per routine that takes the call, each argument's parameter
   std::string Missing;
   for (const TServerRoutine::TSignature& R : S.Routines) {
     // The arguments the call gives: a function's result first, then by position until the first named one.
@@ -476,12 +480,14 @@ const TOracleToPostGre::TServerRoutine::TSignature* TOracleToPostGre::ServerRout
     std::vector<bool> Given(R.Names.size(), false);
     bool Takes = Lead + Count <= R.Names.size();
     for (std::size_t I = 0; I < Lead && I < Given.size(); ++I) Given[I] = true;
+    std::vector<std::size_t> Place;
     for (std::size_t I = 0; Takes && I < Count; ++I) {
       std::size_t At = Lead + I;
       if (I < Names.size() && !Names[I].empty())
         At = std::find(R.Names.begin(), R.Names.end(), Lower(Trim(Names[I]))) - R.Names.begin();
       Takes = At < Given.size() && !Given[At];
       if (Takes) Given[At] = true;
+      Place.push_back(At);
     }
     // A routine without parameters, or of one OUT parameter, takes a stand-in one, which the call gives NULL.
     if (Takes && !Given.empty() && R.Names.back() == "fakeparam") Given.back() = true;
@@ -491,9 +497,28 @@ const TOracleToPostGre::TServerRoutine::TSignature* TOracleToPostGre::ServerRout
         Takes = false;
         Missing = R.Names[I];
       }
-    if (Takes) Fit.push_back(&R);
+    if (Takes) Fit.push_back(&R), Places.push_back(Place);
   }
   if (Fit.size() == 1) return Fit.front();
+  // Of several, the one PL/SQL would pick by the kinds of the values; each value cast to its parameter's type where
+  // another routine's differs, which leaves PostgreSQL no other to pick.
+  if (Fit.size() > 1) {
+    std::vector<char> Kinds;
+    for (const XmlNode& N : Nodes) Kinds.push_back(N ? ArgumentKind(N) : '?');
+    std::vector<std::vector<char>> Wants;
+    for (std::size_t R = 0; R < Fit.size(); ++R) {
+      Wants.emplace_back();
+      for (const std::size_t At : Places[R]) Wants.back().push_back(KindOfServerType(Fit[R]->Types[At]));
+    }
+    if (const int Best = ClosestRoutine(Kinds, Wants); Best >= 0) {
+      for (std::size_t I = 0; I < Count; ++I) {
+        const std::string& Mine = Fit[Best]->Types[Places[Best][I]];
+        for (std::size_t R = 0; R < Fit.size(); ++R)
+          if (Fit[R]->Types[Places[R][I]] != Mine) Casts[I] = Mine;
+      }
+      return Fit[Best];
+    }
+  }
   MarkNotTranslated(Fit.size() > 1 ? "call of " + Called + " that several routines of its name the server holds take"
                     : S.Count == 1 && !Missing.empty()
                         ? "call of " + Called + " without an argument for " + Missing
@@ -553,7 +578,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   std::string PadKind = Kind;
   FHeldCall = nullptr;
   if (FFoundOnServer && Declared == FRoutineParams.end()) {
-    FHeldCall = Held = ServerRoutineCalled(Called, PGName, Names, Args.size());
+    FHeldCall = Held = ServerRoutineCalled(Called, PGName, Names, Nodes, Casts);
     PGParams = Held && !Held->Names.empty() && Held->Names.back() == "fakeparam"
                    ? static_cast<int>(Held->Names.size())
                    : 0;
@@ -571,7 +596,9 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
       else if (Type == "numeric" && NodeAttribute(Nodes[I], "expr_type") != "simple_constant_t" &&
                TextOperand(Nodes[I]))
         Args[I] = "(" + Args[I] + ")::numeric";
+      if (I < Casts.size() && !Casts[I].empty()) Args[I] = "(" + Args[I] + ")::" + Casts[I];
     }
+    Casts.clear();
   }
   if (const auto Overloads = FOverloads.find(Upper(PGName)); Overloads != FOverloads.end() &&
                                                              Overloads->second.size() > 1) {
@@ -1032,6 +1059,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // A built-in of Oracle's without a proven rule is not written as it stands.
       if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName)) {
         MarkNotTranslated("built-in " + UName + " without a proven rule", FCurrentLine);
+      } else if (IsOracleSuppliedRoutine(UName) && SuppliedFunctionCall(UName, Written, ArgNames, R)) {
+        return R;
       } else if (IsOracleSuppliedRoutine(UName)) {
         MarkNotTranslated("Oracle's package routine " + UName + " without a proven rule", FCurrentLine);
       } else if (IsOracleBuiltIn(UName) && !FLocalRoutines.count(UName) && FMarkers.count() == MarkersAtCall) {
@@ -2204,6 +2233,10 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const XmlNode Part = O.firstChild("part_name");
   R.Ora = R.PG = F.text();
   if (ObjType == "unknown" || ObjType == "column") R.PG = MapOraName(R.Ora);
+  if (const std::string Read = SuppliedNameRead(Upper(R.Ora)); !Read.empty()) {
+    R.PG = Read;
+    return R;
+  }
   if (IsOracleSuppliedRoutine(Upper(R.Ora)))
     MarkNotTranslated("Oracle's package routine " + Upper(R.Ora) + " without a proven rule", FCurrentLine);
   // A SQL statement standing alone reads the clock once, at its start, for all its reads of SYSDATE or SYSTIMESTAMP.

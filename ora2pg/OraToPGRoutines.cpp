@@ -978,7 +978,8 @@ void TOracleToPostGre::RecordUnitAhead(const XmlNode& Routine, const std::string
   const int PGParams = Function ? (Params > 0 ? Params + 1 : 2) : (Params == 1 && Outs == 1) ? 2 : Params;
   FTextRoutines[Upper(Name)] = {Name, PGParams, Function ? "FUNCTION" : "PROCEDURE"};
   RecordOutParameters(Name, List);
-  RecordDeclaration(Name, Name, ParameterDecls(Routine), PGParams, Function, false);
+  RecordDeclaration(Name, Name, ParameterDecls(Routine), PGParams, Function, false,
+                    Function ? ChildText(Routine.firstChild("return_datatype"), "value") : std::string());
   while (FOraOutput.count() > Ora) FOraOutput.remove(FOraOutput.count() - 1);
   while (FPGOutput.count() > PG) FPGOutput.remove(FPGOutput.count() - 1);
   while (FMarkers.count() > Markers) FMarkers.remove(FMarkers.count() - 1);
@@ -1030,7 +1031,8 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
     }
     if (!FWritingNested && !Uncreated) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
     RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-    if (!Uncreated) RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false);
+    if (!Uncreated)
+      RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false, RetType);
     return;
   }
   FCurrentFunctionName = Name;
@@ -1084,7 +1086,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-  if (!Uncreated) RecordDeclaration(Name, PGName, Decls, PGParams, true, true);
+  if (!Uncreated) RecordDeclaration(Name, PGName, Decls, PGParams, true, true, RetType);
   RecordSharedVariables(Name, PGName, Declared);
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
@@ -1425,11 +1427,15 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
 namespace {
 
 // The kind of value a parameter of an Oracle type takes, as PL/SQL tells declarations of one name apart: 'B',
-// 'N', 'T', 'D'; '?' for a type the text does not show (anchored to a column, a record, a collection).
+// 'N', 'T' (VARCHAR2's family: CHAR, NVARCHAR2, LONG too), 'C' (CLOB, NCLOB), 'D', 'L' (BLOB), 'R' (RAW); '?' for
+// a type the text does not show (anchored to a column, a record, a collection).
 char KindOfType(const std::string& OraType) {
   const std::string U = Upper(NoBlanks(OraType));
   if (U.empty() || Contains(U, "%")) return '?';
   if (U == "BOOLEAN") return 'B';
+  if (StartsWith(U, "CLOB") || StartsWith(U, "NCLOB")) return 'C';
+  if (StartsWith(U, "BLOB")) return 'L';
+  if (StartsWith(U, "RAW") || StartsWith(U, "LONGRAW")) return 'R';
   if (TextType(U)) return 'T';
   bool Scale = false;
   if (IsNumericType(U, Scale)) return 'N';
@@ -1438,6 +1444,20 @@ char KindOfType(const std::string& OraType) {
     if (StartsWith(U, P)) return 'N';
   if (StartsWith(U, "DATE") || StartsWith(U, "TIMESTAMP")) return 'D';
   return '?';
+}
+
+// How far PL/SQL goes to give an argument of kind Arg to a parameter of kind Param: 0 the same family (or a kind
+// the text does not show), 1 between a text and a CLOB, 2 by another implicit conversion (a number or a date and a
+// text); -1 where Oracle converts none.
+int ConversionDistance(char Arg, char Param) {
+  if (Arg == '?' || Param == '?' || Arg == Param) return 0;
+  if (Arg == 't') return Param == 'T' || Param == 'C' ? 0 : Param == 'N' || Param == 'D' ? 2 : -1;
+  const auto Is = [&](char A, char P) { return Arg == A && Param == P; };
+  if (Is('T', 'C') || Is('C', 'T')) return 1;
+  if (Is('T', 'N') || Is('N', 'T') || Is('T', 'D') || Is('D', 'T') || Is('T', 'R') || Is('R', 'T') || Is('R', 'L') ||
+      Is('L', 'R'))
+    return 2;
+  return -1;
 }
 
 // The PostgreSQL type a parameter of an Oracle type has in a function's signature (which keeps no length nor
@@ -1454,6 +1474,48 @@ std::string SignatureType(const std::string& OraType) {
 
 }  // namespace
 
+int ora2pg::ClosestRoutine(const std::vector<char>& Kinds, const std::vector<std::vector<char>>& Wants) {
+  // Per routine that takes every value, how far each goes.
+  std::vector<std::size_t> Fit;
+  std::vector<std::vector<int>> Distance(Wants.size());
+  for (std::size_t R = 0; R < Wants.size(); ++R) {
+    bool Takes = true;
+    for (std::size_t I = 0; I < Kinds.size() && Takes; ++I) {
+      Distance[R].push_back(ConversionDistance(Kinds[I], I < Wants[R].size() ? Wants[R][I] : '?'));
+      Takes = Distance[R].back() >= 0;
+    }
+    if (Takes) Fit.push_back(R);
+  }
+  if (Fit.empty()) return -1;
+  // PL/SQL takes the one whose every value goes no further than in any other, one of them less far; a value of a
+  // kind the text does not show tells none from another that wants another kind.
+  const auto Closer = [&](std::size_t A, std::size_t B) {
+    bool Less = false;
+    for (std::size_t I = 0; I < Kinds.size(); ++I) {
+      const char WA = Wants[A][I], WB = Wants[B][I];
+      if ((Kinds[I] == '?' || WA == '?' || WB == '?') && WA != WB) return false;
+      if (Distance[A][I] > Distance[B][I]) return false;
+      Less = Less || Distance[A][I] < Distance[B][I];
+    }
+    return Less;
+  };
+  for (const std::size_t A : Fit)
+    if (std::all_of(Fit.begin(), Fit.end(), [&](std::size_t B) { return A == B || Closer(A, B); }))
+      return static_cast<int>(A);
+  return Fit.size() == 1 ? static_cast<int>(Fit.front()) : -2;
+}
+
+char ora2pg::KindOfServerType(const std::string& Type) {
+  const std::string T = Lower(Trim(Type.substr(0, Type.find('('))));
+  if (T == "boolean") return 'B';
+  if (T == "text") return 'C';
+  if (T == "character varying" || T == "character" || T == "varchar" || T == "bpchar") return 'T';
+  if (T == "numeric" || T == "integer" || T == "bigint" || T == "smallint" || T == "double precision" || T == "real")
+    return 'N';
+  if (StartsWith(T, "timestamp") || T == "date") return 'D';
+  return '?';
+}
+
 std::vector<std::string> TOracleToPostGre::SignatureOf(const TOverload& O) {
   std::vector<std::string> Types;
   if (O.Function) Types.push_back("");
@@ -1464,10 +1526,10 @@ std::vector<std::string> TOracleToPostGre::SignatureOf(const TOverload& O) {
 
 void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::string& PGName,
                                          const std::vector<TParamDecl>& Decls, int PGParams, bool Function,
-                                         bool Definition) {
+                                         bool Definition, const std::string& Returns) {
   FRoutineParams[Upper(PGName)] = Decls;
   const auto OuterOuts = FRoutineOuts.find(Upper(PGName));
-  TOverload New{Decls, PGParams, Function, OuterOuts != FRoutineOuts.end() && !OuterOuts->second.empty()};
+  TOverload New{Decls, PGParams, Function, OuterOuts != FRoutineOuts.end() && !OuterOuts->second.empty(), Returns};
   const auto Same = [&](const TOverload& O) {
     if (O.Function != New.Function || O.Decls.size() != New.Decls.size()) return false;
     for (std::size_t I = 0; I < O.Decls.size(); ++I)
@@ -1501,11 +1563,49 @@ char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
   for (const char* Condition : {"simple_comparison_t", "logical_not_t", "logical_or_t", "logical_and_t", "in_t",
                                 "between_t", "exists_t", "null_t", "pattern_matching_t", "member_of_t", "is_empty_t", "submultiset_t", "is_a_set_t"})
     if (T == Condition) return 'B';
+  if (T == "parenthesis_t") return ArgumentKind(Arg.firstChild("parenthesis_expr").firstChild("first_expr"));
   if (T == "simple_object_name_t") {
     const std::string Name = ExprName(Arg);
     if (Name == "TRUE" || Name == "FALSE") return 'B';
+    // A cursor's attribute: %FOUND, %NOTFOUND and %ISOPEN are conditions, %ROWCOUNT a number.
+    if (const auto Pct = Name.rfind('%'); Pct != std::string::npos) {
+      const std::string Attribute = Name.substr(Pct + 1);
+      if (Attribute == "FOUND" || Attribute == "NOTFOUND" || Attribute == "ISOPEN") return 'B';
+      if (Attribute == "ROWCOUNT") return 'N';
+    }
     if (const auto Declared = FDeclaredTypes.find(Name); Declared != FDeclaredTypes.end())
-      if (const char K = KindOfType(Declared->second); K != '?') return K;
+      if (const char K = KindOfType(AnchoredType(Declared->second)); K != '?') return K;
+    if (const std::string* Declared = VariableType(Arg))
+      if (const char K = KindOfType(AnchoredType(*Declared)); K != '?') return K;
+  }
+  if (T == "concatenate_t") {
+    // A CLOB joined to anything is a CLOB; texts of VARCHAR2's family, numbers and dates joined are a VARCHAR2.
+    const XmlNode B = Arg.firstChild("binary_expr");
+    const char L = ArgumentKind(B.firstChild("first_expr")), R = ArgumentKind(B.firstChild("second_expr"));
+    if (L == 'C' || R == 'C') return 'C';
+    const auto Short = [](char K) { return K == 'T' || K == 'N' || K == 'D'; };
+    return Short(L) && Short(R) ? 'T' : 't';
+  }
+  if (T == "function_t") {
+    const std::string F = CallName(Arg);
+    if (const std::string Cast = CastType(Arg); !Cast.empty()) return KindOfType(Cast);
+    if (F == "TO_CLOB" || F == "EMPTY_CLOB" || F == "TO_NCLOB") return 'C';
+    if (F == "EMPTY_BLOB" || F == "TO_BLOB") return 'L';
+    if (F == "DBMS_LOB.SUBSTR") {
+      const std::vector<XmlNode> Args = CallArgs(Arg);
+      const char Of = Args.empty() ? '?' : ArgumentKind(Args[0]);
+      return Of == 'L' ? 'R' : Of == 'C' || Of == 'T' ? 'T' : '?';
+    }
+    if (const char K = ResultKind(Arg); K != '?') return K;
+    // Oracle's text functions give a CLOB of a CLOB (but TO_CHAR).
+    static const std::set<std::string> TextFunctions{"UPPER", "LOWER",  "INITCAP",   "TO_CHAR",        "SUBSTR",
+                                                     "REPLACE", "LTRIM", "RTRIM",   "LPAD",           "RPAD",
+                                                     "CHR",   "TRANSLATE", "REGEXP_REPLACE", "REGEXP_SUBSTR"};
+    if (TextFunctions.count(F)) {
+      const std::vector<XmlNode> Args = CallArgs(Arg);
+      const char Of = Args.empty() || F == "TO_CHAR" ? 'T' : ArgumentKind(Args[0]);
+      return Of == 'C' ? 'C' : Of == 'T' || Of == 'N' || Of == 'D' ? 'T' : 't';
+    }
   }
   switch (KindOf(Arg)) {
     case ValueKind::Number: return 'N';
@@ -1513,7 +1613,27 @@ char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
     case ValueKind::Interval: return '?';
     case ValueKind::Unknown: break;
   }
-  return HoldsText(Arg) ? 'T' : '?';
+  if (T == "simple_constant_t") return HoldsText(Arg) ? 'T' : '?';
+  return HoldsText(Arg) ? 't' : '?';
+}
+
+char TOracleToPostGre::ResultKind(const XmlNode& Call) const {
+  const std::string F = CallName(Call);
+  if (F.empty()) return '?';
+  std::string PGName;
+  if (const auto Local = FLocalRoutines.find(F); Local != FLocalRoutines.end()) PGName = Local->second.PGName;
+  else if (F.find('.') == std::string::npos) PGName = RoutinePGName(F);
+  else if (!FPackageName.empty() && F.substr(0, F.find('.')) == Upper(FPackageName))
+    PGName = RoutinePGName(F.substr(F.find('.') + 1));
+  const auto Overloads = FOverloads.find(Upper(PGName));
+  if (PGName.empty() || Overloads == FOverloads.end()) return '?';
+  char Kind = 0;
+  for (const TOverload& O : Overloads->second) {
+    const char K = O.Function ? KindOfType(O.Returns) : '?';
+    if (K == '?' || (Kind && K != Kind)) return '?';
+    Kind = K;
+  }
+  return Kind ? Kind : '?';
 }
 
 const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::string& Called,
@@ -1524,36 +1644,43 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
   ByName = false;
   std::vector<char> Kinds;
   for (const XmlNode& N : Nodes) Kinds.push_back(N ? ArgumentKind(N) : '?');
-  // Whether a declaration takes the call: each argument a parameter of a kind its value fits, each parameter left
-  // out one with a default.
-  const auto Takes = [&](const TOverload& O) {
+  // Where each argument goes in a declaration: its parameter, or none.
+  const auto Places = [&](const TOverload& O, std::vector<std::size_t>& At) {
     std::vector<bool> Given(O.Decls.size(), false);
+    At.assign(Nodes.size(), O.Decls.size());
     for (std::size_t I = 0; I < Nodes.size(); ++I) {
-      std::size_t At = I;
+      std::size_t P = I;
       if (I < Names.size() && !Names[I].empty()) {
-        At = O.Decls.size();
-        for (std::size_t P = 0; P < O.Decls.size(); ++P)
-          if (Upper(O.Decls[P].Name) == Upper(Trim(Names[I]))) At = P;
+        P = O.Decls.size();
+        for (std::size_t D = 0; D < O.Decls.size(); ++D)
+          if (Upper(O.Decls[D].Name) == Upper(Trim(Names[I]))) P = D;
       }
-      if (At >= O.Decls.size() || Given[At]) return false;
-      Given[At] = true;
-      const char Want = KindOfType(O.Decls[At].OraType);
-      if (Kinds[I] != '?' && Want != '?' && Kinds[I] != Want) return false;
+      if (P >= O.Decls.size() || Given[P]) return false;
+      Given[P] = true;
+      At[I] = P;
     }
     for (std::size_t P = 0; P < O.Decls.size(); ++P)
       if (!Given[P] && !O.Decls[P].HasDefault) return false;
     return true;
   };
-  std::vector<const TOverload*> Fit;
-  for (const TOverload& O : Overloads)
-    if (Takes(O)) Fit.push_back(&O);
-  if (Fit.size() != 1) {
-    MarkNotTranslated("call of " + Called + (Fit.empty() ? " matching no declaration of its name"
-                                                         : " matching several declarations of its name"),
+  // The declarations that take the call by the number and names of its arguments, and the kind each wants of each.
+  std::vector<const TOverload*> Placed;
+  std::vector<std::vector<char>> Wants;
+  for (const TOverload& O : Overloads) {
+    std::vector<std::size_t> At;
+    if (!Places(O, At)) continue;
+    Placed.push_back(&O);
+    Wants.emplace_back();
+    for (std::size_t I = 0; I < Nodes.size(); ++I) Wants.back().push_back(KindOfType(O.Decls[At[I]].OraType));
+  }
+  const int Best = ClosestRoutine(Kinds, Wants);
+  if (Best < 0) {
+    MarkNotTranslated("call of " + Called + (Best == -1 ? " matching no declaration of its name"
+                                                        : " matching several declarations of its name"),
                       FCurrentLine);
     return nullptr;
   }
-  const TOverload& Chosen = *Fit.front();
+  const TOverload& Chosen = *Placed[Best];
   // The OUT arguments a call assigns back are looked up by the name alone.
   if (std::any_of(Overloads.begin(), Overloads.end(), [](const TOverload& O) { return O.Outs; })) {
     MarkNotTranslated("call of " + Called + ", one of several routines of its name, some with OUT parameters",

@@ -338,4 +338,14 @@ std::string OracleTextOfCode(long Code);
 // errors Oracle gives one predefined exception are kept as one state, with Oracle's text.
 std::string OracleErrorKept(const std::string& State, const std::string& Message);
 
+// Whether the routine (upper case, DBMS_LOB.SUBSTR) is one of Oracle's supplied packages with a faithful form.
+bool IsSuppliedWithForm(const std::string& UName);
+// Of routines of one name that take a call by the number and names of its arguments, the one PL/SQL picks by the
+// kinds of their values (Kinds, one per argument, as ArgumentKind gives them): Wants[r][i] is the kind routine r
+// wants for argument i. Its index; -1 where none takes the values, -2 where several do and none is the closest.
+int ClosestRoutine(const std::vector<char>& Kinds, const std::vector<std::vector<char>>& Wants);
+// The kind a parameter of a PostgreSQL type the server holds (as format_type writes it) takes, as ArgumentKind
+// tells kinds: a text is a CLOB's, a bytea either binary kind ('?').
+char KindOfServerType(const std::string& Type);
+
 }  // namespace ora2pg

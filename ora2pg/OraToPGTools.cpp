@@ -154,7 +154,9 @@ std::string OraTypeToPG(const std::string& OraType) {
   // A length is kept: a longer value raises, as Oracle's VALUE_ERROR does (its BYTE or CHAR unit is dropped).
   if (Varying.count(Head) || StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR")) return "varchar" + VarcharLength(U);
   if (Head == "NATIONALCHAR" || Head == "NATIONALCHARACTER") return "char" + VarcharLength(U);
-  if (StartsWith(U, "CLOB") || StartsWith(U, "NCLOB")) return "varchar";
+  // A CLOB is a text of no length, a type of its own beside VARCHAR2's: routines of one name taking one or the
+  // other are told apart.
+  if (StartsWith(U, "CLOB") || StartsWith(U, "NCLOB")) return "text";
   if (StartsWith(U, "RAW") || StartsWith(U, "LONGRAW") || StartsWith(U, "BLOB")) return "bytea";
   if (StartsWith(U, "LONG")) return "text";
   // Oracle's integer types round what they are given to a whole number; so do DEC, DECIMAL and NUMERIC written
@@ -895,6 +897,13 @@ void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
   const XmlNode Named = B.firstChild("expression").firstChild("column_referenced_expr").firstChild("objectName");
   if (const std::string Name = ChildText(Named, "full_name");
       Named && IsProvenSuppliedRoutine(Upper(Name)) && WriteOutputCall(Upper(Name), Name, kNoNode))
+    return;
+  // DBMS_LOB's and DBMS_RANDOM's procedures of a faithful form, with arguments or without.
+  if (Call && SuppliedProcedureCall(Called, ChildText(Call.firstChild("functionName"), "full_name"),
+                                    Call.firstChild("generic_function").firstChild("functionArgs")))
+    return;
+  if (const std::string Name = ChildText(Named, "full_name");
+      Named && SuppliedProcedureCall(Upper(Name), Name, kNoNode))
     return;
   if (Called == "RAISE_APPLICATION_ERROR") {
     const XmlNode Args = Call.firstChild("generic_function").firstChild("functionArgs");

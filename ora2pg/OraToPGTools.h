@@ -96,6 +96,22 @@ public:
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
   // DBMS_OUTPUT's routines of a proven rule, written; false for a call of arguments no rule takes.
   bool WriteOutputCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
+  // DBMS_LOB's and DBMS_RANDOM's routines of a faithful form (OraToPGSupplied.cpp). A function's call (UName, its
+  // arguments' PostgreSQL texts and names) written in R, or marked where the arguments do not fit; false for a
+  // routine of no such form.
+  bool SuppliedFunctionCall(const std::string& UName, const std::vector<std::string>& Args,
+                            const std::vector<std::string>& ArgNames, TStringResult& R);
+  // A procedure's call standing as a statement, written or marked; false for a routine of no such form.
+  bool SuppliedProcedureCall(const std::string& UName, const std::string& Written, const pf::xml::XmlNode& ArgList);
+  // A function of no arguments read by its name alone (DBMS_RANDOM.VALUE): its PostgreSQL form, empty for none.
+  std::string SuppliedNameRead(const std::string& UName);
+  // A call of a function of the two packages without arguments, as written where it stands.
+  std::string SuppliedInPlace(const std::string& UName);
+  // The helper functions of the routine created before the unit; the name of its helper.
+  std::string SuppliedHelpers(const std::string& UName);
+  // Why a LOB a routine changes in place cannot be the value its variable holds (empty when it can): it is no
+  // variable of the routine, or one a query, a call, a copy or the caller may have given a table's LOB.
+  std::string LobTargetRefused(const pf::xml::XmlNode& Target) const;
   void PerformRaise(const pf::xml::XmlNode& aNode);
   // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
   // PostgreSQL name, else the name.
@@ -241,6 +257,7 @@ private:
     int PGParams = 0;
     bool Function = false;
     bool Outs = false;  // it has OUT or IN OUT parameters
+    std::string Returns;  // a function's Oracle type of its result
   };
   // upper-case PostgreSQL name -> the declarations of that name, each once (a package's declaration of a routine
   // and its definition are one)
@@ -249,7 +266,7 @@ private:
   // PostgreSQL takes for those of another declaration of its name (a NUMBER where the other has a PLS_INTEGER) is
   // marked: creating one would replace the other.
   void RecordDeclaration(const std::string& Name, const std::string& PGName, const std::vector<TParamDecl>& Decls,
-                         int PGParams, bool Function, bool Definition);
+                         int PGParams, bool Function, bool Definition, const std::string& Returns = {});
   // The declaration of an overloaded routine a call names, as Oracle picks it: by the number of arguments, their
   // names and the kinds of their values. The arguments where PostgreSQL could pick another function are cast to
   // the parameter's type (Casts, by parameter). Nullptr, and marked, when none or several fit, or PostgreSQL could
@@ -259,9 +276,12 @@ private:
   const TOverload* ResolveOverload(const std::string& Called, const std::vector<TOverload>& Overloads,
                                    const std::vector<std::string>& Names, const std::vector<pf::xml::XmlNode>& Nodes,
                                    std::vector<std::string>& Casts, bool& ByName);
-  // The kind of value an argument holds as the text tells: 'B' a condition, 'N' a number, 'T' a text, 'D' a date;
-  // '?' when only the server knows.
+  // The kind of value an argument holds as PL/SQL tells routines of one name apart by it: 'B' a condition, 'N' a
+  // number, 'T' a text of VARCHAR2's family (a literal among them), 'C' a CLOB, 'D' a date, 'L' a BLOB, 'R' a RAW;
+  // 't' a text that may be a CLOB; '?' when only the server knows.
   char ArgumentKind(const pf::xml::XmlNode& Arg) const;
+  // The kind of a function's result as its declarations of this text give it ('?' for none or several).
+  char ResultKind(const pf::xml::XmlNode& Call) const;
   // The types of a declaration's PostgreSQL function's arguments in their order, empty where the text does not show
   // one: a function's result comes first (calls pass it NULL), a routine without arguments has a stand-in one.
   static std::vector<std::string> SignatureOf(const TOverload& O);
@@ -1511,10 +1531,13 @@ private:
   bool FindCalledRoutine(const std::string& Name, std::string& PGName, int& PGParams, std::string& Kind,
                          const pf::xml::XmlNode& Column = pf::xml::XmlNode());
   // The routine of those the server holds of the name a call of these arguments reaches, as PostgreSQL picks it by
-  // their number and names; nullptr, and marked, where it reaches none or several, or leaves a parameter out that
-  // has no default.
+  // their number and names, and of several as PL/SQL picks by the kinds of their values (Casts, by argument: the
+  // type an argument is cast to, which leaves PostgreSQL no other); nullptr, and marked, where it reaches none or
+  // several, or leaves a parameter out that has no default.
   const TServerRoutine::TSignature* ServerRoutineCalled(const std::string& Called, const std::string& PGName,
-                                                        const std::vector<std::string>& Names, std::size_t Count);
+                                                        const std::vector<std::string>& Names,
+                                                        const std::vector<pf::xml::XmlNode>& Nodes,
+                                                        std::vector<std::string>& Casts);
   // The setter another package's translation created for its variable Name (pkg.v) that Target names; empty, and
   // marked, where the session's server holds none; nullopt where Name is no other package's variable.
   std::optional<std::string> AnotherPackagesSetter(const pf::xml::XmlNode& Target, const std::string& Name);

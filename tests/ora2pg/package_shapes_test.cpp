@@ -97,6 +97,100 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameAreToldApartAsOracleDoes) {
   EXPECT_EQ(Scalar(kS), "date 05.03,date " + Yesterday + ",number 5,number 7,text 7,text x");
 }
 
+// Routines of one name whose parameters differ by kinds Oracle tells apart (VARCHAR2 and CLOB, VARCHAR2 and
+// BOOLEAN): each call reaches the one Oracle's resolution picks by the declared kind of its arguments (a literal is
+// a VARCHAR2, a CLOB joined to a text a CLOB, a number goes to a text but never to a BOOLEAN), called from the
+// package, from a block, and in a query.
+TEST_F(PackageShapesTest, RoutinesOfOneNameApartByTheKindsOfTheirTextsAreCalledAsOracleCalls) {
+  CreatePackage(
+      "PKG_K",
+      "PACKAGE pkg_k AS\n"
+      "  FUNCTION show(p VARCHAR2) RETURN VARCHAR2;\n"
+      "  FUNCTION show(p CLOB) RETURN VARCHAR2;\n"
+      "  FUNCTION same(descr VARCHAR2, expected VARCHAR2, actual VARCHAR2) RETURN VARCHAR2;\n"
+      "  FUNCTION same(descr VARCHAR2, expected BOOLEAN, actual BOOLEAN) RETURN VARCHAR2;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
+      "END pkg_k;",
+      "PACKAGE BODY pkg_k AS\n"
+      "  c_code CONSTANT VARCHAR2(12) := '-1';\n"
+      "  g_doc CLOB := 'kept';\n"
+      "  FUNCTION show(p VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'text ' || p;\n  END;\n"
+      "  FUNCTION show(p CLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'lob ' || p;\n  END;\n"
+      "  FUNCTION same(descr VARCHAR2, expected VARCHAR2, actual VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    IF expected = actual THEN\n      RETURN descr || ' text passed';\n    END IF;\n"
+      "    RETURN descr || ' text failed';\n  END;\n"
+      "  FUNCTION as_text(b BOOLEAN) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    IF b THEN\n      RETURN 'TRUE';\n    END IF;\n    RETURN 'FALSE';\n  END;\n"
+      "  FUNCTION as_clob(s VARCHAR2) RETURN CLOB IS\n  BEGIN\n    RETURN s;\n  END;\n"
+      "  FUNCTION same(descr VARCHAR2, expected BOOLEAN, actual BOOLEAN) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN 'boolean ' || same(descr, as_text(expected), as_text(actual));\n  END;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n"
+      "    v_s VARCHAR2(20) := 'v';\n    v_c CLOB := 'c';\n    v_n NUMBER := -1;\n    v_b BOOLEAN := TRUE;\n"
+      "    CURSOR c_one IS SELECT 1 FROM dual;\n    v_one NUMBER;\n    v_r VARCHAR2(100);\n"
+      "    v_nv NVARCHAR2(10) := 'nv';\n    v_nc NCLOB := 'nc';\n"
+      "  BEGIN\n"
+      "    IF k = 1 THEN\n      RETURN show('x');\n"
+      "    ELSIF k = 2 THEN\n      RETURN show(v_s);\n"
+      "    ELSIF k = 3 THEN\n      RETURN show(v_c);\n"
+      "    ELSIF k = 4 THEN\n      RETURN show(v_c || 'x');\n"
+      "    ELSIF k = 5 THEN\n      RETURN show(v_s || 'x');\n"
+      "    ELSIF k = 6 THEN\n      RETURN show(SUBSTR(v_c, 1, 1));\n"
+      "    ELSIF k = 7 THEN\n      RETURN show(v_n);\n"
+      "    ELSIF k = 8 THEN\n      RETURN show(as_clob('f'));\n"
+      "    ELSIF k = 9 THEN\n      RETURN show(as_text(v_b));\n"
+      "    ELSIF k = 10 THEN\n      RETURN show(UPPER(v_c));\n"
+      "    ELSIF k = 11 THEN\n      RETURN show(g_doc);\n"
+      "    ELSIF k = 12 THEN\n      RETURN show(p => v_c);\n"
+      "    ELSIF k = 13 THEN\n      RETURN same('lit', '1', '1');\n"
+      "    ELSIF k = 14 THEN\n      RETURN same('bool', TRUE, v_b);\n"
+      "    ELSIF k = 15 THEN\n      RETURN same('number', c_code, v_n);\n"
+      "    ELSIF k = 16 THEN\n      RETURN same('calls', as_text(v_b), as_text(TRUE));\n"
+      "    ELSIF k = 17 THEN\n"
+      "      OPEN c_one;\n      FETCH c_one INTO v_one;\n      v_r := same('cursor', TRUE, c_one%FOUND);\n"
+      "      CLOSE c_one;\n      RETURN v_r;\n"
+      "    ELSIF k = 18 THEN\n      RETURN same('condition', v_n < 0, 1 = 1);\n"      "    ELSIF k = 19 THEN\n      RETURN show(v_nv);\n"
+      "    ELSIF k = 20 THEN\n      RETURN show(v_nc);\n"
+      "    END IF;\n    RETURN NULL;\n  END;\n"
+      "END pkg_k;");
+  const struct {
+    int K;
+    const char* Oracle;
+  } Cases[] = {
+      {1, "text x"},           // a literal
+      {2, "text v"},           // a VARCHAR2 variable
+      {3, "lob c"},               // a CLOB variable
+      {4, "lob cx"},              // a CLOB joined to a text
+      {5, "text vx"},          // texts joined
+      {6, "lob c"},               // SUBSTR of a CLOB is a CLOB
+      {7, "text -1"},          // a number goes to the text
+      {8, "lob f"},               // a function of the package returning a CLOB
+      {9, "text TRUE"},        // one returning a VARCHAR2
+      {10, "lob C"},              // UPPER of a CLOB is a CLOB
+      {11, "lob kept"},           // a package variable
+      {12, "lob c"},              // named
+      {13, "lit text passed"},     // literals
+      {14, "boolean bool text passed"},     // a BOOLEAN literal and variable
+      {15, "number text passed"},  // a package constant and a number: only the texts take them
+      {16, "calls text passed"},   // results of a function returning a VARCHAR2
+      {17, "boolean cursor text passed"},   // a cursor's %FOUND
+      {18, "boolean condition text passed"},  // conditions
+      {19, "text nv"},             // an NVARCHAR2 is of VARCHAR2's family
+      {20, "lob nc"},              // an NCLOB of CLOB's
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_K_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
+  // From a block and in a query of a block, outside the package.
+  ExpectOraclesResults({
+      {"a block calling each",
+       "DECLARE\n  v_c CLOB := 'b';\n  v_n NUMBER := 5;\n  v_b BOOLEAN := FALSE;\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (pkg_k.show(v_c));\n  INSERT INTO res (s) VALUES (pkg_k.show('a'));\n"
+       "  INSERT INTO res (s) VALUES (pkg_k.show(v_n));\n  INSERT INTO res (s) VALUES (pkg_k.show(v_c || v_n));\n"
+       "  INSERT INTO res (s) VALUES (pkg_k.same('x', v_b, FALSE));\nEND;",
+       kS, "boolean x text passed,lob b,lob b5,text 5,text a"},
+      {"a query", "SELECT pkg_k.show('q') FROM dual", "", "text q"},
+  });
+}
+
 // A call two declarations take (Oracle refuses it too), or none, and declarations PostgreSQL takes for one, are
 // marked.
 TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
@@ -113,6 +207,46 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
        "  FUNCTION f(a BOOLEAN) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'b';\n  END;\n"
        "BEGIN\n  v := f(SYSDATE);\nEND;",
        {"call of f matching no declaration of its name at line 12"}},
+      {"a VARCHAR2 and a CHAR, of one family (Oracle refuses the call)",
+       "DECLARE\n  v VARCHAR2(50);\n"
+       "  FUNCTION f(a VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN a;\n  END;\n"
+       "  FUNCTION f(a CHAR) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN a;\n  END;\n"
+       "BEGIN\n  v := f('x');\nEND;",
+       {"call of f matching several declarations of its name at line 12"}},
+      {"a VARCHAR2 and a CLOB given a text whose kind the text does not show",
+       "DECLARE\n  v VARCHAR2(50);\n  c CLOB;\n"
+       "  FUNCTION f(a VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN a;\n  END;\n"
+       "  FUNCTION f(a CLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN a;\n  END;\n"
+       "BEGIN\n  v := f(NVL(c, v));\nEND;",
+       {"call of f matching several declarations of its name at line 13"}},
+      {"a DATE and a TIMESTAMP, both timestamps on PostgreSQL",
+       "DECLARE\n  v VARCHAR2(50);\n  d DATE;\n"
+       "  FUNCTION f(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'd';\n  END;\n"
+       "  FUNCTION f(a TIMESTAMP) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't';\n  END;\n"
+       "BEGIN\n  v := f(d);\nEND;",
+       {"routines named f whose parameters PostgreSQL cannot tell apart at line 8",
+        "call of f matching several declarations of its name at line 13"}},
+      {"a BLOB and a RAW, both bytea on PostgreSQL",
+       "DECLARE\n  v VARCHAR2(50);\n  b BLOB;\n"
+       "  FUNCTION f(a BLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'b';\n  END;\n"
+       "  FUNCTION f(a RAW) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'r';\n  END;\n"
+       "BEGIN\n  v := f(b);\nEND;",
+       {"routines named f whose parameters PostgreSQL cannot tell apart at line 8",
+        "call of f that PostgreSQL could take for another routine of its name at line 13"}},
+      {"a LONG and a CLOB, both text on PostgreSQL",
+       "DECLARE\n  v VARCHAR2(50);\n  c CLOB;\n"
+       "  FUNCTION f(a LONG) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'l';\n  END;\n"
+       "  FUNCTION f(a CLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'c';\n  END;\n"
+       "BEGIN\n  v := f(c);\nEND;",
+       {"routines named f whose parameters PostgreSQL cannot tell apart at line 8",
+        "call of f that PostgreSQL could take for another routine of its name at line 13"}},
+      {"a NUMBER and an INTEGER, of one family",
+       "DECLARE\n  v NUMBER;\n"
+       "  FUNCTION f(a NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN a;\n  END;\n"
+       "  FUNCTION f(a INTEGER) RETURN NUMBER IS\n  BEGIN\n    RETURN a + 1;\n  END;\n"
+       "BEGIN\n  v := f(1);\nEND;",
+       {"routines named f whose parameters PostgreSQL cannot tell apart at line 7",
+        "call of f matching several declarations of its name at line 12"}},
       {"a NUMBER and a PLS_INTEGER, both numeric on PostgreSQL",
        "DECLARE\n  v NUMBER;\n"
        "  FUNCTION f(a NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN a;\n  END;\n"

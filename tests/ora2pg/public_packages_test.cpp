@@ -155,3 +155,217 @@ TEST_F(PublicPackagesTest, AFieldOfAPackagesRecordIsAssigned) {
   Scalar("SELECT cart_renumber(8)");
   EXPECT_EQ(Scalar(Last), "ACME#9");
 }
+
+// DBMS_RANDOM: VALUE of [0, 1) (read with parentheses or without) and of [low, high), NORMAL of mean 0 and
+// deviation 1, RANDOM a whole number of [-2^31, 2^31), STRING of its option's characters (its first letter in
+// either case; another, or NULL, upper-case letters), of the length rounded, at most 4000, none NULL. A seed of a
+// number or a text gives the same values again (PostgreSQL's, not Oracle's), INITIALIZE too; TERMINATE does
+// nothing.
+TEST_F(PublicPackagesTest, DbmsRandomGivesValuesOfOraclesRangesAndASeedRepeatsThem) {
+  const auto Many = [](const std::string& Value) {
+    return "BEGIN\n  DBMS_RANDOM.SEED(7);\n  FOR i IN 1 .. 2000 LOOP\n    INSERT INTO res (n) VALUES (" + Value +
+           ");\n  END LOOP;\nEND;";
+  };
+  const std::string InRange = "SELECT count(*) FILTER (WHERE n >= %l AND n < %h) || '/' || count(*) FROM res";
+  const auto Range = [&](const std::string& Low, const std::string& High) {
+    std::string Q = InRange;
+    Q.replace(Q.find("%l"), 2, Low);
+    Q.replace(Q.find("%h"), 2, High);
+    return Q;
+  };
+  const auto Strings = [](const std::string& Call) {
+    return "BEGIN\n  FOR i IN 1 .. 50 LOOP\n    INSERT INTO res (s) VALUES (" + Call + ");\n  END LOOP;\nEND;";
+  };
+  const auto AllMatch = [](const std::string& Pattern, int Length) {
+    return "SELECT count(*) FILTER (WHERE s ~ '^" + Pattern + "$' AND length(s) = " + std::to_string(Length) +
+           ") || '/' || count(DISTINCT s) FROM res";
+  };
+  const std::string Repeats =
+      "DECLARE\n  a NUMBER;\n  b VARCHAR2(20);\n  c NUMBER;\n  d VARCHAR2(20);\n  e NUMBER;\nBEGIN\n"
+      "  DBMS_RANDOM.SEED(%s);\n  a := DBMS_RANDOM.VALUE;\n  b := DBMS_RANDOM.STRING('x', 12);\n"
+      "  DBMS_RANDOM.%r(%s);\n  c := DBMS_RANDOM.VALUE;\n  d := DBMS_RANDOM.STRING('x', 12);\n"
+      "  DBMS_RANDOM.SEED(%o);\n  e := DBMS_RANDOM.VALUE;\n  DBMS_RANDOM.TERMINATE;\n"
+      "  INSERT INTO res (s, n) VALUES (CASE WHEN a = c AND b = d AND a <> e THEN 'same' ELSE 'other' END, c);\nEND;";
+  const auto Seeded = [&](const std::string& Seed, const std::string& Again, const std::string& Other) {
+    std::string T = Repeats;
+    for (const auto& [Key, Value] : {std::pair<std::string, std::string>{"%s", Seed}, {"%r", Again}, {"%s", Seed},
+                                     {"%o", Other}})
+      T.replace(T.find(Key), Key.size(), Value);
+    return T;
+  };
+  ExpectOraclesResults({
+      {"VALUE", Many("DBMS_RANDOM.VALUE"), Range("0", "1"), "2000/2000"},
+      {"VALUE()", Many("DBMS_RANDOM.VALUE()"), Range("0", "1"), "2000/2000"},
+      {"VALUE(low, high)", Many("DBMS_RANDOM.VALUE(5, 7.5)"), Range("5", "7.5"), "2000/2000"},
+      {"VALUE in arithmetic", Many("TRUNC(DBMS_RANDOM.VALUE * 6) + 1"),
+       "SELECT string_agg(DISTINCT n::text, ',') FROM res", "1,2,3,4,5,6"},
+      {"NORMAL", Many("DBMS_RANDOM.NORMAL"),
+       "SELECT (abs(avg(n)) < 0.15 AND abs(stddev(n) - 1) < 0.15 AND min(n) < -1 AND max(n) > 1)::text FROM res",
+       "true"},
+      {"RANDOM", Many("DBMS_RANDOM.RANDOM"),
+       "SELECT count(*) FILTER (WHERE n = trunc(n) AND n >= -2147483648 AND n < 2147483648 AND n <> 0) || '/' || "
+       "(count(*) FILTER (WHERE n < 0) BETWEEN 800 AND 1200) FROM res",
+       "2000/true"},
+      {"STRING upper", Strings("DBMS_RANDOM.STRING('U', 10)"), AllMatch("[A-Z]+", 10), "50/50"},
+      {"STRING upper, the letter in lower case", Strings("DBMS_RANDOM.STRING('u', 10)"), AllMatch("[A-Z]+", 10),
+       "50/50"},
+      {"STRING lower", Strings("DBMS_RANDOM.STRING('l', 8)"), AllMatch("[a-z]+", 8), "50/50"},
+      {"STRING of both cases", Strings("DBMS_RANDOM.STRING('A', 30)"), AllMatch("[A-Za-z]+", 30), "50/50"},
+      {"STRING of letters and digits", Strings("DBMS_RANDOM.STRING('x', 30)"), AllMatch("[A-Z0-9]+", 30), "50/50"},
+      {"STRING printable", Strings("DBMS_RANDOM.STRING('p', 30)"), AllMatch("[ -~]+", 30), "50/50"},
+      {"STRING of another option", Strings("DBMS_RANDOM.STRING('z', 12)"), AllMatch("[A-Z]+", 12), "50/50"},
+      {"STRING of a NULL option", Strings("DBMS_RANDOM.STRING(NULL, 12)"), AllMatch("[A-Z]+", 12), "50/50"},
+      {"STRING of a length rounded", Strings("DBMS_RANDOM.STRING('a', 2.6)"), AllMatch("[A-Za-z]+", 3), "50/50"},
+      {"STRING of no length",
+       "BEGIN\n  INSERT INTO res (s) VALUES (NVL(DBMS_RANDOM.STRING('a', 0), 'null') || ',' || "
+       "NVL(DBMS_RANDOM.STRING('a', NULL), 'null') || ',' || NVL(DBMS_RANDOM.STRING('a', -3), 'null'));\nEND;",
+       "SELECT s FROM res", "null,null,null"},
+      {"STRING at most 4000 long",
+       "DECLARE\n  v VARCHAR2(32767);\nBEGIN\n  v := DBMS_RANDOM.STRING('x', 5000);\n"
+       "  INSERT INTO res (n) VALUES (LENGTH(v));\nEND;",
+       "SELECT trim_scale(n)::text FROM res", "4000"},
+      {"in a query standing alone",
+       "SELECT CASE WHEN DBMS_RANDOM.VALUE < 1 AND DBMS_RANDOM.RANDOM < 2147483648 AND DBMS_RANDOM.NORMAL() < 100 "
+       "THEN 'ok' END FROM dual",
+       "", "ok"},
+      {"SEED of a number repeats", Seeded("42", "SEED", "43"), "SELECT s || ',' || (n >= 0 AND n < 1) FROM res",
+       "same,true"},
+      {"SEED of a text repeats", Seeded("'abc'", "SEED", "'abd'"), "SELECT s FROM res", "same"},
+      {"INITIALIZE is SEED", Seeded("42", "INITIALIZE", "-42"), "SELECT s FROM res", "same"},
+  });
+}
+
+// DBMS_LOB on a CLOB (in characters) and a BLOB (in bytes): GETLENGTH, SUBSTR (the amount, then the offset, 1 the
+// first; NULL for an argument out of range), INSTR (the nth occurrence from an offset, 0 for none), COMPARE (0, -1
+// or 1), and the procedures changing the LOB in place: CREATETEMPORARY (empty, not NULL), APPEND, WRITEAPPEND, TRIM
+// and FREETEMPORARY, with Oracle's errors for a NULL LOB or an argument out of range.
+TEST_F(PublicPackagesTest, DbmsLobReadsAndChangesALobAsOracleDoes) {
+  const auto Row = [](const std::string& Declare, const std::string& Value) {
+    return "DECLARE\n" + Declare + "BEGIN\n  INSERT INTO res (s) VALUES (" + Value + ");\nEND;";
+  };
+  const std::string Doc = "  v CLOB := 'hello world';\n  e CLOB;\n  n CLOB;\n";
+  const std::string S = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"GETLENGTH", Row(Doc, "DBMS_LOB.GETLENGTH(v) || ',' || NVL(TO_CHAR(DBMS_LOB.GETLENGTH(n)), 'null')"), S,
+       "11,null"},
+      {"GETLENGTH of letters of two bytes", Row("  v CLOB := 'ăș';\n", "DBMS_LOB.GETLENGTH(v)"), S, "2"},
+      {"GETLENGTH of a BLOB", Row("  b BLOB := HEXTORAW('0A0BFF');\n", "DBMS_LOB.GETLENGTH(b)"), S, "3"},
+      {"SUBSTR", Row(Doc, "DBMS_LOB.SUBSTR(v, 5, 7) || '|' || DBMS_LOB.SUBSTR(v, 3) || '|' || DBMS_LOB.SUBSTR(v)"),
+       S, "world|hel|hello world"},
+      {"SUBSTR out of range is NULL",
+       Row(Doc, "NVL(DBMS_LOB.SUBSTR(v, 0, 1), 'a') || NVL(DBMS_LOB.SUBSTR(v, 2, 0), 'b') || "
+                "NVL(DBMS_LOB.SUBSTR(v, 2, 20), 'c') || NVL(DBMS_LOB.SUBSTR(v, 32768, 1), 'd') || "
+                "NVL(DBMS_LOB.SUBSTR(v, NULL, 1), 'e') || NVL(DBMS_LOB.SUBSTR(n, 1, 1), 'f')"),
+       S, "abcdef"},
+      {"SUBSTR compared with a text",
+       "DECLARE\n  v CLOB := 'hello';\nBEGIN\n  IF DBMS_LOB.SUBSTR(v, 2, 1) = 'he' THEN\n"
+       "    INSERT INTO res (s) VALUES ('same');\n  END IF;\nEND;",
+       S, "same"},
+      {"INSTR",
+       Row("  v CLOB := 'abcabcaaa';\n", "DBMS_LOB.INSTR(v, 'bc') || ',' || DBMS_LOB.INSTR(v, 'bc', 1, 2) || ',' || "
+                                         "DBMS_LOB.INSTR(v, 'bc', 3) || ',' || DBMS_LOB.INSTR(v, 'x') || ',' || "
+                                         "DBMS_LOB.INSTR(v, 'aa', 1, 2) || ',' || "
+                                         "NVL(TO_CHAR(DBMS_LOB.INSTR(v, 'a', 0)), 'null') || ',' || "
+                                         "NVL(TO_CHAR(DBMS_LOB.INSTR(v, 'a', 1, 0)), 'null')"),
+       S, "2,5,5,0,8,null,null"},
+      {"COMPARE",
+       Row("  a CLOB := 'abc';\n  b CLOB := 'abd';\n  c CLOB := 'xabc';\n",
+           "DBMS_LOB.COMPARE(a, a) || ',' || DBMS_LOB.COMPARE(a, b) || ',' || DBMS_LOB.COMPARE(b, a) || ',' || "
+           "DBMS_LOB.COMPARE(a, b, 2) || ',' || DBMS_LOB.COMPARE(c, a, 3, 2, 1) || ',' || "
+           "DBMS_LOB.COMPARE(a, 'ab') || ',' || NVL(TO_CHAR(DBMS_LOB.COMPARE(a, b, 0)), 'null')"),
+       S, "0,-1,1,0,0,1,null"},
+      {"a temporary CLOB built and cut",
+       "DECLARE\n  v CLOB;\nBEGIN\n  DBMS_LOB.CREATETEMPORARY(v, TRUE);\n"
+       "  INSERT INTO res (s) VALUES ('[' || DBMS_LOB.GETLENGTH(v) || ']');\n  DBMS_LOB.APPEND(v, 'ab');\n"
+       "  DBMS_LOB.WRITEAPPEND(v, 2, 'cdef');\n  INSERT INTO res (s) VALUES (v);\n  DBMS_LOB.TRIM(v, 3);\n"
+       "  INSERT INTO res (s) VALUES (v);\n  DBMS_LOB.FREETEMPORARY(v);\n"
+       "  INSERT INTO res (s) VALUES (NVL(DBMS_LOB.GETLENGTH(v), -1));\nEND;",
+       "SELECT string_agg(s, ',' ORDER BY s) FROM res", "-1,[0],abc,abcd"},
+      {"a CLOB of a text appended in a loop",
+       "DECLARE\n  v CLOB := 'x';\n  w CLOB := 'y';\nBEGIN\n  FOR i IN 1 .. 3 LOOP\n    DBMS_LOB.APPEND(v, w);\n"
+       "  END LOOP;\n  INSERT INTO res (s) VALUES (v);\nEND;",
+       S, "xyyy"},
+      {"a temporary BLOB",
+       "DECLARE\n  b BLOB;\nBEGIN\n  DBMS_LOB.CREATETEMPORARY(b, FALSE, DBMS_LOB.SESSION);\n"
+       "  DBMS_LOB.WRITEAPPEND(b, 2, HEXTORAW('0102FF'));\n  DBMS_LOB.APPEND(b, HEXTORAW('FF'));\n"
+       "  IF DBMS_LOB.SUBSTR(b, 2, 2) = HEXTORAW('02FF') AND DBMS_LOB.INSTR(b, HEXTORAW('FF')) = 3 AND\n"
+       "     DBMS_LOB.COMPARE(b, HEXTORAW('0102FF')) = 0 THEN\n"
+       "    INSERT INTO res (s, n) VALUES ('same', DBMS_LOB.GETLENGTH(b));\n  END IF;\nEND;",
+       "SELECT s || ',' || trim_scale(n) FROM res", "same,3"},
+      {"WRITE, COPY and ERASE, filling up to their offset",
+       "DECLARE\n  v CLOB := 'abcdef';\n  w CLOB := 'xy';\n  a NUMBER := 10;\nBEGIN\n"
+       "  DBMS_LOB.WRITE(v, 2, 3, 'XYZ');\n  INSERT INTO res (s) VALUES ('1[' || v || ']');\n"
+       "  DBMS_LOB.WRITE(w, 1, 5, 'Q');\n  INSERT INTO res (s) VALUES ('2[' || w || ']');\n"
+       "  DBMS_LOB.COPY(v, 'klmn', 100, 5, 2);\n  INSERT INTO res (s) VALUES ('3[' || v || ']');\n"
+       "  DBMS_LOB.ERASE(v, a, 4);\n  INSERT INTO res (s, n) VALUES ('4[' || v || ']', a);\nEND;",
+       "SELECT string_agg(s || coalesce(':' || trim_scale(n), ''), ',' ORDER BY s) FROM res",
+       "1[abXYef],2[xy  Q],3[abXYlmn],4[abX    ]:4"},
+      {"COPY alone, of a BLOB, filling up to its offset with zero bytes",
+       "DECLARE\n  b BLOB := HEXTORAW('0102');\nBEGIN\n"
+       "  DBMS_LOB.COPY(b, HEXTORAW('FF'), 1, 4);\n  IF b = HEXTORAW('010200FF') THEN\n"
+       "    INSERT INTO res (s) VALUES ('copied');\n  END IF;\nEND;",
+       "SELECT s FROM res", "copied"},
+      {"ERASE alone, of a BLOB",
+       "DECLARE\n  c BLOB := HEXTORAW('AABBCC');\n  a NUMBER := 5;\nBEGIN\n  DBMS_LOB.ERASE(c, a, 2);\n"
+       "  IF c = HEXTORAW('AA0000') THEN\n    INSERT INTO res (s, n) VALUES ('erased', a);\n  END IF;\nEND;",
+       "SELECT s || ':' || trim_scale(n) FROM res", "erased:2"},
+      {"READ in pieces up to the end",
+       "DECLARE\n  v CLOB := 'abcdefg';\n  buf VARCHAR2(10);\n  amt NUMBER;\n  pos NUMBER := 1;\nBEGIN\n  LOOP\n"
+       "    amt := 3;\n    DBMS_LOB.READ(v, amt, pos, buf);\n    INSERT INTO res (s, n) VALUES (buf, amt);\n"
+       "    pos := pos + amt;\n  END LOOP;\nEXCEPTION\n  WHEN NO_DATA_FOUND THEN\n"
+       "    INSERT INTO res (s, n) VALUES ('end', pos);\nEND;",
+       "SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res", "abc:3,def:3,end:8,g:1"},
+      {"errors of a NULL LOB and of arguments out of range",
+       "DECLARE\n  v CLOB;\n  w CLOB := 'ab';\nBEGIN\n  BEGIN\n    DBMS_LOB.APPEND(v, 'x');\n  EXCEPTION\n"
+       "    WHEN VALUE_ERROR THEN\n      INSERT INTO res (s, n) VALUES ('append', SQLCODE);\n  END;\n  BEGIN\n"
+       "    DBMS_LOB.TRIM(w, 5);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+       "      INSERT INTO res (s, n) VALUES ('trim', SQLCODE);\n  END;\n  BEGIN\n    DBMS_LOB.WRITEAPPEND(w, 3, 'xy');\n"
+       "  EXCEPTION\n    WHEN OTHERS THEN\n      INSERT INTO res (s, n) VALUES ('writeappend', SQLCODE);\n  END;\n"
+       "  INSERT INTO res (s, n) VALUES (w, 0);\nEND;",
+       "SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res",
+       "ab:0,append:-6502,trim:-22926,writeappend:-21560"},
+  });
+  // In a package's function, whose result is the LOB built; in a query.
+  CreatePackage("lobs", "PACKAGE lobs AS\n  FUNCTION build(n NUMBER) RETURN CLOB;\nEND lobs;",
+                "PACKAGE BODY lobs AS\n  FUNCTION build(n NUMBER) RETURN CLOB IS\n    v CLOB;\n  BEGIN\n"
+                "    DBMS_LOB.CREATETEMPORARY(v, TRUE);\n    FOR i IN 1 .. n LOOP\n      DBMS_LOB.WRITEAPPEND(v, 2, 'ab');\n"
+                "    END LOOP;\n    RETURN v;\n  END;\nEND lobs;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM lobs_build(NULL, 3)"), "ababab");
+  ExpectOraclesResults({
+      {"in a query of a block",
+       "BEGIN\n  INSERT INTO res (s) VALUES ('a|bcd');\n"
+       "  UPDATE res SET n = DBMS_LOB.GETLENGTH(lobs.build(2)) + DBMS_LOB.INSTR(s, '|');\nEND;",
+       "SELECT trim_scale(n)::text FROM res", "6"},
+  });
+  // A LOB a query, the caller or a copy may have given a table's LOB, which Oracle would change in place, and the
+  // routines without a form, are marked.
+  ExpectMarked({
+      {"a CLOB a query filled",
+       "DECLARE\n  v CLOB;\nBEGIN\n  SELECT s INTO v FROM res WHERE n = 1;\n  DBMS_LOB.APPEND(v, 'x');\nEND;",
+       {"DBMS_LOB.APPEND of V, filled by a query at line 5"}},
+      {"a parameter",
+       "CREATE OR REPLACE PROCEDURE kvz_add(p IN OUT CLOB) IS\nBEGIN\n  DBMS_LOB.WRITEAPPEND(p, 1, 'x');\nEND;",
+       {"DBMS_LOB.WRITEAPPEND of the parameter P at line 3"}},
+      {"a copy of another LOB",
+       "DECLARE\n  v CLOB := 'a';\n  w CLOB;\nBEGIN\n  w := v;\n  DBMS_LOB.TRIM(w, 0);\nEND;",
+       {"DBMS_LOB.TRIM of W, given another LOB at line 6"}},
+      {"a LOB chosen by NVL",
+       "DECLARE\n  v CLOB;\n  w CLOB := 'a';\nBEGIN\n  v := NVL(w, 'b');\n  DBMS_LOB.APPEND(v, 'c');\nEND;",
+       {"DBMS_LOB.APPEND of V, given another LOB at line 6"}},
+      {"a variable of the routine around",
+       "CREATE OR REPLACE PROCEDURE kvz_outer IS\n  v CLOB := 'a';\n  PROCEDURE add_one IS\n  BEGIN\n"
+       "    DBMS_LOB.APPEND(v, 'x');\n  END;\nBEGIN\n  add_one;\nEND;",
+       {"DBMS_LOB.APPEND of V, a variable of the routine around at line 5"}},
+      {"a function's result",
+       "DECLARE\n  w CLOB := lobs.build(1);\nBEGIN\n  DBMS_LOB.ERASE(w, 1);\nEND;",
+       {"DBMS_LOB.ERASE of W, given another LOB at line 4"}},
+      {"a text", "DECLARE\n  v VARCHAR2(10) := 'a';\nBEGIN\n  DBMS_LOB.APPEND(v, 'b');\nEND;",
+       {"DBMS_LOB.APPEND of V, no CLOB or BLOB variable at line 4"}},
+      {"named arguments",
+       "DECLARE\n  v CLOB := 'a';\n  s VARCHAR2(10);\nBEGIN\n  s := DBMS_LOB.SUBSTR(lob_loc => v, amount => 1);\nEND;",
+       {"DBMS_LOB.SUBSTR with named arguments at line 5"}},
+      {"a routine without a form",
+       "DECLARE\n  v CLOB := 'a';\nBEGIN\n  DBMS_LOB.OPEN(v, DBMS_LOB.LOB_READWRITE);\nEND;",
+       {"Oracle's package routine DBMS_LOB.OPEN without a proven rule at line 4"}},
+  });
+}

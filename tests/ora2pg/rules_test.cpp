@@ -443,7 +443,7 @@ TEST(OraToPGRulesTest, TypesAndNames) {
       {"NUMBER(*, 2)", "numeric(38,2)"},   {"NUMBER(10,2)", "numeric(10,2)"}, {"NUMBER", "numeric"},
       {"DATE", "timestamp(0)"},            {"PLS_INTEGER", "numeric(38)"},    {"emp%ROWTYPE", "emp%ROWTYPE"},
       {"TIMESTAMP", "TIMESTAMP"},          {"SYS_REFCURSOR", "REFCURSOR"},    {"INTEGER", "numeric(38)"},
-      {"DATETIME", "timestamp(0)"},        {"CLOB", "varchar"},               {"t.c%TYPE", "t.c%TYPE"},
+      {"DATETIME", "timestamp(0)"},        {"CLOB", "text"},                  {"t.c%TYPE", "t.c%TYPE"},
       {"VARCHAR2(10 CHAR)", "varchar(10)"}, {"VARCHAR2(4000 BYTE)", "varchar(4000)"}, {"VARCHAR2", "varchar"}};
   for (const auto& [in, out] : types) EXPECT_EQ(OraTypeToPG(in), out) << in;
   bool scale = false;
@@ -730,7 +730,7 @@ TEST(OraToPGRulesTest, OracleTypesAndTheirPostgreSQLNames) {
   const std::pair<const char*, const char*> types[] = {
       {"RAW(16)", "bytea"},          {"LONG RAW", "bytea"},       {"BLOB", "bytea"},
       {"BINARY_INTEGER", "numeric(38)"}, {"SIMPLE_INTEGER", "numeric(38)"}, {"NVARCHAR2(20)", "varchar(20)"},
-      {"NCLOB", "varchar"},          {"BINARY_DOUBLE", "double precision"}, {"BINARY_FLOAT", "real"},
+      {"NCLOB", "text"},             {"BINARY_DOUBLE", "double precision"}, {"BINARY_FLOAT", "real"},
       {"XMLTYPE", "xml"},            {"SYS.XMLTYPE", "xml"},      {"LONG", "text"},
       {"TIMESTAMP WITH LOCAL TIME ZONE", "timestamptz"}, {"INTERVAL DAY TO SECOND", "interval"},
       {"NCHAR(2)", "CHAR(2)"},

@@ -1,0 +1,458 @@
+// Oracle's DBMS_LOB and DBMS_RANDOM routines that have a faithful PostgreSQL form: each is a function the unit's
+// text creates first (kvz_dbms_lob_*, kvz_dbms_random_*), with Oracle's defaults, its NULL for arguments out of
+// range and its errors. A CLOB is a text and a BLOB a bytea, each a value: a routine that changes a LOB in place
+// assigns its result back to the variable, which is faithful only for a LOB the routine itself made (a temporary
+// one, or one of a text); one that may stand for a table's LOB is marked. It belongs to the translator unit
+// (ora2pg/OraToPGTools.h).
+
+#include "ora2pg/OraToPGShared.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+using namespace ora2pg;
+using pf::xml::XmlNode;
+
+namespace {
+
+// Oracle's errors as its packages raise them: VALUE_ERROR for a NULL LOB, INVALID_ARGVAL for an argument out of
+// its range, and a trim past the LOB's end.
+#define KVZ_VALUE_ERROR "RAISE EXCEPTION USING ERRCODE = '22004', MESSAGE = 'ORA-06502: PL/SQL: numeric or value error';"
+#define KVZ_INVALID_ARGVAL(N)                                                                                        \
+  "RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = 'ORA-21560: argument " N " is null, invalid, or out of range';"
+
+// A piece put at an offset of a LOB (1 the first), the LOB filled up to it with blanks or zero bytes where it ends
+// before: what WRITE, COPY and ERASE write.
+constexpr const char* kPlaceText =
+    "CREATE OR REPLACE FUNCTION kvz_dbms_lob_place(lob_loc text, piece text, at bigint) RETURNS text LANGUAGE sql "
+    "IMMUTABLE AS $kvz$ SELECT CASE WHEN length(lob_loc) >= at - 1 THEN substr(lob_loc, 1, (at - 1)::integer) ELSE "
+    "lob_loc || repeat(' ', (at - 1 - length(lob_loc))::integer) END || piece || substr(lob_loc, (at + "
+    "length(piece))::integer) $kvz$;";
+constexpr const char* kPlaceBytes =
+    "CREATE OR REPLACE FUNCTION kvz_dbms_lob_place(lob_loc bytea, piece bytea, at bigint) RETURNS bytea LANGUAGE "
+    "sql IMMUTABLE AS $kvz$ SELECT CASE WHEN octet_length(lob_loc) >= at - 1 THEN substring(lob_loc FROM 1 FOR (at - "
+    "1)::integer) ELSE lob_loc || decode(repeat('00', (at - 1 - octet_length(lob_loc))::integer), 'hex') END || "
+    "piece || substring(lob_loc FROM (at + octet_length(piece))::integer) $kvz$;";
+
+// One routine: its Oracle name, how many arguments it takes, whether it is a function, the helper's PostgreSQL name
+// (empty where the form is written in place), and the helper's definitions (one per LOB type).
+struct TSupplied {
+  const char* Name;
+  std::size_t Least, Most;
+  bool Function;
+  const char* Helper;
+  std::vector<const char*> Definitions;
+};
+
+const std::vector<TSupplied>& SuppliedRoutines() {
+  static const std::vector<TSupplied> Rows{
+      // DBMS_RANDOM: PostgreSQL's generator of the session, seeded by setseed.
+      {"DBMS_RANDOM.VALUE", 0, 2, true, "kvz_dbms_random_value",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_random_value(low numeric, high numeric) RETURNS numeric LANGUAGE sql "
+        "VOLATILE AS $kvz$ SELECT low + (high - low) * random()::numeric $kvz$;"}},
+      // Box and Muller's transform of two uniform values (SuppliedInPlace): one of the standard normal distribution.
+      {"DBMS_RANDOM.NORMAL", 0, 0, true, "", {}},
+      // A whole number of [-2^31, 2^31) (SuppliedInPlace).
+      {"DBMS_RANDOM.RANDOM", 0, 0, true, "", {}},
+      // The option's first letter in either case: U upper-case letters, L lower-case, A both, X upper-case letters
+      // and digits, P any printable character; any other (NULL too) upper-case letters. A length is rounded, at
+      // most 4000; none is the empty text, Oracle's NULL.
+      {"DBMS_RANDOM.STRING", 2, 2, true, "kvz_dbms_random_string",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_random_string(opt text, len numeric) RETURNS varchar LANGUAGE plpgsql "
+        "VOLATILE AS $kvz$ DECLARE chars text; r text := ''; BEGIN chars := CASE upper(substr(opt, 1, 1)) "
+        "WHEN 'L' THEN 'abcdefghijklmnopqrstuvwxyz' "
+        "WHEN 'A' THEN 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz' "
+        "WHEN 'X' THEN 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789' "
+        "WHEN 'P' THEN (SELECT string_agg(chr(c), '' ORDER BY c) FROM generate_series(32, 126) c) "
+        "ELSE 'ABCDEFGHIJKLMNOPQRSTUVWXYZ' END; "
+        "FOR i IN 1 .. least(coalesce(round(len), 0), 4000) LOOP "
+        "r := r || substr(chars, 1 + floor(random() * length(chars))::integer, 1); END LOOP; "
+        "RETURN NULLIF(r, ''); END $kvz$;"}},
+      // A seed of a number or of a text: the same seed gives the same values again (not Oracle's values). A
+      // number is taken as a BINARY_INTEGER, rounded and of 32 bits; a text by its hash.
+      {"DBMS_RANDOM.SEED", 1, 1, false, "kvz_dbms_random_seed",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_random_seed(val numeric) RETURNS void LANGUAGE plpgsql VOLATILE AS "
+        "$kvz$ BEGIN PERFORM setseed((mod(round(val), 4294967296) / 4294967296)::double precision); END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_random_seed(val text) RETURNS void LANGUAGE plpgsql VOLATILE AS "
+        "$kvz$ BEGIN PERFORM setseed(hashtext(val)::double precision / 2147483648); END $kvz$;"}},
+      {"DBMS_RANDOM.INITIALIZE", 1, 1, false, "kvz_dbms_random_seed", {}},
+      {"DBMS_RANDOM.TERMINATE", 0, 0, false, "", {}},
+      // DBMS_LOB's reads: a CLOB's length and places in characters, a BLOB's in bytes.
+      {"DBMS_LOB.GETLENGTH", 1, 1, true, "kvz_dbms_lob_getlength",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_getlength(lob_loc text) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+        "$kvz$ SELECT length(lob_loc)::numeric $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_getlength(lob_loc bytea) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+        "$kvz$ SELECT octet_length(lob_loc)::numeric $kvz$;"}},
+      // The amount first, then the offset; NULL for an argument NULL or out of its range, and for nothing read.
+      {"DBMS_LOB.SUBSTR", 1, 3, true, "kvz_dbms_lob_substr",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_substr(lob_loc text, amount numeric DEFAULT 32767, "
+        "p_offset numeric DEFAULT 1) RETURNS varchar LANGUAGE sql IMMUTABLE AS $kvz$ SELECT CASE WHEN round(amount) "
+        "BETWEEN 1 AND 32767 AND round(p_offset) >= 1 THEN NULLIF(substr(lob_loc, least(round(p_offset), "
+        "2147483647)::integer, round(amount)::integer), '') END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_substr(lob_loc bytea, amount numeric DEFAULT 32767, "
+        "p_offset numeric DEFAULT 1) RETURNS bytea LANGUAGE sql IMMUTABLE AS $kvz$ SELECT CASE WHEN round(amount) "
+        "BETWEEN 1 AND 32767 AND round(p_offset) >= 1 THEN NULLIF(substring(lob_loc FROM least(round(p_offset), "
+        "2147483647)::integer FOR round(amount)::integer), ''::bytea) END $kvz$;"}},
+      // The place of the nth occurrence from the offset (0 for none); NULL for an argument NULL or below 1.
+      {"DBMS_LOB.INSTR", 2, 4, true, "kvz_dbms_lob_instr",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_instr(lob_loc text, pattern text, p_offset numeric DEFAULT 1, "
+        "nth numeric DEFAULT 1) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $kvz$ DECLARE pos bigint := "
+        "round(p_offset); k bigint := round(nth); found integer; BEGIN IF lob_loc IS NULL OR pattern IS NULL OR "
+        "pos IS NULL OR k IS NULL OR pos < 1 OR k < 1 THEN RETURN NULL; END IF; LOOP found := "
+        "strpos(substr(lob_loc, least(pos, 2147483647)::integer), pattern); IF found = 0 THEN RETURN 0; END IF; "
+        "pos := pos + found - 1; k := k - 1; IF k = 0 THEN RETURN pos; END IF; pos := pos + 1; END LOOP; "
+        "END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_instr(lob_loc bytea, pattern bytea, p_offset numeric DEFAULT 1, "
+        "nth numeric DEFAULT 1) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $kvz$ DECLARE pos bigint := "
+        "round(p_offset); k bigint := round(nth); found integer; BEGIN IF lob_loc IS NULL OR pattern IS NULL OR "
+        "pos IS NULL OR k IS NULL OR pos < 1 OR k < 1 THEN RETURN NULL; END IF; LOOP found := position(pattern IN "
+        "substring(lob_loc FROM least(pos, 2147483647)::integer)); IF found = 0 THEN RETURN 0; END IF; "
+        "pos := pos + found - 1; k := k - 1; IF k = 0 THEN RETURN pos; END IF; pos := pos + 1; END LOOP; "
+        "END $kvz$;"}},
+      // 0 where the parts compared are the same, -1 or 1 by the first that differs (in characters' codes or
+      // bytes); NULL for an argument NULL or below 1.
+      {"DBMS_LOB.COMPARE", 2, 5, true, "kvz_dbms_lob_compare",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_compare(lob_1 text, lob_2 text, amount numeric DEFAULT "
+        "18446744073709551615, offset_1 numeric DEFAULT 1, offset_2 numeric DEFAULT 1) RETURNS numeric LANGUAGE "
+        "plpgsql IMMUTABLE AS $kvz$ DECLARE a text; b text; BEGIN IF round(amount) < 1 OR round(offset_1) < 1 OR "
+        "round(offset_2) < 1 OR lob_1 IS NULL OR lob_2 IS NULL OR amount IS NULL OR offset_1 IS NULL OR offset_2 "
+        "IS NULL THEN RETURN NULL; END IF; a := substr(lob_1, least(round(offset_1), 2147483647)::integer, "
+        "least(round(amount), 2147483647)::integer); b := substr(lob_2, least(round(offset_2), "
+        "2147483647)::integer, least(round(amount), 2147483647)::integer); RETURN CASE WHEN a = b THEN 0 WHEN a "
+        "COLLATE \"C\" < b COLLATE \"C\" THEN -1 ELSE 1 END; END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_compare(lob_1 bytea, lob_2 bytea, amount numeric DEFAULT "
+        "18446744073709551615, offset_1 numeric DEFAULT 1, offset_2 numeric DEFAULT 1) RETURNS numeric LANGUAGE "
+        "plpgsql IMMUTABLE AS $kvz$ DECLARE a bytea; b bytea; BEGIN IF round(amount) < 1 OR round(offset_1) < 1 OR "
+        "round(offset_2) < 1 OR lob_1 IS NULL OR lob_2 IS NULL OR amount IS NULL OR offset_1 IS NULL OR offset_2 "
+        "IS NULL THEN RETURN NULL; END IF; a := substring(lob_1 FROM least(round(offset_1), 2147483647)::integer "
+        "FOR least(round(amount), 2147483647)::integer); b := substring(lob_2 FROM least(round(offset_2), "
+        "2147483647)::integer FOR least(round(amount), 2147483647)::integer); RETURN CASE WHEN a = b THEN 0 WHEN a "
+        "< b THEN -1 ELSE 1 END; END $kvz$;"}},
+      // The routines changing a LOB give its new value, assigned back to the variable.
+      {"DBMS_LOB.APPEND", 2, 2, false, "kvz_dbms_lob_append",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_append(dest_lob text, src_lob text) RETURNS text LANGUAGE plpgsql "
+        "IMMUTABLE AS $kvz$ BEGIN IF dest_lob IS NULL OR src_lob IS NULL THEN " KVZ_VALUE_ERROR
+        " END IF; RETURN dest_lob || src_lob; END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_append(dest_lob bytea, src_lob bytea) RETURNS bytea LANGUAGE "
+        "plpgsql IMMUTABLE AS $kvz$ BEGIN IF dest_lob IS NULL OR src_lob IS NULL THEN " KVZ_VALUE_ERROR
+        " END IF; RETURN dest_lob || src_lob; END $kvz$;"}},
+      // The amount's first characters (bytes) of the buffer: one of 1 to 32767, no more than the buffer holds.
+      {"DBMS_LOB.WRITEAPPEND", 3, 3, false, "kvz_dbms_lob_writeappend",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_writeappend(lob_loc text, amount numeric, buffer text) RETURNS "
+        "text LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR buffer IS NULL "
+        "THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) NOT BETWEEN 1 AND least(32767, length(buffer)) THEN "
+        KVZ_INVALID_ARGVAL("2") " END IF; RETURN lob_loc || substr(buffer, 1, round(amount)::integer); "
+        "END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_writeappend(lob_loc bytea, amount numeric, buffer bytea) RETURNS "
+        "bytea LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR buffer IS NULL "
+        "THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) NOT BETWEEN 1 AND least(32767, octet_length(buffer)) "
+        "THEN " KVZ_INVALID_ARGVAL("2") " END IF; RETURN lob_loc || substring(buffer FROM 1 FOR "
+        "round(amount)::integer); END $kvz$;"}},
+      // Cut to the new length, no longer than the LOB is.
+      {"DBMS_LOB.TRIM", 2, 2, false, "kvz_dbms_lob_trim",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_trim(lob_loc text, newlen numeric) RETURNS text LANGUAGE plpgsql "
+        "IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR newlen IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF "
+        "round(newlen) < 0 THEN " KVZ_INVALID_ARGVAL("2") " END IF; IF round(newlen) > length(lob_loc) THEN RAISE "
+        "EXCEPTION USING ERRCODE = '22023', MESSAGE = 'ORA-22926: specified trim length is greater than current "
+        "LOB value''s length'; END IF; RETURN substr(lob_loc, 1, round(newlen)::integer); END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_trim(lob_loc bytea, newlen numeric) RETURNS bytea LANGUAGE "
+        "plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR newlen IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF "
+        "round(newlen) < 0 THEN " KVZ_INVALID_ARGVAL("2") " END IF; IF round(newlen) > octet_length(lob_loc) THEN "
+        "RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = 'ORA-22926: specified trim length is greater than "
+        "current LOB value''s length'; END IF; RETURN substring(lob_loc FROM 1 FOR round(newlen)::integer); "
+        "END $kvz$;"}},
+      // WRITE, COPY and ERASE put a piece at an offset, the LOB filled up to it with blanks (a BLOB with zero
+      // bytes) where it ends before.
+      {"DBMS_LOB.WRITE", 4, 4, false, "kvz_dbms_lob_write",
+       {kPlaceText, kPlaceBytes,
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_write(lob_loc text, amount numeric, p_offset numeric, buffer text) "
+        "RETURNS text LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset IS "
+        "NULL OR buffer IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) NOT BETWEEN 1 AND least(32767, "
+        "length(buffer)) THEN " KVZ_INVALID_ARGVAL("2") " END IF; IF round(p_offset) NOT BETWEEN 1 AND 2147483647 "
+        "THEN " KVZ_INVALID_ARGVAL("3") " END IF; RETURN kvz_dbms_lob_place(lob_loc, substr(buffer, 1, "
+        "round(amount)::integer), round(p_offset)::bigint); END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_write(lob_loc bytea, amount numeric, p_offset numeric, buffer "
+        "bytea) RETURNS bytea LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR "
+        "p_offset IS NULL OR buffer IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) NOT BETWEEN 1 AND "
+        "least(32767, octet_length(buffer)) THEN " KVZ_INVALID_ARGVAL("2") " END IF; IF round(p_offset) NOT BETWEEN "
+        "1 AND 2147483647 THEN " KVZ_INVALID_ARGVAL("3") " END IF; RETURN kvz_dbms_lob_place(lob_loc, "
+        "substring(buffer FROM 1 FOR round(amount)::integer), round(p_offset)::bigint); END $kvz$;"}},
+      // An amount past the source's end copies up to it.
+      {"DBMS_LOB.COPY", 3, 5, false, "kvz_dbms_lob_copy",
+       {kPlaceText, kPlaceBytes,
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_copy(dest_lob text, src_lob text, amount numeric, dest_offset "
+        "numeric DEFAULT 1, src_offset numeric DEFAULT 1) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $kvz$ DECLARE "
+        "piece text; BEGIN IF dest_lob IS NULL OR src_lob IS NULL OR amount IS NULL OR dest_offset IS NULL OR "
+        "src_offset IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) < 1 THEN " KVZ_INVALID_ARGVAL("3")
+        " END IF; IF round(dest_offset) NOT BETWEEN 1 AND 2147483647 THEN " KVZ_INVALID_ARGVAL("4") " END IF; IF "
+        "round(src_offset) NOT BETWEEN 1 AND 2147483647 THEN " KVZ_INVALID_ARGVAL("5") " END IF; piece := "
+        "substr(src_lob, round(src_offset)::integer, least(round(amount), 2147483647)::integer); IF piece = '' THEN "
+        "RETURN dest_lob; END IF; RETURN kvz_dbms_lob_place(dest_lob, piece, round(dest_offset)::bigint); "
+        "END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_copy(dest_lob bytea, src_lob bytea, amount numeric, dest_offset "
+        "numeric DEFAULT 1, src_offset numeric DEFAULT 1) RETURNS bytea LANGUAGE plpgsql IMMUTABLE AS $kvz$ DECLARE "
+        "piece bytea; BEGIN IF dest_lob IS NULL OR src_lob IS NULL OR amount IS NULL OR dest_offset IS NULL OR "
+        "src_offset IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) < 1 THEN " KVZ_INVALID_ARGVAL("3")
+        " END IF; IF round(dest_offset) NOT BETWEEN 1 AND 2147483647 THEN " KVZ_INVALID_ARGVAL("4") " END IF; IF "
+        "round(src_offset) NOT BETWEEN 1 AND 2147483647 THEN " KVZ_INVALID_ARGVAL("5") " END IF; piece := "
+        "substring(src_lob FROM round(src_offset)::integer FOR least(round(amount), 2147483647)::integer); IF "
+        "piece = ''::bytea THEN RETURN dest_lob; END IF; RETURN kvz_dbms_lob_place(dest_lob, piece, "
+        "round(dest_offset)::bigint); END $kvz$;"}},
+      // The amount, an IN OUT argument, becomes how many were erased before the LOB's end.
+      {"DBMS_LOB.ERASE", 2, 3, false, "kvz_dbms_lob_erase",
+       {kPlaceText, kPlaceBytes,
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_erased(lob_loc text, amount numeric, p_offset numeric DEFAULT 1) "
+        "RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset "
+        "IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) < 1 THEN " KVZ_INVALID_ARGVAL("2") " END IF; IF "
+        "round(p_offset) < 1 THEN " KVZ_INVALID_ARGVAL("3") " END IF; RETURN least(round(amount), "
+        "greatest(length(lob_loc) - round(p_offset) + 1, 0)); END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_erased(lob_loc bytea, amount numeric, p_offset numeric DEFAULT 1) "
+        "RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset "
+        "IS NULL THEN " KVZ_VALUE_ERROR " END IF; IF round(amount) < 1 THEN " KVZ_INVALID_ARGVAL("2") " END IF; IF "
+        "round(p_offset) < 1 THEN " KVZ_INVALID_ARGVAL("3") " END IF; RETURN least(round(amount), "
+        "greatest(octet_length(lob_loc) - round(p_offset) + 1, 0)); END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_erase(lob_loc text, amount numeric, p_offset numeric DEFAULT 1) "
+        "RETURNS text LANGUAGE sql IMMUTABLE AS $kvz$ SELECT CASE WHEN amount > 0 THEN kvz_dbms_lob_place(lob_loc, "
+        "repeat(' ', amount::integer), round(p_offset)::bigint) ELSE lob_loc END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_erase(lob_loc bytea, amount numeric, p_offset numeric DEFAULT 1) "
+        "RETURNS bytea LANGUAGE sql IMMUTABLE AS $kvz$ SELECT CASE WHEN amount > 0 THEN kvz_dbms_lob_place(lob_loc, "
+        "decode(repeat('00', amount::integer), 'hex'), round(p_offset)::bigint) ELSE lob_loc END $kvz$;"}},
+      // The buffer, an OUT argument, takes the piece read, and the amount how long it is; past the end NO_DATA_FOUND.
+      {"DBMS_LOB.READ", 4, 4, false, "kvz_dbms_lob_read",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_read(lob_loc text, amount numeric, p_offset numeric) RETURNS text "
+        "LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset IS NULL THEN "
+        KVZ_VALUE_ERROR " END IF; IF round(amount) NOT BETWEEN 1 AND 32767 THEN " KVZ_INVALID_ARGVAL("2")
+        " END IF; IF round(p_offset) < 1 THEN " KVZ_INVALID_ARGVAL("3") " END IF; IF round(p_offset) > "
+        "length(lob_loc) THEN RAISE no_data_found; END IF; RETURN substr(lob_loc, round(p_offset)::integer, "
+        "round(amount)::integer); END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_lob_read(lob_loc bytea, amount numeric, p_offset numeric) RETURNS bytea "
+        "LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF lob_loc IS NULL OR amount IS NULL OR p_offset IS NULL THEN "
+        KVZ_VALUE_ERROR " END IF; IF round(amount) NOT BETWEEN 1 AND 32767 THEN " KVZ_INVALID_ARGVAL("2")
+        " END IF; IF round(p_offset) < 1 THEN " KVZ_INVALID_ARGVAL("3") " END IF; IF round(p_offset) > "
+        "octet_length(lob_loc) THEN RAISE no_data_found; END IF; RETURN substring(lob_loc FROM "
+        "round(p_offset)::integer FOR round(amount)::integer); END $kvz$;"}},
+      // A new temporary LOB is empty (not NULL); a freed one is none.
+      {"DBMS_LOB.CREATETEMPORARY", 2, 3, false, "", {}},
+      {"DBMS_LOB.FREETEMPORARY", 1, 1, false, "", {}},
+  };
+  return Rows;
+}
+
+const TSupplied* SuppliedRoutine(const std::string& UName) {
+  const auto& Rows = SuppliedRoutines();
+  const auto It = std::find_if(Rows.begin(), Rows.end(), [&](const TSupplied& R) { return UName == R.Name; });
+  return It == Rows.end() ? nullptr : &*It;
+}
+
+bool IsPlainTarget(const std::string& PG) {
+  return !PG.empty() && std::all_of(PG.begin(), PG.end(), [](unsigned char C) {
+    return std::isalnum(C) || C == '_' || C == '$' || C == '#' || C == '"';
+  });
+}
+
+}  // namespace
+
+bool ora2pg::IsSuppliedWithForm(const std::string& UName) { return SuppliedRoutine(UName) != nullptr; }
+
+std::string TOracleToPostGre::SuppliedHelpers(const std::string& UName) {
+  const TSupplied* S = SuppliedRoutine(UName);
+  // INITIALIZE is SEED's older name.
+  if (S && UName == "DBMS_RANDOM.INITIALIZE") S = SuppliedRoutine("DBMS_RANDOM.SEED");
+  if (!S) return {};
+  for (const char* Definition : S->Definitions) CreateBeforeUnit(Definition);
+  return S->Helper;
+}
+
+bool TOracleToPostGre::SuppliedFunctionCall(const std::string& UName, const std::vector<std::string>& Args,
+                                            const std::vector<std::string>& ArgNames, TStringResult& R) {
+  const TSupplied* S = SuppliedRoutine(UName);
+  if (!S || !S->Function) return false;
+  if (Args.size() < S->Least || Args.size() > S->Most) {
+    MarkNotTranslated(UName + " of " + std::to_string(Args.size()) + " arguments", FCurrentLine);
+    return true;
+  }
+  if (std::any_of(ArgNames.begin(), ArgNames.end(), [](const std::string& N) { return !N.empty(); })) {
+    MarkNotTranslated(UName + " with named arguments", FCurrentLine);
+    return true;
+  }
+  if (Args.empty()) {
+    R.PG = SuppliedInPlace(UName);
+    return true;
+  }
+  std::string List;
+  for (const std::string& A : Args) List += (List.empty() ? "" : ", ") + A;
+  R.PG = SuppliedHelpers(UName) + "(" + List + ")";
+  return true;
+}
+
+std::string TOracleToPostGre::SuppliedNameRead(const std::string& UName) {
+  // DBMS_LOB's constants: a temporary LOB's duration, an open mode, the largest LOB.
+  static const std::map<std::string, std::string> Constants{{"DBMS_LOB.SESSION", "10"},
+                                                            {"DBMS_LOB.CALL", "12"},
+                                                            {"DBMS_LOB.LOB_READONLY", "0"},
+                                                            {"DBMS_LOB.LOB_READWRITE", "1"},
+                                                            {"DBMS_LOB.LOBMAXSIZE", "18446744073709551615"}};
+  if (const auto C = Constants.find(UName); C != Constants.end()) return C->second;
+  const TSupplied* S = SuppliedRoutine(UName);
+  if (!S || !S->Function || S->Least > 0) return {};
+  return SuppliedInPlace(UName);
+}
+
+std::string TOracleToPostGre::SuppliedInPlace(const std::string& UName) {
+  // The functions of no arguments are written where they stand: a query standing alone creates nothing first.
+  if (UName == "DBMS_RANDOM.VALUE") return "random()::numeric";
+  if (UName == "DBMS_RANDOM.NORMAL") return "(sqrt(-2 * ln(1 - random())) * cos(2 * pi() * random()))::numeric";
+  if (UName == "DBMS_RANDOM.RANDOM") return "(floor(random() * 4294967296)::numeric - 2147483648)";
+  return SuppliedHelpers(UName) + "()";
+}
+
+std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target) const {
+  const std::string Name = ExprName(Target);
+  const std::string Shown = Name.empty() ? std::string("an expression") : Name;
+  if (NodeAttribute(Target, "expr_type") != "simple_object_name_t" || !FDeclaredTypes.count(Name))
+    return "of " + Shown + ", no variable of the routine";
+  const char Kind = ArgumentKind(Target);
+  if (Kind != 'C' && Kind != 'L') return "of " + Shown + ", no CLOB or BLOB variable";
+  // The routine or block the call stands in: where the variable is declared and given its values.
+  XmlNode Scope = Target;
+  while (Scope.parent() && !IsRoutineNode(Scope.name())) Scope = Scope.parent();
+  // Oracle's LOB variable is a locator: one a query, a call or a copy filled may stand for a table's LOB, which
+  // Oracle changes in place. Only one the routine made (of a text, or a temporary one) is the value it holds.
+  std::vector<XmlNode> ToRead{Scope};
+  bool Declared = false;
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) ToRead.push_back(C);
+    if (N.name() != "full_name" || Upper(Trim(N.text())) != Name) continue;
+    const XmlNode Holder = N.parent();
+    if (Holder.name() == "name" && Holder.parent().name() == "parameter_declaration") {
+      if (Upper(Trim(ChildText(Holder.parent(), "mode"))) != "OUT") return "of the parameter " + Shown;
+      Declared = true;
+      continue;
+    }
+    // Only a value made anew is no table's LOB: a literal, texts joined, a built-in computing a new value. A copy of
+    // another LOB, a function's result, or a built-in or CASE choosing one of its arguments may be one.
+    const auto Foreign = [](XmlNode Value) {
+      while (NodeAttribute(Value, "expr_type") == "parenthesis_t")
+        Value = Value.firstChild("parenthesis_expr").firstChild("first_expr");
+      const std::string T = NodeAttribute(Value, "expr_type");
+      if (T == "simple_constant_t" || T == "concatenate_t") return false;
+      static const std::set<std::string> Choosing{"NVL",   "NVL2",  "COALESCE",   "DECODE",    "GREATEST",
+                                                  "LEAST", "NULLIF", "EMPTY_CLOB", "EMPTY_BLOB"};
+      const std::string F = CallName(Value);
+      return T != "function_t" || !IsOracleBuiltIn(F) || Choosing.count(F) > 0;
+    };
+    if (Holder.name() == "variable_name") {
+      Declared = true;
+      if (const XmlNode Initial = Holder.parent().firstChild("default_value"); Initial && Foreign(Initial))
+        return "of " + Shown + ", given another LOB";
+      continue;
+    }
+    for (XmlNode A = Holder; A && A.name() != "statement"; A = A.parent()) {
+      const std::string AName = A.name();
+      if (AName.find("into") != std::string::npos || AName.find("returning") != std::string::npos)
+        return "of " + Shown + ", filled by a query";
+      if (AName == "functionArgs") {
+        const std::string Called = Upper(Trim(A.parent().parent().firstChild("functionName").text()));
+        if (!StartsWith(Called, "DBMS_LOB.") && !IsOracleBuiltIn(Called))
+          return "of " + Shown + ", passed to " + Called;
+        break;
+      }
+      if (AName == "left") {
+        if (Foreign(A.parent().firstChild("right"))) return "of " + Shown + ", given another LOB";
+        break;
+      }
+    }
+  }
+  // One of the routine around, whose statements may fill it from a table.
+  if (!Declared) return "of " + Shown + ", a variable of the routine around";
+  return {};
+}
+
+bool TOracleToPostGre::SuppliedProcedureCall(const std::string& UName, const std::string& Written,
+                                             const XmlNode& ArgList) {
+  const TSupplied* S = SuppliedRoutine(UName);
+  if (!S || S->Function) return false;
+  std::vector<XmlNode> Nodes;
+  bool Named = false;
+  for (XmlNode E = ArgList ? ArgList.firstChild() : kNoNode; E; E = E.nextSibling())
+    if (E.isElement()) {
+      Named = Named || E.name() != "expression" || NodeAttribute(E, "expr_type") == "ref_arrow_t";
+      Nodes.push_back(E);
+    }
+  std::vector<TStringResult> A;
+  for (const XmlNode& E : Nodes) A.push_back(GetExpression(E, false));
+  const std::string Ora = Written + (ArgList ? "(" + ExpressionList(ArgList).Ora + ")" : std::string()) + ";";
+  // A call marked is written as it stands: the routine holding it is not created whole.
+  const auto Refuse = [&](const std::string& Why) {
+    MarkNotTranslated(UName + " " + Why, FCurrentLine);
+    WriteBoth(Ora, "NULL;");
+    return true;
+  };
+  if (Named) return Refuse("with named arguments");
+  if (Nodes.size() < S->Least || Nodes.size() > S->Most)
+    return Refuse("of " + std::to_string(Nodes.size()) + " arguments");
+  if (UName == "DBMS_RANDOM.TERMINATE") {
+    WriteBoth(Ora, "NULL;");
+    return true;
+  }
+  if (UName == "DBMS_RANDOM.SEED" || UName == "DBMS_RANDOM.INITIALIZE") {
+    // A number or a text seeds; the session's generator is state no undone region takes back.
+    const char Kind = ArgumentKind(Nodes[0]);
+    const std::string Seed = Kind == 'N'                  ? "(" + A[0].PG + ")::numeric"
+                             : Kind == 'T' || Kind == 't' ? "(" + A[0].PG + ")::text"
+                                                          : std::string();
+    if (Seed.empty()) return Refuse("of a seed whose kind the text does not show");
+    WriteBoth(Ora, "PERFORM " + SuppliedHelpers(UName) + "(" + Seed + ");");
+    ++FWrites;
+    return true;
+  }
+  // A variable of the routine of a kind given an OUT value (READ's amount and buffer, ERASE's amount).
+  const auto Variable = [&](std::size_t I, const std::string& Kinds) {
+    return NodeAttribute(Nodes[I], "expr_type") == "simple_object_name_t" && IsPlainTarget(Trim(A[I].PG)) &&
+           FDeclaredTypes.count(ExprName(Nodes[I])) && Kinds.find(ArgumentKind(Nodes[I])) != std::string::npos;
+  };
+  if (UName == "DBMS_LOB.READ") {
+    // Reading changes no LOB: one a query filled too.
+    const char Of = ArgumentKind(Nodes[0]);
+    if ((Of != 'C' && Of != 'L') || !Variable(1, "N") || !Variable(3, Of == 'C' ? "T" : "R"))
+      return Refuse("of arguments other than a LOB, a number variable and a buffer variable");
+    const std::string Buffer = Trim(A[3].PG), Amount = Trim(A[1].PG);
+    WriteBoth(Ora, Buffer + " := " + SuppliedHelpers(UName) + "(" + A[0].PG + ", " + Amount + ", " + A[2].PG + "); " +
+                       Amount + " := " + (Of == 'C' ? "length(" : "octet_length(") + Buffer + ");");
+    return true;
+  }
+  // DBMS_LOB: the LOB is the first argument, a variable of the routine given its new value.
+  const std::string Target = Trim(A[0].PG);
+  std::string Why = UName == "DBMS_LOB.CREATETEMPORARY" || UName == "DBMS_LOB.FREETEMPORARY"
+                        ? std::string()
+                        : LobTargetRefused(Nodes[0]);
+  if (Why.empty() && UName == "DBMS_LOB.ERASE" && !Variable(1, "N")) Why = "of an amount that is no number variable";
+  const char Kind = ArgumentKind(Nodes[0]);
+  if (Why.empty() && (NodeAttribute(Nodes[0], "expr_type") != "simple_object_name_t" || !IsPlainTarget(Target) ||
+                      !FDeclaredTypes.count(ExprName(Nodes[0])) || (Kind != 'C' && Kind != 'L')))
+    Why = "of " + Trim(A[0].Ora) + ", no CLOB or BLOB variable of the routine";
+  if (!Why.empty()) return Refuse(Why);
+  std::string Value;
+  if (UName == "DBMS_LOB.CREATETEMPORARY") {
+    Value = Kind == 'C' ? "''::text" : "'\\x'::bytea";
+  } else if (UName == "DBMS_LOB.FREETEMPORARY") {
+    Value = "NULL";
+  } else if (UName == "DBMS_LOB.ERASE") {
+    // How many are erased first, then the LOB erased by as many.
+    const std::string Amount = Trim(A[1].PG), Offset = A.size() > 2 ? ", " + A[2].PG : std::string();
+    SuppliedHelpers(UName);
+    WriteBoth(Ora, Amount + " := kvz_dbms_lob_erased(" + Target + ", " + Amount + Offset + "); " + Target +
+                       " := kvz_dbms_lob_erase(" + Target + ", " + Amount + Offset + ");");
+    return true;
+  } else {
+    std::string List;
+    for (const TStringResult& R : A) List += (List.empty() ? "" : ", ") + R.PG;
+    Value = SuppliedHelpers(UName) + "(" + List + ")";
+  }
+  WriteBoth(Ora, Target + " := " + Value + ";");
+  return true;
+}
