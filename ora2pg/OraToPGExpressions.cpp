@@ -2477,7 +2477,8 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
                                         const std::vector<std::string>& Args, TStringResult& R) {
   static const std::set<std::string> Methods{"FIRST", "LAST", "COUNT", "NEXT", "PRIOR", "EXISTS", "LIMIT", "DELETE",
                                              "EXTEND", "TRIM"};
-  const std::string M = Upper(Method);
+  // LIMIT and TRIM come marked as PostgreSQL's keywords are.
+  const std::string M = Upper(WithoutKeywordMarks(Method));
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
   if (Declared == FDeclaredTypes.end()) {
     // A package's collection lives as text between calls: its methods have no form there.
@@ -2592,7 +2593,7 @@ std::string TOracleToPostGre::GapsOf(const std::string& Var) const {
 
 std::string TOracleToPostGre::TargetSubscript(const std::string& Text) {
   // name[.method] [+|- whole number], or a whole number
-  static const std::regex Form(R"(^\s*(?:(\d+)|([A-Za-z][\w$#]*)(?:\.([A-Za-z]+))?)\s*(?:([-+])\s*(\d+))?\s*$)");
+  static const std::regex Form(R"(^\s*(?:(\d+)|([A-Za-z][\w$#]*)(?:\.([A-Za-z_]+))?)\s*(?:([-+])\s*(\d+))?\s*$)");
   std::smatch M;
   std::string PG;
   if (std::regex_match(Text, M, Form)) {
@@ -2600,7 +2601,8 @@ std::string TOracleToPostGre::TargetSubscript(const std::string& Text) {
     TStringResult Method;
     if (M[1].matched) PG = M[1].str();
     else if (M[3].matched && CollectionMethod(Name, M[3].str(), {}, Method) && !Method.PG.empty() &&
-             Upper(M[3].str()) != "EXTEND" && Upper(M[3].str()) != "TRIM" && Upper(M[3].str()) != "DELETE")
+             Upper(M[3].str()) != "EXTEND" && Upper(WithoutKeywordMarks(M[3].str())) != "TRIM" &&
+             Upper(M[3].str()) != "DELETE")
       PG = Method.PG;
     else if (!M[3].matched && (FLoopIndexes.count(UName) ||
                                (FDeclaredTypes.count(UName) && !FTypes.count(FDeclaredTypes.at(UName)))))

@@ -522,7 +522,7 @@ void TOracleToPostGre::CollectTextNames(const XmlNode& Root) const {
         std::string Word;
         for (const char C : N.text() + " ") {
           if (std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#') Word += C;
-          else if (!Word.empty()) FTextNames.insert(Upper(Word)), Word.clear();
+          else if (!Word.empty()) FTextNames.insert(Upper(KeywordNameMarked(Word))), Word.clear();
         }
         return false;
       }
@@ -562,7 +562,10 @@ const std::map<std::string, char>* TOracleToPostGre::ServerTableColumns(const st
     for (const auto& Row : R.rows) {
       if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
       const std::string& C = *Row[1];
-      (*Columns)[*Row[0]] = C.size() > 1 ? 'M' : C == "S" || C == "N" || C == "D" || C == "P" || C == "T" ? C[0] : 'O';
+      const char Kind = C.size() > 1 ? 'M' : C == "S" || C == "N" || C == "D" || C == "P" || C == "T" ? C[0] : 'O';
+      (*Columns)[*Row[0]] = Kind;
+      // A column named like one of PostgreSQL's keywords is read in the text by its marked name.
+      if (IsKeywordOnlyQuoted(*Row[0])) (*Columns)[Upper(KeywordNameMarked(*Row[0]))] = Kind;
     }
     FTableColumns[T] = Columns;
     return Columns.get();

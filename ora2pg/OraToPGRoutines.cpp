@@ -524,7 +524,7 @@ TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package,
     if (At.Target) R.Assigned.insert(Name);
     else if (!At.Argument.empty()) R.Passed.emplace_back(Name, At.Argument);
     R.Read.insert(Name);
-    for (const char* Changing : {".EXTEND", ".DELETE", ".TRIM"})
+    for (const char* Changing : {".EXTEND", ".DELETE", ".TRIM", ".TRIM__KVZKW"})
       if (Whole.size() > std::strlen(Changing) && Whole.compare(Whole.size() - std::strlen(Changing), std::string::npos,
                                                                 Changing) == 0)
         R.Assigned.insert(Name);

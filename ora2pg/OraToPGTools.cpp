@@ -454,7 +454,7 @@ bool TOracleToPostGre::XmlToPostgres() {
     FOutputLinesBegun = FOutputLinesBegun || ContainsNoCaseAround(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>", '.');
     // The names a text declares, and whether it has a WITH list, are read once, when a walk of it first asks.
     FTextNamesRead = false;
-    FXmlDoc.adoptText(std::move(FXmlText));
+    FXmlDoc.adoptText(MarkKeywordNames(std::move(FXmlText)));
     FXmlText.clear();
     FXmlTaken = true;
   }
@@ -476,32 +476,156 @@ bool TOracleToPostGre::XmlToPostgres() {
   FNestedMarkers.clear();
   const int Before = FMarkers.count();
   const int Written = FPGOutput.count();
+  const int OraWritten = FOraOutput.count();
   if (Root) ParcurgeStatements(Root);
   QuoteNamesPostgresRefuses(Written);
+  ForgetKeywordMarks(0, OraWritten);
   return FMarkers.count() == Before;
 }
 
+namespace ora2pg {
+
+bool IsKeywordOnlyQuoted(std::string_view Word) {
+  // PostgreSQL's reserved, type-or-function-name and column-name keywords (pg_get_keywords: R, T, C) and PL/pgSQL's
+  // reserved words that Oracle lets a text use as names. Oracle's own reserved words, its literals and the functions
+  // it calls without parentheses (CURRENT_DATE, LOCALTIMESTAMP, USER, ...) never name what a text declares and are
+  // read as Oracle's.
+  static const std::unordered_set<std::string_view> Words{
+      "analyse", "analyze", "array", "asymmetric", "authorization", "bigint", "binary", "bit", "boolean", "both",
+      "cast", "character", "coalesce", "collate", "collation", "concurrently", "constraint", "cross",
+      "current_catalog", "current_role", "current_schema", "current_time", "current_user", "dec", "deferrable", "do",
+      "except", "execute", "extract", "foreach", "foreign", "freeze", "full", "greatest", "grouping", "ilike",
+      "initially", "inner", "inout", "int", "interval", "isnull", "join", "lateral", "leading", "least", "left",
+      "limit", "localtime", "national", "natural", "nchar", "none", "normalize", "notnull", "nullif", "numeric",
+      "offset", "only", "out", "outer", "overlay", "placing", "position", "precision", "primary", "real",
+      "references", "returning", "right", "session_user", "setof", "similar", "some", "strict", "substring",
+      "symmetric", "tablesample", "time", "timestamp", "trailing", "treat", "trim", "using", "variadic", "verbose",
+      "window", "xmlattributes", "xmlconcat", "xmlelement", "xmlexists", "xmlforest", "xmlnamespaces", "xmlparse",
+      "xmlpi", "xmlroot", "xmlserialize", "xmltable"};
+  if (Word.size() > 17) return false;
+  const std::string L = Lower(std::string(Word));
+  return Words.count(L) > 0;
+}
+
+std::string KeywordNameMarked(const std::string& Word) {
+  return IsKeywordOnlyQuoted(Trim(Word)) ? Trim(Word) + std::string(KeywordNameMark) : Word;
+}
+
+namespace {
+
+// A dotted name with each part that is such a name marked (a collection's methods LIMIT and TRIM too: they are read
+// without their marks).
+std::string MarkedParts(std::string_view Name) {
+  std::string Out;
+  for (std::size_t From = 0; From <= Name.size();) {
+    const std::size_t Dot = std::min(Name.find('.', From), Name.size());
+    const std::string P(Name.substr(From, Dot - From));
+    Out += IsKeywordOnlyQuoted(P) ? P + std::string(KeywordNameMark) : P;
+    if (Dot < Name.size()) Out += '.';
+    From = Dot + 1;
+  }
+  return Out;
+}
+
+}  // namespace
+
+std::string MarkKeywordNames(std::string Xml) {
+  // Only names of a length a keyword has are looked at; most of the tree is passed over by find.
+  std::string Out;
+  std::size_t Copied = 0;
+  const auto EndsBefore = [&](std::size_t At, std::string_view Tag) {
+    return At >= Tag.size() && std::string_view(Xml).substr(At - Tag.size(), Tag.size()) == Tag;
+  };
+  for (std::size_t At = 0; (At = Xml.find('<', At)) != std::string::npos; ++At) {
+    std::string_view Rest = std::string_view(Xml).substr(At);
+    std::size_t Open = 0;
+    if (Rest.starts_with("<full_name>")) Open = 11;
+    else if (Rest.starts_with("<part_name>")) Open = 11;
+    else if (Rest.starts_with("<statement ")) {
+      // A block's or loop's label.
+      const std::size_t TagEnd = Rest.find('>');
+      const std::size_t L = Rest.substr(0, TagEnd).find(" label=\"");
+      if (L == std::string_view::npos) continue;
+      const std::size_t From = At + L + 8, To = Xml.find('"', From);
+      if (To == std::string::npos) continue;
+      const std::string Marked = MarkedParts(std::string_view(Xml).substr(From, To - From));
+      if (Marked.size() == To - From) continue;
+      Out.append(Xml, Copied, From - Copied);
+      Out += Marked;
+      Copied = To;
+      continue;
+    } else {
+      continue;
+    }
+    // The name of a routine called or defined, and of a table, are the server's to look up.
+    if (EndsBefore(At, "<functionName>") || EndsBefore(At, "<procedure_name>") || EndsBefore(At, "<function_name>") ||
+        EndsBefore(At, "<table_name>"))
+      continue;
+    const std::size_t From = At + Open, To = Xml.find('<', From);
+    if (To == std::string::npos) break;
+    const std::string_view Name = std::string_view(Xml).substr(From, To - From);
+    if (Name.find('&') != std::string_view::npos) continue;
+    const std::string Marked = MarkedParts(Name);
+    if (Marked.size() == Name.size()) continue;
+    Out.append(Xml, Copied, From - Copied);
+    Out += Marked;
+    Copied = To;
+  }
+  if (Copied == 0) return Xml;
+  Out.append(Xml, Copied);
+  return Out;
+}
+
+std::string WithoutKeywordMarks(std::string Text) {
+  for (std::size_t At = 0; (At = Text.find("__", At)) != std::string::npos;) {
+    if (Text.size() - At >= KeywordNameMark.size() &&
+        Lower(Text.substr(At, KeywordNameMark.size())) == KeywordNameMark)
+      Text.erase(At, KeywordNameMark.size());
+    else
+      ++At;
+  }
+  return Text;
+}
+
+}  // namespace ora2pg
+
+namespace {
+
+bool HoldsKeywordMark(std::string_view Text) {
+  for (std::size_t At = 0; (At = Text.find("__", At)) != std::string_view::npos; ++At)
+    if (Text.size() - At >= KeywordNameMark.size() &&
+        Lower(std::string(Text.substr(At, KeywordNameMark.size()))) == KeywordNameMark)
+      return true;
+  return false;
+}
+
+}  // namespace
+
 void TOracleToPostGre::QuoteNamesPostgresRefuses(int From) {
-  // Oracle's names may hold '#', PostgreSQL's only quoted: such a name is written quoted, in the lower case an
-  // unquoted name folds to (Oracle's are case-blind), wherever it stands in the code. Texts, quoted names and
-  // comments are passed over; a text or comment may run on over several entries.
+  // Oracle's names may hold '#', PostgreSQL's only quoted; a name that is one of PostgreSQL's keywords was carried
+  // marked through the walk. Such a name is written quoted, in the lower case an unquoted name folds to (Oracle's are
+  // case-blind), wherever it stands in the code; a name the translator made of it (an accessor's, a setting's) only
+  // loses the mark. Texts, quoted names and comments are passed over but for the marks; a text or comment may run on
+  // over several entries.
   enum class In { Code, Text, Quoted, Comment } State = In::Code;
   const auto NameChar = [](char C) {
     return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#' ||
            static_cast<unsigned char>(C) >= 0x80;
   };
+  const auto Plain = [](std::string_view Part) { return WithoutKeywordMarks(std::string(Part)); };
   for (int I = From; I < FPGOutput.count(); ++I) {
     const std::string& Line = FPGOutput[I];
-    if (State == In::Code && Line.find('#') == std::string::npos) continue;
+    const bool Marked = HoldsKeywordMark(Line);
+    if (State == In::Code && !Marked && Line.find('#') == std::string::npos) continue;
     std::string Out;
-    bool Changed = false;
+    bool Changed = Marked;
     for (std::size_t J = 0; J < Line.size();) {
       const char C = Line[J];
       if (State == In::Text || State == In::Quoted) {
         const char Close = State == In::Text ? '\'' : '"';
         const std::size_t End = Line.find(Close, J);
         const std::size_t To = End == std::string::npos ? Line.size() : End + 1;
-        Out.append(Line, J, To - J);
+        Out += Plain(std::string_view(Line).substr(J, To - J));
         J = To;
         if (End != std::string::npos) State = In::Code;  // a doubled quote reopens at once
         continue;
@@ -509,7 +633,7 @@ void TOracleToPostGre::QuoteNamesPostgresRefuses(int From) {
       if (State == In::Comment) {
         const std::size_t End = Line.find("*/", J);
         const std::size_t To = End == std::string::npos ? Line.size() : End + 2;
-        Out.append(Line, J, To - J);
+        Out += Plain(std::string_view(Line).substr(J, To - J));
         J = To;
         if (End != std::string::npos) State = In::Code;
         continue;
@@ -521,7 +645,7 @@ void TOracleToPostGre::QuoteNamesPostgresRefuses(int From) {
       } else if (C == '-' && J + 1 < Line.size() && Line[J + 1] == '-') {
         const std::size_t End = Line.find('\n', J);
         const std::size_t To = End == std::string::npos ? Line.size() : End;
-        Out.append(Line, J, To - J);
+        Out += Plain(std::string_view(Line).substr(J, To - J));
         J = To;
       } else if (C == '/' && J + 1 < Line.size() && Line[J + 1] == '*') {
         State = In::Comment;
@@ -531,11 +655,13 @@ void TOracleToPostGre::QuoteNamesPostgresRefuses(int From) {
         std::size_t End = J;
         while (End < Line.size() && NameChar(Line[End])) ++End;
         const std::string Word = Line.substr(J, End - J);
-        if (!std::isdigit(static_cast<unsigned char>(C)) && Word.find('#') != std::string::npos) {
-          Out += '"' + Lower(Word) + '"';
+        const std::string Bare = Marked ? WithoutKeywordMarks(Word) : Word;
+        const bool Keyword = Bare.size() + KeywordNameMark.size() == Word.size() && IsKeywordOnlyQuoted(Bare);
+        if (!std::isdigit(static_cast<unsigned char>(C)) && (Keyword || Bare.find('#') != std::string::npos)) {
+          Out += '"' + Lower(Bare) + '"';
           Changed = true;
         } else {
-          Out += Word;
+          Out += Bare;
         }
         J = End;
       } else {
@@ -544,6 +670,19 @@ void TOracleToPostGre::QuoteNamesPostgresRefuses(int From) {
       }
     }
     if (Changed) FPGOutput.setStrings(I, Out);
+  }
+}
+
+void TOracleToPostGre::ForgetKeywordMarks(int Markers, int OraLines) {
+  for (int I = std::max(Markers, 0); I < FMarkers.count(); ++I)
+    if (HoldsKeywordMark(FMarkers[I])) FMarkers.setStrings(I, WithoutKeywordMarks(FMarkers[I]));
+  for (int I = std::max(OraLines, 0); I < FOraOutput.count(); ++I)
+    if (HoldsKeywordMark(FOraOutput[I])) FOraOutput.setStrings(I, WithoutKeywordMarks(FOraOutput[I]));
+  for (int I = 0; I < ListaFunctii.count(); ++I)
+    if (HoldsKeywordMark(ListaFunctii[I])) ListaFunctii.setStrings(I, WithoutKeywordMarks(ListaFunctii[I]));
+  for (TRoutineOutcome& R : FRoutineOutcomes) {
+    R.Name = WithoutKeywordMarks(R.Name);
+    for (std::string& M : R.Marked) M = WithoutKeywordMarks(M);
   }
 }
 

@@ -879,6 +879,8 @@ private:
                                        const TStringResult& Body);
   // Names PostgreSQL takes only quoted (holding '#'), in the output's entries from From on, written quoted.
   void QuoteNamesPostgresRefuses(int From);
+  // The marks of keyword names taken out of the markers from Markers on and the Oracle text from OraLines on.
+  void ForgetKeywordMarks(int Markers, int OraLines);
   mutable TNodeFacts<TEnclosing> FEnclosing{FAroundFacts.Resource()};
   mutable std::vector<pf::xml::XmlNode> FWayUp;  // EnclosingFound's climb, kept for its capacity
   mutable bool FTextHasWith = false;  // the text being walked has a WITH list somewhere (ReadTextNames)
