@@ -123,6 +123,8 @@ std::string KeywordNameMarked(const std::string& Word);
 // The parse tree's text with every such name it declares or reads marked: names, labels and fields, not the names of
 // the routines called or of the tables read (the server's names, looked up as they are spelled).
 std::string MarkKeywordNames(std::string Xml);
+// The parse tree's text with the comments its attributes took from the text (a clause's words) left out.
+std::string WithoutCommentsInAttributes(std::string Xml);
 // Text with the marks taken out (messages, the regenerated Oracle text).
 std::string WithoutKeywordMarks(std::string Text);
 

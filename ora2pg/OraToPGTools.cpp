@@ -454,7 +454,7 @@ bool TOracleToPostGre::XmlToPostgres() {
     FOutputLinesBegun = FOutputLinesBegun || ContainsNoCaseAround(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>", '.');
     // The names a text declares, and whether it has a WITH list, are read once, when a walk of it first asks.
     FTextNamesRead = false;
-    FXmlDoc.adoptText(MarkKeywordNames(std::move(FXmlText)));
+    FXmlDoc.adoptText(MarkKeywordNames(WithoutCommentsInAttributes(std::move(FXmlText))));
     FXmlText.clear();
     FXmlTaken = true;
   }
@@ -574,6 +574,44 @@ std::string MarkKeywordNames(std::string Xml) {
   if (Copied == 0) return Xml;
   Out.append(Xml, Copied);
   return Out;
+}
+
+std::string WithoutCommentsInAttributes(std::string Xml) {
+  // The parser gives a clause's or keyword's words as they stand in the text, a comment after them too (UNION --x,
+  // DESC /* y */): what the walk reads by its words reads them without it.
+  for (std::size_t At = 0; (At = Xml.find_first_of("-/", At)) != std::string::npos;) {
+    const bool Line = Xml.compare(At, 2, "--") == 0, Block = Xml.compare(At, 2, "/*") == 0;
+    if (!Line && !Block) {
+      ++At;
+      continue;
+    }
+    const std::size_t Open = Xml.rfind('<', At), Close = Xml.rfind('>', At);
+    if (Open == std::string::npos || (Close != std::string::npos && Close > Open)) {
+      At += 2;
+      continue;
+    }
+    // Inside a tag: within an attribute's value when an odd number of quotes stands before it.
+    const std::size_t Quotes = std::count(Xml.begin() + static_cast<std::ptrdiff_t>(Open),
+                                          Xml.begin() + static_cast<std::ptrdiff_t>(At), '"');
+    const std::size_t ValueEnd = Xml.find('"', At);
+    if (Quotes % 2 == 0 || ValueEnd == std::string::npos) {
+      At += 2;
+      continue;
+    }
+    std::size_t End = ValueEnd;
+    if (Line) {
+      for (const char* NewLine : {"&#10;", "&#xA;", "&#13;", "&#xD;", "\n"})
+        End = std::min(End, Xml.find(NewLine, At));
+    } else if (const std::size_t Shut = Xml.find("*/", At); Shut != std::string::npos && Shut < ValueEnd) {
+      End = Shut + 2;
+    }
+    std::size_t From = At;
+    while (From > 0 && Xml[From - 1] == ' ') --From;
+    const bool Between = End < ValueEnd && From > 0 && Xml[From - 1] != '"';
+    Xml.replace(From, End - From, Between ? " " : "");
+    At = From;
+  }
+  return Xml;
 }
 
 std::string WithoutKeywordMarks(std::string Text) {
