@@ -1442,6 +1442,9 @@ private:
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count,
                        std::vector<TParamDecl>* Decls = nullptr);
   // The parameters of a routine declared without a body, read as WriteParameters reads them.
+  // A parameter's default as the head of its routine takes it: one holding a sub-query is computed by a function
+  // written before the routine.
+  std::string HeadDefault(const std::string& Default, const std::string& Type);
   std::vector<TParamDecl> ParameterDecls(const pf::xml::XmlNode& Routine);
   // upper-case PostgreSQL name of a routine (or name of a cursor) the translator read -> its parameters
   std::map<std::string, std::vector<TParamDecl>> FRoutineParams;
