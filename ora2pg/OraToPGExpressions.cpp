@@ -429,7 +429,7 @@ bool TOracleToPostGre::FindCalledRoutine(const std::string& Name, std::string& P
   if (Column) {
     if (U.find('.') != std::string::npos) {
       if (NamesTableInStatement(Column, First)) return false;
-    } else {
+    } else if (!NoColumnOfItsStatement(Column)) {
       ValueKind ColumnKind = ValueKind::Unknown;
       ServerColumnKind(U, ColumnKind);
       if (!FServerKinds || FServerKinds->count(U)) return false;
@@ -2285,7 +2285,9 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   std::string PGName, Kind;
   int PGParams = 0;
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
-  const bool Found = FindCalledRoutine(R.Ora, PGName, PGParams, Kind, Statement ? kNoNode : aNode);
+  // A variable of a block around the name hides a routine of the name, as in Oracle.
+  const bool Found = !(NameParts(R.Ora) == 1 && VariableInScope(aNode, Upper(Trim(R.Ora)))) &&
+                     FindCalledRoutine(R.Ora, PGName, PGParams, Kind, Statement ? kNoNode : aNode);
   MarkCallOfUncreated(R.Ora, PGName);
   std::set<std::string> Seen;
   if (Statement && !(Found && FFoundAccessor) && CallsProcedure(R.Ora, Found ? PGName : std::string(), Seen)) {

@@ -887,6 +887,41 @@ bool TOracleToPostGre::StatementColumn(const XmlNode& Expr) const {
   return ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule == ColumnRule::Column;
 }
 
+bool TOracleToPostGre::NoColumnOfItsStatement(const XmlNode& Expr) const {
+  // Outside a query or DML statement's tables (PL/SQL, an INSERT's VALUES) a name is never a column.
+  const TNameAt& A = NameAt(Expr);
+  if (!A.Scope) return true;
+  return A.Column && A.Of && NameParts(A.Name) == 1 &&
+         ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule == ColumnRule::NoColumn;
+}
+
+bool TOracleToPostGre::VariableInScope(const XmlNode& At, const std::string& Name) const {
+  for (XmlNode P = NameAt(At).Frame; P; P = Enclosing(P).Frame) {
+    const TFrame& F = FrameOf(P);
+    if (F.Variables.count(Name) || F.Parameters.count(Name) || F.Cursors.count(Name)) return true;
+  }
+  return false;
+}
+
+bool TOracleToPostGre::NamesFunctionCalledBare(const XmlNode& Expr) {
+  // Oracle calls a function named without parentheses where no variable, loop index or column of the statement's
+  // tables has the name; the call gives the function's declared type.
+  const TNameAt& A = NameAt(Expr);
+  const std::string First = A.Name.substr(0, A.Name.find('.'));
+  if (A.Name.empty() || NameParts(A.Name) > 2 || FDeclaredTypes.count(First) || FLoopIndexes.count(First) ||
+      VariableInScope(Expr, First))
+    return false;
+  if (NameParts(A.Name) == 1) {
+    if (A.Of && A.Scope && ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule != ColumnRule::NoColumn) return false;
+  } else if (QualifiesTableAt(A, First)) {
+    return false;
+  }
+  std::string PGName, Kind;
+  int PGParams = 0;
+  const bool Found = FindCalledRoutine(A.Name, PGName, PGParams, Kind, Expr);
+  return Found && !FFoundAccessor && Upper(Kind) != "PROCEDURE";
+}
+
 bool TOracleToPostGre::QualifiesTableAt(const TNameAt& A, const std::string& Q) const {
   if (!A.Of) return false;
   for (XmlNode P = A.Scope; P; P = Enclosing(P).Scope) {
@@ -998,6 +1033,7 @@ bool TOracleToPostGre::ColumnOfUnknownKind(const XmlNode& Expr) {
   // A variable's kind is its declaration's: one the translator cannot write is marked where it is declared. A
   // variable's name that may be a column of the statement's tables, as nothing tells, may be of another kind.
   if (Words.count(Name)) return false;
+  if (NamesFunctionCalledBare(Expr)) return false;
   bool Unsure = false;
   const std::string* Declared = VariableType(Expr, &Unsure);
   return Unsure || (!Declared && KindOf(Expr) == ValueKind::Unknown && !TextOperand(Expr));

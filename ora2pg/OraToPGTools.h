@@ -1001,6 +1001,12 @@ private:
   // Whether Expr, a plain name in a SQL statement no variable of the routine has, is a column of the statement's
   // tables as the session's server holds them.
   bool StatementColumn(const pf::xml::XmlNode& Expr) const;
+  // Expr names, without parentheses, a function Oracle calls there.
+  bool NamesFunctionCalledBare(const pf::xml::XmlNode& Expr);
+  // Whether a block, loop or routine around At declares Name (upper case) as a variable, parameter or cursor.
+  bool VariableInScope(const pf::xml::XmlNode& At, const std::string& Name) const;
+  // Whether Expr, a name in a SQL statement, is surely no column of the tables its statement reads.
+  bool NoColumnOfItsStatement(const pf::xml::XmlNode& Expr) const;
   // The type a variable of the package being converted is kept as (upper-case name, plain or named with the
   // package); empty for any other name.
   std::string OwnPackageVariableType(const std::string& Name) const;

@@ -264,6 +264,39 @@ TEST_F(NamesTest, NamesHoldingHashNameWhatOracleNames) {
   });
 }
 
+// A function of the package or of the schema named without parentheses is called where Oracle calls it: in PL/SQL
+// expressions and conditions and in the SQL of a routine; a variable of its name, or a column of the statement's
+// tables, comes first, as in Oracle.
+TEST_F(NamesTest, AFunctionNamedWithoutParenthesesIsCalled) {
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_two RETURN NUMBER IS\nBEGIN\n  RETURN 2;\nEND;"));
+  c_.executeDirect("CREATE TABLE marks (id numeric, kvz_two numeric)");
+  c_.executeDirect("INSERT INTO marks VALUES (1, 1), (2, 3), (5, 2), (10, 10)");
+  CreatePackage("KVZ_BARE",
+                "PACKAGE kvz_bare AS\n  FUNCTION top RETURN NUMBER;\n  FUNCTION ready RETURN BOOLEAN;\n"
+                "  FUNCTION scaled(p NUMBER := 1) RETURN NUMBER;\n  FUNCTION run RETURN VARCHAR2;\nEND kvz_bare;",
+                "PACKAGE BODY kvz_bare AS\n  FUNCTION top RETURN NUMBER IS\n  BEGIN\n    RETURN 5;\n  END;\n"
+                "  FUNCTION ready RETURN BOOLEAN IS\n  BEGIN\n    RETURN TRUE;\n  END;\n"
+                "  FUNCTION scaled(p NUMBER := 1) RETURN NUMBER IS\n  BEGIN\n    RETURN p * 10;\n  END;\n"
+                "  FUNCTION run RETURN VARCHAR2 IS\n    n NUMBER;\n    s VARCHAR2(100);\n  BEGIN\n"
+                "    IF ready THEN\n      s := 'ready ' || (top + scaled);\n    END IF;\n"
+                "    SELECT COUNT(*) INTO n FROM marks WHERE id = top;\n    s := s || ' ' || n;\n"
+                "    SELECT SUM(id) INTO n FROM marks WHERE id < kvz_bare.scaled AND id <> kvz_two;\n"
+                "    s := s || ' ' || n;\n    DECLARE\n      top NUMBER := 1;\n    BEGIN\n"
+                "      SELECT COUNT(*) INTO n FROM marks WHERE id > top;\n    END;\n    s := s || ' ' || n;\n"
+                "    RETURN s;\n  END;\nEND kvz_bare;");
+  const SessionConnection Session(&c_);
+  ExpectOraclesResults({
+      {"package functions in PL/SQL and in a routine's SQL, a local hiding one", "SELECT kvz_bare.run FROM dual", "",
+       "ready 15 1 7 3"},
+      {"a schema's function in SQL beside a column of its name", "SELECT SUM(id) FROM marks WHERE kvz_two = kvz_two",
+       "", "18"},
+      {"a schema's function in a block's SQL",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM marks WHERE id > kvz_two;\n"
+       "  INSERT INTO res (n) VALUES (n + kvz_two);\nEND;",
+       kN, "3"},
+  });
+}
+
 // A name Oracle takes unquoted that PostgreSQL reads as a keyword names what Oracle names in every place a text
 // declares or reads one: a parameter passed by name, a local, a record's field, a package variable, a cursor and its
 // loop's record, a block's label; a column the server holds under such a name is read as the server spells it.
