@@ -1073,6 +1073,10 @@ void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
   if (const std::string Name = ChildText(Named, "full_name");
       Named && IsProvenSuppliedRoutine(Upper(Name)) && WriteOutputCall(Upper(Name), Name, kNoNode))
     return;
+  if (StartsWith(Called, "DBMS_APPLICATION_INFO.") &&
+      WriteApplicationInfoCall(Called, ChildText(Call.firstChild("functionName"), "full_name"),
+                               Call.firstChild("generic_function").firstChild("functionArgs")))
+    return;
   if (Called == "RAISE_APPLICATION_ERROR") {
     const XmlNode Args = Call.firstChild("generic_function").firstChild("functionArgs");
     std::vector<TStringResult> A;
@@ -1150,6 +1154,88 @@ bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::str
   // The line begun and the switch are the session's: an undone region must not take them back, and a routine
   // keeping them is no routine that changes nothing. PUT_LINE changes them only where the text begins lines.
   if (Method != "PUT_LINE" || FOutputLinesBegun) ++FWrites;
+  return true;
+}
+
+namespace {
+
+// DBMS_APPLICATION_INFO's module, action and client information: settings of the session, as the package's state
+// is Oracle's session's; NULL (an empty setting) until set. Oracle cuts each to its length in bytes.
+struct TApplicationInfo {
+  const char* Name;
+  const char* Setting;
+  int Bytes;
+};
+const TApplicationInfo kModule{"MODULE_NAME", "kvz_dbms_application_info.module", 48};
+const TApplicationInfo kAction{"ACTION_NAME", "kvz_dbms_application_info.action", 32};
+const TApplicationInfo kClientInfo{"CLIENT_INFO", "kvz_dbms_application_info.client_info", 64};
+
+std::string ApplicationInfoSet(const TApplicationInfo& Info, const std::string& Value) {
+  // The longest beginning of the value that fits the bytes, cut between characters.
+  const std::string Cut = "(SELECT left(kvz_v, kvz_n) FROM (SELECT (" + Value +
+                          ")::text) kvz_a(kvz_v), generate_series(" + std::to_string(Info.Bytes) +
+                          ", 0, -1) kvz_n WHERE octet_length(left(kvz_v, kvz_n)) <= " + std::to_string(Info.Bytes) +
+                          " LIMIT 1)";
+  return "PERFORM set_config('" + std::string(Info.Setting) + "', coalesce(" + Cut + ", ''), false);";
+}
+
+std::string ApplicationInfoRead(const TApplicationInfo& Info) {
+  return "NULLIF(current_setting('" + std::string(Info.Setting) + "', true), '')";
+}
+
+}  // namespace
+
+bool TOracleToPostGre::WriteApplicationInfoCall(const std::string& Called, const std::string& Written,
+                                                const XmlNode& Args) {
+  const std::string Method = Called.substr(Called.rfind('.') + 1);
+  std::vector<const TApplicationInfo*> Params;
+  bool Reads = false;
+  if (Method == "SET_MODULE") Params = {&kModule, &kAction};
+  else if (Method == "SET_ACTION") Params = {&kAction};
+  else if (Method == "SET_CLIENT_INFO") Params = {&kClientInfo};
+  else if (Method == "READ_MODULE") Params = {&kModule, &kAction}, Reads = true;
+  else if (Method == "READ_CLIENT_INFO") Params = {&kClientInfo}, Reads = true;
+  else return false;
+  // Each argument by its place or by its parameter's name; every parameter is given (none has a default).
+  std::vector<XmlNode> Given(Params.size());
+  std::size_t Place = 0;
+  for (XmlNode E = Args ? Args.firstChild() : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    if (E.name() != "expression") return false;
+    if (NodeAttribute(E, "expr_type") == "ref_arrow_t") {
+      const XmlNode Arrow = E.firstChild("binary_expr");
+      const std::string Param = Upper(WithoutKeywordMarks(Trim(ChildText(
+          Arrow.firstChild("first_expr").firstChild("column_referenced_expr").firstChild("objectName"), "full_name"))));
+      const auto It = std::find_if(Params.begin(), Params.end(), [&](const TApplicationInfo* P) { return Param == P->Name; });
+      if (It == Params.end() || Given[It - Params.begin()]) return false;
+      Given[It - Params.begin()] = Arrow.firstChild("second_expr");
+    } else {
+      if (Place >= Params.size() || Given[Place]) return false;
+      Given[Place++] = E;
+    }
+  }
+  if (std::any_of(Given.begin(), Given.end(), [](const XmlNode& N) { return !N; })) return false;
+  // An OUT argument is a variable or parameter of the routine: another target is left to the call's marker.
+  if (Reads)
+    for (const XmlNode& Target : Given)
+      if (NodeAttribute(Target, "expr_type") != "simple_object_name_t" ||
+          !VariableInScope(Target, Upper(Trim(ChildText(
+                                       Target.firstChild("column_referenced_expr").firstChild("objectName"), "full_name")))))
+        return false;
+  std::vector<TStringResult> A;
+  for (const XmlNode& E : Given) A.push_back(GetExpression(E, false));
+  // The Oracle text names each argument's parameter: a parameter's name is no name of the text to resolve.
+  std::string Ora = Written + "(";
+  for (std::size_t I = 0; I < Params.size(); ++I)
+    Ora += (I ? ", " : "") + Lower(Params[I]->Name) + " => " + A[I].Ora;
+  Ora += ");";
+  std::string PG;
+  for (std::size_t I = 0; I < Params.size(); ++I)
+    PG += (I ? " " : "") + (Reads ? A[I].PG + " := " + ApplicationInfoRead(*Params[I]) + ";"
+                                  : ApplicationInfoSet(*Params[I], A[I].PG));
+  WriteBoth(Ora, PG);
+  // The settings are the session's, kept by Oracle whatever is undone; a handler's block undoes them here.
+  if (!Reads) MarkCallUnderHandler(Written, "");
   return true;
 }
 

@@ -96,6 +96,9 @@ public:
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
   // DBMS_OUTPUT's routines of a proven rule, written; false for a call of arguments no rule takes.
   bool WriteOutputCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
+  // DBMS_APPLICATION_INFO's routines of a faithful form, written; false for one without (SET_SESSION_LONGOPS) or a
+  // call of arguments no form takes.
+  bool WriteApplicationInfoCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
   void PerformRaise(const pf::xml::XmlNode& aNode);
   // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
   // PostgreSQL name, else the name.
