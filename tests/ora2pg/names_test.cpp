@@ -148,6 +148,14 @@ TEST_F(NamesTest, AColumnComesBeforeAVariableOfItsName) {
 TEST_F(NamesTest, UnresolvedNamesAreMarked) {
   const SessionConnection NoServer(nullptr);
   ExpectMarked({
+      {"bind variables of a statement standing alone",
+       "SELECT 1 FROM dual WHERE :p_order_no IS NULL OR UPPER(:p_order_no) = 'A'",
+       {"bind variable :p_order_no at line 1", "bind variable :p_order_no at line 1"}},
+      {"bind variables a block reads, selects into and assigns",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO :total FROM dual WHERE 1 = :b1;\n  :done := 1;\n"
+       "  n := :b1 + 1;\nEND;",
+       {"bind variable :total at line 4", "bind variable :b1 at line 4", "bind variable :done at line 5",
+        "bind variable :b1 at line 6"}},
       {"a format letter no rule proves", "SELECT TO_CHAR(4095, 'XXX') FROM dual",
        {"format element XXX of TO_CHAR without a proven rule at line 1"}},
       {"a date's format letter no rule proves", "SELECT TO_CHAR(DATE '2024-03-05', 'DD.MM.RR') FROM dual",
