@@ -1033,10 +1033,10 @@ bool TOracleToPostGre::ColumnOfUnknownKind(const XmlNode& Expr) {
   // A variable's kind is its declaration's: one the translator cannot write is marked where it is declared. A
   // variable's name that may be a column of the statement's tables, as nothing tells, may be of another kind.
   if (Words.count(Name)) return false;
-  if (NamesFunctionCalledBare(Expr)) return false;
   bool Unsure = false;
   const std::string* Declared = VariableType(Expr, &Unsure);
-  return Unsure || (!Declared && KindOf(Expr) == ValueKind::Unknown && !TextOperand(Expr));
+  return (Unsure || (!Declared && KindOf(Expr) == ValueKind::Unknown && !TextOperand(Expr))) &&
+         !NamesFunctionCalledBare(Expr);
 }
 
 bool TOracleToPostGre::ValueOfUnknownKind(const XmlNode& Expr) {

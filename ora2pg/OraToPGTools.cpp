@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -502,9 +503,29 @@ bool IsKeywordOnlyQuoted(std::string_view Word) {
       "symmetric", "tablesample", "time", "timestamp", "trailing", "treat", "trim", "using", "variadic", "verbose",
       "window", "xmlattributes", "xmlconcat", "xmlelement", "xmlexists", "xmlforest", "xmlnamespaces", "xmlparse",
       "xmlpi", "xmlroot", "xmlserialize", "xmltable"};
-  if (Word.size() > 17) return false;
-  const std::string L = Lower(std::string(Word));
-  return Words.count(L) > 0;
+  // Every name of the tree is asked about: the words are kept by length and compared without a copy.
+  struct TOfLength {
+    std::uint32_t Firsts = 0;  // a bit per first letter
+    std::vector<std::string_view> Words;
+  };
+  static const std::array<TOfLength, 18> ByLength = [] {
+    std::array<TOfLength, 18> L;
+    for (const std::string_view W : Words) {
+      L[W.size()].Firsts |= 1u << (W[0] - 'a');
+      L[W.size()].Words.push_back(W);
+    }
+    return L;
+  }();
+  if (Word.size() < 2 || Word.size() > 17) return false;
+  const char First = static_cast<char>(Word[0] | 0x20);
+  if (First < 'a' || First > 'z' || !(ByLength[Word.size()].Firsts & (1u << (First - 'a')))) return false;
+  for (const std::string_view W : ByLength[Word.size()].Words) {
+    std::size_t I = 0;
+    while (I < W.size() && (Word[I] == W[I] || (Word[I] >= 'A' && Word[I] <= 'Z' && Word[I] + ('a' - 'A') == W[I])))
+      ++I;
+    if (I == W.size()) return true;
+  }
+  return false;
 }
 
 std::string KeywordNameMarked(const std::string& Word) {
@@ -514,8 +535,15 @@ std::string KeywordNameMarked(const std::string& Word) {
 namespace {
 
 // A dotted name with each part that is such a name marked (a collection's methods LIMIT and TRIM too: they are read
-// without their marks).
+// without their marks); empty when no part is one.
 std::string MarkedParts(std::string_view Name) {
+  bool Any = false;
+  for (std::size_t From = 0; !Any && From <= Name.size();) {
+    const std::size_t Dot = std::min(Name.find('.', From), Name.size());
+    Any = IsKeywordOnlyQuoted(Name.substr(From, Dot - From));
+    From = Dot + 1;
+  }
+  if (!Any) return {};
   std::string Out;
   for (std::size_t From = 0; From <= Name.size();) {
     const std::size_t Dot = std::min(Name.find('.', From), Name.size());
@@ -530,48 +558,51 @@ std::string MarkedParts(std::string_view Name) {
 }  // namespace
 
 std::string MarkKeywordNames(std::string Xml) {
-  // Only names of a length a keyword has are looked at; most of the tree is passed over by find.
-  std::string Out;
-  std::size_t Copied = 0;
-  const auto EndsBefore = [&](std::size_t At, std::string_view Tag) {
-    return At >= Tag.size() && std::string_view(Xml).substr(At - Tag.size(), Tag.size()) == Tag;
+  // Names are found by their tags, a label by its attribute.
+  struct TMarked {
+    std::size_t From, To;
+    std::string Name;
   };
-  for (std::size_t At = 0; (At = Xml.find('<', At)) != std::string::npos; ++At) {
-    std::string_view Rest = std::string_view(Xml).substr(At);
-    std::size_t Open = 0;
-    if (Rest.starts_with("<full_name>")) Open = 11;
-    else if (Rest.starts_with("<part_name>")) Open = 11;
-    else if (Rest.starts_with("<statement ")) {
-      // A block's or loop's label.
-      const std::size_t TagEnd = Rest.find('>');
-      const std::size_t L = Rest.substr(0, TagEnd).find(" label=\"");
-      if (L == std::string_view::npos) continue;
-      const std::size_t From = At + L + 8, To = Xml.find('"', From);
-      if (To == std::string::npos) continue;
-      const std::string Marked = MarkedParts(std::string_view(Xml).substr(From, To - From));
-      if (Marked.size() == To - From) continue;
-      Out.append(Xml, Copied, From - Copied);
-      Out += Marked;
-      Copied = To;
-      continue;
-    } else {
-      continue;
-    }
+  std::vector<TMarked> Found;
+  const std::string_view Text(Xml);
+  static const std::string_view Label = " label=\"";
+  for (std::size_t At = 0; (At = Text.find('<', At)) != std::string_view::npos;) {
+    const std::size_t Open = At++;
+    if (Open + 11 > Text.size() || (Text[At] != 'f' && Text[At] != 'p')) continue;
+    const std::string_view Tag = Text.substr(Open, 11);
+    if (Tag != "<full_name>" && Tag != "<part_name>") continue;
+    const std::size_t From = Open + 11, To = Text.find('<', From);
+    if (To == std::string_view::npos) break;
+    const std::string_view Name = Text.substr(From, To - From);
+    if (Name.size() < 2 || Name.find('&') != std::string_view::npos) continue;
+    std::string Marked = MarkedParts(Name);
+    if (Marked.empty()) continue;
     // The name of a routine called or defined, and of a table, are the server's to look up.
-    if (EndsBefore(At, "<functionName>") || EndsBefore(At, "<procedure_name>") || EndsBefore(At, "<function_name>") ||
-        EndsBefore(At, "<table_name>"))
+    const auto After = [&](std::string_view Outer) {
+      return Open >= Outer.size() && Text.substr(Open - Outer.size(), Outer.size()) == Outer;
+    };
+    if (After("<functionName>") || After("<procedure_name>") || After("<function_name>") || After("<table_name>"))
       continue;
-    const std::size_t From = At + Open, To = Xml.find('<', From);
-    if (To == std::string::npos) break;
-    const std::string_view Name = std::string_view(Xml).substr(From, To - From);
-    if (Name.find('&') != std::string_view::npos) continue;
-    const std::string Marked = MarkedParts(Name);
-    if (Marked.size() == Name.size()) continue;
-    Out.append(Xml, Copied, From - Copied);
-    Out += Marked;
-    Copied = To;
+    Found.push_back({From, To, std::move(Marked)});
   }
-  if (Copied == 0) return Xml;
+  // A block's or loop's label.
+  for (std::size_t At = 0; (At = Text.find(Label, At)) != std::string_view::npos;) {
+    At += Label.size();
+    const std::size_t From = At, To = Text.find('"', From);
+    if (To == std::string_view::npos) break;
+    if (std::string Marked = MarkedParts(Text.substr(From, To - From)); !Marked.empty())
+      Found.push_back({From, To, std::move(Marked)});
+  }
+  if (Found.empty()) return Xml;
+  std::sort(Found.begin(), Found.end(), [](const TMarked& A, const TMarked& B) { return A.From < B.From; });
+  std::string Out;
+  Out.reserve(Xml.size() + Found.size() * KeywordNameMark.size());
+  std::size_t Copied = 0;
+  for (const TMarked& M : Found) {
+    Out.append(Xml, Copied, M.From - Copied);
+    Out += M.Name;
+    Copied = M.To;
+  }
   Out.append(Xml, Copied);
   return Out;
 }
@@ -579,37 +610,35 @@ std::string MarkKeywordNames(std::string Xml) {
 std::string WithoutCommentsInAttributes(std::string Xml) {
   // The parser gives a clause's or keyword's words as they stand in the text, a comment after them too (UNION --x,
   // DESC /* y */): what the walk reads by its words reads them without it.
-  for (std::size_t At = 0; (At = Xml.find_first_of("-/", At)) != std::string::npos;) {
-    const bool Line = Xml.compare(At, 2, "--") == 0, Block = Xml.compare(At, 2, "/*") == 0;
-    if (!Line && !Block) {
-      ++At;
-      continue;
+  for (const bool Line : {true, false}) {
+    for (std::size_t At = 0; (At = Xml.find(Line ? "--" : "/*", At)) != std::string::npos;) {
+      const std::size_t Open = Xml.rfind('<', At), Close = Xml.rfind('>', At);
+      if (Open == std::string::npos || (Close != std::string::npos && Close > Open)) {
+        At += 2;
+        continue;
+      }
+      // Inside a tag: within an attribute's value when an odd number of quotes stands before it.
+      const std::size_t Quotes = std::count(Xml.begin() + static_cast<std::ptrdiff_t>(Open),
+                                            Xml.begin() + static_cast<std::ptrdiff_t>(At), '"');
+      const std::size_t ValueEnd = Xml.find('"', At);
+      if (Quotes % 2 == 0 || ValueEnd == std::string::npos) {
+        At += 2;
+        continue;
+      }
+      const std::string_view Value = std::string_view(Xml).substr(At, ValueEnd - At);
+      std::size_t End = ValueEnd;
+      if (Line) {
+        for (const char* NewLine : {"&#10;", "&#xA;", "&#13;", "&#xD;", "\n"})
+          if (const std::size_t N = Value.find(NewLine); N != std::string_view::npos) End = std::min(End, At + N);
+      } else if (const std::size_t Shut = Value.find("*/"); Shut != std::string_view::npos) {
+        End = At + Shut + 2;
+      }
+      std::size_t From = At;
+      while (From > 0 && Xml[From - 1] == ' ') --From;
+      const bool Between = End < ValueEnd && From > 0 && Xml[From - 1] != '"';
+      Xml.replace(From, End - From, Between ? " " : "");
+      At = From;
     }
-    const std::size_t Open = Xml.rfind('<', At), Close = Xml.rfind('>', At);
-    if (Open == std::string::npos || (Close != std::string::npos && Close > Open)) {
-      At += 2;
-      continue;
-    }
-    // Inside a tag: within an attribute's value when an odd number of quotes stands before it.
-    const std::size_t Quotes = std::count(Xml.begin() + static_cast<std::ptrdiff_t>(Open),
-                                          Xml.begin() + static_cast<std::ptrdiff_t>(At), '"');
-    const std::size_t ValueEnd = Xml.find('"', At);
-    if (Quotes % 2 == 0 || ValueEnd == std::string::npos) {
-      At += 2;
-      continue;
-    }
-    std::size_t End = ValueEnd;
-    if (Line) {
-      for (const char* NewLine : {"&#10;", "&#xA;", "&#13;", "&#xD;", "\n"})
-        End = std::min(End, Xml.find(NewLine, At));
-    } else if (const std::size_t Shut = Xml.find("*/", At); Shut != std::string::npos && Shut < ValueEnd) {
-      End = Shut + 2;
-    }
-    std::size_t From = At;
-    while (From > 0 && Xml[From - 1] == ' ') --From;
-    const bool Between = End < ValueEnd && From > 0 && Xml[From - 1] != '"';
-    Xml.replace(From, End - From, Between ? " " : "");
-    At = From;
   }
   return Xml;
 }
