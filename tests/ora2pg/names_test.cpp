@@ -342,6 +342,10 @@ TEST_F(NamesTest, KeywordNamesNameWhatOracleNames) {
          kN, "26"},
         {"a column of such a name in a query", "SELECT MAX(limit) - MIN(position) FROM quota WHERE both <> 'c'",
          "", "6"},
+        {"a loop's label that EXIT and CONTINUE name",
+         "DECLARE\n  n NUMBER := 0;\nBEGIN\n  <<window>>\n  LOOP\n    n := n + 1;\n    EXIT window WHEN n > 2;\n"
+         "    CONTINUE window;\n  END LOOP window;\n  INSERT INTO res (n) VALUES (n);\nEND;",
+         kN, "3"},
     });
   }
   // Every such keyword of the server's as a local and a parameter: Oracle's reserved words never name anything.
