@@ -2136,7 +2136,11 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
 TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool isUpdateSet) {
   TStringResult R = GetColumnName(aNode, isUpdateSet);
   // A bind variable (:name) takes its value from the program running the text, which hands none to the server here.
-  if (StartsWith(Trim(R.Ora), ":")) MarkNotTranslated("bind variable " + Trim(R.Ora), FCurrentLine);
+  // The text marked is still one the server reads: the value stands as NULL there.
+  if (StartsWith(Trim(R.Ora), ":")) {
+    MarkNotTranslated("bind variable " + Trim(R.Ora), FCurrentLine);
+    R.PG = "NULL";
+  }
   // The outer join itself is written by the query (GetQueryExpression); the Oracle text keeps its mark.
   const XmlNode C = aNode.firstChild("column_referenced_expr");
   if (C && Upper(NodeAttribute(C, "outer_join")) == "TRUE") R.Ora += "(+)";
