@@ -429,7 +429,7 @@ bool TOracleToPostGre::FindCalledRoutine(const std::string& Name, std::string& P
   if (Column) {
     if (U.find('.') != std::string::npos) {
       if (NamesTableInStatement(Column, First)) return false;
-    } else {
+    } else if (!NoColumnOfItsStatement(Column)) {
       ValueKind ColumnKind = ValueKind::Unknown;
       ServerColumnKind(U, ColumnKind);
       if (!FServerKinds || FServerKinds->count(U)) return false;
@@ -2168,6 +2168,12 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
 
 TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool isUpdateSet) {
   TStringResult R = GetColumnName(aNode, isUpdateSet);
+  // A bind variable (:name) takes its value from the program running the text, which hands none to the server here.
+  // The text marked is still one the server reads: the value stands as NULL there.
+  if (StartsWith(Trim(R.Ora), ":")) {
+    MarkNotTranslated("bind variable " + Trim(R.Ora), FCurrentLine);
+    R.PG = "NULL";
+  }
   // The outer join itself is written by the query (GetQueryExpression); the Oracle text keeps its mark.
   const XmlNode C = aNode.firstChild("column_referenced_expr");
   if (C && Upper(NodeAttribute(C, "outer_join")) == "TRUE") R.Ora += "(+)";
@@ -2322,7 +2328,9 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   std::string PGName, Kind;
   int PGParams = 0;
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
-  const bool Found = FindCalledRoutine(R.Ora, PGName, PGParams, Kind, Statement ? kNoNode : aNode);
+  // A variable of a block around the name hides a routine of the name, as in Oracle.
+  const bool Found = FindCalledRoutine(R.Ora, PGName, PGParams, Kind, Statement ? kNoNode : aNode) &&
+                     !(NameParts(R.Ora) == 1 && VariableInScope(aNode, Upper(Trim(R.Ora))));
   MarkCallOfUncreated(R.Ora, PGName);
   std::set<std::string> Seen;
   if (Statement && !(Found && FFoundAccessor) && CallsProcedure(R.Ora, Found ? PGName : std::string(), Seen)) {
@@ -2514,7 +2522,8 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
                                         const std::vector<std::string>& Args, TStringResult& R) {
   static const std::set<std::string> Methods{"FIRST", "LAST", "COUNT", "NEXT", "PRIOR", "EXISTS", "LIMIT", "DELETE",
                                              "EXTEND", "TRIM"};
-  const std::string M = Upper(Method);
+  // LIMIT and TRIM come marked as PostgreSQL's keywords are.
+  const std::string M = Upper(WithoutKeywordMarks(Method));
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
   if (Declared == FDeclaredTypes.end()) {
     // A package's collection lives as text between calls: its methods have no form there.
@@ -2629,7 +2638,7 @@ std::string TOracleToPostGre::GapsOf(const std::string& Var) const {
 
 std::string TOracleToPostGre::TargetSubscript(const std::string& Text) {
   // name[.method] [+|- whole number], or a whole number
-  static const std::regex Form(R"(^\s*(?:(\d+)|([A-Za-z][\w$#]*)(?:\.([A-Za-z]+))?)\s*(?:([-+])\s*(\d+))?\s*$)");
+  static const std::regex Form(R"(^\s*(?:(\d+)|([A-Za-z][\w$#]*)(?:\.([A-Za-z_]+))?)\s*(?:([-+])\s*(\d+))?\s*$)");
   std::smatch M;
   std::string PG;
   if (std::regex_match(Text, M, Form)) {
@@ -2637,7 +2646,8 @@ std::string TOracleToPostGre::TargetSubscript(const std::string& Text) {
     TStringResult Method;
     if (M[1].matched) PG = M[1].str();
     else if (M[3].matched && CollectionMethod(Name, M[3].str(), {}, Method) && !Method.PG.empty() &&
-             Upper(M[3].str()) != "EXTEND" && Upper(M[3].str()) != "TRIM" && Upper(M[3].str()) != "DELETE")
+             Upper(M[3].str()) != "EXTEND" && Upper(WithoutKeywordMarks(M[3].str())) != "TRIM" &&
+             Upper(M[3].str()) != "DELETE")
       PG = Method.PG;
     else if (!M[3].matched && (FLoopIndexes.count(UName) ||
                                (FDeclaredTypes.count(UName) && !FTypes.count(FDeclaredTypes.at(UName)))))

@@ -522,7 +522,7 @@ void TOracleToPostGre::CollectTextNames(const XmlNode& Root) const {
         std::string Word;
         for (const char C : N.text() + " ") {
           if (std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#') Word += C;
-          else if (!Word.empty()) FTextNames.insert(Upper(Word)), Word.clear();
+          else if (!Word.empty()) FTextNames.insert(Upper(KeywordNameMarked(Word))), Word.clear();
         }
         return false;
       }
@@ -562,7 +562,10 @@ const std::map<std::string, char>* TOracleToPostGre::ServerTableColumns(const st
     for (const auto& Row : R.rows) {
       if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
       const std::string& C = *Row[1];
-      (*Columns)[*Row[0]] = C.size() > 1 ? 'M' : C == "S" || C == "N" || C == "D" || C == "P" || C == "T" ? C[0] : 'O';
+      const char Kind = C.size() > 1 ? 'M' : C == "S" || C == "N" || C == "D" || C == "P" || C == "T" ? C[0] : 'O';
+      (*Columns)[*Row[0]] = Kind;
+      // A column named like one of PostgreSQL's keywords is read in the text by its marked name.
+      if (IsKeywordOnlyQuoted(*Row[0])) (*Columns)[Upper(KeywordNameMarked(*Row[0]))] = Kind;
     }
     FTableColumns[T] = Columns;
     return Columns.get();
@@ -884,6 +887,41 @@ bool TOracleToPostGre::StatementColumn(const XmlNode& Expr) const {
   return ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule == ColumnRule::Column;
 }
 
+bool TOracleToPostGre::NoColumnOfItsStatement(const XmlNode& Expr) const {
+  // Outside a query or DML statement's tables (PL/SQL, an INSERT's VALUES) a name is never a column.
+  const TNameAt& A = NameAt(Expr);
+  if (!A.Scope) return true;
+  return A.Column && A.Of && NameParts(A.Name) == 1 &&
+         ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule == ColumnRule::NoColumn;
+}
+
+bool TOracleToPostGre::VariableInScope(const XmlNode& At, const std::string& Name) const {
+  for (XmlNode P = NameAt(At).Frame; P; P = Enclosing(P).Frame) {
+    const TFrame& F = FrameOf(P);
+    if (F.Variables.count(Name) || F.Parameters.count(Name) || F.Cursors.count(Name)) return true;
+  }
+  return false;
+}
+
+bool TOracleToPostGre::NamesFunctionCalledBare(const XmlNode& Expr) {
+  // Oracle calls a function named without parentheses where no variable, loop index or column of the statement's
+  // tables has the name; the call gives the function's declared type.
+  const TNameAt& A = NameAt(Expr);
+  const std::string First = A.Name.substr(0, A.Name.find('.'));
+  if (A.Name.empty() || NameParts(A.Name) > 2 || FDeclaredTypes.count(First) || FLoopIndexes.count(First) ||
+      VariableInScope(Expr, First))
+    return false;
+  if (NameParts(A.Name) == 1) {
+    if (A.Of && A.Scope && ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule != ColumnRule::NoColumn) return false;
+  } else if (QualifiesTableAt(A, First)) {
+    return false;
+  }
+  std::string PGName, Kind;
+  int PGParams = 0;
+  const bool Found = FindCalledRoutine(A.Name, PGName, PGParams, Kind, Expr);
+  return Found && !FFoundAccessor && Upper(Kind) != "PROCEDURE";
+}
+
 bool TOracleToPostGre::QualifiesTableAt(const TNameAt& A, const std::string& Q) const {
   if (!A.Of) return false;
   for (XmlNode P = A.Scope; P; P = Enclosing(P).Scope) {
@@ -997,7 +1035,8 @@ bool TOracleToPostGre::ColumnOfUnknownKind(const XmlNode& Expr) {
   if (Words.count(Name)) return false;
   bool Unsure = false;
   const std::string* Declared = VariableType(Expr, &Unsure);
-  return Unsure || (!Declared && KindOf(Expr) == ValueKind::Unknown && !TextOperand(Expr));
+  return (Unsure || (!Declared && KindOf(Expr) == ValueKind::Unknown && !TextOperand(Expr))) &&
+         !NamesFunctionCalledBare(Expr);
 }
 
 bool TOracleToPostGre::ValueOfUnknownKind(const XmlNode& Expr) {

@@ -400,7 +400,12 @@ TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
 // TABLE(collection), XMLTABLE, JSON_TABLE: no rule writes them; the text says so instead of losing the table.
 void TOracleToPostGre::ConsultIntoTargets(const XmlNode& List) {
   for (XmlNode E = List ? List.firstChild("expression") : kNoNode; E; E = E.nextSibling())
-    if (E.name() == "expression" && NodeAttribute(E, "expr_type") != "simple_object_name_t")
+    if (E.name() != "expression") continue;
+    else if (const std::string Name = Trim(ChildText(
+                 E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name"));
+             StartsWith(Name, ":"))
+      MarkNotTranslated("bind variable " + Name, FCurrentLine);
+    else if (NodeAttribute(E, "expr_type") != "simple_object_name_t")
       MarkNotTranslated(
           "INTO " + (CallName(E).empty() ? std::string("an expression") : "an element of " + CallName(E)) +
               ", no variable",

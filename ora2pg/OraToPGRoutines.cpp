@@ -406,9 +406,29 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
   while (Tail > 0 && Read[Tail - 1].HasDefault) --Tail;
   for (std::size_t I = 0; I < Read.size(); ++I) {
     if (AllInOut || I > 0) Lists.PG += ",";
-    Lists.PG += Heads[I] + (I >= Tail ? " default " + WithoutSubselectClock(Read[I].DefaultPG) : "");
+    Lists.PG += Heads[I] + (I >= Tail ? " default " + HeadDefault(WithoutSubselectClock(Read[I].DefaultPG),
+                                                                   PGType(Read[I].OraType))
+                                      : "");
   }
   if (Decls) *Decls = std::move(Read);
+}
+
+std::string TOracleToPostGre::HeadDefault(const std::string& Default, const std::string& Type) {
+  // PostgreSQL takes no sub-query in a parameter's default (USER's, SYS_CONTEXT's, a routine's result, a value
+  // converted to text): the value is computed by a function of its own, called each time the default is taken, as
+  // Oracle computes it.
+  const std::string U = Upper(Default);
+  bool Query = false;
+  for (std::size_t At = 0; !Query && (At = U.find("SELECT", At)) != std::string::npos; At += 6)
+    Query = (At == 0 || !std::isalnum(static_cast<unsigned char>(U[At - 1]))) &&
+            (At + 6 == U.size() || !std::isalnum(static_cast<unsigned char>(U[At + 6])));
+  if (!Query) return Default;
+  char Hex[17];
+  std::snprintf(Hex, sizeof Hex, "%016zx", std::hash<std::string>()(Type + "|" + Default));
+  const std::string Name = std::string("kvz_default_") + Hex;
+  CreateBeforeUnit("CREATE OR REPLACE FUNCTION " + Name + "() RETURNS " + Type +
+                   " LANGUAGE plpgsql VOLATILE AS $kvz$ BEGIN RETURN " + Default + "; END $kvz$;");
+  return Name + "()";
 }
 
 std::vector<TOracleToPostGre::TParamDecl> TOracleToPostGre::ParameterDecls(const XmlNode& Routine) {
@@ -524,7 +544,7 @@ TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package,
     if (At.Target) R.Assigned.insert(Name);
     else if (!At.Argument.empty()) R.Passed.emplace_back(Name, At.Argument);
     R.Read.insert(Name);
-    for (const char* Changing : {".EXTEND", ".DELETE", ".TRIM"})
+    for (const char* Changing : {".EXTEND", ".DELETE", ".TRIM", ".TRIM__KVZKW"})
       if (Whole.size() > std::strlen(Changing) && Whole.compare(Whole.size() - std::strlen(Changing), std::string::npos,
                                                                 Changing) == 0)
         R.Assigned.insert(Name);

@@ -105,7 +105,8 @@ const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const st
   if (const auto It = FServerRoutines.find(U); It != FServerRoutines.end()) return It->second;
   TServerRoutine& Found = FServerRoutines[U];
   try {
-    for (const auto& [Where, Written] : RoutinesNamed(U)) {
+    // A routine made of a name marked as a keyword's (a package variable's accessor) has the name unmarked.
+    for (const auto& [Where, Written] : RoutinesNamed(WithoutKeywordMarks(U))) {
       const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
           "SELECT p.prokind::text, coalesce(array_to_string(p.proargmodes, ''), repeat('i', p.pronargs)), "
           "coalesce(array_to_string(p.proargnames, ',', ''), ''), p.pronargdefaults::text, "
@@ -123,7 +124,8 @@ const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const st
         const std::string Names = *Row[2];
         for (std::size_t At = 0; At <= Names.size();) {
           const std::size_t Comma = std::min(Names.find(',', At), Names.size());
-          S.Names.push_back(Lower(Names.substr(At, Comma - At)));
+          // A parameter named like a PostgreSQL keyword is named in the text by its marked name.
+          S.Names.push_back(Lower(KeywordNameMarked(Names.substr(At, Comma - At))));
           At = Comma + 1;
         }
         S.Names.resize(S.Modes.size());

@@ -112,6 +112,22 @@ inline bool IsPlainWord(std::string_view S, bool Underscore = true) {
   });
 }
 
+// Names Oracle takes unquoted that PostgreSQL reads as its own keywords (reserved, type or function names, column
+// names) or PL/pgSQL as its statements' words: such a name the text declares or reads is carried through the walk
+// with KeywordNameMark after it, so that it stays apart from the keywords the translator writes itself, and is
+// written quoted in the lower case an unquoted name folds to.
+inline constexpr std::string_view KeywordNameMark = "__kvzkw";
+bool IsKeywordOnlyQuoted(std::string_view Word);
+// Word with the mark after it where it is such a name.
+std::string KeywordNameMarked(const std::string& Word);
+// The parse tree's text with every such name it declares or reads marked: names, labels and fields, not the names of
+// the routines called or of the tables read (the server's names, looked up as they are spelled).
+std::string MarkKeywordNames(std::string Xml);
+// The parse tree's text with the comments its attributes took from the text (a clause's words) left out.
+std::string WithoutCommentsInAttributes(std::string Xml);
+// Text with the marks taken out (messages, the regenerated Oracle text).
+std::string WithoutKeywordMarks(std::string Text);
+
 inline bool IsInteger(const std::string& S) {
   if (S.empty()) return false;
   std::size_t I = (S[0] == '-' || S[0] == '+') ? 1 : 0;

@@ -2233,7 +2233,7 @@ bool TOracleToPostGre::GapsKept(const XmlNode& Declaration, const std::string& U
         const bool Whole = P.name() == "objectName" && (E.name() == "left" || Read);
         if (P.name() != "variable_name" && P.name() != "functionName" && !Whole) return false;
       } else if (StartsWith(T, UName + ".")) {
-        const std::string M = T.substr(UName.size() + 1);
+        const std::string M = WithoutKeywordMarks(T.substr(UName.size() + 1));
         if (!Methods.count(M)) return false;
         Deletes = Deletes || (M == "DELETE" && P.name() == "functionName");
       } else if (StartsWith(T, UName + "(")) {
@@ -2894,9 +2894,14 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     FRecordFieldTypes.erase(Upper(Name));
     std::vector<std::string> Names, Types;
     for (const std::string& F : SplitTopLevel(Body.substr(Open + 1, Close - Open - 1))) {
-      const std::string Field = Trim(F);
-      const auto Blank = Field.find_first_of(" \t\r\n");
+      std::string Field = Trim(F);
+      auto Blank = Field.find_first_of(" \t\r\n");
       if (Blank == std::string::npos) return NotWritten("type declaration");
+      // A field named like a PostgreSQL keyword is read by its marked name, as the tree gives it.
+      if (const std::string Own = KeywordNameMarked(Field.substr(0, Blank)); Own.size() != Blank) {
+        Field = Own + Field.substr(Blank);
+        Blank = Own.size();
+      }
       const std::string Type = BareType(Field.substr(Blank + 1));
       // A composite type cannot take its field's type from a column: the type the anchor resolves to is written.
       const std::string Anchored = Type.find('%') != std::string::npos ? ResolvedAnchor(Type) : std::string();

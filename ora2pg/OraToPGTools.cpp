@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -456,7 +457,7 @@ bool TOracleToPostGre::XmlToPostgres() {
     FOutputLinesBegun = FOutputLinesBegun || ContainsNoCaseAround(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>", '.');
     // The names a text declares, and whether it has a WITH list, are read once, when a walk of it first asks.
     FTextNamesRead = false;
-    FXmlDoc.adoptText(std::move(FXmlText));
+    FXmlDoc.adoptText(MarkKeywordNames(WithoutCommentsInAttributes(std::move(FXmlText))));
     FXmlText.clear();
     FXmlTaken = true;
   }
@@ -478,32 +479,222 @@ bool TOracleToPostGre::XmlToPostgres() {
   FNestedMarkers.clear();
   const int Before = FMarkers.count();
   const int Written = FPGOutput.count();
+  const int OraWritten = FOraOutput.count();
   if (Root) ParcurgeStatements(Root);
   QuoteNamesPostgresRefuses(Written);
+  ForgetKeywordMarks(0, OraWritten);
   return FMarkers.count() == Before;
 }
 
+namespace ora2pg {
+
+bool IsKeywordOnlyQuoted(std::string_view Word) {
+  // PostgreSQL's reserved, type-or-function-name and column-name keywords (pg_get_keywords: R, T, C) and PL/pgSQL's
+  // reserved words that Oracle lets a text use as names. Oracle's own reserved words, its literals and the functions
+  // it calls without parentheses (CURRENT_DATE, LOCALTIMESTAMP, USER, ...) never name what a text declares and are
+  // read as Oracle's.
+  static const std::unordered_set<std::string_view> Words{
+      "analyse", "analyze", "array", "asymmetric", "authorization", "bigint", "binary", "bit", "boolean", "both",
+      "cast", "character", "coalesce", "collate", "collation", "concurrently", "constraint", "cross",
+      "current_catalog", "current_role", "current_schema", "current_time", "current_user", "dec", "deferrable", "do",
+      "except", "execute", "extract", "foreach", "foreign", "freeze", "full", "greatest", "grouping", "ilike",
+      "initially", "inner", "inout", "int", "interval", "isnull", "join", "lateral", "leading", "least", "left",
+      "limit", "localtime", "national", "natural", "nchar", "none", "normalize", "notnull", "nullif", "numeric",
+      "offset", "only", "out", "outer", "overlay", "placing", "position", "precision", "primary", "real",
+      "references", "returning", "right", "session_user", "setof", "similar", "some", "strict", "substring",
+      "symmetric", "tablesample", "time", "timestamp", "trailing", "treat", "trim", "using", "variadic", "verbose",
+      "window", "xmlattributes", "xmlconcat", "xmlelement", "xmlexists", "xmlforest", "xmlnamespaces", "xmlparse",
+      "xmlpi", "xmlroot", "xmlserialize", "xmltable"};
+  // Every name of the tree is asked about: the words are kept by length and compared without a copy.
+  struct TOfLength {
+    std::uint32_t Firsts = 0;  // a bit per first letter
+    std::vector<std::string_view> Words;
+  };
+  static const std::array<TOfLength, 18> ByLength = [] {
+    std::array<TOfLength, 18> L;
+    for (const std::string_view W : Words) {
+      L[W.size()].Firsts |= 1u << (W[0] - 'a');
+      L[W.size()].Words.push_back(W);
+    }
+    return L;
+  }();
+  if (Word.size() < 2 || Word.size() > 17) return false;
+  const char First = static_cast<char>(Word[0] | 0x20);
+  if (First < 'a' || First > 'z' || !(ByLength[Word.size()].Firsts & (1u << (First - 'a')))) return false;
+  for (const std::string_view W : ByLength[Word.size()].Words) {
+    std::size_t I = 0;
+    while (I < W.size() && (Word[I] == W[I] || (Word[I] >= 'A' && Word[I] <= 'Z' && Word[I] + ('a' - 'A') == W[I])))
+      ++I;
+    if (I == W.size()) return true;
+  }
+  return false;
+}
+
+std::string KeywordNameMarked(const std::string& Word) {
+  return IsKeywordOnlyQuoted(Trim(Word)) ? Trim(Word) + std::string(KeywordNameMark) : Word;
+}
+
+namespace {
+
+// A dotted name with each part that is such a name marked (a collection's methods LIMIT and TRIM too: they are read
+// without their marks); empty when no part is one.
+std::string MarkedParts(std::string_view Name) {
+  bool Any = false;
+  for (std::size_t From = 0; !Any && From <= Name.size();) {
+    const std::size_t Dot = std::min(Name.find('.', From), Name.size());
+    Any = IsKeywordOnlyQuoted(Name.substr(From, Dot - From));
+    From = Dot + 1;
+  }
+  if (!Any) return {};
+  std::string Out;
+  for (std::size_t From = 0; From <= Name.size();) {
+    const std::size_t Dot = std::min(Name.find('.', From), Name.size());
+    const std::string P(Name.substr(From, Dot - From));
+    Out += IsKeywordOnlyQuoted(P) ? P + std::string(KeywordNameMark) : P;
+    if (Dot < Name.size()) Out += '.';
+    From = Dot + 1;
+  }
+  return Out;
+}
+
+}  // namespace
+
+std::string MarkKeywordNames(std::string Xml) {
+  // Names are found by their tags, a label by its attribute.
+  struct TMarked {
+    std::size_t From, To;
+    std::string Name;
+  };
+  std::vector<TMarked> Found;
+  const std::string_view Text(Xml);
+  static const std::string_view Label = " label=\"";
+  for (std::size_t At = 0; (At = Text.find('<', At)) != std::string_view::npos;) {
+    const std::size_t Open = At++;
+    if (Open + 11 > Text.size() || (Text[At] != 'f' && Text[At] != 'p')) continue;
+    const std::string_view Tag = Text.substr(Open, 11);
+    if (Tag != "<full_name>" && Tag != "<part_name>") continue;
+    const std::size_t From = Open + 11, To = Text.find('<', From);
+    if (To == std::string_view::npos) break;
+    const std::string_view Name = Text.substr(From, To - From);
+    if (Name.size() < 2 || Name.find('&') != std::string_view::npos) continue;
+    std::string Marked = MarkedParts(Name);
+    if (Marked.empty()) continue;
+    // The name of a routine called or defined, and of a table, are the server's to look up.
+    const auto After = [&](std::string_view Outer) {
+      return Open >= Outer.size() && Text.substr(Open - Outer.size(), Outer.size()) == Outer;
+    };
+    if (After("<functionName>") || After("<procedure_name>") || After("<function_name>") || After("<table_name>"))
+      continue;
+    Found.push_back({From, To, std::move(Marked)});
+  }
+  // A block's or loop's label.
+  for (std::size_t At = 0; (At = Text.find(Label, At)) != std::string_view::npos;) {
+    At += Label.size();
+    const std::size_t From = At, To = Text.find('"', From);
+    if (To == std::string_view::npos) break;
+    if (std::string Marked = MarkedParts(Text.substr(From, To - From)); !Marked.empty())
+      Found.push_back({From, To, std::move(Marked)});
+  }
+  if (Found.empty()) return Xml;
+  std::sort(Found.begin(), Found.end(), [](const TMarked& A, const TMarked& B) { return A.From < B.From; });
+  std::string Out;
+  Out.reserve(Xml.size() + Found.size() * KeywordNameMark.size());
+  std::size_t Copied = 0;
+  for (const TMarked& M : Found) {
+    Out.append(Xml, Copied, M.From - Copied);
+    Out += M.Name;
+    Copied = M.To;
+  }
+  Out.append(Xml, Copied);
+  return Out;
+}
+
+std::string WithoutCommentsInAttributes(std::string Xml) {
+  // The parser gives a clause's or keyword's words as they stand in the text, a comment after them too (UNION --x,
+  // DESC /* y */): what the walk reads by its words reads them without it.
+  for (const bool Line : {true, false}) {
+    for (std::size_t At = 0; (At = Xml.find(Line ? "--" : "/*", At)) != std::string::npos;) {
+      const std::size_t Open = Xml.rfind('<', At), Close = Xml.rfind('>', At);
+      if (Open == std::string::npos || (Close != std::string::npos && Close > Open)) {
+        At += 2;
+        continue;
+      }
+      // Inside a tag: within an attribute's value when an odd number of quotes stands before it.
+      const std::size_t Quotes = std::count(Xml.begin() + static_cast<std::ptrdiff_t>(Open),
+                                            Xml.begin() + static_cast<std::ptrdiff_t>(At), '"');
+      const std::size_t ValueEnd = Xml.find('"', At);
+      if (Quotes % 2 == 0 || ValueEnd == std::string::npos) {
+        At += 2;
+        continue;
+      }
+      const std::string_view Value = std::string_view(Xml).substr(At, ValueEnd - At);
+      std::size_t End = ValueEnd;
+      if (Line) {
+        for (const char* NewLine : {"&#10;", "&#xA;", "&#13;", "&#xD;", "\n"})
+          if (const std::size_t N = Value.find(NewLine); N != std::string_view::npos) End = std::min(End, At + N);
+      } else if (const std::size_t Shut = Value.find("*/"); Shut != std::string_view::npos) {
+        End = At + Shut + 2;
+      }
+      std::size_t From = At;
+      while (From > 0 && Xml[From - 1] == ' ') --From;
+      const bool Between = End < ValueEnd && From > 0 && Xml[From - 1] != '"';
+      Xml.replace(From, End - From, Between ? " " : "");
+      At = From;
+    }
+  }
+  return Xml;
+}
+
+std::string WithoutKeywordMarks(std::string Text) {
+  for (std::size_t At = 0; (At = Text.find("__", At)) != std::string::npos;) {
+    if (Text.size() - At >= KeywordNameMark.size() &&
+        Lower(Text.substr(At, KeywordNameMark.size())) == KeywordNameMark)
+      Text.erase(At, KeywordNameMark.size());
+    else
+      ++At;
+  }
+  return Text;
+}
+
+}  // namespace ora2pg
+
+namespace {
+
+bool HoldsKeywordMark(std::string_view Text) {
+  for (std::size_t At = 0; (At = Text.find("__", At)) != std::string_view::npos; ++At)
+    if (Text.size() - At >= KeywordNameMark.size() &&
+        Lower(std::string(Text.substr(At, KeywordNameMark.size()))) == KeywordNameMark)
+      return true;
+  return false;
+}
+
+}  // namespace
+
 void TOracleToPostGre::QuoteNamesPostgresRefuses(int From) {
-  // Oracle's names may hold '#', PostgreSQL's only quoted: such a name is written quoted, in the lower case an
-  // unquoted name folds to (Oracle's are case-blind), wherever it stands in the code. Texts, quoted names and
-  // comments are passed over; a text or comment may run on over several entries.
+  // Oracle's names may hold '#', PostgreSQL's only quoted; a name that is one of PostgreSQL's keywords was carried
+  // marked through the walk. Such a name is written quoted, in the lower case an unquoted name folds to (Oracle's are
+  // case-blind), wherever it stands in the code; a name the translator made of it (an accessor's, a setting's) only
+  // loses the mark. Texts, quoted names and comments are passed over but for the marks; a text or comment may run on
+  // over several entries.
   enum class In { Code, Text, Quoted, Comment } State = In::Code;
   const auto NameChar = [](char C) {
     return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#' ||
            static_cast<unsigned char>(C) >= 0x80;
   };
+  const auto Plain = [](std::string_view Part) { return WithoutKeywordMarks(std::string(Part)); };
   for (int I = From; I < FPGOutput.count(); ++I) {
     const std::string& Line = FPGOutput[I];
-    if (State == In::Code && Line.find('#') == std::string::npos) continue;
+    const bool Marked = HoldsKeywordMark(Line);
+    if (State == In::Code && !Marked && Line.find('#') == std::string::npos) continue;
     std::string Out;
-    bool Changed = false;
+    bool Changed = Marked;
     for (std::size_t J = 0; J < Line.size();) {
       const char C = Line[J];
       if (State == In::Text || State == In::Quoted) {
         const char Close = State == In::Text ? '\'' : '"';
         const std::size_t End = Line.find(Close, J);
         const std::size_t To = End == std::string::npos ? Line.size() : End + 1;
-        Out.append(Line, J, To - J);
+        Out += Plain(std::string_view(Line).substr(J, To - J));
         J = To;
         if (End != std::string::npos) State = In::Code;  // a doubled quote reopens at once
         continue;
@@ -511,7 +702,7 @@ void TOracleToPostGre::QuoteNamesPostgresRefuses(int From) {
       if (State == In::Comment) {
         const std::size_t End = Line.find("*/", J);
         const std::size_t To = End == std::string::npos ? Line.size() : End + 2;
-        Out.append(Line, J, To - J);
+        Out += Plain(std::string_view(Line).substr(J, To - J));
         J = To;
         if (End != std::string::npos) State = In::Code;
         continue;
@@ -523,7 +714,7 @@ void TOracleToPostGre::QuoteNamesPostgresRefuses(int From) {
       } else if (C == '-' && J + 1 < Line.size() && Line[J + 1] == '-') {
         const std::size_t End = Line.find('\n', J);
         const std::size_t To = End == std::string::npos ? Line.size() : End;
-        Out.append(Line, J, To - J);
+        Out += Plain(std::string_view(Line).substr(J, To - J));
         J = To;
       } else if (C == '/' && J + 1 < Line.size() && Line[J + 1] == '*') {
         State = In::Comment;
@@ -533,11 +724,13 @@ void TOracleToPostGre::QuoteNamesPostgresRefuses(int From) {
         std::size_t End = J;
         while (End < Line.size() && NameChar(Line[End])) ++End;
         const std::string Word = Line.substr(J, End - J);
-        if (!std::isdigit(static_cast<unsigned char>(C)) && Word.find('#') != std::string::npos) {
-          Out += '"' + Lower(Word) + '"';
+        const std::string Bare = Marked ? WithoutKeywordMarks(Word) : Word;
+        const bool Keyword = Bare.size() + KeywordNameMark.size() == Word.size() && IsKeywordOnlyQuoted(Bare);
+        if (!std::isdigit(static_cast<unsigned char>(C)) && (Keyword || Bare.find('#') != std::string::npos)) {
+          Out += '"' + Lower(Bare) + '"';
           Changed = true;
         } else {
-          Out += Word;
+          Out += Bare;
         }
         J = End;
       } else {
@@ -546,6 +739,19 @@ void TOracleToPostGre::QuoteNamesPostgresRefuses(int From) {
       }
     }
     if (Changed) FPGOutput.setStrings(I, Out);
+  }
+}
+
+void TOracleToPostGre::ForgetKeywordMarks(int Markers, int OraLines) {
+  for (int I = std::max(Markers, 0); I < FMarkers.count(); ++I)
+    if (HoldsKeywordMark(FMarkers[I])) FMarkers.setStrings(I, WithoutKeywordMarks(FMarkers[I]));
+  for (int I = std::max(OraLines, 0); I < FOraOutput.count(); ++I)
+    if (HoldsKeywordMark(FOraOutput[I])) FOraOutput.setStrings(I, WithoutKeywordMarks(FOraOutput[I]));
+  for (int I = 0; I < ListaFunctii.count(); ++I)
+    if (HoldsKeywordMark(ListaFunctii[I])) ListaFunctii.setStrings(I, WithoutKeywordMarks(ListaFunctii[I]));
+  for (TRoutineOutcome& R : FRoutineOutcomes) {
+    R.Name = WithoutKeywordMarks(R.Name);
+    for (std::string& M : R.Marked) M = WithoutKeywordMarks(M);
   }
 }
 
@@ -905,6 +1111,10 @@ void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
   if (const std::string Name = ChildText(Named, "full_name");
       Named && SuppliedProcedureCall(Upper(Name), Name, kNoNode))
     return;
+  if (StartsWith(Called, "DBMS_APPLICATION_INFO.") &&
+      WriteApplicationInfoCall(Called, ChildText(Call.firstChild("functionName"), "full_name"),
+                               Call.firstChild("generic_function").firstChild("functionArgs")))
+    return;
   if (Called == "RAISE_APPLICATION_ERROR") {
     const XmlNode Args = Call.firstChild("generic_function").firstChild("functionArgs");
     std::vector<TStringResult> A;
@@ -982,6 +1192,88 @@ bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::str
   // The line begun and the switch are the session's: an undone region must not take them back, and a routine
   // keeping them is no routine that changes nothing. PUT_LINE changes them only where the text begins lines.
   if (Method != "PUT_LINE" || FOutputLinesBegun) ++FWrites;
+  return true;
+}
+
+namespace {
+
+// DBMS_APPLICATION_INFO's module, action and client information: settings of the session, as the package's state
+// is Oracle's session's; NULL (an empty setting) until set. Oracle cuts each to its length in bytes.
+struct TApplicationInfo {
+  const char* Name;
+  const char* Setting;
+  int Bytes;
+};
+const TApplicationInfo kModule{"MODULE_NAME", "kvz_dbms_application_info.module", 48};
+const TApplicationInfo kAction{"ACTION_NAME", "kvz_dbms_application_info.action", 32};
+const TApplicationInfo kClientInfo{"CLIENT_INFO", "kvz_dbms_application_info.client_info", 64};
+
+std::string ApplicationInfoSet(const TApplicationInfo& Info, const std::string& Value) {
+  // The longest beginning of the value that fits the bytes, cut between characters.
+  const std::string Cut = "(SELECT left(kvz_v, kvz_n) FROM (SELECT (" + Value +
+                          ")::text) kvz_a(kvz_v), generate_series(" + std::to_string(Info.Bytes) +
+                          ", 0, -1) kvz_n WHERE octet_length(left(kvz_v, kvz_n)) <= " + std::to_string(Info.Bytes) +
+                          " LIMIT 1)";
+  return "PERFORM set_config('" + std::string(Info.Setting) + "', coalesce(" + Cut + ", ''), false);";
+}
+
+std::string ApplicationInfoRead(const TApplicationInfo& Info) {
+  return "NULLIF(current_setting('" + std::string(Info.Setting) + "', true), '')";
+}
+
+}  // namespace
+
+bool TOracleToPostGre::WriteApplicationInfoCall(const std::string& Called, const std::string& Written,
+                                                const XmlNode& Args) {
+  const std::string Method = Called.substr(Called.rfind('.') + 1);
+  std::vector<const TApplicationInfo*> Params;
+  bool Reads = false;
+  if (Method == "SET_MODULE") Params = {&kModule, &kAction};
+  else if (Method == "SET_ACTION") Params = {&kAction};
+  else if (Method == "SET_CLIENT_INFO") Params = {&kClientInfo};
+  else if (Method == "READ_MODULE") Params = {&kModule, &kAction}, Reads = true;
+  else if (Method == "READ_CLIENT_INFO") Params = {&kClientInfo}, Reads = true;
+  else return false;
+  // Each argument by its place or by its parameter's name; every parameter is given (none has a default).
+  std::vector<XmlNode> Given(Params.size());
+  std::size_t Place = 0;
+  for (XmlNode E = Args ? Args.firstChild() : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    if (E.name() != "expression") return false;
+    if (NodeAttribute(E, "expr_type") == "ref_arrow_t") {
+      const XmlNode Arrow = E.firstChild("binary_expr");
+      const std::string Param = Upper(WithoutKeywordMarks(Trim(ChildText(
+          Arrow.firstChild("first_expr").firstChild("column_referenced_expr").firstChild("objectName"), "full_name"))));
+      const auto It = std::find_if(Params.begin(), Params.end(), [&](const TApplicationInfo* P) { return Param == P->Name; });
+      if (It == Params.end() || Given[It - Params.begin()]) return false;
+      Given[It - Params.begin()] = Arrow.firstChild("second_expr");
+    } else {
+      if (Place >= Params.size() || Given[Place]) return false;
+      Given[Place++] = E;
+    }
+  }
+  if (std::any_of(Given.begin(), Given.end(), [](const XmlNode& N) { return !N; })) return false;
+  // An OUT argument is a variable or parameter of the routine: another target is left to the call's marker.
+  if (Reads)
+    for (const XmlNode& Target : Given)
+      if (NodeAttribute(Target, "expr_type") != "simple_object_name_t" ||
+          !VariableInScope(Target, Upper(Trim(ChildText(
+                                       Target.firstChild("column_referenced_expr").firstChild("objectName"), "full_name")))))
+        return false;
+  std::vector<TStringResult> A;
+  for (const XmlNode& E : Given) A.push_back(GetExpression(E, false));
+  // The Oracle text names each argument's parameter: a parameter's name is no name of the text to resolve.
+  std::string Ora = Written + "(";
+  for (std::size_t I = 0; I < Params.size(); ++I)
+    Ora += (I ? ", " : "") + Lower(Params[I]->Name) + " => " + A[I].Ora;
+  Ora += ");";
+  std::string PG;
+  for (std::size_t I = 0; I < Params.size(); ++I)
+    PG += (I ? " " : "") + (Reads ? A[I].PG + " := " + ApplicationInfoRead(*Params[I]) + ";"
+                                  : ApplicationInfoSet(*Params[I], A[I].PG));
+  WriteBoth(Ora, PG);
+  // The settings are the session's, kept by Oracle whatever is undone; a handler's block undoes them here.
+  if (!Reads) MarkCallUnderHandler(Written, "");
   return true;
 }
 

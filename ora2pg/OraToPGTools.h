@@ -112,6 +112,9 @@ public:
   // Why a LOB a routine changes in place cannot be the value its variable holds (empty when it can): it is no
   // variable of the routine, or one a query, a call, a copy or the caller may have given a table's LOB.
   std::string LobTargetRefused(const pf::xml::XmlNode& Target) const;
+  // DBMS_APPLICATION_INFO's routines of a faithful form, written; false for one without (SET_SESSION_LONGOPS) or a
+  // call of arguments no form takes.
+  bool WriteApplicationInfoCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
   void PerformRaise(const pf::xml::XmlNode& aNode);
   // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
   // PostgreSQL name, else the name.
@@ -899,6 +902,8 @@ private:
                                        const TStringResult& Body);
   // Names PostgreSQL takes only quoted (holding '#'), in the output's entries from From on, written quoted.
   void QuoteNamesPostgresRefuses(int From);
+  // The marks of keyword names taken out of the markers from Markers on and the Oracle text from OraLines on.
+  void ForgetKeywordMarks(int Markers, int OraLines);
   mutable TNodeFacts<TEnclosing> FEnclosing{FAroundFacts.Resource()};
   mutable std::vector<pf::xml::XmlNode> FWayUp;  // EnclosingFound's climb, kept for its capacity
   mutable bool FTextHasWith = false;  // the text being walked has a WITH list somewhere (ReadTextNames)
@@ -1019,6 +1024,12 @@ private:
   // Whether Expr, a plain name in a SQL statement no variable of the routine has, is a column of the statement's
   // tables as the session's server holds them.
   bool StatementColumn(const pf::xml::XmlNode& Expr) const;
+  // Expr names, without parentheses, a function Oracle calls there.
+  bool NamesFunctionCalledBare(const pf::xml::XmlNode& Expr);
+  // Whether a block, loop or routine around At declares Name (upper case) as a variable, parameter or cursor.
+  bool VariableInScope(const pf::xml::XmlNode& At, const std::string& Name) const;
+  // Whether Expr, a name in a SQL statement, is surely no column of the tables its statement reads.
+  bool NoColumnOfItsStatement(const pf::xml::XmlNode& Expr) const;
   // The type a variable of the package being converted is kept as (upper-case name, plain or named with the
   // package); empty for any other name.
   std::string OwnPackageVariableType(const std::string& Name) const;
@@ -1467,6 +1478,9 @@ private:
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count,
                        std::vector<TParamDecl>* Decls = nullptr);
   // The parameters of a routine declared without a body, read as WriteParameters reads them.
+  // A parameter's default as the head of its routine takes it: one holding a sub-query is computed by a function
+  // written before the routine.
+  std::string HeadDefault(const std::string& Default, const std::string& Type);
   std::vector<TParamDecl> ParameterDecls(const pf::xml::XmlNode& Routine);
   // upper-case PostgreSQL name of a routine (or name of a cursor) the translator read -> its parameters
   std::map<std::string, std::vector<TParamDecl>> FRoutineParams;

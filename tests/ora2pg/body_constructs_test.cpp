@@ -113,6 +113,26 @@ TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_OBJ_plain(NULL, NULL)"), "7");
 }
 
+// A comment standing after or between the words of a clause the translator reads by its words (set operators,
+// ORDER BY's direction and NULLS, a join's kind, IS NOT NULL) is no part of the clause.
+TEST_F(BodyConstructsTest, CommentsBesideAClausesWordsAreNoPartOfIt) {
+  const char* const Names = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
+  ExpectOraclesResults({
+      {"a line comment after UNION, MINUS and UNION ALL",
+       "INSERT INTO res (s) SELECT ename FROM emp UNION --NEGATIVE COLLECTION\nSELECT 'Brown' FROM dual MINUS -- gone\n"
+       "SELECT 'Jones' FROM dual UNION ALL -- twice\nSELECT 'Smith' FROM dual",
+       Names, "Brown,Smith,Smith"},
+      {"comments between UNION and ALL",
+       "INSERT INTO res (s) SELECT ename FROM emp UNION -- kept\n ALL SELECT ename FROM emp UNION /* kept */ ALL "
+       "SELECT 'Lee' FROM dual",
+       Names, "Jones,Jones,Lee,Smith,Smith"},
+      {"comments after ORDER BY's direction and NULLS, in a join and in IS NOT NULL",
+       "SELECT LISTAGG(e.ename, ',') WITHIN GROUP (ORDER BY e.sal DESC -- largest first\n NULLS LAST /* then */) "
+       "FROM emp e LEFT /* all */ OUTER JOIN emp m ON m.empno = e.empno + 1 WHERE e.ename IS /* set */ NOT NULL",
+       "", "Jones,Smith"},
+  });
+}
+
 // A RESULT_CACHE function gives what its body computes now: Oracle does not answer from its cache once the tables
 // the function read have changed (in the changing session, before any commit, too).
 TEST_F(BodyConstructsTest, AResultCacheFunctionReadsTheTablesAsTheyAre) {

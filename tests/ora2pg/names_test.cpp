@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,14 @@ TEST_F(NamesTest, AColumnComesBeforeAVariableOfItsName) {
 TEST_F(NamesTest, UnresolvedNamesAreMarked) {
   const SessionConnection NoServer(nullptr);
   ExpectMarked({
+      {"bind variables of a statement standing alone",
+       "SELECT 1 FROM dual WHERE :p_order_no IS NULL OR UPPER(:p_order_no) = 'A'",
+       {"bind variable :p_order_no at line 1", "bind variable :p_order_no at line 1"}},
+      {"bind variables a block reads, selects into and assigns",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO :total FROM dual WHERE 1 = :b1;\n  :done := 1;\n"
+       "  n := :b1 + 1;\nEND;",
+       {"bind variable :total at line 4", "bind variable :b1 at line 4", "bind variable :done at line 5",
+        "bind variable :b1 at line 6"}},
       {"a format letter no rule proves", "SELECT TO_CHAR(4095, 'XXX') FROM dual",
        {"format element XXX of TO_CHAR without a proven rule at line 1"}},
       {"a date's format letter no rule proves", "SELECT TO_CHAR(DATE '2024-03-05', 'DD.MM.RR') FROM dual",
@@ -260,6 +270,117 @@ TEST_F(NamesTest, NamesHoldingHashNameWhatOracleNames) {
        "DECLARE\n  n# NUMBER := 2; -- n# counts\nBEGIN\n  INSERT INTO res (s, n) VALUES ('n# is', n#);\nEND;",
        "SELECT s || ' ' || n FROM res", "n# is 2"},
   });
+}
+
+// A function of the package or of the schema named without parentheses is called where Oracle calls it: in PL/SQL
+// expressions and conditions and in the SQL of a routine; a variable of its name, or a column of the statement's
+// tables, comes first, as in Oracle.
+TEST_F(NamesTest, AFunctionNamedWithoutParenthesesIsCalled) {
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_two RETURN NUMBER IS\nBEGIN\n  RETURN 2;\nEND;"));
+  c_.executeDirect("CREATE TABLE marks (id numeric, kvz_two numeric)");
+  c_.executeDirect("INSERT INTO marks VALUES (1, 1), (2, 3), (5, 2), (10, 10)");
+  CreatePackage("KVZ_BARE",
+                "PACKAGE kvz_bare AS\n  FUNCTION top RETURN NUMBER;\n  FUNCTION ready RETURN BOOLEAN;\n"
+                "  FUNCTION scaled(p NUMBER := 1) RETURN NUMBER;\n  FUNCTION run RETURN VARCHAR2;\nEND kvz_bare;",
+                "PACKAGE BODY kvz_bare AS\n  FUNCTION top RETURN NUMBER IS\n  BEGIN\n    RETURN 5;\n  END;\n"
+                "  FUNCTION ready RETURN BOOLEAN IS\n  BEGIN\n    RETURN TRUE;\n  END;\n"
+                "  FUNCTION scaled(p NUMBER := 1) RETURN NUMBER IS\n  BEGIN\n    RETURN p * 10;\n  END;\n"
+                "  FUNCTION run RETURN VARCHAR2 IS\n    n NUMBER;\n    s VARCHAR2(100);\n  BEGIN\n"
+                "    IF ready THEN\n      s := 'ready ' || (top + scaled);\n    END IF;\n"
+                "    SELECT COUNT(*) INTO n FROM marks WHERE id = top;\n    s := s || ' ' || n;\n"
+                "    SELECT SUM(id) INTO n FROM marks WHERE id < kvz_bare.scaled AND id <> kvz_two;\n"
+                "    s := s || ' ' || n;\n    DECLARE\n      top NUMBER := 1;\n    BEGIN\n"
+                "      SELECT COUNT(*) INTO n FROM marks WHERE id > top;\n    END;\n    s := s || ' ' || n;\n"
+                "    RETURN s;\n  END;\nEND kvz_bare;");
+  const SessionConnection Session(&c_);
+  ExpectOraclesResults({
+      {"package functions in PL/SQL and in a routine's SQL, a local hiding one", "SELECT kvz_bare.run FROM dual", "",
+       "ready 15 1 7 3"},
+      {"a schema's function in SQL beside a column of its name", "SELECT SUM(id) FROM marks WHERE kvz_two = kvz_two",
+       "", "18"},
+      {"a schema's function in a block's SQL",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM marks WHERE id > kvz_two;\n"
+       "  INSERT INTO res (n) VALUES (n + kvz_two);\nEND;",
+       kN, "3"},
+  });
+}
+
+// A name Oracle takes unquoted that PostgreSQL reads as a keyword names what Oracle names in every place a text
+// declares or reads one: a parameter passed by name, a local, a record's field, a package variable, a cursor and its
+// loop's record, a block's label; a column the server holds under such a name is read as the server spells it.
+TEST_F(NamesTest, KeywordNamesNameWhatOracleNames) {
+  c_.executeDirect("CREATE TABLE quota (\"limit\" numeric, \"position\" numeric, \"both\" varchar(10))");
+  c_.executeDirect("INSERT INTO quota VALUES (5, 1, 'a'), (7, 2, 'b')");
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_run(verbose IN BOOLEAN, offset NUMBER := 10) IS\n"
+                                "BEGIN\n  IF verbose THEN\n    INSERT INTO res (n) VALUES (offset);\n  END IF;\nEND;"));
+  CreatePackage("KW_PKG",
+                "PACKAGE kw_pkg AS\n  analyse NUMBER := 1;\n  FUNCTION next_one(verbose BOOLEAN DEFAULT TRUE) RETURN "
+                "NUMBER;\nEND kw_pkg;",
+                "PACKAGE BODY kw_pkg AS\n  FUNCTION next_one(verbose BOOLEAN DEFAULT TRUE) RETURN NUMBER IS\n"
+                "  BEGIN\n    analyse := analyse + CASE WHEN verbose THEN 10 ELSE 1 END;\n    RETURN analyse;\n"
+                "  END;\nEND kw_pkg;");
+  {
+    const SessionConnection Session(&c_);
+    ExpectOraclesResults({
+        {"a parameter passed by name and one left to its default", "BEGIN\n  kvz_run(verbose => TRUE);\n"
+         "  kvz_run(offset => 3, verbose => TRUE);\n  kvz_run(verbose => FALSE);\nEND;", kN, "3,10"},
+        {"locals, a record's fields and a label",
+         "<<analyse>>\nDECLARE\n  limit NUMBER := 2;\n  TYPE t_r IS RECORD (offset NUMBER := 4, window VARCHAR2(10));\n"
+         "  r t_r;\n  position NUMBER;\nBEGIN\n  r.window := 'w';\n  position := analyse.limit * r.offset;\n"
+         "  INSERT INTO res (s, n) VALUES (r.window, position + limit);\nEND;",
+         "SELECT s || n FROM res", "w10"},
+        {"a package variable, read and written by its package and qualified from outside",
+         "DECLARE\n  verbose BOOLEAN := FALSE;\nBEGIN\n  INSERT INTO res (n) VALUES (kw_pkg.next_one);\n"
+         "  INSERT INTO res (n) VALUES (kw_pkg.next_one(verbose));\n  kw_pkg.analyse := kw_pkg.analyse * 2;\n"
+         "  INSERT INTO res (n) VALUES (kw_pkg.analyse);\nEND;",
+         kN, "11,12,24"},
+        {"a cursor and its loop's record, over the server's columns of such names",
+         "DECLARE\n  CURSOR window IS SELECT limit, position, both FROM quota ORDER BY position;\n"
+         "  total NUMBER := 0;\nBEGIN\n  FOR offset IN window LOOP\n"
+         "    total := total + offset.limit * offset.position;\n  END LOOP;\n"
+         "  INSERT INTO res (n) SELECT total + SUM(limit) FROM quota WHERE both = 'b';\nEND;",
+         kN, "26"},
+        {"a column of such a name in a query", "SELECT MAX(limit) - MIN(position) FROM quota WHERE both <> 'c'",
+         "", "6"},
+        {"a loop's label that EXIT and CONTINUE name",
+         "DECLARE\n  n NUMBER := 0;\nBEGIN\n  <<window>>\n  LOOP\n    n := n + 1;\n    EXIT window WHEN n > 2;\n"
+         "    CONTINUE window;\n  END LOOP window;\n  INSERT INTO res (n) VALUES (n);\nEND;",
+         kN, "3"},
+    });
+  }
+  // Every such keyword of the server's as a local and a parameter: Oracle's reserved words never name anything.
+  const std::set<std::string> OracleReserved{
+      "all", "and", "any", "as", "asc", "between", "by", "case", "char", "check", "column", "create",
+      "current_date", "current_timestamp", "default", "decimal", "desc", "distinct", "else", "end", "exists",
+      "false", "fetch", "float", "for", "from", "grant", "group", "having", "in", "integer", "intersect", "into",
+      "is", "like", "localtimestamp", "not", "null", "of", "on", "or", "order", "overlaps", "row", "select",
+      "smallint", "table", "then", "to", "true", "union", "unique", "user", "values", "varchar", "when", "where",
+      "with"};
+  std::vector<std::string> Words;
+  std::istringstream List(Scalar("SELECT string_agg(word, ' ' ORDER BY word) FROM pg_get_keywords() WHERE catcode "
+                                 "<> 'U'"));
+  for (std::string W; List >> W;)
+    if (!OracleReserved.count(W)) Words.push_back(W);
+  ASSERT_GT(Words.size(), 80u);
+  for (const std::string& W : Words) {
+    SCOPED_TRACE(W);
+    const std::string Proc = "kvz_kw_" + W;
+    const std::string Created =
+        g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE " + Proc + "(" + W + " NUMBER) IS\n  " + W +
+                              "_2 NUMBER := 2;\nBEGIN\n  INSERT INTO res (n) VALUES (" + W + "_2 + " + Proc + "." + W +
+                              ");\nEND;");
+    // A word the parser's Oracle grammar takes only as its keyword (CROSS, JOIN, ...) is refused with its error.
+    if (Created.find("CREATE OR REPLACE PROCEDURE " + Proc + "(" + W) == 0) {
+      EXPECT_EQ(LastTranslationFailure().rfind("ERROR at line 1", 0), 0u) << LastTranslationFailure();
+      continue;
+    }
+    EXPECT_EQ(ServersError(Created), "");
+    Execute(Created);
+    c_.executeDirect("DELETE FROM res");
+    Execute(g_TranslateOraSqlToPG("DECLARE\n  " + W + " NUMBER := 40;\nBEGIN\n  " + Proc + "(" + W + " => " + W +
+                                  ");\nEND;"));
+    EXPECT_EQ(Scalar(kN), "42");
+  }
 }
 
 }  // namespace

@@ -403,6 +403,32 @@ TEST_F(OracleResultsTest, SysdateReadsTheClockOncePerStatement) {
             "true");
 }
 
+// A parameter's default the translator writes as a sub-query (USER and its neighbours, a text made of them, a
+// package function's result) is Oracle's value at each call that leaves the parameter out; a value passed wins.
+TEST_F(OracleResultsTest, AParametersDefaultReadAtTheCallIsOraclesValue) {
+  const std::string User = Scalar("SELECT upper(session_user::text)");
+  CreatePackage("KVZ_DEF", "PACKAGE kvz_def AS\n  g_n NUMBER := 4;\n  FUNCTION next_n RETURN NUMBER;\n"
+                "  FUNCTION who(p_user VARCHAR2 DEFAULT USER, p_file VARCHAR2 DEFAULT '/tmp/' || user || '.dbg',\n"
+                "    p_ctx VARCHAR2 DEFAULT SYS_CONTEXT('USERENV', 'SESSION_USER'), p_n NUMBER DEFAULT next_n,\n"
+                "    p_g NUMBER DEFAULT g_n * 2) RETURN VARCHAR2;\nEND kvz_def;",
+                "PACKAGE BODY kvz_def AS\n  FUNCTION next_n RETURN NUMBER IS\n  BEGIN\n    g_n := g_n + 1;\n"
+                "    RETURN g_n;\n  END;\n"
+                "  FUNCTION who(p_user VARCHAR2 DEFAULT USER, p_file VARCHAR2 DEFAULT '/tmp/' || user || '.dbg',\n"
+                "    p_ctx VARCHAR2 DEFAULT SYS_CONTEXT('USERENV', 'SESSION_USER'), p_n NUMBER DEFAULT next_n,\n"
+                "    p_g NUMBER DEFAULT g_n * 2) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN p_user || ' ' || p_file || ' ' || p_ctx || ' ' || p_n || ' ' || p_g;\n  END;\nEND kvz_def;");
+  c_.executeDirect("CREATE TABLE res_def (s varchar(200))");
+  ExpectOraclesResults({
+      {"every default taken, twice",
+       "BEGIN\n  INSERT INTO res_def VALUES (kvz_def.who);\n  INSERT INTO res_def VALUES (kvz_def.who());\nEND;",
+       "SELECT string_agg(s, ',' ORDER BY s) FROM res_def",
+       User + " /tmp/" + User + ".dbg " + User + " 5 10," + User + " /tmp/" + User + ".dbg " + User + " 6 12"},
+      {"values passed, by name and by place",
+       "BEGIN\n  INSERT INTO res_def VALUES (kvz_def.who('A', p_n => 1, p_g => 2, p_ctx => 'C', p_file => 'F'));\nEND;",
+       "SELECT string_agg(s, ',') FROM res_def", "A F C 1 2"},
+  });
+}
+
 // Shapes ordinary code writes: the first DECODE result decides its type, LPAD, RPAD and LISTAGG take Oracle's text
 // of a number, NEXT_DAY moves to the weekday named, and FORALL runs its statement once per index, each run a
 // statement of its own.

@@ -369,3 +369,47 @@ TEST_F(PublicPackagesTest, DbmsLobReadsAndChangesALobAsOracleDoes) {
        {"Oracle's package routine DBMS_LOB.OPEN without a proven rule at line 4"}},
   });
 }
+
+// DBMS_APPLICATION_INFO's module, action and client information are the session's: what SET_MODULE, SET_ACTION and
+// SET_CLIENT_INFO wrote is read back by READ_MODULE and READ_CLIENT_INFO in a later call, by place or by name, NULL
+// while never set, cut to Oracle's lengths in bytes. A read under a handler loses nothing; a write there, which the
+// handler's undoing would take back, and SET_SESSION_LONGOPS, which has no form here, are marked.
+TEST_F(PublicPackagesTest, ApplicationInfoIsTheSessionsOwn) {
+  c_.executeDirect("ALTER TABLE res ALTER COLUMN s TYPE varchar(100)");
+  CreatePackage("KVZ_APP", "PACKAGE kvz_app AS\n  PROCEDURE start_work(p_module VARCHAR2, p_action VARCHAR2);\n"
+                "  FUNCTION now_doing RETURN VARCHAR2;\nEND kvz_app;",
+                "PACKAGE BODY kvz_app AS\n  PROCEDURE start_work(p_module VARCHAR2, p_action VARCHAR2) IS\n  BEGIN\n"
+                "    dbms_application_info.set_module(module_name => p_module, action_name => p_action);\n  END;\n"
+                "  PROCEDURE read_module(p_module OUT VARCHAR2, p_action OUT VARCHAR2) IS\n  BEGIN\n"
+                "    dbms_application_info.read_module(module_name => p_module, action_name => p_action);\n"
+                "  EXCEPTION\n    WHEN OTHERS THEN\n      p_module := NULL;\n      p_action := NULL;\n  END;\n"
+                "  FUNCTION now_doing RETURN VARCHAR2 IS\n    m VARCHAR2(48);\n    a VARCHAR2(32);\n  BEGIN\n"
+                "    read_module(m, a);\n    RETURN NVL(m, '-') || '/' || NVL(a, '-');\n  END;\nEND kvz_app;");
+  const char* const Read = "  INSERT INTO res (s) VALUES (kvz_app.now_doing);\n";
+  const char* const Client =
+      "  DECLARE\n    c VARCHAR2(100);\n  BEGIN\n    dbms_application_info.read_client_info(c);\n"
+      "    INSERT INTO res (s, n) VALUES (NVL(c, '-'), LENGTH(c));\n  END;\n";
+  const char* const Rows = "SELECT string_agg(s || coalesce(' ' || n, ''), ',' ORDER BY s) FROM res";
+  ExpectOraclesResults({
+      {"never set", std::string("BEGIN\n") + Read + Client + "END;", Rows, "-,-/-"},
+      {"a module and its action, then a new action and a module without one",
+       std::string("BEGIN\n  kvz_app.start_work('orders', 'load');\n") + Read +
+           "  dbms_application_info.set_action('check');\n" + Read +
+           "  dbms_application_info.set_module('billing', NULL);\n" + Read + "END;",
+       Rows, "billing/-,orders/check,orders/load"},
+      {"client information, and a module cut to 48 bytes between characters",
+       std::string("BEGIN\n  dbms_application_info.set_client_info(RPAD('c', 70, 'x'));\n") + Client +
+           "  dbms_application_info.set_module(RPAD('m', 30, 'ă'), 'a');\n" + Read + "END;",
+       "SELECT string_agg(length(s) || ' ' || octet_length(s), ',' ORDER BY s) FROM res", "64 64,26 49"},
+  });
+  ExpectMarked({
+      {"a write under a handler",
+       "BEGIN\n  dbms_application_info.set_module('m', 'a');\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
+       {"call of dbms_application_info.set_module under an exception handler (an error it raises would undo its "
+        "work) at line 2"}},
+      {"SET_SESSION_LONGOPS",
+       "DECLARE\n  r BINARY_INTEGER;\n  s BINARY_INTEGER;\nBEGIN\n"
+       "  dbms_application_info.set_session_longops(r, s, 'load', 0, 0, 1, 10);\nEND;",
+       {"Oracle's package routine DBMS_APPLICATION_INFO.SET_SESSION_LONGOPS without a proven rule at line 5"}},
+  });
+}
