@@ -2956,6 +2956,8 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
         return std::isalnum(C) || C == '_' || C == '$' || C == '#';
       });
       if (!Plain) return MarkNotTranslated("field " + Left.Ora + " of a package's record variable assigned", FCurrentLine);
+      // A change of the session, as the whole record's: a handler's region ends with it.
+      ++FWrites;
       // The record is read from its setting, its field set, and the whole record stored again.
       // A record never set starts from its initial value, its type's defaults, as a read of it does.
       std::string Initial;

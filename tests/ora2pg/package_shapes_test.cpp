@@ -723,3 +723,107 @@ TEST_F(PackageShapesTest, APackagesCursorIsReadByItsRoutinesLoops) {
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_CUR2_n_emps(NULL, NULL)"), "6");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CUR2_names(NULL, NULL)"), "Jones;Scott;Smith;");
 }
+
+// Oracle never takes back a package's state: what a routine wrote before an error its handler (or an outer block's)
+// takes stays, for the handler and for the next reader, whatever kind the variable is and however it was written.
+// A routine called under a handler that may write the state and then fail is marked: PostgreSQL undoes the call.
+TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledError) {
+  CreatePackage("PKG_O", "PACKAGE pkg_o IS\n  g_x NUMBER;\n  PROCEDURE set_x(p NUMBER);\nEND;",
+                "PACKAGE BODY pkg_o IS\n  PROCEDURE set_x(p NUMBER) IS\n  BEGIN\n    g_x := p;\n  END;\nEND;");
+  const char* const Own[] = {"w_num", "w_text", "w_bool_date", "w_rec", "w_field", "w_ib", "w_nt", "w_delete",
+                             "w_other", "w_if", "w_loop", "w_into", "w_case", "w_reraise"};
+  const char* const Callers[] = {"c_before", "c_after", "c_nested", "c_other", "c_dynamic"};
+  std::string Spec = "PACKAGE pkg_hs IS\n";
+  for (const char* F : Own) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
+  for (const char* F : Callers) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
+  Spec += "  FUNCTION state RETURN VARCHAR2;\n  PROCEDURE late;\nEND;";
+  const std::string Raise = "    RAISE NO_DATA_FOUND;\n";
+  const std::string Caught = "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      RETURN 'h' || ";
+  const auto Function = [](const std::string& Name, const std::string& Declarations, const std::string& Body) {
+    return "  FUNCTION " + Name + " RETURN VARCHAR2 IS\n" + Declarations + "  BEGIN\n" + Body + "  END;\n";
+  };
+  const std::string Body =
+      "PACKAGE BODY pkg_hs IS\n"
+      "  TYPE t_rec IS RECORD (a NUMBER, b VARCHAR2(10));\n  TYPE t_ib IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+      "  TYPE t_nt IS TABLE OF NUMBER;\n"
+      "  g_n NUMBER;\n  g_s VARCHAR2(20);\n  g_b BOOLEAN;\n  g_d DATE;\n  g_r t_rec;\n  g_ib t_ib;\n"
+      "  g_nt t_nt := t_nt(1, 2, 3);\n  g_gone t_nt := t_nt(1, 2);\n"
+      "  PROCEDURE early IS\n  BEGIN\n    g_n := 40;\n" + Raise + "  END;\n" +
+      Function("w_num", "", "    g_n := 5;\n" + Raise + Caught + "g_n;\n") +
+      Function("w_text", "    x NUMBER;\n",
+               "    BEGIN\n      g_s := 'in';\n      SELECT 1 INTO x FROM dual WHERE 1 = 0;\n    EXCEPTION\n"
+               "      WHEN NO_DATA_FOUND THEN\n        g_s := g_s || '+h';\n    END;\n    RETURN g_s;\n") +
+      Function("w_bool_date", "",
+               "    g_b := TRUE;\n    g_d := DATE '2024-01-02';\n    RAISE_APPLICATION_ERROR(-20001, 'stop');\n"
+               "  EXCEPTION\n    WHEN OTHERS THEN\n      IF g_b THEN\n        RETURN 'h' || TO_CHAR(g_d, 'YYYY-MM-DD');\n"
+               "      END IF;\n      RETURN 'not kept';\n") +
+      Function("w_rec", "    r t_rec;\n", "    r.a := 11;\n    g_r := r;\n" + Raise + Caught + "g_r.a;\n") +
+      Function("w_field", "", "    g_r.a := 12;\n" + Raise + Caught + "g_r.a;\n") +
+      Function("w_ib", "    x NUMBER;\n",
+               "    g_ib(1) := 9;\n    x := 1 / 0;\n    RETURN 'no';\n  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n"
+               "      RETURN 'h' || g_ib(1);\n") +
+      Function("w_nt", "", "    BEGIN\n      g_nt.EXTEND;\n      g_nt(g_nt.LAST) := 5;\n  " + Raise + "    END;\n" + Caught +
+                               "g_nt.COUNT || '/' || g_nt(g_nt.LAST);\n") +
+      Function("w_delete", "", "    g_gone.DELETE;\n" + Raise + Caught + "g_gone.COUNT;\n") +
+      Function("w_other", "", "    pkg_o.g_x := 15;\n" + Raise + Caught + "pkg_o.g_x;\n") +
+      Function("w_if", "    x NUMBER := 0;\n",
+               "    IF x = 0 THEN\n      g_n := 1;\n      x := 1 / x;\n    END IF;\n    RETURN 'no';\n"
+               "  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN 'h' || g_n;\n") +
+      Function("w_loop", "    x NUMBER;\n",
+               "    FOR i IN 1 .. 3 LOOP\n      g_n := i;\n      x := 1 / (2 - i);\n    END LOOP;\n    RETURN 'no';\n"
+               "  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN 'h' || g_n;\n") +
+      Function("w_into", "", "    SELECT 3 INTO g_n FROM dual;\n" + Raise + Caught + "g_n;\n") +
+      Function("w_case", "    x NUMBER := 0;\n",
+               "    CASE x\n      WHEN 0 THEN\n        g_n := 9;\n        x := 1 / x;\n      ELSE\n        NULL;\n"
+               "    END CASE;\n    RETURN 'no';\n  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN 'h' || g_n;\n") +
+      Function("w_reraise", "",
+               "    BEGIN\n  " + Raise + "    EXCEPTION\n      WHEN NO_DATA_FOUND THEN\n        g_n := 16;\n"
+               "        RAISE;\n    END;\n" + Caught + "g_n;\n") +
+      Function("c_before", "", "    early;\n    RETURN 'no';\n" + Caught + "g_n;\n") +
+      Function("c_after", "", "    late;\n    RETURN 'no';\n" + Caught + "g_n;\n") +
+      Function("c_nested", "    PROCEDURE set_n IS\n    BEGIN\n      g_n := 80;\n  " + Raise + "    END;\n",
+               "    set_n;\n    RETURN 'no';\n" + Caught + "g_n;\n") +
+      Function("c_other", "", "    pkg_o.set_x(19);\n" + Raise + Caught + "pkg_o.g_x;\n") +
+      Function("c_dynamic", "", "    EXECUTE IMMEDIATE 'BEGIN pkg_hs.late; END;';\n    RETURN 'no';\n" + Caught + "g_n;\n") +
+      "  PROCEDURE late IS\n  BEGIN\n    g_n := 70;\n" + Raise + "  END;\n" +
+      Function("state", "    v NUMBER;\n",
+               "    IF g_ib.EXISTS(1) THEN\n      v := g_ib(1);\n    END IF;\n"
+               "    RETURN g_n || '|' || g_s || '|' || g_r.a || '|' || v || '|' || g_nt.COUNT || '|' || g_gone.COUNT ||"
+               " '|' || pkg_o.g_x;\n") +
+      "END;";
+  const auto Call = [](const std::string& Called, int Line) {
+    return "call of " + Called + " under an exception handler (an error it raises would undo its work) at line " +
+           std::to_string(Line);
+  };
+  CreatePartlyTranslatedPackage("PKG_HS", Spec, Body,
+                                {{"PKG_HS_c_before", {Call("early", 167)}},
+                                 {"PKG_HS_c_after", {Call("late", 175)}},
+                                 {"PKG_HS_c_nested", {Call("set_n", 188)}},
+                                 {"PKG_HS_c_other", {Call("pkg_o.set_x", 196)}},
+                                 {"PKG_HS_c_dynamic", {"EXECUTE IMMEDIATE of a text without a translation at line 204"}}});
+  const struct {
+    const char* Routine;
+    const char* Oracle;  // its result, then the package's state as the next reader finds it
+    const char* State;
+  } Cases[] = {
+      {"w_num", "h5", "5||||3|2|"},
+      {"w_text", "in+h", "5|in+h|||3|2|"},
+      {"w_bool_date", "h2024-01-02", "5|in+h|||3|2|"},
+      {"w_rec", "h11", "5|in+h|11||3|2|"},
+      {"w_field", "h12", "5|in+h|12||3|2|"},
+      {"w_ib", "h9", "5|in+h|12|9|3|2|"},
+      {"w_nt", "h4/5", "5|in+h|12|9|4|2|"},
+      {"w_delete", "h0", "5|in+h|12|9|4|0|"},
+      {"w_other", "h15", "5|in+h|12|9|4|0|15"},
+      {"w_if", "h1", "1|in+h|12|9|4|0|15"},
+      {"w_loop", "h2", "2|in+h|12|9|4|0|15"},
+      {"w_into", "h3", "3|in+h|12|9|4|0|15"},
+      {"w_case", "h9", "9|in+h|12|9|4|0|15"},
+      {"w_reraise", "h16", "16|in+h|12|9|4|0|15"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Routine);
+    EXPECT_EQ(Scalar(std::string("SELECT kvz_result FROM PKG_HS_") + C.Routine + "(NULL, NULL)"), C.Oracle);
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_HS_state(NULL, NULL)"), C.State);
+  }
+}
