@@ -1916,6 +1916,8 @@ void TOracleToPostGre::WriteHandlerStatements(const XmlNode& List) {
   const bool Saved = FErrmRead;
   FErrmRead = false;
   ++FHandlerDepth;
+  // The region that failed took back what was stored in it; the routine's copies hold what it wrote.
+  StoreCopies(true);
   ParcurgeStatements(List);
   --FHandlerDepth;
   if (FErrmRead) {

@@ -346,13 +346,29 @@ private:
   // of its own of the collection's name, kept in step with the package (KeepCopiesInStep): these are the upper-case
   // names of those of the routine being written.
   std::set<std::string> FCopiedCollections;
-  // Each copy of the routine being written (upper-case name) -> the line reading it again from the package and the
-  // lines storing it there.
+  // Each copy of the routine being written (upper-case name) -> the line reading it again from the package, the
+  // lines storing it there, the routine's flag telling it was changed since it was last stored or read, and whether
+  // the routine writes it at all.
   struct TCollectionCopy {
     std::string Read;
     std::vector<std::string> Store;
+    std::string Changed;
+    bool Written = false;
   };
   std::map<std::string, TCollectionCopy> FCollectionCopies;
+  // A copy written is stored where another reader could see the package's state, not after each statement (a
+  // store writes the whole collection): before a statement that calls a routine, runs DML, dynamic SQL, opens or
+  // fetches a cursor or returns, at the entry of a handler (the copy, a variable, survives the undoing of the
+  // region that failed) and at the end of the body. Inside a loop whose head calls a routine, which runs again
+  // after its body, a copy written is stored at once.
+  void StoreCopiesBefore(const pf::xml::XmlNode& Statement);
+  // The lines storing the written copies: those changed since they were last stored, or (Always) every one.
+  void StoreCopies(bool Always);
+  // Whether the statement itself, its nested statements aside, calls a routine that is neither Oracle's own nor
+  // a variable's element, method or a type's constructor.
+  bool CallsRoutine(const pf::xml::XmlNode& Statement);
+  int FStoreAtOnce = 0;
+  int FCopyWrites = 0;  // writes of copies so far: a routine making one changes its package's state
   // What each routine of the body being written does that bears on those copies, by upper-case name (overloads as
   // one): the package's variables it may change, the routines of the package it calls, whether it runs something
   // else that could change them (a routine outside the package, DML that may fire a trigger, dynamic SQL, a

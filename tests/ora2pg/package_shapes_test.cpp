@@ -438,7 +438,8 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
       "  FUNCTION seen_n(p NUMBER) RETURN NUMBER;\n  FUNCTION total RETURN NUMBER;\n"
       "  PROCEDURE put_call(p VARCHAR2);\n"
       "  FUNCTION last_seen RETURN NUMBER;\n  PROCEDURE put_insert(p VARCHAR2);\n  PROCEDURE put_dynamic(p VARCHAR2);\n"
-      "  FUNCTION grown RETURN NUMBER;\n  FUNCTION put_own(p VARCHAR2) RETURN NUMBER;\n  FUNCTION counted RETURN NUMBER;\n  FUNCTION forget(p VARCHAR2) RETURN NUMBER;\n  FUNCTION put_count(p VARCHAR2) RETURN NUMBER;\nEND;",
+      "  FUNCTION grown RETURN NUMBER;\n  FUNCTION put_own(p VARCHAR2) RETURN NUMBER;\n  FUNCTION counted RETURN NUMBER;\n  FUNCTION forget(p VARCHAR2) RETURN NUMBER;\n  FUNCTION put_count(p VARCHAR2) RETURN NUMBER;\n"
+      "  FUNCTION put_fail(p VARCHAR2) RETURN NUMBER;\n  FUNCTION count_up(p VARCHAR2) RETURN NUMBER;\nEND;",
       "PACKAGE BODY pkg_st IS\n"
       "  TYPE t_hits IS TABLE OF NUMBER INDEX BY VARCHAR2(30);\n"
       "  TYPE t_nums IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  TYPE t_tot IS TABLE OF NUMBER;\n"
@@ -472,6 +473,10 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
       "  FUNCTION forget(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n    g_hits.DELETE(p);\n    RETURN seen(p);\n  END;\n"
       "  FUNCTION put_count(p VARCHAR2) RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n    g_hits(p) := 1;\n"
       "    INSERT INTO res (s) VALUES (p);\n    n := SQL%ROWCOUNT;\n    RETURN n * 10 + g_hits(p);\n  END;\n"
+      "  FUNCTION put_fail(p VARCHAR2) RETURN NUMBER IS\n    x NUMBER;\n  BEGIN\n    g_hits(p) := 4;\n"
+      "    x := seen(p) / 0;\n    RETURN -1;\n  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN g_hits(p) * 10;\n  END;\n"
+      "  FUNCTION count_up(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n    g_hits(p) := 0;\n"
+      "    WHILE seen(p) < 3 LOOP\n      g_hits(p) := g_hits(p) + 1;\n    END LOOP;\n    RETURN g_hits(p);\n  END;\n"
       "END;");
   // A trigger reading the package (a sibling of the routine) and one changing it, on what DML and dynamic SQL
   // insert.
@@ -515,6 +520,10 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
       {"written, then an INSERT counted", "", Number + "PKG_ST_put_count(NULL, 'n')", "11"},
       {"a trigger of an INSERT writes it, the routine reads it after", "SELECT PKG_ST_put_insert('bump')",
        Number + "PKG_ST_seen(NULL, 'bump')", "8"},
+      {"written, then read by a routine called in a statement that fails", "", Number + "PKG_ST_put_fail(NULL, 'f')",
+       "40"},
+      {"", "", Number + "PKG_ST_seen(NULL, 'f')", "4"},
+      {"written in a loop whose condition calls a routine reading it", "", Number + "PKG_ST_count_up(NULL, 'w')", "3"},
   };
   Execute("DELETE FROM res");
   for (const auto& C : Cases) {
