@@ -709,6 +709,9 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
   if (Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete" || Type == "sstmerge" ||
       Type == "sstinsert_multi" || Type == "sstplsql_execimmestmt" || Type == "sst_pragma")
     ++FWrites;
+  if (Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete" || Type == "sstmerge" ||
+      Type == "sstinsert_multi")
+    MarkTriggersUnderHandler(aNode);
   // The table of proven statements decides first: a kind any rule below writes without a proven case is marked.
   if (!IsProvenStatement(Type) && !IsRefusedStatementKind(Type))
     return MarkNotTranslated("statement " + StatementKindWords(Type) + " without a proven rule",

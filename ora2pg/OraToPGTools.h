@@ -1358,6 +1358,13 @@ private:
   // Whether every routine of a name the session's server holds surely changes nothing (its PL/pgSQL body changes no
   // data or setting and calls only the server's built-ins): a handler loses nothing of a call of it.
   mutable std::map<std::string, bool> FServerPure;  // by upper-case name
+  // Whether the session's server holds a trigger on the table (named as the text names it) whose body may change
+  // anything beyond its row: a package's state among it, which Oracle keeps when the statement then fails and a
+  // handler takes the error, and PostgreSQL undoes with the handler's region. By upper-case name.
+  bool TriggerMayChangeState(const std::string& Table) const;
+  mutable std::map<std::string, bool> FTriggersChanging;
+  // A change (INSERT, UPDATE, DELETE, MERGE) under a handler of a table such a trigger is fired on: marked.
+  void MarkTriggersUnderHandler(const pf::xml::XmlNode& Statement);
   bool ServerRoutineChangesNothing(const std::string& Name) const;
   std::set<std::string> FLoopIndexes;  // upper-case indexes of the FOR loops around the statement being written
   const TServerRoutine& ServerRoutine(const std::string& Name) const;

@@ -739,13 +739,22 @@ TEST_F(PackageShapesTest, APackagesCursorIsReadByItsRoutinesLoops) {
 TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledError) {
   CreatePackage("PKG_O", "PACKAGE pkg_o IS\n  g_x NUMBER;\n  PROCEDURE set_x(p NUMBER);\nEND;",
                 "PACKAGE BODY pkg_o IS\n  PROCEDURE set_x(p NUMBER) IS\n  BEGIN\n    g_x := p;\n  END;\nEND;");
+  // A trigger writing the package's state and failing, and one that only fills its row, on the tables the routines
+  // change under their handlers.
+  Execute("CREATE FUNCTION res_boom() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.s = 'boom' THEN "
+          "PERFORM PKG_HS_boom(18); END IF; RETURN NEW; END $$");
+  Execute("CREATE TRIGGER res_boom BEFORE INSERT ON res FOR EACH ROW EXECUTE FUNCTION res_boom()");
+  Execute("CREATE TABLE logged (s varchar(20) NOT NULL, n numeric)");
+  Execute("CREATE FUNCTION logged_n() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.n := length(NEW.s); "
+          "RETURN NEW; END $$");
+  Execute("CREATE TRIGGER logged_n BEFORE INSERT ON logged FOR EACH ROW EXECUTE FUNCTION logged_n()");
   const char* const Own[] = {"w_num", "w_text", "w_bool_date", "w_rec", "w_field", "w_ib", "w_nt", "w_delete",
-                             "w_other", "w_if", "w_loop", "w_into", "w_case", "w_reraise"};
-  const char* const Callers[] = {"c_before", "c_after", "c_nested", "c_other", "c_dynamic"};
+                             "w_other", "w_if", "w_loop", "w_into", "w_case", "w_reraise", "w_trigger"};
+  const char* const Callers[] = {"c_before", "c_after", "c_nested", "c_other", "c_dynamic", "c_trigger"};
   std::string Spec = "PACKAGE pkg_hs IS\n";
   for (const char* F : Own) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
   for (const char* F : Callers) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
-  Spec += "  FUNCTION state RETURN VARCHAR2;\n  PROCEDURE late;\nEND;";
+  Spec += "  FUNCTION state RETURN VARCHAR2;\n  PROCEDURE late;\n  PROCEDURE boom(p NUMBER);\nEND;";
   const std::string Raise = "    RAISE NO_DATA_FOUND;\n";
   const std::string Caught = "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      RETURN 'h' || ";
   const auto Function = [](const std::string& Name, const std::string& Declarations, const std::string& Body) {
@@ -794,6 +803,13 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
                "    set_n;\n    RETURN 'no';\n" + Caught + "g_n;\n") +
       Function("c_other", "", "    pkg_o.set_x(19);\n" + Raise + Caught + "pkg_o.g_x;\n") +
       Function("c_dynamic", "", "    EXECUTE IMMEDIATE 'BEGIN pkg_hs.late; END;';\n    RETURN 'no';\n" + Caught + "g_n;\n") +
+      Function("c_trigger", "",
+               "    INSERT INTO res (s) VALUES ('boom');\n    RETURN 'no';\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+               "      RETURN 'h' || g_n;\n") +
+      Function("w_trigger", "",
+               "    g_n := 21;\n    INSERT INTO logged (s) VALUES (NULL);\n    RETURN 'no';\n  EXCEPTION\n"
+               "    WHEN OTHERS THEN\n      RETURN 'h' || g_n;\n") +
+      "  PROCEDURE boom(p NUMBER) IS\n  BEGIN\n    g_n := p;\n    RAISE_APPLICATION_ERROR(-20001, 'boom');\n  END;\n" +
       "  PROCEDURE late IS\n  BEGIN\n    g_n := 70;\n" + Raise + "  END;\n" +
       Function("state", "    v NUMBER;\n",
                "    IF g_ib.EXISTS(1) THEN\n      v := g_ib(1);\n    END IF;\n"
@@ -809,7 +825,10 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
                                  {"PKG_HS_c_after", {Call("late", 175)}},
                                  {"PKG_HS_c_nested", {Call("set_n", 188)}},
                                  {"PKG_HS_c_other", {Call("pkg_o.set_x", 196)}},
-                                 {"PKG_HS_c_dynamic", {"EXECUTE IMMEDIATE of a text without a translation at line 204"}}});
+                                 {"PKG_HS_c_dynamic", {"EXECUTE IMMEDIATE of a text without a translation at line 204"}},
+                                 {"PKG_HS_c_trigger",
+                                  {"change of res under an exception handler (a trigger it fires may change a package's "
+                                   "state, which an error would undo) at line 212"}}});
   const struct {
     const char* Routine;
     const char* Oracle;  // its result, then the package's state as the next reader finds it
@@ -829,6 +848,7 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
       {"w_into", "h3", "3|in+h|12|9|4|0|15"},
       {"w_case", "h9", "9|in+h|12|9|4|0|15"},
       {"w_reraise", "h16", "16|in+h|12|9|4|0|15"},
+      {"w_trigger", "h21", "21|in+h|12|9|4|0|15"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Routine);
