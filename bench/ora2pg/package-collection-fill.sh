@@ -1,8 +1,9 @@
 #!/bin/bash
 # Side by side: a package routine filling N elements of its package's index-by table, and one extending its
-# package's nested table N times, each translated by the body bench of each build given and run on the test server
-# in a fresh session (the package's state starts empty). The routine writes its own copy of the collection and
-# stores it where another reader could see it: the time grows linearly with N.
+# package's nested table N times, beside the same loops over a collection of the routine's own (ib-local, nt-local);
+# each translated by the body bench of each build given and run on the test server in a fresh session (the
+# package's state starts empty). The routine writes its own copy of the package's collection and stores it where
+# another reader could see it, once here: the package's loop grows as the routine's own does.
 # usage: bench/ora2pg/package-collection-fill.sh <build folder> [<build folder> ...]
 # Needs a test server: eval "$(scripts/pg-cluster start /tmp/pg-bench)" first.
 set -e
@@ -14,6 +15,8 @@ cat > "$work/fill.pkb" <<'PKG'
 CREATE OR REPLACE PACKAGE pkg_fill IS
   FUNCTION fill_ib(n NUMBER) RETURN NUMBER;
   FUNCTION fill_nt(n NUMBER) RETURN NUMBER;
+  FUNCTION fill_ib_local(n NUMBER) RETURN NUMBER;
+  FUNCTION fill_nt_local(n NUMBER) RETURN NUMBER;
 END pkg_fill;
 /
 CREATE OR REPLACE PACKAGE BODY pkg_fill IS
@@ -36,6 +39,23 @@ CREATE OR REPLACE PACKAGE BODY pkg_fill IS
     END LOOP;
     RETURN g_nt.COUNT;
   END;
+  FUNCTION fill_ib_local(n NUMBER) RETURN NUMBER IS
+    l_ib t_ib;
+  BEGIN
+    FOR i IN 1 .. n LOOP
+      l_ib(i) := i;
+    END LOOP;
+    RETURN l_ib.COUNT;
+  END;
+  FUNCTION fill_nt_local(n NUMBER) RETURN NUMBER IS
+    l_nt t_nt := t_nt();
+  BEGIN
+    FOR i IN 1 .. n LOOP
+      l_nt.EXTEND;
+      l_nt(l_nt.LAST) := i;
+    END LOOP;
+    RETURN l_nt.COUNT;
+  END;
 END pkg_fill;
 /
 PKG
@@ -53,7 +73,7 @@ for build in "$@"; do
 done
 echo "elements  collection  build: best milliseconds of 3 (the call alone, in a fresh session)"
 for n in 2000 4000 8000; do
-  for kind in ib nt; do
+  for kind in ib ib_local nt nt_local; do
     i=0
     for build in "$@"; do
       i=$((i + 1))
