@@ -750,7 +750,8 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
   Execute("CREATE TRIGGER logged_n BEFORE INSERT ON logged FOR EACH ROW EXECUTE FUNCTION logged_n()");
   const char* const Own[] = {"w_num", "w_text", "w_bool_date", "w_rec", "w_field", "w_ib", "w_nt", "w_delete",
                              "w_other", "w_if", "w_loop", "w_into", "w_case", "w_reraise", "w_trigger"};
-  const char* const Callers[] = {"c_before", "c_after", "c_nested", "c_other", "c_dynamic", "c_trigger"};
+  const char* const Callers[] = {"c_before", "c_after", "c_nested", "c_other", "c_dynamic", "c_trigger",
+                                 "c_collection"};
   std::string Spec = "PACKAGE pkg_hs IS\n";
   for (const char* F : Own) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
   for (const char* F : Callers) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
@@ -809,6 +810,8 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
       Function("w_trigger", "",
                "    g_n := 21;\n    INSERT INTO logged (s) VALUES (NULL);\n    RETURN 'no';\n  EXCEPTION\n"
                "    WHEN OTHERS THEN\n      RETURN 'h' || g_n;\n") +
+      "  PROCEDURE put_ib(k NUMBER) IS\n  BEGIN\n    g_ib(k) := k;\n" + Raise + "  END;\n" +
+      Function("c_collection", "", "    put_ib(3);\n    RETURN 'no';\n" + Caught + "g_n;\n") +
       "  PROCEDURE boom(p NUMBER) IS\n  BEGIN\n    g_n := p;\n    RAISE_APPLICATION_ERROR(-20001, 'boom');\n  END;\n" +
       "  PROCEDURE late IS\n  BEGIN\n    g_n := 70;\n" + Raise + "  END;\n" +
       Function("state", "    v NUMBER;\n",
@@ -828,7 +831,8 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
                                  {"PKG_HS_c_dynamic", {"EXECUTE IMMEDIATE of a text without a translation at line 204"}},
                                  {"PKG_HS_c_trigger",
                                   {"change of res under an exception handler (a trigger it fires may change a package's "
-                                   "state, which an error would undo) at line 212"}}});
+                                   "state, which an error would undo) at line 212"}},
+                                 {"PKG_HS_c_collection", {Call("put_ib", 234)}}});
   const struct {
     const char* Routine;
     const char* Oracle;  // its result, then the package's state as the next reader finds it
