@@ -677,11 +677,12 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBod
   FStatementsBegun.emplace_back(aNode, At);
   StoreCopiesBefore(aNode);
   // A loop's head that calls a routine runs again after the body: what the body writes is stored at once.
-  const TKindText Kind(NodeAttribute(aNode, "type"));
-  const bool CallingLoop = !FCollectionCopies.empty() &&
-                           (Kind == "sst_loopstmt" || Kind == "sst_forrangeloopstmt" ||
-                            Kind == "sst_forcursorloopstmt" || Kind == "sst_foriterloopstmt") &&
-                           CallsRoutine(aNode);
+  const bool CallingLoop = !FCollectionCopies.empty() && [&] {
+    const TKindText Kind(NodeAttribute(aNode, "type"));
+    return (Kind == "sst_loopstmt" || Kind == "sst_forrangeloopstmt" || Kind == "sst_forcursorloopstmt" ||
+            Kind == "sst_foriterloopstmt") &&
+           CallsRoutine(aNode);
+  }();
   FStoreAtOnce += CallingLoop;
   PerformStatementOfKind(aNode, inCreatePackageBody);
   FStoreAtOnce -= CallingLoop;
