@@ -749,7 +749,8 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
           "RETURN NEW; END $$");
   Execute("CREATE TRIGGER logged_n BEFORE INSERT ON logged FOR EACH ROW EXECUTE FUNCTION logged_n()");
   const char* const Own[] = {"w_num", "w_text", "w_bool_date", "w_rec", "w_field", "w_ib", "w_nt", "w_delete",
-                             "w_other", "w_if", "w_loop", "w_into", "w_case", "w_reraise", "w_trigger"};
+                             "w_other", "w_if", "w_loop", "w_into", "w_case", "w_reraise", "w_trigger",
+                             "w_outer"};
   const char* const Callers[] = {"c_before", "c_after", "c_nested", "c_other", "c_dynamic", "c_trigger",
                                  "c_collection"};
   std::string Spec = "PACKAGE pkg_hs IS\n";
@@ -812,6 +813,10 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
                "    WHEN OTHERS THEN\n      RETURN 'h' || g_n;\n") +
       "  PROCEDURE put_ib(k NUMBER) IS\n  BEGIN\n    g_ib(k) := k;\n" + Raise + "  END;\n" +
       Function("c_collection", "", "    put_ib(3);\n    RETURN 'no';\n" + Caught + "g_n;\n") +
+      Function("w_outer", "    x NUMBER;\n",
+               "    FOR i IN 1 .. 2 LOOP\n      BEGIN\n        g_n := 30 + i;\n        x := 1 / (2 - i);\n"
+               "      EXCEPTION\n        WHEN NO_DATA_FOUND THEN\n          NULL;\n      END;\n    END LOOP;\n"
+               "    RETURN 'no';\n  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN 'h' || g_n;\n") +
       "  PROCEDURE boom(p NUMBER) IS\n  BEGIN\n    g_n := p;\n    RAISE_APPLICATION_ERROR(-20001, 'boom');\n  END;\n" +
       "  PROCEDURE late IS\n  BEGIN\n    g_n := 70;\n" + Raise + "  END;\n" +
       Function("state", "    v NUMBER;\n",
@@ -853,6 +858,8 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
       {"w_case", "h9", "9|in+h|12|9|4|0|15"},
       {"w_reraise", "h16", "16|in+h|12|9|4|0|15"},
       {"w_trigger", "h21", "21|in+h|12|9|4|0|15"},
+      // An inner block's handler that does not take the error, in a loop: the outer block's does.
+      {"w_outer", "h32", "32|in+h|12|9|4|0|15"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Routine);
