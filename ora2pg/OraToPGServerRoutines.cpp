@@ -343,7 +343,7 @@ bool TOracleToPostGre::TriggerMayChangeState(const std::string& Table) const {
 }
 
 void TOracleToPostGre::MarkTriggersUnderHandler(const XmlNode& Statement) {
-  if (FTry.empty()) return;
+  if (FTry.empty() && !FUnderHandler) return;
   std::set<std::string> Seen;
   Statement.visitElements([&](const XmlNode& N, std::string_view Name) {
     if (Name != "target_table") return true;

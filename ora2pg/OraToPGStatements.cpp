@@ -1146,6 +1146,7 @@ bool TOracleToPostGre::DynamicStatementInPG(const std::string& Oracle, const std
                                             std::string& PG, const TDynamicCheck& Check) {
   TOracleToPostGre Inner;
   Inner.SkemaOraZederi = SkemaOraZederi;
+  Inner.FUnderHandler = FUnderHandler || !FTry.empty();
   const auto Declare = [&Inner](const std::string& Name, const std::string& Type) {
     Inner.RecordDeclaredType(Name, Type);
     Inner.FDynamicValues.insert(Upper(Name));

@@ -1365,6 +1365,7 @@ private:
   mutable std::map<std::string, bool> FTriggersChanging;
   // A change (INSERT, UPDATE, DELETE, MERGE) under a handler of a table such a trigger is fired on: marked.
   void MarkTriggersUnderHandler(const pf::xml::XmlNode& Statement);
+  bool FUnderHandler = false;  // the text is a dynamic statement run under a handler of the routine around it
   bool ServerRoutineChangesNothing(const std::string& Name) const;
   std::set<std::string> FLoopIndexes;  // upper-case indexes of the FOR loops around the statement being written
   const TServerRoutine& ServerRoutine(const std::string& Name) const;

@@ -752,7 +752,7 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
                              "w_other", "w_if", "w_loop", "w_into", "w_case", "w_reraise", "w_trigger",
                              "w_outer"};
   const char* const Callers[] = {"c_before", "c_after", "c_nested", "c_other", "c_dynamic", "c_trigger",
-                                 "c_collection"};
+                                 "c_collection", "c_dynamic_trigger"};
   std::string Spec = "PACKAGE pkg_hs IS\n";
   for (const char* F : Own) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
   for (const char* F : Callers) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
@@ -817,6 +817,9 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
                "    FOR i IN 1 .. 2 LOOP\n      BEGIN\n        g_n := 30 + i;\n        x := 1 / (2 - i);\n"
                "      EXCEPTION\n        WHEN NO_DATA_FOUND THEN\n          NULL;\n      END;\n    END LOOP;\n"
                "    RETURN 'no';\n  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN 'h' || g_n;\n") +
+      Function("c_dynamic_trigger", "",
+               "    EXECUTE IMMEDIATE 'INSERT INTO res (s) VALUES (''boom'')';\n    RETURN 'no';\n  EXCEPTION\n"
+               "    WHEN OTHERS THEN\n      RETURN 'h' || g_n;\n") +
       "  PROCEDURE boom(p NUMBER) IS\n  BEGIN\n    g_n := p;\n    RAISE_APPLICATION_ERROR(-20001, 'boom');\n  END;\n" +
       "  PROCEDURE late IS\n  BEGIN\n    g_n := 70;\n" + Raise + "  END;\n" +
       Function("state", "    v NUMBER;\n",
@@ -837,7 +840,9 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
                                  {"PKG_HS_c_trigger",
                                   {"change of res under an exception handler (a trigger it fires may change a package's "
                                    "state, which an error would undo) at line 212"}},
-                                 {"PKG_HS_c_collection", {Call("put_ib", 234)}}});
+                                 {"PKG_HS_c_collection", {Call("put_ib", 234)}},
+                                 {"PKG_HS_c_dynamic_trigger",
+                                  {"EXECUTE IMMEDIATE of a text without a translation at line 259"}}});
   const struct {
     const char* Routine;
     const char* Oracle;  // its result, then the package's state as the next reader finds it
