@@ -274,11 +274,16 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       const std::string Original = FVarGlobale->fieldByName("NumeOriginal").asString();
       const std::string OraType = Trim(Domain).substr(FPackageName.size() + 1);
       const std::string Setting = FPackageName + "." + Original;
+      const std::string Changed = "kvz_changed_" + Original;
       CopyDeclarations.push_back(Original + " " + PGType(OraType) + ";");
+      CopyDeclarations.push_back(Changed + " boolean := false;");
       CopyReads.push_back(Original + " := " + PackageVariableRead(Setting, Domain, Initial) + ";");
+      const auto Uses = FCollectionUses.find(RoutineNodeName(Routine));
       FCollectionCopies[Name] = {CopyReads.back(),
                                  {"perform set_config('" + Setting + "',(" + Original + ")::varchar,false);",
-                                  PackageVariableStored(Setting)}};
+                                  PackageVariableStored(Setting)},
+                                 Changed,
+                                 Uses == FCollectionUses.end() || Uses->second.Writes.count(Name) > 0};
       FCopiedCollections.insert(Name);
       RecordDeclaredType(Original, OraType);
     }
@@ -313,6 +318,7 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
           FPGOutput.add("IF " + P.Name + " IS NULL THEN RAISE EXCEPTION USING ERRCODE = '22004', MESSAGE = "
                         "'ORA-06502: PL/SQL: numeric or value error'; END IF;");
       ParcurgeStatements(B);
+      StoreCopies(false);
       FOraOutput.add("END;");
       FOraOutput.add("");
       FOraOutput.add("");
@@ -352,11 +358,12 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
 
 void TOracleToPostGre::WriteBodyOf(const std::string& PGName, const XmlNode& Routine,
                                    const std::vector<TParamDecl>& Params) {
-  const int Before = FWrites;
+  const int Before = FWrites + FCopyWrites;
   WriteRoutineBody(Routine, Params);
   // Routines of one name are one name to the callers that the marks of calls under handlers look up.
-  if (FWrites != Before) FChangingRoutines.insert(Upper(PGName));
-  if (FWrites == Before && !FChangingRoutines.count(Upper(PGName))) FPureRoutines.insert(Upper(PGName));
+  const bool Writes = FWrites + FCopyWrites != Before;
+  if (Writes) FChangingRoutines.insert(Upper(PGName));
+  if (!Writes && !FChangingRoutines.count(Upper(PGName))) FPureRoutines.insert(Upper(PGName));
   else FPureRoutines.erase(Upper(PGName));
 }
 
@@ -659,9 +666,52 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
   return Copied;
 }
 
+bool TOracleToPostGre::CallsRoutine(const XmlNode& Statement) {
+  const TRoutineNames Names = NamesOfRoutine(Statement, Upper(FPackageName), true);
+  for (const std::string& Called : Names.Called) {
+    const std::string First = Called.substr(0, Called.find('.'));
+    std::string Of, Type;
+    if (IsOracleBuiltIn(Called) || IsProvenSuppliedRoutine(Called) || IsOracleSuppliedRoutine(Called) ||
+        FCollectionCopies.count(First) || FDeclaredTypes.count(First) || FTypes.count(OwnTypeName(Called)) ||
+        FTypes.count(Called) || FindPackageGlobal(First, Of, Type))
+      continue;
+    return true;
+  }
+  return false;
+}
+
+void TOracleToPostGre::StoreCopies(bool Always) {
+  for (const auto& [Name, Copy] : FCollectionCopies) {
+    if (!Copy.Written) continue;
+    std::string Line = Always ? "" : "IF " + Copy.Changed + " THEN ";
+    for (const std::string& Store : Copy.Store) Line += Store + " ";
+    Line += Copy.Changed + " := false;" + std::string(Always ? "" : " END IF;");
+    FPGOutput.add(Line);
+  }
+}
+
+void TOracleToPostGre::StoreCopiesBefore(const XmlNode& Statement) {
+  if (FCollectionCopies.empty() || inGetInfoVarGlobale) return;
+  const TKindText Type(NodeAttribute(Statement, "type"));
+  static const std::set<std::string> Declarations{"sstplsql_vardecl",         "sst_typedecl",
+                                                  "sstplsql_tabletypedef",    "sst_cursordecl",
+                                                  "sst_exceptiondecl",        "sstplsql_createfunction",
+                                                  "sstplsql_createprocedure", "sst_pragma"};
+  if (Declarations.count(std::string(Type))) return;
+  // What may run other code or let the caller read the package: DML fires triggers, a cursor's query may call
+  // the package's routines when it is opened or fetched from.
+  bool Seen = false;
+  for (const char* Kind : {"sstinsert", "sstupdate", "sstdelete", "sstmerge", "sstinsert_multi",
+                           "sstplsql_execimmestmt", "sst_openstmt", "sst_openforstmt", "sst_fetchstmt",
+                           "sstplsql_forallstmt", "sst_returnstmt", "sst_piperow"})
+    Seen = Seen || Type == std::string_view(Kind);
+  if (Seen || CallsRoutine(Statement)) StoreCopies(false);
+}
+
 // The package's state is what other readers see: a sibling called, a trigger, dynamic SQL, the next call, the
-// routine's own handler after an error. A copy the statement wrote is stored at once; after a statement that may
-// have run other code (DML firing triggers, dynamic SQL, a cursor opened for a text) the copy is read again.
+// routine's own handler after an error. A copy the statement wrote is marked changed, and stored where such a
+// reader comes next (StoreCopiesBefore); after a statement that may have run other code (DML firing triggers,
+// dynamic SQL, a cursor opened for a text) the copy is read again.
 void TOracleToPostGre::KeepCopiesInStep(const XmlNode& Statement) {
   if (FCollectionCopies.empty() || inGetInfoVarGlobale) return;
   static const std::set<std::string> Declarations{"sstplsql_vardecl",        "sst_typedecl",
@@ -688,11 +738,16 @@ void TOracleToPostGre::KeepCopiesInStep(const XmlNode& Statement) {
       MarkNotTranslated("package collection " + Name + " written by the head of a statement holding others",
                         FCurrentLine);
     if (Written.count(Name)) {
-      // A change of the session: a handler's region ends with it, so that a later error does not undo it.
-      ++FWrites;
-      for (const std::string& Line : Copy.Store) FPGOutput.add(Line);
+      // A variable of the routine, which no undone region takes back: the package's state changes where it is
+      // stored.
+      ++FCopyWrites;
+      if (FStoreAtOnce > 0) {
+        for (const std::string& Line : Copy.Store) FPGOutput.add(Line);
+      } else {
+        FPGOutput.add(Copy.Changed + " := true;");
+      }
     } else if (Names.Foreign) {
-      FPGOutput.add(Copy.Read);
+      FPGOutput.add(Copy.Read + " " + Copy.Changed + " := false;");
       // An assignment leaves the count of rows and FOUND to the statement before it.
       if (FCountedStatement == Statement) FCountedLast = TLineMark::Of(FPGOutput[FPGOutput.count() - 1]);
     }

@@ -309,6 +309,56 @@ bool TOracleToPostGre::ServerRoutineChangesNothing(const std::string& Name) cons
   return Pure;
 }
 
+bool TOracleToPostGre::TriggerMayChangeState(const std::string& Table) const {
+  const std::string U = Upper(Trim(Table));
+  if (const auto It = FTriggersChanging.find(U); It != FTriggersChanging.end()) return It->second;
+  if (inGetInfoFunctiiKVZ || !g_CurrentConnection || !g_CurrentConnection->connected() ||
+      Upper(g_CurrentConnection->driverName()) != "PG")
+    return false;
+  bool& May = FTriggersChanging[U];
+  try {
+    // The triggers a change of the table fires (none of a constraint's own).
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT l.lanname::text, p.prosrc FROM pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid JOIN pg_language l ON "
+        "l.oid = p.prolang WHERE t.tgrelid = to_regclass(" + SqlLiteral(Trim(Table)) +
+            ") AND NOT t.tgisinternal AND t.tgenabled <> 'D'",
+        pf::db::Params());
+    std::set<std::string> Called;
+    bool Nothing = true;
+    for (const auto& Row : R.rows)
+      Nothing = Nothing && Row.size() == 2 && Row[0] && Row[1] && *Row[0] == "plpgsql" &&
+                BodyChangesNothing(*Row[1], Called);
+    if (Nothing && !Called.empty()) {
+      std::string List;
+      for (const std::string& C : Called) List += (List.empty() ? "" : ", ") + SqlLiteral(C);
+      const pf::db::ResultSet B = g_CurrentConnection->executeWithParams(
+          "SELECT count(DISTINCT proname)::text FROM pg_proc WHERE pronamespace = 'pg_catalog'::regnamespace AND "
+          "proname IN (" + List + ")",
+          pf::db::Params());
+      Nothing = !B.rows.empty() && !B.rows[0].empty() && B.rows[0][0] && *B.rows[0][0] == std::to_string(Called.size());
+    }
+    May = !Nothing;
+  } catch (const std::exception&) {
+    // A server that cannot answer tells of no trigger.
+  }
+  return May;
+}
+
+void TOracleToPostGre::MarkTriggersUnderHandler(const XmlNode& Statement) {
+  if (FTry.empty() && !FUnderHandler) return;
+  std::set<std::string> Seen;
+  Statement.visitElements([&](const XmlNode& N, std::string_view Name) {
+    if (Name != "target_table") return true;
+    const std::string Table =
+        Trim(ChildText(N.firstChild("named_table_reference").firstChild("table_name"), "full_name"));
+    if (!Table.empty() && Seen.insert(Upper(Table)).second && TriggerMayChangeState(Table))
+      MarkNotTranslated("change of " + Table + " under an exception handler (a trigger it fires may change a "
+                        "package's state, which an error would undo)",
+                        FCurrentLine);
+    return false;
+  });
+}
+
 std::string TOracleToPostGre::UndeclaredCallOuts(const std::string& Name, const std::string& PGName,
                                                  const std::string& Call, const std::vector<std::string>& ArgNames,
                                                  const std::vector<std::string>& Args,

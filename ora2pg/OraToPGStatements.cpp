@@ -1146,6 +1146,7 @@ bool TOracleToPostGre::DynamicStatementInPG(const std::string& Oracle, const std
                                             std::string& PG, const TDynamicCheck& Check) {
   TOracleToPostGre Inner;
   Inner.SkemaOraZederi = SkemaOraZederi;
+  Inner.FUnderHandler = FUnderHandler || !FTry.empty();
   const auto Declare = [&Inner](const std::string& Name, const std::string& Type) {
     Inner.RecordDeclaredType(Name, Type);
     Inner.FDynamicValues.insert(Upper(Name));
@@ -2003,6 +2004,8 @@ void TOracleToPostGre::WriteHandlerStatements(const XmlNode& List) {
   const bool Saved = FErrmRead;
   FErrmRead = false;
   ++FHandlerDepth;
+  // The region that failed took back what was stored in it; the routine's copies hold what it wrote.
+  StoreCopies(true);
   ParcurgeStatements(List);
   --FHandlerDepth;
   if (FErrmRead) {
@@ -3048,6 +3051,8 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
         return std::isalnum(C) || C == '_' || C == '$' || C == '#';
       });
       if (!Plain) return MarkNotTranslated("field " + Left.Ora + " of a package's record variable assigned", FCurrentLine);
+      // A change of the session, as the whole record's: a handler's region ends with it.
+      ++FWrites;
       // The record is read from its setting, its field set, and the whole record stored again.
       // A record never set starts from its initial value, its type's defaults, as a read of it does.
       std::string Initial;

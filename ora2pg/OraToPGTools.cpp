@@ -883,7 +883,17 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBod
   KindsChanged();
   const int At = FPGOutput.count();
   FStatementsBegun.emplace_back(aNode, At);
+  StoreCopiesBefore(aNode);
+  // A loop's head that calls a routine runs again after the body: what the body writes is stored at once.
+  const bool CallingLoop = !FCollectionCopies.empty() && [&] {
+    const TKindText Kind(NodeAttribute(aNode, "type"));
+    return (Kind == "sst_loopstmt" || Kind == "sst_forrangeloopstmt" || Kind == "sst_forcursorloopstmt" ||
+            Kind == "sst_foriterloopstmt") &&
+           CallsRoutine(aNode);
+  }();
+  FStoreAtOnce += CallingLoop;
   PerformStatementOfKind(aNode, inCreatePackageBody);
+  FStoreAtOnce -= CallingLoop;
   KeepCopiesInStep(aNode);
   FStatementsBegun.pop_back();
   KindsChanged();
@@ -908,6 +918,9 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
   if (Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete" || Type == "sstmerge" ||
       Type == "sstinsert_multi" || Type == "sstplsql_execimmestmt" || Type == "sst_pragma")
     ++FWrites;
+  if (Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete" || Type == "sstmerge" ||
+      Type == "sstinsert_multi")
+    MarkTriggersUnderHandler(aNode);
   // The table of proven statements decides first: a kind any rule below writes without a proven case is marked.
   if (!IsProvenStatement(Type) && !IsRefusedStatementKind(Type))
     return MarkNotTranslated("statement " + StatementKindWords(Type) + " without a proven rule",

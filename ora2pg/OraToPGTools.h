@@ -369,13 +369,29 @@ private:
   // of its own of the collection's name, kept in step with the package (KeepCopiesInStep): these are the upper-case
   // names of those of the routine being written.
   std::set<std::string> FCopiedCollections;
-  // Each copy of the routine being written (upper-case name) -> the line reading it again from the package and the
-  // lines storing it there.
+  // Each copy of the routine being written (upper-case name) -> the line reading it again from the package, the
+  // lines storing it there, the routine's flag telling it was changed since it was last stored or read, and whether
+  // the routine writes it at all.
   struct TCollectionCopy {
     std::string Read;
     std::vector<std::string> Store;
+    std::string Changed;
+    bool Written = false;
   };
   std::map<std::string, TCollectionCopy> FCollectionCopies;
+  // A copy written is stored where another reader could see the package's state, not after each statement (a
+  // store writes the whole collection): before a statement that calls a routine, runs DML, dynamic SQL, opens or
+  // fetches a cursor or returns, at the entry of a handler (the copy, a variable, survives the undoing of the
+  // region that failed) and at the end of the body. Inside a loop whose head calls a routine, which runs again
+  // after its body, a copy written is stored at once.
+  void StoreCopiesBefore(const pf::xml::XmlNode& Statement);
+  // The lines storing the written copies: those changed since they were last stored, or (Always) every one.
+  void StoreCopies(bool Always);
+  // Whether the statement itself, its nested statements aside, calls a routine that is neither Oracle's own nor
+  // a variable's element, method or a type's constructor.
+  bool CallsRoutine(const pf::xml::XmlNode& Statement);
+  int FStoreAtOnce = 0;
+  int FCopyWrites = 0;  // writes of copies so far: a routine making one changes its package's state
   // What each routine of the body being written does that bears on those copies, by upper-case name (overloads as
   // one): the package's variables it may change, the routines of the package it calls, whether it runs something
   // else that could change them (a routine outside the package, DML that may fire a trigger, dynamic SQL, a
@@ -1380,6 +1396,14 @@ private:
   // Whether every routine of a name the session's server holds surely changes nothing (its PL/pgSQL body changes no
   // data or setting and calls only the server's built-ins): a handler loses nothing of a call of it.
   mutable std::map<std::string, bool> FServerPure;  // by upper-case name
+  // Whether the session's server holds a trigger on the table (named as the text names it) whose body may change
+  // anything beyond its row: a package's state among it, which Oracle keeps when the statement then fails and a
+  // handler takes the error, and PostgreSQL undoes with the handler's region. By upper-case name.
+  bool TriggerMayChangeState(const std::string& Table) const;
+  mutable std::map<std::string, bool> FTriggersChanging;
+  // A change (INSERT, UPDATE, DELETE, MERGE) under a handler of a table such a trigger is fired on: marked.
+  void MarkTriggersUnderHandler(const pf::xml::XmlNode& Statement);
+  bool FUnderHandler = false;  // the text is a dynamic statement run under a handler of the routine around it
   bool ServerRoutineChangesNothing(const std::string& Name) const;
   std::set<std::string> FLoopIndexes;  // upper-case indexes of the FOR loops around the statement being written
   const TServerRoutine& ServerRoutine(const std::string& Name) const;

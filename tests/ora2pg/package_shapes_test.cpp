@@ -572,7 +572,8 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
       "  FUNCTION seen_n(p NUMBER) RETURN NUMBER;\n  FUNCTION total RETURN NUMBER;\n"
       "  PROCEDURE put_call(p VARCHAR2);\n"
       "  FUNCTION last_seen RETURN NUMBER;\n  PROCEDURE put_insert(p VARCHAR2);\n  PROCEDURE put_dynamic(p VARCHAR2);\n"
-      "  FUNCTION grown RETURN NUMBER;\n  FUNCTION put_own(p VARCHAR2) RETURN NUMBER;\n  FUNCTION counted RETURN NUMBER;\n  FUNCTION forget(p VARCHAR2) RETURN NUMBER;\n  FUNCTION put_count(p VARCHAR2) RETURN NUMBER;\nEND;",
+      "  FUNCTION grown RETURN NUMBER;\n  FUNCTION put_own(p VARCHAR2) RETURN NUMBER;\n  FUNCTION counted RETURN NUMBER;\n  FUNCTION forget(p VARCHAR2) RETURN NUMBER;\n  FUNCTION put_count(p VARCHAR2) RETURN NUMBER;\n"
+      "  FUNCTION put_fail(p VARCHAR2) RETURN NUMBER;\n  FUNCTION count_up(p VARCHAR2) RETURN NUMBER;\nEND;",
       "PACKAGE BODY pkg_st IS\n"
       "  TYPE t_hits IS TABLE OF NUMBER INDEX BY VARCHAR2(30);\n"
       "  TYPE t_nums IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  TYPE t_tot IS TABLE OF NUMBER;\n"
@@ -606,6 +607,10 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
       "  FUNCTION forget(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n    g_hits.DELETE(p);\n    RETURN seen(p);\n  END;\n"
       "  FUNCTION put_count(p VARCHAR2) RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n    g_hits(p) := 1;\n"
       "    INSERT INTO res (s) VALUES (p);\n    n := SQL%ROWCOUNT;\n    RETURN n * 10 + g_hits(p);\n  END;\n"
+      "  FUNCTION put_fail(p VARCHAR2) RETURN NUMBER IS\n    x NUMBER;\n  BEGIN\n    g_hits(p) := 4;\n"
+      "    x := seen(p) / 0;\n    RETURN -1;\n  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN g_hits(p) * 10;\n  END;\n"
+      "  FUNCTION count_up(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n    g_hits(p) := 0;\n"
+      "    WHILE seen(p) < 3 LOOP\n      g_hits(p) := g_hits(p) + 1;\n    END LOOP;\n    RETURN g_hits(p);\n  END;\n"
       "END;");
   // A trigger reading the package (a sibling of the routine) and one changing it, on what DML and dynamic SQL
   // insert.
@@ -649,6 +654,10 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
       {"written, then an INSERT counted", "", Number + "PKG_ST_put_count(NULL, 'n')", "11"},
       {"a trigger of an INSERT writes it, the routine reads it after", "SELECT PKG_ST_put_insert('bump')",
        Number + "PKG_ST_seen(NULL, 'bump')", "8"},
+      {"written, then read by a routine called in a statement that fails", "", Number + "PKG_ST_put_fail(NULL, 'f')",
+       "40"},
+      {"", "", Number + "PKG_ST_seen(NULL, 'f')", "4"},
+      {"written in a loop whose condition calls a routine reading it", "", Number + "PKG_ST_count_up(NULL, 'w')", "3"},
   };
   Execute("DELETE FROM res");
   for (const auto& C : Cases) {
@@ -856,4 +865,144 @@ TEST_F(PackageShapesTest, APackagesCursorIsReadByItsRoutinesLoops) {
          "package cursor c_emps closed by a routine at line 34"}}});
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_CUR2_n_emps(NULL, NULL)"), "6");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CUR2_names(NULL, NULL)"), "Jones;Scott;Smith;");
+}
+
+// Oracle never takes back a package's state: what a routine wrote before an error its handler (or an outer block's)
+// takes stays, for the handler and for the next reader, whatever kind the variable is and however it was written.
+// A routine called under a handler that may write the state and then fail is marked: PostgreSQL undoes the call.
+TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledError) {
+  CreatePackage("PKG_O", "PACKAGE pkg_o IS\n  g_x NUMBER;\n  PROCEDURE set_x(p NUMBER);\nEND;",
+                "PACKAGE BODY pkg_o IS\n  PROCEDURE set_x(p NUMBER) IS\n  BEGIN\n    g_x := p;\n  END;\nEND;");
+  // A trigger writing the package's state and failing, and one that only fills its row, on the tables the routines
+  // change under their handlers.
+  Execute("CREATE FUNCTION res_boom() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.s = 'boom' THEN "
+          "PERFORM PKG_HS_boom(18); END IF; RETURN NEW; END $$");
+  Execute("CREATE TRIGGER res_boom BEFORE INSERT ON res FOR EACH ROW EXECUTE FUNCTION res_boom()");
+  Execute("CREATE TABLE logged (s varchar(20) NOT NULL, n numeric)");
+  Execute("CREATE FUNCTION logged_n() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.n := length(NEW.s); "
+          "RETURN NEW; END $$");
+  Execute("CREATE TRIGGER logged_n BEFORE INSERT ON logged FOR EACH ROW EXECUTE FUNCTION logged_n()");
+  const char* const Own[] = {"w_num", "w_text", "w_bool_date", "w_rec", "w_field", "w_ib", "w_nt", "w_delete",
+                             "w_other", "w_if", "w_loop", "w_into", "w_case", "w_reraise", "w_trigger",
+                             "w_outer"};
+  const char* const Callers[] = {"c_before", "c_after", "c_nested", "c_other", "c_dynamic", "c_trigger",
+                                 "c_collection", "c_dynamic_trigger"};
+  std::string Spec = "PACKAGE pkg_hs IS\n";
+  for (const char* F : Own) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
+  for (const char* F : Callers) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
+  Spec += "  FUNCTION state RETURN VARCHAR2;\n  PROCEDURE late;\n  PROCEDURE boom(p NUMBER);\nEND;";
+  const std::string Raise = "    RAISE NO_DATA_FOUND;\n";
+  const std::string Caught = "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      RETURN 'h' || ";
+  const auto Function = [](const std::string& Name, const std::string& Declarations, const std::string& Body) {
+    return "  FUNCTION " + Name + " RETURN VARCHAR2 IS\n" + Declarations + "  BEGIN\n" + Body + "  END;\n";
+  };
+  const std::string Body =
+      "PACKAGE BODY pkg_hs IS\n"
+      "  TYPE t_rec IS RECORD (a NUMBER, b VARCHAR2(10));\n  TYPE t_ib IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+      "  TYPE t_nt IS TABLE OF NUMBER;\n"
+      "  g_n NUMBER;\n  g_s VARCHAR2(20);\n  g_b BOOLEAN;\n  g_d DATE;\n  g_r t_rec;\n  g_ib t_ib;\n"
+      "  g_nt t_nt := t_nt(1, 2, 3);\n  g_gone t_nt := t_nt(1, 2);\n"
+      "  PROCEDURE early IS\n  BEGIN\n    g_n := 40;\n" + Raise + "  END;\n" +
+      Function("w_num", "", "    g_n := 5;\n" + Raise + Caught + "g_n;\n") +
+      Function("w_text", "    x NUMBER;\n",
+               "    BEGIN\n      g_s := 'in';\n      SELECT 1 INTO x FROM dual WHERE 1 = 0;\n    EXCEPTION\n"
+               "      WHEN NO_DATA_FOUND THEN\n        g_s := g_s || '+h';\n    END;\n    RETURN g_s;\n") +
+      Function("w_bool_date", "",
+               "    g_b := TRUE;\n    g_d := DATE '2024-01-02';\n    RAISE_APPLICATION_ERROR(-20001, 'stop');\n"
+               "  EXCEPTION\n    WHEN OTHERS THEN\n      IF g_b THEN\n        RETURN 'h' || TO_CHAR(g_d, 'YYYY-MM-DD');\n"
+               "      END IF;\n      RETURN 'not kept';\n") +
+      Function("w_rec", "    r t_rec;\n", "    r.a := 11;\n    g_r := r;\n" + Raise + Caught + "g_r.a;\n") +
+      Function("w_field", "", "    g_r.a := 12;\n" + Raise + Caught + "g_r.a;\n") +
+      Function("w_ib", "    x NUMBER;\n",
+               "    g_ib(1) := 9;\n    x := 1 / 0;\n    RETURN 'no';\n  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n"
+               "      RETURN 'h' || g_ib(1);\n") +
+      Function("w_nt", "", "    BEGIN\n      g_nt.EXTEND;\n      g_nt(g_nt.LAST) := 5;\n  " + Raise + "    END;\n" + Caught +
+                               "g_nt.COUNT || '/' || g_nt(g_nt.LAST);\n") +
+      Function("w_delete", "", "    g_gone.DELETE;\n" + Raise + Caught + "g_gone.COUNT;\n") +
+      Function("w_other", "", "    pkg_o.g_x := 15;\n" + Raise + Caught + "pkg_o.g_x;\n") +
+      Function("w_if", "    x NUMBER := 0;\n",
+               "    IF x = 0 THEN\n      g_n := 1;\n      x := 1 / x;\n    END IF;\n    RETURN 'no';\n"
+               "  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN 'h' || g_n;\n") +
+      Function("w_loop", "    x NUMBER;\n",
+               "    FOR i IN 1 .. 3 LOOP\n      g_n := i;\n      x := 1 / (2 - i);\n    END LOOP;\n    RETURN 'no';\n"
+               "  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN 'h' || g_n;\n") +
+      Function("w_into", "", "    SELECT 3 INTO g_n FROM dual;\n" + Raise + Caught + "g_n;\n") +
+      Function("w_case", "    x NUMBER := 0;\n",
+               "    CASE x\n      WHEN 0 THEN\n        g_n := 9;\n        x := 1 / x;\n      ELSE\n        NULL;\n"
+               "    END CASE;\n    RETURN 'no';\n  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN 'h' || g_n;\n") +
+      Function("w_reraise", "",
+               "    BEGIN\n  " + Raise + "    EXCEPTION\n      WHEN NO_DATA_FOUND THEN\n        g_n := 16;\n"
+               "        RAISE;\n    END;\n" + Caught + "g_n;\n") +
+      Function("c_before", "", "    early;\n    RETURN 'no';\n" + Caught + "g_n;\n") +
+      Function("c_after", "", "    late;\n    RETURN 'no';\n" + Caught + "g_n;\n") +
+      Function("c_nested", "    PROCEDURE set_n IS\n    BEGIN\n      g_n := 80;\n  " + Raise + "    END;\n",
+               "    set_n;\n    RETURN 'no';\n" + Caught + "g_n;\n") +
+      Function("c_other", "", "    pkg_o.set_x(19);\n" + Raise + Caught + "pkg_o.g_x;\n") +
+      Function("c_dynamic", "", "    EXECUTE IMMEDIATE 'BEGIN pkg_hs.late; END;';\n    RETURN 'no';\n" + Caught + "g_n;\n") +
+      Function("c_trigger", "",
+               "    INSERT INTO res (s) VALUES ('boom');\n    RETURN 'no';\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+               "      RETURN 'h' || g_n;\n") +
+      Function("w_trigger", "",
+               "    g_n := 21;\n    INSERT INTO logged (s) VALUES (NULL);\n    RETURN 'no';\n  EXCEPTION\n"
+               "    WHEN OTHERS THEN\n      RETURN 'h' || g_n;\n") +
+      "  PROCEDURE put_ib(k NUMBER) IS\n  BEGIN\n    g_ib(k) := k;\n" + Raise + "  END;\n" +
+      Function("c_collection", "", "    put_ib(3);\n    RETURN 'no';\n" + Caught + "g_n;\n") +
+      Function("w_outer", "    x NUMBER;\n",
+               "    FOR i IN 1 .. 2 LOOP\n      BEGIN\n        g_n := 30 + i;\n        x := 1 / (2 - i);\n"
+               "      EXCEPTION\n        WHEN NO_DATA_FOUND THEN\n          NULL;\n      END;\n    END LOOP;\n"
+               "    RETURN 'no';\n  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN 'h' || g_n;\n") +
+      Function("c_dynamic_trigger", "",
+               "    EXECUTE IMMEDIATE 'INSERT INTO res (s) VALUES (''boom'')';\n    RETURN 'no';\n  EXCEPTION\n"
+               "    WHEN OTHERS THEN\n      RETURN 'h' || g_n;\n") +
+      "  PROCEDURE boom(p NUMBER) IS\n  BEGIN\n    g_n := p;\n    RAISE_APPLICATION_ERROR(-20001, 'boom');\n  END;\n" +
+      "  PROCEDURE late IS\n  BEGIN\n    g_n := 70;\n" + Raise + "  END;\n" +
+      Function("state", "    v NUMBER;\n",
+               "    IF g_ib.EXISTS(1) THEN\n      v := g_ib(1);\n    END IF;\n"
+               "    RETURN g_n || '|' || g_s || '|' || g_r.a || '|' || v || '|' || g_nt.COUNT || '|' || g_gone.COUNT ||"
+               " '|' || pkg_o.g_x;\n") +
+      "END;";
+  const auto Call = [](const std::string& Called, int Line) {
+    return "call of " + Called + " under an exception handler (an error it raises would undo its work) at line " +
+           std::to_string(Line);
+  };
+  CreatePartlyTranslatedPackage("PKG_HS", Spec, Body,
+                                {{"PKG_HS_c_before", {Call("early", 167)}},
+                                 {"PKG_HS_c_after", {Call("late", 175)}},
+                                 {"PKG_HS_c_nested", {Call("set_n", 188)}},
+                                 {"PKG_HS_c_other", {Call("pkg_o.set_x", 196)}},
+                                 {"PKG_HS_c_dynamic", {"EXECUTE IMMEDIATE of a text without a translation at line 204"}},
+                                 {"PKG_HS_c_trigger",
+                                  {"change of res under an exception handler (a trigger it fires may change a package's "
+                                   "state, which an error would undo) at line 212"}},
+                                 {"PKG_HS_c_collection", {Call("put_ib", 234)}},
+                                 {"PKG_HS_c_dynamic_trigger",
+                                  {"EXECUTE IMMEDIATE of a text without a translation at line 259"}}});
+  const struct {
+    const char* Routine;
+    const char* Oracle;  // its result, then the package's state as the next reader finds it
+    const char* State;
+  } Cases[] = {
+      {"w_num", "h5", "5||||3|2|"},
+      {"w_text", "in+h", "5|in+h|||3|2|"},
+      {"w_bool_date", "h2024-01-02", "5|in+h|||3|2|"},
+      {"w_rec", "h11", "5|in+h|11||3|2|"},
+      {"w_field", "h12", "5|in+h|12||3|2|"},
+      {"w_ib", "h9", "5|in+h|12|9|3|2|"},
+      {"w_nt", "h4/5", "5|in+h|12|9|4|2|"},
+      {"w_delete", "h0", "5|in+h|12|9|4|0|"},
+      {"w_other", "h15", "5|in+h|12|9|4|0|15"},
+      {"w_if", "h1", "1|in+h|12|9|4|0|15"},
+      {"w_loop", "h2", "2|in+h|12|9|4|0|15"},
+      {"w_into", "h3", "3|in+h|12|9|4|0|15"},
+      {"w_case", "h9", "9|in+h|12|9|4|0|15"},
+      {"w_reraise", "h16", "16|in+h|12|9|4|0|15"},
+      {"w_trigger", "h21", "21|in+h|12|9|4|0|15"},
+      // An inner block's handler that does not take the error, in a loop: the outer block's does.
+      {"w_outer", "h32", "32|in+h|12|9|4|0|15"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Routine);
+    EXPECT_EQ(Scalar(std::string("SELECT kvz_result FROM PKG_HS_") + C.Routine + "(NULL, NULL)"), C.Oracle);
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_HS_state(NULL, NULL)"), C.State);
+  }
 }
