@@ -895,12 +895,17 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         ToFirstBranchType({ArgNodes[1], ArgNodes[2]}, PGs);
         R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + PGs[0] + " ELSE " + PGs[1] + " END";
       }
-      // The constructor of a collection type the text declared: an array of its arguments.
-      if (const auto Coll = FTypes.find(UName); Coll != FTypes.end() && Coll->second.size() > 2 &&
-                                                Coll->second.compare(Coll->second.size() - 2, 2, "[]") == 0) {
+      // The constructor of a collection type the text declared, or of one of the schema (a domain over an array on
+      // the session's server): an array of its arguments.
+      const auto Coll = FTypes.find(UName);
+      if (const std::string Array = Coll != FTypes.end() || (!Known && !IsOracleBuiltIn(UName))
+                                        ? CollectionArrayType(UName)
+                                        : std::string();
+          !Array.empty()) {
+        const std::string Type = Coll != FTypes.end() ? Coll->second : Trim(Name);
         std::string Items;
         for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
-        R.PG = Items.empty() ? "'{}'::" + Coll->second : "ARRAY[" + Items + "]::" + Coll->second;
+        R.PG = Items.empty() ? "'{}'::" + Type : "ARRAY[" + Items + "]::" + Type;
         return R;
       }
       if (UView == "DECODE" && !Known && Args.size() >= 4) {
@@ -960,9 +965,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     }
     // A collection variable of the routine read by index: an array element.
     const auto Declared = FDeclaredTypes.find(UName);
-    const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
-                         PGType(Declared->second).size() > 2 &&
-                         PGType(Declared->second).compare(PGType(Declared->second).size() - 2, 2, "[]") == 0;
+    const bool Element =
+      Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 && !CollectionArrayType(Declared->second).empty();
     if (Element) R.PG = Name + "[" + CollectionIndex(Name, Args[0]) + "]";
     // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
     // and gaps: an array does neither.
@@ -2504,9 +2508,8 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
     else MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
     return true;
   }
-  const std::string Type = PGType(Declared->second);
-  if (Type.size() < 2 || Type.compare(Type.size() - 2, 2, "[]") != 0) return false;
-  if (!Methods.count(M)) return false;
+  const std::string Type = CollectionArrayType(Declared->second);
+  if (Type.empty() || !Methods.count(M)) return false;
   const std::string Base = Declared->second.substr(Declared->second.rfind('.') + 1);
   if (FIndexByTypes.count(Base)) {
     MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
@@ -2708,6 +2711,16 @@ std::string TOracleToPostGre::RatioToReport(const std::string& Token) {
   return "((" + Value + ")::numeric / NULLIF(SUM(" + Value + ") OVER (" + Over + "), 0))";
 }
 
+std::string TOracleToPostGre::CollectionArrayType(const std::string& OraType) {
+  const std::string U = Upper(Trim(OraType));
+  if (U.empty() || U.find('%') != std::string::npos) return {};
+  const auto EndsArray = [](const std::string& T) { return T.size() > 2 && T.compare(T.size() - 2, 2, "[]") == 0; };
+  if (const auto Own = FTypes.find(OwnTypeName(U)); Own != FTypes.end())
+    return EndsArray(Own->second) && !Contains(Upper(Own->second), "%") ? Own->second : std::string();
+  const std::string Held = SubtypeDomainBase(OraType);
+  return EndsArray(Held) ? Held : std::string();
+}
+
 std::string TOracleToPostGre::CollectionVariable(const XmlNode& Expr) {
   if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return {};
   const std::string Name = ExprName(Expr);
@@ -2715,10 +2728,8 @@ std::string TOracleToPostGre::CollectionVariable(const XmlNode& Expr) {
   std::string Package, VarType;
   if (Declared == FDeclaredTypes.end() && FindPackageGlobal(Name, Package, VarType))
     return FPackageCollections.count(Upper(VarType)) ? Name : std::string();
-  if (Declared == FDeclaredTypes.end() || FIndexByTypes.count(Upper(Trim(Declared->second)))) return {};
-  const auto Type = FTypes.find(Upper(Trim(Declared->second)));
-  if (Type == FTypes.end() || Type->second.size() < 3 ||
-      Type->second.compare(Type->second.size() - 2, 2, "[]") != 0)
+  if (Declared == FDeclaredTypes.end() || FIndexByTypes.count(Upper(Trim(Declared->second))) ||
+      CollectionArrayType(Declared->second).empty())
     return {};
   return Name;
 }
@@ -2912,8 +2923,8 @@ std::string TOracleToPostGre::CollectionRows(const std::string& Var, bool Revers
   }
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
   if (Declared == FDeclaredTypes.end()) return {};
-  const std::string Type = PGType(Declared->second);
-  if (Type.size() < 3 || Type.compare(Type.size() - 2, 2, "[]") != 0 || Type.find('%') != std::string::npos) return {};
+  const std::string Type = CollectionArrayType(Declared->second);
+  if (Type.empty()) return {};
   IndexType = "integer";
   ElementType = Type.substr(0, Type.size() - 2);
   Null = Var + " IS NULL";

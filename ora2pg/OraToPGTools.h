@@ -701,6 +701,9 @@ private:
   // The name of a nested table or VARRAY variable of the routine or of the package an expression names (an array
   // here); empty for any other expression.
   std::string CollectionVariable(const pf::xml::XmlNode& Expr);
+  // The array a nested table or VARRAY type is held in: one the text declares (t[]), or a collection type of the
+  // schema, which the session's server holds as a domain over an array of its element. Empty for any other type.
+  std::string CollectionArrayType(const std::string& OraType);
   // A package variable keeps its value as text between calls, read back as its type: a collection type the package
   // declares becomes a domain over its array type, named after the package (a conversion replaces it), made before
   // the accessors. The type a package variable of OraType is kept as: that domain, or OraType itself.
