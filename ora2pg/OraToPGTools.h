@@ -854,6 +854,8 @@ private:
   // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
   enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
+  // Whether the harvest and the session's server (its tables having been read) know no column of the name at all.
+  bool NoColumnAnywhere(const std::string& Column) const;
   // The columns of a table or view the session's server holds, upper-case name -> type category (S text, N number,
   // D date, P date with fractions of a second, T interval, M several, O another); nullptr when it holds no relation
   // of the name or cannot tell.
