@@ -932,6 +932,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       else if (UView == "TO_CHAR" && Args.size() == 2 && !Known && ColumnOfUnknownKind(ArgNodes[0]))
         MarkNotTranslated("TO_CHAR with a format of a value of unknown type: " + Trim(Args[0]), FCurrentLine);
       if (UView == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
+      // A date's signed year.
+      if (UView == "TO_CHAR" && Args.size() == 2 && !Known && !TextOperand(ArgNodes[0]))
+        if (const std::string Signed = SignedYearChar(Args[0], ArgNodes[1]); !Signed.empty()) R.PG = Signed;
       // x = ANY (a, b): PostgreSQL compares with the elements of an array.
       if ((UView == "ANY" || UView == "SOME" || UView == "ALL") && !Known && !Args.empty()) {
         ConsultClause("ANY of a list");

@@ -302,7 +302,9 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
     MarkNotTranslated(UName + " of a format known only at run time", FCurrentLine);
     return;
   }
-  const std::string F = Upper(Format);
+  std::string F = Upper(Format);
+  // A signed year a rule writes is checked as the year it is.
+  if (SignedYearWritten(UName, F)) F = ReplaceAllCI(F, "SYYYY", "YYYY");
   // TO_CHAR of a text formats the number Oracle reads in it.
   const bool OfText = UName == "TO_CHAR" && TextOperand(ArgNodes[0]);
   const ValueKind Of = UName == "TO_DATE" || Stamp ? ValueKind::Date : OfText ? ValueKind::Number : KindOf(ArgNodes[0]);

@@ -1105,6 +1105,15 @@ private:
                          TStringResult& R);
   void DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                     const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
+  // Oracle's signed year SYYYY (a minus for a year before Christ, a blank for one after): whether a rule writes it
+  // in the format (upper case) of UName (TO_CHAR, TO_DATE, TO_TIMESTAMP, TO_TIMESTAMP_TZ).
+  static bool SignedYearWritten(const std::string& UName, const std::string& Format);
+  // TO_CHAR of the date Value by the literal format FormatArg holding a signed year a rule writes, in PostgreSQL's
+  // terms; empty for any other format.
+  std::string SignedYearChar(const std::string& Value, const pf::xml::XmlNode& FormatArg);
+  // A text read by a format starting with SYYYY: the text with its year as PostgreSQL reads a signed one (Text),
+  // and the format reading it (Format, Oracle's); False where the format holds no such year.
+  bool SignedYearRead(std::string& Text, std::string& Format);
   // TO_TIMESTAMP or TO_TIMESTAMP_TZ of Text by the format FormatArg in PostgreSQL's terms; a format without a rule
   // marked.
   void TimestampFromText(const std::string& Name, const std::string& Text, const pf::xml::XmlNode& FormatArg,
