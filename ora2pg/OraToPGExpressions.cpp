@@ -968,8 +968,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     }
     // A collection variable of the routine read by index: an array element.
     const auto Declared = FDeclaredTypes.find(UName);
-    const bool Element =
-      Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 && !CollectionArrayType(Declared->second).empty();
+    // (A type that is not written is marked where its elements are read too.)
+  const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
+                       (PGType(Declared->second), !CollectionArrayType(Declared->second).empty());
     if (Element) R.PG = Name + "[" + CollectionIndex(Name, Args[0]) + "]";
     // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
     // and gaps: an array does neither.
@@ -2511,6 +2512,8 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
     else MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
     return true;
   }
+  // A type that is not written is marked where its methods are used too.
+  PGType(Declared->second);
   const std::string Type = CollectionArrayType(Declared->second);
   if (Type.empty() || !Methods.count(M)) return false;
   const std::string Base = Declared->second.substr(Declared->second.rfind('.') + 1);
@@ -2926,6 +2929,7 @@ std::string TOracleToPostGre::CollectionRows(const std::string& Var, bool Revers
   }
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
   if (Declared == FDeclaredTypes.end()) return {};
+  PGType(Declared->second);
   const std::string Type = CollectionArrayType(Declared->second);
   if (Type.empty()) return {};
   IndexType = "integer";

@@ -2999,7 +2999,9 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     // v(i) := x and v(i).f := x: an element of a collection variable of the routine is an array element.
     const auto Close = Target.rfind(')');
     const auto Declared = FDeclaredTypes.find(Upper(Trim(Target.substr(0, Open))));
-    const std::string Type = Declared == FDeclaredTypes.end() ? "" : CollectionArrayType(Declared->second);
+    const std::string Type = Declared == FDeclaredTypes.end() || PGType(Declared->second).empty()
+                                 ? ""
+                                 : CollectionArrayType(Declared->second);
     const std::string Base =
         Declared == FDeclaredTypes.end() ? "" : Declared->second.substr(Declared->second.rfind('.') + 1);
     if (Close != std::string::npos && FIndexByTypes.count(Base))
