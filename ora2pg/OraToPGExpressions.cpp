@@ -260,7 +260,7 @@ bool IsPlainName(const std::string& PG) {
 // Built-ins whose result is text whatever their arguments.
 bool GivesText(const std::string& Name) {
   static const std::set<std::string> Names = {"UPPER", "LOWER", "TO_CHAR", "INITCAP", "CHR", "USER",
-                                              "SYS_CONNECT_BY_PATH"};
+                                              "SYS_CONNECT_BY_PATH", "SYS_CONTEXT"};
   return MayGiveEmptyText(Name) || Names.count(Name) > 0;
 }
 
@@ -841,6 +841,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (!Known) OraclesArithmetic(UName, Args, R);
       if (UView == "SYS_CONTEXT" && !Known) {
         if (const std::string PG = UserEnvAttribute(Args, ArgNodes); !PG.empty()) R.PG = PG;
+        else if (const std::string Set = ApplicationContext(Args, ArgNodes); !Set.empty()) R.PG = Set;
         else MarkNotTranslated("SYS_CONTEXT" + R.Ora.substr(R.Ora.find('(')) + " without a proven rule", FCurrentLine);
       }
       if (UView == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";

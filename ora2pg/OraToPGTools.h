@@ -96,6 +96,12 @@ public:
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
   // DBMS_OUTPUT's routines of a proven rule, written; false for a call of arguments no rule takes.
   bool WriteOutputCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
+  // DBMS_SESSION's routines of an application context (SET_CONTEXT, CLEAR_CONTEXT, CLEAR_ALL_CONTEXT), written;
+  // false for a call of arguments no rule takes.
+  bool WriteContextCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
+  // SYS_CONTEXT of an application context's namespace (A: namespace, attribute, optional length), in PostgreSQL's
+  // terms; empty for Oracle's own namespaces.
+  std::string ApplicationContext(const std::vector<std::string>& A, const std::vector<pf::xml::XmlNode>& Nodes);
   void PerformRaise(const pf::xml::XmlNode& aNode);
   // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
   // PostgreSQL name, else the name.
