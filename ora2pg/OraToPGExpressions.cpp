@@ -970,15 +970,23 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     // A collection variable of the routine read by index: an array element.
     const auto Declared = FDeclaredTypes.find(UName);
     // (A type that is not written is marked where its elements are read too.)
-  const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
-                       (PGType(Declared->second), !CollectionArrayType(Declared->second).empty());
+    const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
+                         (PGType(Declared->second), !CollectionArrayType(Declared->second).empty());
     if (Element) R.PG = Name + "[" + CollectionIndex(Name, Args[0]) + "]";
     // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
     // and gaps: an array does neither.
     for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
       if (M.name() != "member_tail") continue;
       R.Ora += M.text();
+      std::string Package, Type;
       if (Element && M.text().find('(') == std::string::npos) R.PG += M.text();
+      else if (Element) MarkNotTranslated("element of an element of " + Name, FCurrentLine);
+      else if (Declared != FDeclaredTypes.end())
+        MarkNotTranslated("member of an element of " + Name + ", of " + Trim(Declared->second) +
+                              ", no nested table or VARRAY the text or the server declares",
+                          FCurrentLine);
+      else if (FindPackageGlobal(Name, Package, Type))
+        MarkNotTranslated("member of an element of the package collection " + Name, FCurrentLine);
       else MarkNotTranslated("member of a call result " + M.text(), FCurrentLine);
     }
     if (Element) return R;

@@ -278,5 +278,23 @@ TEST_F(CollectionsTest, AMemberOfAnElementIsTheElementsMember) {
        "DECLARE\n  TYPE t_m IS TABLE OF t_client_data INDEX BY PLS_INTEGER;\n  m t_m;\n  n NUMBER;\nBEGIN\n"
        "  n := m(1).field_id;\nEND;",
        {"member of an index-by element .field_id at line 6"}},
+      {"a member of an element of an element",
+       "DECLARE\n  TYPE t_nest IS TABLE OF t_client_data_array;\n  v t_nest := t_nest();\n  n NUMBER;\nBEGIN\n"
+       "  n := v(1)(2).field_id;\nEND;",
+       {"element of an element of v at line 6"}},
+      {"a member of an element of a variable of a type nothing declares",
+       "DECLARE\n  v t_unknown_array;\n  n NUMBER;\nBEGIN\n  n := v(1).field_id;\nEND;",
+       {"type t_unknown_array that neither the text nor the server declares at line 2",
+        "type T_UNKNOWN_ARRAY that neither the text nor the server declares at line 5",
+        "member of an element of v, of T_UNKNOWN_ARRAY, no nested table or VARRAY the text or the server declares "
+        "at line 5"}},
   });
+  // A package variable of the schema's collection type keeps its value as text between calls: an element read
+  // there is marked.
+  CreatePartlyTranslatedPackage(
+      "PKG_ELEM_G",
+      "PACKAGE pkg_elem_g AS\n  g_data t_client_data_array;\n  FUNCTION first_id RETURN NUMBER;\nEND pkg_elem_g;",
+      "PACKAGE BODY pkg_elem_g AS\n  FUNCTION first_id RETURN NUMBER IS\n  BEGIN\n"
+      "    RETURN g_data(1).field_id;\n  END;\nEND pkg_elem_g;",
+      {{"PKG_ELEM_G_first_id", {"member of an element of the package collection g_data at line 4"}}});
 }

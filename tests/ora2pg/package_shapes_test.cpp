@@ -650,7 +650,7 @@ TEST_F(PackageShapesTest, ARecordIsInsertedWhole) {
       "  FUNCTION other_count RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n"
       "    FOR r IN pkg_other.c_emps(1) LOOP\n      n := n + 1;\n    END LOOP;\n    RETURN n;\n  END;\nEND;";
   CreatePartlyTranslatedPackage("PKG_ROWS", Spec, Body,
-                                {{"PKG_ROWS_nested_first", {"member of a call result (1) at line 25"}},
+                                {{"PKG_ROWS_nested_first", {"element of an element of g at line 25"}},
                                  {"PKG_ROWS_other_count",
                                   {"loop over the cursor pkg_other.c_emps of another package at line 30"}}});
   Execute("SELECT PKG_ROWS_copy_emp(2); SELECT PKG_ROWS_copy_all();");
