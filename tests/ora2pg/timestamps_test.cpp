@@ -318,13 +318,15 @@ TEST_F(TimestampsTest, ASignedYearIsWrittenAndReadAsOraclesIs) {
                 "  t_MIN CONSTANT TIMESTAMP := TO_TIMESTAMP('-0001-06-01 10:00:00.25', 'SYYYY-MM-DD HH24:MI:SS.FF');\n"
                 "  n_ABS CONSTANT NUMBER := ABS(-5.5);\n  s_UP CONSTANT VARCHAR2(10) := UPPER('abc');\n"
                 "  s_YEAR CONSTANT VARCHAR2(10) := TO_CHAR(TO_DATE('-47120101', 'SYYYYMMDD'), 'SYYYY');\n"
+                "  i_LEN CONSTANT PLS_INTEGER := LENGTH('abcd');\n  b_ON CONSTANT BOOLEAN := NVL(NULL, TRUE);\n"
                 "  FUNCTION end_of_day(aid_date IN DATE) RETURN DATE;\n  FUNCTION shown RETURN VARCHAR2;\nEND date_;",
                 "PACKAGE BODY date_ AS\n  FUNCTION end_of_day(aid_date IN DATE) RETURN DATE IS\n  BEGIN\n"
                 "    RETURN TO_DATE(TO_CHAR(aid_date, 'SYYYYMMDD') || '235959', 'SYYYYMMDDHH24MISS');\n  END;\n"
                 "  FUNCTION shown RETURN VARCHAR2 IS\n  BEGIN\n"
                 "    RETURN TO_CHAR(end_of_day(d_MIN), 'SYYYY-MM-DD HH24:MI:SS') || '|' || TO_CHAR(d_MAX, 'SYYYY') "
-                "|| '|' || TO_CHAR(t_MIN, 'SYYYY-MM-DD HH24:MI:SS') || '|' || n_ABS || '|' || s_UP || '|' || s_YEAR;\n"
+                "|| '|' || TO_CHAR(t_MIN, 'SYYYY-MM-DD HH24:MI:SS') || '|' || n_ABS || '|' || s_UP || '|' || s_YEAR || '|' "
+                "|| i_LEN || CASE WHEN b_ON THEN 'Y' ELSE 'N' END;\n"
                 "  END;\nEND date_;");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM DATE__shown(NULL, NULL)"),
-            "-4712-01-01 23:59:59| 9999|-0001-06-01 10:00:00|5.5|ABC|-4712");
+            "-4712-01-01 23:59:59| 9999|-0001-06-01 10:00:00|5.5|ABC|-4712|4Y");
 }
