@@ -756,6 +756,73 @@ std::string TOracleToPostGre::NumberWithCharacters(const std::string& Number, co
   return "translate(" + Written + ", '.,', '" + To + "')";
 }
 
+namespace {
+
+// The position of each SYYYY of a format (upper case) outside its quoted text.
+std::vector<std::size_t> SignedYears(const std::string& F) {
+  std::vector<std::size_t> At;
+  for (std::size_t I = 0; I < F.size();) {
+    if (F[I] == '"') {
+      const auto Close = F.find('"', I + 1);
+      I = Close == std::string::npos ? F.size() : Close + 1;
+    } else if (F.compare(I, 5, "SYYYY") == 0) {
+      At.push_back(I);
+      I += 5;
+    } else {
+      ++I;
+    }
+  }
+  return At;
+}
+
+// PostgreSQL writes a year before Christ without a sign (its BC element tells the era), and reads a negative year
+// as one before Christ only where a separator follows it. Oracle counts no year 0: its year -1 is 1 BC, as
+// PostgreSQL's BC years are, and a year 0 is its error.
+const char* const kSignedYearChar =
+    "CREATE OR REPLACE FUNCTION kvz_signed_year_char(d timestamp, f text[]) RETURNS text LANGUAGE plpgsql IMMUTABLE "
+    "AS $kvz$ DECLARE r text := ''; BEGIN IF d IS NULL THEN RETURN NULL; END IF; FOR i IN 1 .. cardinality(f) LOOP "
+    "IF i > 1 THEN r := r || CASE WHEN to_char(d, 'BC') = 'BC' THEN '-' ELSE ' ' END; END IF; IF f[i] <> '' THEN "
+    "r := r || to_char(d, f[i]); END IF; END LOOP; RETURN r; END $kvz$;";
+const char* const kSignedYearText =
+    "CREATE OR REPLACE FUNCTION kvz_signed_year_text(s text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $kvz$ "
+    "DECLARE m text[] := regexp_match(s, '^\\s*([-+]?)(\\d{1,4})(.*)$'); BEGIN IF m IS NULL THEN RETURN s; END IF; "
+    "IF m[2]::integer = 0 THEN RETURN ('ORA-01841: (full) year must be between -4713 and +9999, and not be 0' || "
+    "left(s, 0))::date::text; END IF; RETURN CASE WHEN m[1] = '-' THEN '-' ELSE '' END || lpad(m[2], 4, '0') || ' ' "
+    "|| m[3]; END $kvz$;";
+
+}  // namespace
+
+bool TOracleToPostGre::SignedYearWritten(const std::string& UName, const std::string& Format) {
+  const std::vector<std::size_t> At = SignedYears(Format);
+  if (At.empty()) return false;
+  // Oracle's fill mode drops the blank of a year after Christ as well: no rule writes it here.
+  if (UName == "TO_CHAR") return !Contains(Format, "FM");
+  return At.size() == 1 && At.front() == 0;
+}
+
+std::string TOracleToPostGre::SignedYearChar(const std::string& Value, const XmlNode& FormatArg) {
+  const std::string Format = LiteralText(FormatArg);
+  if (!SignedYearWritten("TO_CHAR", Upper(Format))) return {};
+  const std::vector<std::size_t> At = SignedYears(Upper(Format));
+  std::string Parts;
+  std::size_t From = 0;
+  for (const std::size_t I : At) {
+    Parts += SqlLiteral(Format.substr(From, I - From)) + ", ";
+    From = I + 1;
+  }
+  Parts += SqlLiteral(Format.substr(From));
+  CreateBeforeUnit(kSignedYearChar);
+  return "kvz_signed_year_char((" + Value + ")::timestamp, ARRAY[" + Parts + "])";
+}
+
+bool TOracleToPostGre::SignedYearRead(std::string& Text, std::string& Format) {
+  if (!SignedYearWritten("TO_DATE", Upper(Format))) return false;
+  CreateBeforeUnit(kSignedYearText);
+  Text = "kvz_signed_year_text((" + Text + ")::text)";
+  Format = "YYYY " + Format.substr(5);
+  return true;
+}
+
 void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                                     const std::vector<XmlNode>& ArgNodes, TStringResult& R) {
   if (Args.empty()) return;
@@ -802,12 +869,14 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
   } else if (Name == "TO_DATE" && Args.size() == 2) {
     // PostgreSQL's to_date drops the time of day the format reads; Oracle's DATE keeps it to the second.
     // PostgreSQL reads no RR year: RRRR is a four-digit year, a two-digit RR year has no equal.
-    const std::string Format = ReplaceAllCI(Args[1], "RRRR", "YYYY");
+    std::string Format = ReplaceAllCI(Args[1], "RRRR", "YYYY");
     if (ContainsNoCase(Format, "RR")) return MarkNotTranslated("TO_DATE with the RR year format", FCurrentLine);
+    std::string Text = Args[0], Literal = LiteralText(ArgNodes[1]);
+    if (SignedYearRead(Text, Literal)) Format = SqlLiteral(Literal);
     // A format known only when the code runs is read by PostgreSQL alone.
-    R.PG = CheckedDateFields(Args[0], LiteralText(ArgNodes[1]), "to_timestamp(kvz_s, " + Format + ")::timestamp(0)",
-                             "timestamp(0)", InSqlStatement(ArgNodes[1]));
-    if (R.PG.empty()) R.PG = "to_timestamp(" + Args[0] + ", " + Format + ")::timestamp(0)";
+    R.PG = CheckedDateFields(Text, Literal, "to_timestamp(kvz_s, " + Format + ")::timestamp(0)", "timestamp(0)",
+                             InSqlStatement(ArgNodes[1]));
+    if (R.PG.empty()) R.PG = "to_timestamp(" + Text + ", " + Format + ")::timestamp(0)";
   } else if (Name == "TO_DATE" && Args.size() == 3 && EnglishDateLanguage(ArgNodes[2])) {
     DateFunction(Name, {Args[0], Args[1]}, {ArgNodes[0], ArgNodes[1]}, R);
   } else if (Name == "TO_DATE") {
@@ -882,11 +951,12 @@ bool HasTimeZoneElement(const std::string& Format) {
 
 }  // namespace
 
-void TOracleToPostGre::TimestampFromText(const std::string& Name, const std::string& Text, const XmlNode& FormatArg,
+void TOracleToPostGre::TimestampFromText(const std::string& Name, const std::string& Given, const XmlNode& FormatArg,
                                          TStringResult& R) {
   // A format known only at run time is marked where the call's format is consulted.
   if (NodeAttribute(FormatArg, "expr_type") != "simple_constant_t") return;
-  const std::string Format = LiteralText(FormatArg);
+  std::string Format = LiteralText(FormatArg), Text = Given;
+  SignedYearRead(Text, Format);
   // Oracle's empty text is NULL: no format at all.
   if (Format.empty()) return MarkNotTranslated(Name + " of an empty format", FCurrentLine);
   // PostgreSQL reads no two-digit RR year.

@@ -260,7 +260,7 @@ bool IsPlainName(const std::string& PG) {
 // Built-ins whose result is text whatever their arguments.
 bool GivesText(const std::string& Name) {
   static const std::set<std::string> Names = {"UPPER", "LOWER", "TO_CHAR", "INITCAP", "CHR", "USER",
-                                              "SYS_CONNECT_BY_PATH", "DBMS_RANDOM.STRING"};
+                                              "SYS_CONNECT_BY_PATH", "DBMS_RANDOM.STRING", "SYS_CONTEXT"};
   return MayGiveEmptyText(Name) || Names.count(Name) > 0;
 }
 
@@ -868,6 +868,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (!Known) OraclesArithmetic(UName, Args, R);
       if (UView == "SYS_CONTEXT" && !Known) {
         if (const std::string PG = UserEnvAttribute(Args, ArgNodes); !PG.empty()) R.PG = PG;
+        else if (const std::string Set = ApplicationContext(Args, ArgNodes); !Set.empty()) R.PG = Set;
         else MarkNotTranslated("SYS_CONTEXT" + R.Ora.substr(R.Ora.find('(')) + " without a proven rule", FCurrentLine);
       }
       if (UView == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
@@ -922,12 +923,17 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         ToFirstBranchType({ArgNodes[1], ArgNodes[2]}, PGs);
         R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + PGs[0] + " ELSE " + PGs[1] + " END";
       }
-      // The constructor of a collection type the text declared: an array of its arguments.
-      if (const auto Coll = FTypes.find(UName); Coll != FTypes.end() && Coll->second.size() > 2 &&
-                                                Coll->second.compare(Coll->second.size() - 2, 2, "[]") == 0) {
+      // The constructor of a collection type the text declared, or of one of the schema (a domain over an array on
+      // the session's server): an array of its arguments.
+      const auto Coll = FTypes.find(UName);
+      if (const std::string Array = Coll != FTypes.end() || (!Known && !IsOracleBuiltIn(UName))
+                                        ? CollectionArrayType(UName)
+                                        : std::string();
+          !Array.empty()) {
+        const std::string Type = Coll != FTypes.end() ? Coll->second : Trim(Name);
         std::string Items;
         for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
-        R.PG = Items.empty() ? "'{}'::" + Coll->second : "ARRAY[" + Items + "]::" + Coll->second;
+        R.PG = Items.empty() ? "'{}'::" + Type : "ARRAY[" + Items + "]::" + Type;
         return R;
       }
       if (UView == "DECODE" && !Known && Args.size() >= 4) {
@@ -954,6 +960,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       else if (UView == "TO_CHAR" && Args.size() == 2 && !Known && ColumnOfUnknownKind(ArgNodes[0]))
         MarkNotTranslated("TO_CHAR with a format of a value of unknown type: " + Trim(Args[0]), FCurrentLine);
       if (UView == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
+      // A date's signed year.
+      if (UView == "TO_CHAR" && Args.size() == 2 && !Known && !TextOperand(ArgNodes[0]))
+        if (const std::string Signed = SignedYearChar(Args[0], ArgNodes[1]); !Signed.empty()) R.PG = Signed;
       // x = ANY (a, b): PostgreSQL compares with the elements of an array.
       if ((UView == "ANY" || UView == "SOME" || UView == "ALL") && !Known && !Args.empty()) {
         ConsultClause("ANY of a list");
@@ -987,16 +996,24 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     }
     // A collection variable of the routine read by index: an array element.
     const auto Declared = FDeclaredTypes.find(UName);
+    // (A type that is not written is marked where its elements are read too.)
     const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
-                         PGType(Declared->second).size() > 2 &&
-                         PGType(Declared->second).compare(PGType(Declared->second).size() - 2, 2, "[]") == 0;
+                         (PGType(Declared->second), !CollectionArrayType(Declared->second).empty());
     if (Element) R.PG = Name + "[" + CollectionIndex(Name, Args[0]) + "]";
     // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
     // and gaps: an array does neither.
     for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
       if (M.name() != "member_tail") continue;
       R.Ora += M.text();
+      std::string Package, Type;
       if (Element && M.text().find('(') == std::string::npos) R.PG += M.text();
+      else if (Element) MarkNotTranslated("element of an element of " + Name, FCurrentLine);
+      else if (Declared != FDeclaredTypes.end())
+        MarkNotTranslated("member of an element of " + Name + ", of " + Trim(Declared->second) +
+                              ", no nested table or VARRAY the text or the server declares",
+                          FCurrentLine);
+      else if (FindPackageGlobal(Name, Package, Type))
+        MarkNotTranslated("member of an element of the package collection " + Name, FCurrentLine);
       else MarkNotTranslated("member of a call result " + M.text(), FCurrentLine);
     }
     if (Element) return R;
@@ -2550,9 +2567,10 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
     else MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
     return true;
   }
-  const std::string Type = PGType(Declared->second);
-  if (Type.size() < 2 || Type.compare(Type.size() - 2, 2, "[]") != 0) return false;
-  if (!Methods.count(M)) return false;
+  // A type that is not written is marked where its methods are used too.
+  PGType(Declared->second);
+  const std::string Type = CollectionArrayType(Declared->second);
+  if (Type.empty() || !Methods.count(M)) return false;
   const std::string Base = Declared->second.substr(Declared->second.rfind('.') + 1);
   if (FIndexByTypes.count(Base)) {
     MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
@@ -2755,6 +2773,16 @@ std::string TOracleToPostGre::RatioToReport(const std::string& Token) {
   return "((" + Value + ")::numeric / NULLIF(SUM(" + Value + ") OVER (" + Over + "), 0))";
 }
 
+std::string TOracleToPostGre::CollectionArrayType(const std::string& OraType) {
+  const std::string U = Upper(Trim(OraType));
+  if (U.empty() || U.find('%') != std::string::npos) return {};
+  const auto EndsArray = [](const std::string& T) { return T.size() > 2 && T.compare(T.size() - 2, 2, "[]") == 0; };
+  if (const auto Own = FTypes.find(OwnTypeName(U)); Own != FTypes.end())
+    return EndsArray(Own->second) && !Contains(Upper(Own->second), "%") ? Own->second : std::string();
+  const std::string Held = SubtypeDomainBase(OraType);
+  return EndsArray(Held) ? Held : std::string();
+}
+
 std::string TOracleToPostGre::CollectionVariable(const XmlNode& Expr) {
   if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return {};
   const std::string Name = ExprName(Expr);
@@ -2762,10 +2790,8 @@ std::string TOracleToPostGre::CollectionVariable(const XmlNode& Expr) {
   std::string Package, VarType;
   if (Declared == FDeclaredTypes.end() && FindPackageGlobal(Name, Package, VarType))
     return FPackageCollections.count(Upper(VarType)) ? Name : std::string();
-  if (Declared == FDeclaredTypes.end() || FIndexByTypes.count(Upper(Trim(Declared->second)))) return {};
-  const auto Type = FTypes.find(Upper(Trim(Declared->second)));
-  if (Type == FTypes.end() || Type->second.size() < 3 ||
-      Type->second.compare(Type->second.size() - 2, 2, "[]") != 0)
+  if (Declared == FDeclaredTypes.end() || FIndexByTypes.count(Upper(Trim(Declared->second))) ||
+      CollectionArrayType(Declared->second).empty())
     return {};
   return Name;
 }
@@ -2959,8 +2985,9 @@ std::string TOracleToPostGre::CollectionRows(const std::string& Var, bool Revers
   }
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
   if (Declared == FDeclaredTypes.end()) return {};
-  const std::string Type = PGType(Declared->second);
-  if (Type.size() < 3 || Type.compare(Type.size() - 2, 2, "[]") != 0 || Type.find('%') != std::string::npos) return {};
+  PGType(Declared->second);
+  const std::string Type = CollectionArrayType(Declared->second);
+  if (Type.empty()) return {};
   IndexType = "integer";
   ElementType = Type.substr(0, Type.size() - 2);
   Null = Var + " IS NULL";

@@ -302,7 +302,9 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
     MarkNotTranslated(UName + " of a format known only at run time", FCurrentLine);
     return;
   }
-  const std::string F = Upper(Format);
+  std::string F = Upper(Format);
+  // A signed year a rule writes is checked as the year it is.
+  if (SignedYearWritten(UName, F)) F = ReplaceAllCI(F, "SYYYY", "YYYY");
   // TO_CHAR of a text formats the number Oracle reads in it.
   const bool OfText = UName == "TO_CHAR" && TextOperand(ArgNodes[0]);
   const ValueKind Of = UName == "TO_DATE" || Stamp ? ValueKind::Date : OfText ? ValueKind::Number : KindOf(ArgNodes[0]);
@@ -1035,8 +1037,25 @@ bool TOracleToPostGre::ColumnOfUnknownKind(const XmlNode& Expr) {
   if (Words.count(Name)) return false;
   bool Unsure = false;
   const std::string* Declared = VariableType(Expr, &Unsure);
+  // A variable's name where a table whose columns the server does not tell might hold a column of it: the
+  // server's tables tell the kind of such a table's columns by their name (NameKind), and they tell alike whether
+  // any table holds a column of this one. None holding it, the name is the variable; every one holding it of the
+  // variable's kind, the value is of that kind either way.
+  if (Unsure && Declared) {
+    const std::string Column = Name.substr(Name.rfind('.') + 1);
+    ValueKind Held = ValueKind::Unknown;
+    if (NoColumnAnywhere(Column) ||
+        (ServerColumnKind(Column, Held) == ServerKind::Known && Held == DeclaredKind(*Declared)))
+      Unsure = false;
+  }
   return (Unsure || (!Declared && KindOf(Expr) == ValueKind::Unknown && !TextOperand(Expr))) &&
          !NamesFunctionCalledBare(Expr);
+}
+
+bool TOracleToPostGre::NoColumnAnywhere(const std::string& Column) const {
+  if (FColumnKinds.count(Column)) return false;
+  ValueKind Kind = ValueKind::Unknown;
+  return ServerColumnKind(Column, Kind) == ServerKind::None && FServerKinds && !FServerKinds->count(Column);
 }
 
 bool TOracleToPostGre::ValueOfUnknownKind(const XmlNode& Expr) {

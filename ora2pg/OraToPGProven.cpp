@@ -28,7 +28,7 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns() {
         {"TRUNC", "date"},         {"TRUNC", "date, text"},     {"TO_CHAR", "number"},       {"TO_CHAR", "date"},
         {"TO_CHAR", "text"},       {"TO_CHAR", "any"},          {"TO_CHAR", "number, text"}, {"TO_CHAR", "date, text"},
         {"TO_CHAR", "any, text"},   {"TO_CHAR", "text, text"},  {"TO_CHAR", "date, text, text"}, {"TO_CHAR", "number, text, text"},
-        {"SYS_CONTEXT", "text, text"}};
+        {"SYS_CONTEXT", "text, text"}, {"SYS_CONTEXT", "text, text, number"}};
     for (const auto& [Name, Of] : Kinds)
       R.push_back({Name,
                    std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name + " of (" + Of + ")",
@@ -234,7 +234,8 @@ const std::vector<TProvenConstruct>& ProvenSuppliedRoutines() {
   static const std::vector<TProvenConstruct> Rows = [] {
     std::vector<TProvenConstruct> R;
     for (const char* Name : {"DBMS_OUTPUT.PUT_LINE", "DBMS_OUTPUT.PUT", "DBMS_OUTPUT.NEW_LINE", "DBMS_OUTPUT.ENABLE",
-                             "DBMS_OUTPUT.DISABLE"})
+                             "DBMS_OUTPUT.DISABLE", "DBMS_SESSION.SET_CONTEXT", "DBMS_SESSION.CLEAR_CONTEXT",
+                             "DBMS_SESSION.CLEAR_ALL_CONTEXT"})
       R.push_back({Name, Name, std::string("ProvenConstructsTest.EveryProvenPackageRoutineShowsOraclesOutput/") + Name});
     return R;
   }();

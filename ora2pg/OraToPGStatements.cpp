@@ -3096,14 +3096,20 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     // v(i) := x and v(i).f := x: an element of a collection variable of the routine is an array element.
     const auto Close = Target.rfind(')');
     const auto Declared = FDeclaredTypes.find(Upper(Trim(Target.substr(0, Open))));
-    const std::string Type = Declared == FDeclaredTypes.end() ? "" : PGType(Declared->second);
+    const std::string Type = Declared == FDeclaredTypes.end() || PGType(Declared->second).empty()
+                                 ? ""
+                                 : CollectionArrayType(Declared->second);
     const std::string Base =
         Declared == FDeclaredTypes.end() ? "" : Declared->second.substr(Declared->second.rfind('.') + 1);
     if (Close != std::string::npos && FIndexByTypes.count(Base))
       MarkNotTranslated("element " + Target.substr(0, Close + 1) + " of an index-by table", FCurrentLine);
-    if (Close != std::string::npos && Type.size() > 2 && Type.compare(Type.size() - 2, 2, "[]") == 0) {
+    if (Close != std::string::npos && !Type.empty()) {
       // An element beyond the count raises SUBSCRIPT_BEYOND_COUNT, where an array would grow.
       const std::string Var = Trim(Target.substr(0, Open));
+      // An element of an object type may be null as a whole, and Oracle refuses to set a member of it
+      // (ACCESS_INTO_NULL) where PostgreSQL would make the row; a record element is never null so.
+      if (Trim(Target.substr(Close + 1)).rfind('.', 0) == 0 && !OfRecords(Declared->second))
+        MarkNotTranslated("member of an element of an object type assigned: " + Trim(Left.Ora), FCurrentLine);
       if (const std::string Index = TargetSubscript(Target.substr(Open + 1, Close - Open - 1)); !Index.empty()) {
         Target = Var + "[" + CollectionIndex(Var, Index, true) + "]" + Target.substr(Close + 1);
         if (const std::string Gone = GapsOf(Var); !Gone.empty())

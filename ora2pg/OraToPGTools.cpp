@@ -1163,7 +1163,98 @@ std::string WhenOutputOn(const std::string& Statements) {
 
 }  // namespace
 
+namespace {
+
+// An application context lives in the session, as Oracle's does: one setting per namespace holding its attributes
+// as an object, named after the namespace's letters (upper case, as Oracle reads names of namespaces and
+// attributes) in hexadecimal, so that any spelling makes a name the server takes. Oracle's own namespaces are no
+// application's.
+const char* const kContextHelpers[] = {
+    "CREATE OR REPLACE FUNCTION kvz_context_setting(ns text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN "
+    "IF upper(ns) IN ('USERENV', 'SYS_SESSION_ROLES') THEN RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = "
+    "'ORA-01031: insufficient privileges'; END IF; RETURN 'kvz_context.n' || encode(convert_to(upper(ns), 'UTF8'), "
+    "'hex'); END $kvz$;",
+    "CREATE OR REPLACE FUNCTION kvz_set_context(ns text, attr text, val text) RETURNS void LANGUAGE plpgsql AS $kvz$ "
+    "DECLARE s text := kvz_context_setting(ns); BEGIN PERFORM set_config(s, (coalesce(NULLIF(current_setting(s, "
+    "true), '')::jsonb, '{}') || jsonb_build_object(upper(attr), val))::text, false); END $kvz$;",
+    "CREATE OR REPLACE FUNCTION kvz_clear_context(ns text, attr text) RETURNS void LANGUAGE plpgsql AS $kvz$ DECLARE "
+    "s text := kvz_context_setting(ns); BEGIN IF attr IS NULL THEN PERFORM set_config(s, '', false); ELSE PERFORM "
+    "set_config(s, coalesce(NULLIF(current_setting(s, true), '')::jsonb - upper(attr), '{}')::text, false); END IF; "
+    "END $kvz$;",
+    // The value, of at most the length asked (1 to 4000 bytes, else 256), whole characters.
+    "CREATE OR REPLACE FUNCTION kvz_sys_context(ns text, attr text, len numeric) RETURNS varchar LANGUAGE plpgsql "
+    "STABLE AS $kvz$ DECLARE v text := NULLIF(current_setting(kvz_context_setting(ns), true), '')::jsonb ->> "
+    "upper(attr); n integer := CASE WHEN trunc(len) BETWEEN 1 AND 4000 THEN trunc(len) ELSE 256 END; BEGIN WHILE "
+    "octet_length(v) > n LOOP v := left(v, -1); END LOOP; RETURN NULLIF(v, ''); END $kvz$;"};
+
+// The upper-case text of a literal argument; empty for any other.
+std::string LiteralWord(const XmlNode& E) {
+  const XmlNode CE = E.firstChild("constant_expr");
+  const std::string V = Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value"));
+  return E.attribute("expr_type") == "simple_constant_t" && V.size() >= 2 && V.front() == '\'' && V.back() == '\''
+             ? Upper(Trim(V.substr(1, V.size() - 2)))
+             : std::string();
+}
+
+bool OraclesNamespace(const XmlNode& E) {
+  const std::string N = LiteralWord(E);
+  return N == "USERENV" || N == "SYS_SESSION_ROLES";
+}
+
+bool NullLiteral(const XmlNode& E) {
+  const XmlNode CE = E.firstChild("constant_expr");
+  return E.attribute("expr_type") == "simple_constant_t" &&
+         Upper(Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value"))) == "NULL";
+}
+
+}  // namespace
+
+bool TOracleToPostGre::WriteContextCall(const std::string& Called, const std::string& Written, const XmlNode& Args) {
+  std::vector<XmlNode> Nodes;
+  for (XmlNode E = Args ? Args.firstChild() : kNoNode; E; E = E.nextSibling())
+    if (E.isElement()) {
+      // A named argument, or any other form, is left to the call's own marker.
+      if (E.name() != "expression") return false;
+      Nodes.push_back(E);
+    }
+  const std::string Method = Called.substr(Called.rfind('.') + 1);
+  // A user or a client named is a context accessed globally, shared by sessions: no rule writes one. Oracle's own
+  // namespaces are set by Oracle alone.
+  const bool Set = Method == "SET_CONTEXT" && Nodes.size() == 3;
+  const bool Clear = Method == "CLEAR_CONTEXT" && !Nodes.empty() && Nodes.size() <= 3 &&
+                     (Nodes.size() < 2 || NullLiteral(Nodes[1]));
+  const bool ClearAll = Method == "CLEAR_ALL_CONTEXT" && Nodes.size() == 1;
+  if ((!Set && !Clear && !ClearAll) || OraclesNamespace(Nodes[0])) return false;
+  std::vector<std::string> A;
+  for (const XmlNode& E : Nodes) A.push_back(GetExpression(E, false).PG);
+  for (const char* Helper : kContextHelpers) CreateBeforeUnit(Helper);
+  const std::string Ora = Written + "(" + ExpressionList(Args).Ora + ");";
+  const std::string Space = "(" + AsTextValue(Nodes[0], A[0]) + ")::text";
+  // Only the package or routine a context names as its own sets it; an anonymous block never is one.
+  if (FCurrentFunctionName.empty() && FPackageName.empty())
+    WriteBoth(Ora, "RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-01031: insufficient privileges';");
+  else if (Set)
+    WriteBoth(Ora, "PERFORM kvz_set_context(" + Space + ", (" + AsTextValue(Nodes[1], A[1]) + ")::text, (" +
+                       AsTextValue(Nodes[2], A[2]) + ")::text);");
+  else
+    WriteBoth(Ora, "PERFORM kvz_clear_context(" + Space + ", " +
+                       (Nodes.size() == 3 ? "(" + AsTextValue(Nodes[2], A[2]) + ")::text" : std::string("NULL")) +
+                       ");");
+  // The context is the session's: an undone region must not take it back, and a routine setting it is no routine
+  // that changes nothing.
+  ++FWrites;
+  return true;
+}
+
+std::string TOracleToPostGre::ApplicationContext(const std::vector<std::string>& A, const std::vector<XmlNode>& Nodes) {
+  if (A.size() < 2 || A.size() > 3 || Nodes.size() != A.size() || OraclesNamespace(Nodes[0])) return {};
+  for (const char* Helper : kContextHelpers) CreateBeforeUnit(Helper);
+  return "kvz_sys_context((" + AsTextValue(Nodes[0], A[0]) + ")::text, (" + AsTextValue(Nodes[1], A[1]) +
+         ")::text, " + (A.size() == 3 ? "(" + A[2] + ")::numeric" : std::string("NULL")) + ")";
+}
+
 bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::string& Written, const XmlNode& Args) {
+  if (StartsWith(Called, "DBMS_SESSION.")) return WriteContextCall(Called, Written, Args);
   std::vector<XmlNode> Nodes;
   for (XmlNode E = Args ? Args.firstChild() : kNoNode; E; E = E.nextSibling())
     if (E.isElement()) {

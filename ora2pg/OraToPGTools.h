@@ -115,6 +115,12 @@ public:
   // DBMS_APPLICATION_INFO's routines of a faithful form, written; false for one without (SET_SESSION_LONGOPS) or a
   // call of arguments no form takes.
   bool WriteApplicationInfoCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
+  // DBMS_SESSION's routines of an application context (SET_CONTEXT, CLEAR_CONTEXT, CLEAR_ALL_CONTEXT), written;
+  // false for a call of arguments no rule takes.
+  bool WriteContextCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
+  // SYS_CONTEXT of an application context's namespace (A: namespace, attribute, optional length), in PostgreSQL's
+  // terms; empty for Oracle's own namespaces.
+  std::string ApplicationContext(const std::vector<std::string>& A, const std::vector<pf::xml::XmlNode>& Nodes);
   void PerformRaise(const pf::xml::XmlNode& aNode);
   // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
   // PostgreSQL name, else the name.
@@ -740,6 +746,9 @@ private:
   // The name of a nested table or VARRAY variable of the routine or of the package an expression names (an array
   // here); empty for any other expression.
   std::string CollectionVariable(const pf::xml::XmlNode& Expr);
+  // The array a nested table or VARRAY type is held in: one the text declares (t[]), or a collection type of the
+  // schema, which the session's server holds as a domain over an array of its element. Empty for any other type.
+  std::string CollectionArrayType(const std::string& OraType);
   // A package variable keeps its value as text between calls, read back as its type: a collection type the package
   // declares becomes a domain over its array type, named after the package (a conversion replaces it), made before
   // the accessors. The type a package variable of OraType is kept as: that domain, or OraType itself.
@@ -890,6 +899,8 @@ private:
   // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
   enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
+  // Whether the harvest and the session's server (its tables having been read) know no column of the name at all.
+  bool NoColumnAnywhere(const std::string& Column) const;
   // The columns of a table or view the session's server holds, upper-case name -> type category (S text, N number,
   // D date, P date with fractions of a second, T interval, M several, O another); nullptr when it holds no relation
   // of the name or cannot tell.
@@ -1147,6 +1158,15 @@ private:
                          TStringResult& R);
   void DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                     const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
+  // Oracle's signed year SYYYY (a minus for a year before Christ, a blank for one after): whether a rule writes it
+  // in the format (upper case) of UName (TO_CHAR, TO_DATE, TO_TIMESTAMP, TO_TIMESTAMP_TZ).
+  static bool SignedYearWritten(const std::string& UName, const std::string& Format);
+  // TO_CHAR of the date Value by the literal format FormatArg holding a signed year a rule writes, in PostgreSQL's
+  // terms; empty for any other format.
+  std::string SignedYearChar(const std::string& Value, const pf::xml::XmlNode& FormatArg);
+  // A text read by a format starting with SYYYY: the text with its year as PostgreSQL reads a signed one (Text),
+  // and the format reading it (Format, Oracle's); False where the format holds no such year.
+  bool SignedYearRead(std::string& Text, std::string& Format);
   // TO_TIMESTAMP or TO_TIMESTAMP_TZ of Text by the format FormatArg in PostgreSQL's terms; a format without a rule
   // marked.
   void TimestampFromText(const std::string& Name, const std::string& Text, const pf::xml::XmlNode& FormatArg,

@@ -967,7 +967,7 @@ std::string causeKind(const std::string& cause) {
   std::string m = markerKind(cause);
   static const std::regex Unknown(R"(^(.*) of a value of unknown type: .*$)");
   static const std::regex Named(
-      R"(^(routine|variable|type|package variable|package cursor|nested routine reading|nested routine|record of|loop over the cursor|loop over the package cursor|field|element|element of the package collection|collection|subscript|name|assignment to|iterand|member of a call result|OUT argument of|OUT argument|OUT parameter|result of the type|statement|expression|clause|argument|format element|built-in|analytic|pseudo-column|second|routines named|collection of an anchored type|member of an index-by element) ("[^"]*"|\S+))");
+      R"(^(routine|variable|type|package variable|package cursor|nested routine reading|nested routine|record of|loop over the cursor|loop over the package cursor|field|element|element of the package collection|collection|subscript|name|assignment to|iterand|member of a call result|member of an element of the package collection|member of an element of|OUT argument of|OUT argument|OUT parameter|result of the type|statement|expression|clause|argument|format element|built-in|analytic|pseudo-column|second|routines named|collection of an anchored type|member of an index-by element) ("[^"]*"|\S+))");
   m = std::regex_replace(m, Unknown, "$1 of a value of unknown type, every table it reads on the server");
   m = std::regex_replace(m, Named, "$1 ...");
   static const std::regex Supplied(R"(^Oracle's package routine ([A-Z0-9_$#]+)\.\S+)");

@@ -214,3 +214,87 @@ TEST_F(CollectionsTest, ACollectionIsReadAsATable) {
        {"FROM TABLE at line 6"}},
   });
 }
+
+// A member of an element, x(i).f and x(i).f.g, read in PL/SQL and in a query of the routine, and assigned, for x a
+// parameter or a local of the schema's collection types (a domain over an array of an object type on the server,
+// as a schema's conversion creates them), of a collection type of the package, and of a block's collection of
+// records. A member of an element that may be null as a whole (an object type's), an element of an element, and a
+// member of an index-by element are marked.
+TEST_F(CollectionsTest, AMemberOfAnElementIsTheElementsMember) {
+  Execute("CREATE TYPE t_client_data AS (field_id numeric(10), field_value varchar(200));"
+          "CREATE DOMAIN t_client_data_array AS t_client_data[];"
+          "CREATE TYPE t_pair AS (a t_client_data, n numeric); CREATE DOMAIN t_pair_array AS t_pair[];");
+  CreatePackage(
+      "PKG_ELEM",
+      "PACKAGE pkg_elem AS\n  TYPE t_local IS TABLE OF t_client_data;\n"
+      "  FUNCTION nulls_of(p_client_data IN t_client_data_array) RETURN NUMBER;\n"
+      "  FUNCTION text_of(p_client_data IN t_client_data_array) RETURN VARCHAR2;\n"
+      "  FUNCTION in_sql(p_client_data IN t_client_data_array) RETURN NUMBER;\n"
+      "  FUNCTION nested_of(p_pairs IN t_pair_array) RETURN VARCHAR2;\n"
+      "  FUNCTION copied(p_client_data IN t_client_data_array) RETURN NUMBER;\nEND pkg_elem;",
+      "PACKAGE BODY pkg_elem AS\n"
+      "  FUNCTION nulls_of(p_client_data IN t_client_data_array) RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n"
+      "    FOR i IN p_client_data.FIRST .. p_client_data.LAST LOOP\n"
+      "      IF (p_client_data(i).field_id IS NULL) THEN\n        n := n + 1;\n      END IF;\n    END LOOP;\n"
+      "    RETURN n * 10 + p_client_data.COUNT;\n  END;\n"
+      "  FUNCTION text_of(p_client_data IN t_client_data_array) RETURN VARCHAR2 IS\n    s VARCHAR2(200);\n  BEGIN\n"
+      "    FOR i IN 1 .. p_client_data.COUNT LOOP\n"
+      "      s := s || p_client_data(i).field_id || '=' || p_client_data(i).field_value || ';';\n    END LOOP;\n"
+      "    RETURN s;\n  END;\n"
+      "  FUNCTION in_sql(p_client_data IN t_client_data_array) RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+      "    SELECT p_client_data(1).field_id * 10 + COUNT(*) INTO n FROM dual\n"
+      "     WHERE p_client_data(1).field_value = 'a' AND p_client_data(2).field_id IS NULL;\n    RETURN n;\n  END;\n"
+      "  FUNCTION nested_of(p_pairs IN t_pair_array) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN p_pairs(1).a.field_value || p_pairs(p_pairs.LAST).n || p_pairs(2).a.field_id;\n  END;\n"
+      "  FUNCTION copied(p_client_data IN t_client_data_array) RETURN NUMBER IS\n"
+      "    v t_client_data_array := t_client_data_array();\n    l t_local := t_local();\n  BEGIN\n"
+      "    v.EXTEND;\n    v(1) := p_client_data(3);\n    l.EXTEND(2);\n    l(2) := v(1);\n"
+      "    RETURN v.COUNT * 1000 + l.COUNT * 100 + v(1).field_id + NVL(l(1).field_id, 5);\n  END;\nEND pkg_elem;");
+  const std::string Data = "ARRAY[ROW(1, 'a')::t_client_data, ROW(NULL, 'b')::t_client_data, "
+                           "ROW(3, NULL)::t_client_data]::t_client_data_array";
+  const std::string Pairs = "ARRAY[ROW(ROW(1, 'x')::t_client_data, 4)::t_pair, ROW(NULL, 6)::t_pair]::t_pair_array";
+  for (const auto& [Query, Oracle] : std::vector<std::pair<std::string, std::string>>{
+           {"SELECT trim_scale(kvz_result)::text FROM PKG_ELEM_nulls_of(NULL, " + Data + ")", "13"},
+           {"SELECT kvz_result FROM PKG_ELEM_text_of(NULL, " + Data + ")", "1=a;=b;3=;"},
+           {"SELECT trim_scale(kvz_result)::text FROM PKG_ELEM_in_sql(NULL, " + Data + ")", "11"},
+           {"SELECT kvz_result FROM PKG_ELEM_nested_of(NULL, " + Pairs + ")", "x6"},
+           {"SELECT trim_scale(kvz_result)::text FROM PKG_ELEM_copied(NULL, " + Data + ")", "1208"}}) {
+    SCOPED_TRACE(Query);
+    EXPECT_EQ(Scalar(Query), Oracle);
+  }
+  ExpectOraclesResults({
+      {"members of records assigned and read, a record's record among them",
+       "DECLARE\n  TYPE t_in IS RECORD (x NUMBER);\n  TYPE t_r IS RECORD (a NUMBER, b VARCHAR2(10), c t_in);\n"
+       "  TYPE t_rs IS TABLE OF t_r;\n  v t_rs := t_rs();\nBEGIN\n  v.EXTEND(2);\n  v(2).a := 5;\n  v(2).b := 'x';\n"
+       "  v(1).a := v(2).a + 1;\n  v(1).c.x := v(1).a * 2;\n"
+       "  INSERT INTO res (s, n) SELECT v(1).a || v(2).b || v(1).c.x, v.COUNT FROM dual WHERE v(2).a = 5;\nEND;",
+       kRes, "6x12:2"},
+  });
+  ExpectMarked({
+      {"a member of an object element assigned",
+       "DECLARE\n  v t_client_data_array := t_client_data_array();\nBEGIN\n  v.EXTEND;\n  v(1).field_id := 1;\nEND;",
+       {"member of an element of an object type assigned: v(1).field_id at line 5"}},
+      {"a member of an index-by element",
+       "DECLARE\n  TYPE t_m IS TABLE OF t_client_data INDEX BY PLS_INTEGER;\n  m t_m;\n  n NUMBER;\nBEGIN\n"
+       "  n := m(1).field_id;\nEND;",
+       {"member of an index-by element .field_id at line 6"}},
+      {"a member of an element of an element",
+       "DECLARE\n  TYPE t_nest IS TABLE OF t_client_data_array;\n  v t_nest := t_nest();\n  n NUMBER;\nBEGIN\n"
+       "  n := v(1)(2).field_id;\nEND;",
+       {"element of an element of v at line 6"}},
+      {"a member of an element of a variable of a type nothing declares",
+       "DECLARE\n  v t_unknown_array;\n  n NUMBER;\nBEGIN\n  n := v(1).field_id;\nEND;",
+       {"type t_unknown_array that neither the text nor the server declares at line 2",
+        "type T_UNKNOWN_ARRAY that neither the text nor the server declares at line 5",
+        "member of an element of v, of T_UNKNOWN_ARRAY, no nested table or VARRAY the text or the server declares "
+        "at line 5"}},
+  });
+  // A package variable of the schema's collection type keeps its value as text between calls: an element read
+  // there is marked.
+  CreatePartlyTranslatedPackage(
+      "PKG_ELEM_G",
+      "PACKAGE pkg_elem_g AS\n  g_data t_client_data_array;\n  FUNCTION first_id RETURN NUMBER;\nEND pkg_elem_g;",
+      "PACKAGE BODY pkg_elem_g AS\n  FUNCTION first_id RETURN NUMBER IS\n  BEGIN\n"
+      "    RETURN g_data(1).field_id;\n  END;\nEND pkg_elem_g;",
+      {{"PKG_ELEM_G_first_id", {"member of an element of the package collection g_data at line 4"}}});
+}

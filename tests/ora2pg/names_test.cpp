@@ -401,3 +401,53 @@ TEST_F(NamesTest, QuotedNamesNameWhatOracleNames) {
        kN, "100"},
   });
 }
+
+// A statement reading a table named with a schema the server does not hold (its columns unknown): a name the routine
+// declares might be one of its columns. The server's tables tell the kinds of such a table's columns by their names,
+// and alike whether any table holds a column of the variable's name: none holding one, or all holding one of the
+// variable's kind, the variable's kind is known and nothing is marked. A marker names the value whose kind is
+// unknown: the variable where some table holds a column of its name of another kind, else the column.
+TEST_F(NamesTest, AVariableBesideATableTheServerDoesNotHoldHasItsKind) {
+  c_.executeDirect("CREATE TABLE user_risk (user_id numeric, risk_tier varchar(10))");
+  c_.executeDirect("CREATE TABLE flags (v_flag varchar(5), v_count numeric)");
+  const auto Block = [](const std::string& Declare, const std::string& Where) {
+    return "DECLARE\n  " + Declare + ";\n  n NUMBER;\nBEGIN\n  SELECT count(*) INTO n FROM sec_owner.user_risk WHERE " +
+           Where + ";\n  INSERT INTO res (s, n) VALUES ('rows', n);\nEND;";
+  };
+  struct Row {
+    const char* Name;
+    std::string Oracle;
+    std::string Rows;
+  };
+  const std::vector<Row> Complete{
+      {"a number compared with a column every table of the server holds as a number",
+       Block("v_user_id NUMBER := 2", "user_id = v_user_id"), "2"},
+      {"a text compared with a column every table holds as a text", Block("p_tier VARCHAR2(10) := 'LOW'", "risk_tier = p_tier"),
+       "1"},
+      {"a variable named like columns all of its kind", Block("v_count NUMBER := 1", "user_id = v_count"), "1"},
+  };
+  std::vector<std::string> Written;
+  for (const Row& R : Complete) {
+    SCOPED_TRACE(R.Name);
+    Written.push_back(g_TranslateOraSqlToPG(R.Oracle));
+    ASSERT_NE(Written.back(), R.Oracle) << "the translator gave the text back: " << LastTranslationFailure();
+  }
+  // The table exists when the blocks run, in the schema they name.
+  c_.executeDirect("CREATE SCHEMA sec_owner");
+  c_.executeDirect("CREATE TABLE sec_owner.user_risk (user_id numeric, risk_tier varchar(10))");
+  c_.executeDirect("INSERT INTO sec_owner.user_risk VALUES (1, 'LOW'), (2, 'HIGH'), (2, 'MID')");
+  for (std::size_t I = 0; I < Complete.size(); ++I) {
+    SCOPED_TRACE(Complete[I].Name);
+    c_.executeDirect("DELETE FROM res");
+    Execute(Written[I]);
+    EXPECT_EQ(Scalar("SELECT s || ':' || trim_scale(n) FROM res"), "rows:" + Complete[I].Rows) << Written[I];
+  }
+  c_.executeDirect("DROP SCHEMA sec_owner CASCADE");
+  ExpectMarked({
+      {"a variable named like a column of another kind",
+       Block("v_flag NUMBER := 1", "user_id = v_flag"),
+       {"comparison with a number of a value of unknown type: v_flag at line 5"}},
+      {"a column no table of the server holds", Block("v_user_id NUMBER := 2", "score = v_user_id"),
+       {"comparison with a number of a value of unknown type: score at line 5"}},
+  });
+}

@@ -629,7 +629,16 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
        {"SELECT SYS_CONTEXT('USERENV', 'SESSION_USER') || '@' || SYS_CONTEXT('USERENV', 'DB_NAME') || '/' || "
         "SYS_CONTEXT('USERENV', 'CON_NAME') FROM dual",
         OracleUser + "@" + Env("PF_TEST_PG_DATABASE") + "/" + Env("PF_TEST_PG_DATABASE")}},
+      // An application context's value to the length asked: the first bytes of whole characters; a length out of
+      // 1 to 4000 is the default, 256. Set by the context's own package, read by a block (its rows in res).
+      {"SYS_CONTEXT of (text, text, number)",
+       {"BEGIN\n  app_sec.set_value(RPAD('ab', 300, 'c'));\n  INSERT INTO res (s, n) VALUES (SYS_CONTEXT('APP_SEC', "
+        "'v', 4), LENGTH(SYS_CONTEXT('app_sec', 'V', 0)));\nEND;",
+        "abcc:256"}},
   };
+  CreatePackage("APP_SEC", "PACKAGE app_sec AS\n  PROCEDURE set_value(p VARCHAR2);\nEND app_sec;",
+                "PACKAGE BODY app_sec AS\n  PROCEDURE set_value(p VARCHAR2) IS\n  BEGIN\n"
+                "    DBMS_SESSION.SET_CONTEXT('app_sec', 'v', p);\n  END;\nEND app_sec;");
   const std::string Prefix = "OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/";
   for (const TProvenBuiltIn& Row : ProvenBuiltIns()) {
     const std::string Name = Row.Name + (Row.Kinds.empty() ? "" : " of (" + Row.Kinds + ")");
@@ -640,7 +649,10 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       ADD_FAILURE() << "no case proves " << Name;
       continue;
     }
-    ExpectOraclesResults({{Name.c_str(), Case->second.first, "", Case->second.second}});
+    // A block shows its result in res.
+    const bool Block = Case->second.first.rfind("BEGIN", 0) == 0;
+    ExpectOraclesResults({{Name.c_str(), Case->second.first, Block ? "SELECT s || ':' || n FROM res" : "",
+                           Case->second.second}});
   }
   // Translated with no session, as before a log-in: the column's kind is unknown.
   const SessionConnection NoServer(nullptr);

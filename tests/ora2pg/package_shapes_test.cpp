@@ -260,6 +260,7 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
 // SYS_CONTEXT('USERENV', ...) of what PostgreSQL knows of the session: the user who logged on, named as USER names
 // it, and the database, which is its own container; the names of the namespace and the attribute in any case. Oracle
 // names a user in capitals where PostgreSQL folded the name to lower case, and keeps the letters of a quoted name.
+// (An application's namespace is read as its package set it: ProvenConstructsTest's DBMS_SESSION cases.)
 TEST_F(PackageShapesTest, SessionContextOfTheUserAndTheDatabase) {
   std::string User = Env("PF_TEST_PG_USER");
   for (char& C : User) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
@@ -285,8 +286,15 @@ TEST_F(PackageShapesTest, SessionContextOfTheUserAndTheDatabase) {
   ExpectMarked({
       {"an attribute without a rule", "SELECT SYS_CONTEXT('USERENV', 'IP_ADDRESS') FROM dual",
        {"SYS_CONTEXT('USERENV', 'IP_ADDRESS') without a proven rule at line 1"}},
-      {"a namespace of the application's", "SELECT SYS_CONTEXT('APP_CTX', 'SESSION_USER') FROM dual",
-       {"SYS_CONTEXT('APP_CTX', 'SESSION_USER') without a proven rule at line 1"}},
+      {"another namespace of Oracle's", "SELECT SYS_CONTEXT('SYS_SESSION_ROLES', 'DBA') FROM dual",
+       {"SYS_CONTEXT('SYS_SESSION_ROLES', 'DBA') without a proven rule at line 1"}},
+      {"a context set for a user and a client, shared by sessions",
+       "BEGIN\n  DBMS_SESSION.SET_CONTEXT('APP_CTX', 'a', 'b', 'SCOTT', 'c1');\nEND;",
+       {"Oracle's package routine DBMS_SESSION.SET_CONTEXT without a proven rule at line 2"}},
+      {"a context cleared for a client", "BEGIN\n  DBMS_SESSION.CLEAR_CONTEXT('APP_CTX', 'c1', 'a');\nEND;",
+       {"Oracle's package routine DBMS_SESSION.CLEAR_CONTEXT without a proven rule at line 2"}},
+      {"Oracle's own namespace set", "BEGIN\n  DBMS_SESSION.SET_CONTEXT('USERENV', 'a', 'b');\nEND;",
+       {"Oracle's package routine DBMS_SESSION.SET_CONTEXT without a proven rule at line 2"}},
       {"an attribute named by a variable",
        "DECLARE\n  a VARCHAR2(30) := 'SESSION_USER';\n  v VARCHAR2(30);\nBEGIN\n"
        "  v := SYS_CONTEXT('USERENV', a);\nEND;",
@@ -785,7 +793,7 @@ TEST_F(PackageShapesTest, ARecordIsInsertedWhole) {
       "  FUNCTION other_count RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n"
       "    FOR r IN pkg_other.c_emps(1) LOOP\n      n := n + 1;\n    END LOOP;\n    RETURN n;\n  END;\nEND;";
   CreatePartlyTranslatedPackage("PKG_ROWS", Spec, Body,
-                                {{"PKG_ROWS_nested_first", {"member of a call result (1) at line 25"}},
+                                {{"PKG_ROWS_nested_first", {"element of an element of g at line 25"}},
                                  {"PKG_ROWS_other_count",
                                   {"loop over the cursor pkg_other.c_emps of another package at line 30"}}});
   Execute("SELECT PKG_ROWS_copy_emp(2); SELECT PKG_ROWS_copy_all();");

@@ -383,7 +383,7 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
       for (const Output& O : Cases) {
         SCOPED_TRACE(O.Name);
         const std::string PG = g_TranslateOraSqlToPG(O.Oracle);
-        ASSERT_NE(PG, O.Oracle) << "the translator gave the text back";
+        ASSERT_NE(PG, O.Oracle) << "the translator gave the text back: " << LastTranslationFailure();
         Shown.clear();
         c_.executeDirect("SAVEPOINT one_case");
         Execute(PG);
@@ -392,7 +392,55 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
       }
     };
   };
+  // An application context is set by the package it names as its own (CREATE CONTEXT app_ctx USING sec_ctx_pkg).
+  CreatePackage(
+      "SEC_CTX_PKG",
+      "PACKAGE sec_ctx_pkg AS\n  PROCEDURE set_ctx(p_attr VARCHAR2, p_value VARCHAR2);\n"
+      "  PROCEDURE set_num(p_attr VARCHAR2, p_value NUMBER);\n  PROCEDURE clear_one(p_attr VARCHAR2);\n"
+      "  PROCEDURE clear_space;\n  PROCEDURE clear_all;\n  PROCEDURE set_then_fail;\nEND sec_ctx_pkg;",
+      "PACKAGE BODY sec_ctx_pkg AS\n  c_ctx CONSTANT VARCHAR2(30) := 'app_ctx';\n"
+      "  PROCEDURE set_ctx(p_attr VARCHAR2, p_value VARCHAR2) IS\n  BEGIN\n"
+      "    DBMS_SESSION.SET_CONTEXT(c_ctx, p_attr, p_value);\n  END;\n"
+      "  PROCEDURE set_num(p_attr VARCHAR2, p_value NUMBER) IS\n  BEGIN\n"
+      "    DBMS_SESSION.SET_CONTEXT('APP_CTX', p_attr, p_value);\n  END;\n"
+      "  PROCEDURE clear_one(p_attr VARCHAR2) IS\n  BEGIN\n    DBMS_SESSION.CLEAR_CONTEXT('App_Ctx', NULL, p_attr);\n"
+      "  END;\n  PROCEDURE clear_space IS\n  BEGIN\n    DBMS_SESSION.CLEAR_CONTEXT('APP_CTX');\n  END;\n"
+      "  PROCEDURE clear_all IS\n  BEGIN\n    DBMS_SESSION.CLEAR_ALL_CONTEXT('app_ctx');\n  END;\n"
+      "  PROCEDURE set_then_fail IS\n  BEGIN\n    BEGIN\n      DBMS_SESSION.SET_CONTEXT('APP_CTX', 'k', 'kept');\n"
+      "      INSERT INTO emp (id) VALUES (1);\n    EXCEPTION\n      WHEN DUP_VAL_ON_INDEX THEN\n"
+      "        DBMS_OUTPUT.PUT_LINE('taken');\n    END;\n  END;\nEND sec_ctx_pkg;");
+  const auto Context = [](const std::string& Attr) {
+    return "  DBMS_OUTPUT.PUT_LINE(NVL(SYS_CONTEXT('APP_CTX', '" + Attr + "'), 'null'));\n";
+  };
   const std::map<std::string, std::function<void()>> Cases{
+      {"DBMS_SESSION.SET_CONTEXT",
+       Shows({{"set by its package, read in any letter case; a number as Oracle's text; NULL; never set",
+               Block("", "  sec_ctx_pkg.set_ctx('Role', 'admin');\n  sec_ctx_pkg.set_num('n', 0.5);\n"
+                         "  DBMS_OUTPUT.PUT_LINE(SYS_CONTEXT('App_Ctx', 'ROLE') || SYS_CONTEXT('app_ctx', 'role'));\n" +
+                         Context("N") + Context("never") + "  sec_ctx_pkg.set_ctx('ROLE', NULL);\n" + Context("Role")),
+               {"adminadmin", ".5", "null", "null"}},
+              {"read to the length asked, 256 bytes by default",
+               Block("", "  sec_ctx_pkg.set_ctx('long', RPAD('x', 300, 'y'));\n"
+                         "  DBMS_OUTPUT.PUT_LINE(LENGTH(SYS_CONTEXT('APP_CTX', 'long')));\n"
+                         "  DBMS_OUTPUT.PUT_LINE(SYS_CONTEXT('APP_CTX', 'long', 3));\n"
+                         "  DBMS_OUTPUT.PUT_LINE(LENGTH(SYS_CONTEXT('APP_CTX', 'long', 5000)));\n"),
+               {"256", "xyy", "256"}},
+              {"kept when a handler takes a later error", Block("", "  sec_ctx_pkg.set_then_fail;\n" + Context("k")),
+               {"taken", "kept"}},
+              {"refused to an anonymous block",
+               Block("", "  DBMS_SESSION.SET_CONTEXT('APP_CTX', 'a', 'b');\nEXCEPTION\n  WHEN OTHERS THEN\n"
+                         "    DBMS_OUTPUT.PUT_LINE(SQLCODE);\n"),
+               {"-1031"}}})},
+      {"DBMS_SESSION.CLEAR_CONTEXT",
+       Shows({{"one attribute, then the namespace; another namespace kept",
+               Block("", "  sec_ctx_pkg.set_ctx('a', '1');\n  sec_ctx_pkg.set_ctx('b', '2');\n  sec_ctx_pkg.clear_one('A');\n" +
+                             Context("a") + Context("b") + "  sec_ctx_pkg.clear_space;\n" + Context("b")),
+               {"null", "2", "null"}}})},
+      {"DBMS_SESSION.CLEAR_ALL_CONTEXT",
+       Shows({{"every attribute of the namespace",
+               Block("", "  sec_ctx_pkg.set_ctx('a', '1');\n  sec_ctx_pkg.set_ctx('b', '2');\n  sec_ctx_pkg.clear_all;\n" +
+                             Context("a") + Context("b")),
+               {"null", "null"}}})},
       {"DBMS_OUTPUT.PUT_LINE",
        Shows({{"a text, NULL as an empty line, numbers as Oracle writes them",
                Block("  n NUMBER(6,2) := 12.5;\n", "  DBMS_OUTPUT.PUT_LINE('a');\n  DBMS_OUTPUT.PUT_LINE(NULL);\n"

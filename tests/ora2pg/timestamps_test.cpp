@@ -265,3 +265,68 @@ TEST_F(TimestampsTest, WhatNoRuleProvesIsMarked) {
 }
 
 }  // namespace
+
+// Oracle's signed year SYYYY: TO_CHAR writes a minus before a year before Christ and a blank before one after it;
+// TO_DATE and TO_TIMESTAMP read the sign (a blank, a plus or none for a year after Christ), and a year 0 is their
+// error. Oracle counts no year 0: its year -1 is 1 BC. A package specification's constants of each kind whose
+// initial value is a call start with Oracle's value.
+TEST_F(TimestampsTest, ASignedYearIsWrittenAndReadAsOraclesIs) {
+  const auto Text = [](const std::string& Expr) {
+    return "DECLARE\n  s VARCHAR2(60);\nBEGIN\n  s := " + Expr + ";\n  INSERT INTO res (s) VALUES (s);\nEND;";
+  };
+  const char* const Res = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a year after Christ has a blank", Text("TO_CHAR(DATE '2024-03-15', 'SYYYYMMDD')"), Res, " 20240315"},
+      {"a year of fewer digits", Text("TO_CHAR(DATE '0033-01-02', 'DD.MM.SYYYY')"), Res, "02.01. 0033"},
+      {"the first date Oracle holds, read and written",
+       Text("TO_CHAR(TO_DATE('-47120101', 'SYYYYMMDD'), 'SYYYY-MM-DD HH24:MI:SS')"), Res, "-4712-01-01 00:00:00"},
+      {"in a query",
+       "BEGIN\n  INSERT INTO res (s) SELECT TO_CHAR(DATE '2024-03-15', 'YYYY') FROM dual WHERE TO_CHAR(DATE "
+       "'2024-03-15', 'SYYYY') = ' 2024' AND TO_DATE('-00010101', 'SYYYYMMDD') < DATE '0001-01-01';\nEND;",
+       Res, "2024"},
+      {"the year before the first after Christ",
+       Text("TO_CHAR(TO_DATE('-0001-12-31', 'SYYYY-MM-DD') + 1, 'SYYYY-MM-DD')"), Res, " 0001-01-01"},
+      {"a text Oracle's TO_CHAR wrote, read back with the time of day",
+       Text("TO_CHAR(TO_DATE(TO_CHAR(DATE '2024-03-15', 'SYYYYMMDD') || '235959', 'SYYYYMMDDHH24MISS'), "
+            "'YYYY-MM-DD HH24:MI:SS')"),
+       Res, "2024-03-15 23:59:59"},
+      {"a plus sign", Text("TO_CHAR(TO_DATE('+2024-02-29', 'SYYYY-MM-DD'), 'DD.MM.YYYY')"), Res, "29.02.2024"},
+      {"a timestamp before Christ",
+       Text("TO_CHAR(TO_TIMESTAMP('-0500-06-01 10:00:00.5', 'SYYYY-MM-DD HH24:MI:SS.FF'), 'SYYYY-MM-DD HH24:MI:SS')"),
+       Res, "-0500-06-01 10:00:00"},
+      {"NULL", Text("NVL(TO_CHAR(TO_DATE(NULL, 'SYYYYMMDD'), 'SYYYY'), 'null')"), Res, "null"},
+      {"a year 0 is Oracle's error",
+       "DECLARE\n  d DATE;\nBEGIN\n  d := TO_DATE('00000101', 'SYYYYMMDD');\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES (SQLCODE);\nEND;",
+       Res, "-1841"},
+  });
+  // Signed forms no rule writes: the year in words, the century, a fill mode (which drops the blank), a signed year
+  // read after another field.
+  ExpectMarked({
+      {"the signed year in words", Text("TO_CHAR(SYSDATE, 'SYEAR')"),
+       {"format element SYEAR of TO_CHAR without a proven rule at line 4"}},
+      {"the signed century", Text("TO_CHAR(SYSDATE, 'SCC')"),
+       {"format element SCC of TO_CHAR without a proven rule at line 4"}},
+      {"a signed year in fill mode", Text("TO_CHAR(SYSDATE, 'FMSYYYY')"),
+       {"format element SYYYY of TO_CHAR without a proven rule at line 4"}},
+      {"a signed year read after the day", Text("TO_CHAR(TO_DATE('01.01.-4712', 'DD.MM.SYYYY'), 'YYYY')"),
+       {"format element SYYYY of TO_DATE without a proven rule at line 4"}},
+  });
+  CreatePackage("DATE_",
+                "PACKAGE date_ AS\n  d_MAX CONSTANT DATE := TO_DATE('99991231235959', 'YYYYMMDDHH24MISS');\n"
+                "  d_MIN CONSTANT DATE := TO_DATE('-47120101', 'SYYYYMMDD');\n"
+                "  t_MIN CONSTANT TIMESTAMP := TO_TIMESTAMP('-0001-06-01 10:00:00.25', 'SYYYY-MM-DD HH24:MI:SS.FF');\n"
+                "  n_ABS CONSTANT NUMBER := ABS(-5.5);\n  s_UP CONSTANT VARCHAR2(10) := UPPER('abc');\n"
+                "  s_YEAR CONSTANT VARCHAR2(10) := TO_CHAR(TO_DATE('-47120101', 'SYYYYMMDD'), 'SYYYY');\n"
+                "  i_LEN CONSTANT PLS_INTEGER := LENGTH('abcd');\n  b_ON CONSTANT BOOLEAN := NVL(NULL, TRUE);\n"
+                "  FUNCTION end_of_day(aid_date IN DATE) RETURN DATE;\n  FUNCTION shown RETURN VARCHAR2;\nEND date_;",
+                "PACKAGE BODY date_ AS\n  FUNCTION end_of_day(aid_date IN DATE) RETURN DATE IS\n  BEGIN\n"
+                "    RETURN TO_DATE(TO_CHAR(aid_date, 'SYYYYMMDD') || '235959', 'SYYYYMMDDHH24MISS');\n  END;\n"
+                "  FUNCTION shown RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN TO_CHAR(end_of_day(d_MIN), 'SYYYY-MM-DD HH24:MI:SS') || '|' || TO_CHAR(d_MAX, 'SYYYY') "
+                "|| '|' || TO_CHAR(t_MIN, 'SYYYY-MM-DD HH24:MI:SS') || '|' || n_ABS || '|' || s_UP || '|' || s_YEAR || '|' "
+                "|| i_LEN || CASE WHEN b_ON THEN 'Y' ELSE 'N' END;\n"
+                "  END;\nEND date_;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM DATE__shown(NULL, NULL)"),
+            "-4712-01-01 23:59:59| 9999|-0001-06-01 10:00:00|5.5|ABC|-4712|4Y");
+}
