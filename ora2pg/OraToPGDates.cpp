@@ -815,6 +815,47 @@ std::string TOracleToPostGre::SignedYearChar(const std::string& Value, const Xml
   return "kvz_signed_year_char((" + Value + ")::timestamp, ARRAY[" + Parts + "])";
 }
 
+int TOracleToPostGre::FractionDigits(const XmlNode& Expr) const {
+  bool Unsure = false;
+  const std::string* Declared = VariableType(Expr, &Unsure);
+  if (!Declared || Unsure) return -1;
+  const std::string T = Upper(NoBlanks(*Declared));
+  if (T == "TIMESTAMP") return 6;
+  if (T.size() == 12 && StartsWith(T, "TIMESTAMP(") && T[10] >= '1' && T[10] <= '6' && T[11] == ')') return T[10] - '0';
+  return -1;
+}
+
+namespace {
+
+// Where the format (Oracle's, upper case) has FF without its number of digits, outside text in double quotes.
+std::vector<std::size_t> BareFractions(const std::string& Format) {
+  std::vector<std::size_t> At;
+  for (std::size_t I = 0; I + 1 < Format.size(); ++I) {
+    if (Format[I] == '"') {
+      const std::size_t Close = Format.find('"', I + 1);
+      if (Close == std::string::npos) break;
+      I = Close;
+      continue;
+    }
+    if (Format.compare(I, 2, "FF") != 0) continue;
+    if (I + 2 >= Format.size() || Format[I + 2] < '1' || Format[I + 2] > '9') At.push_back(I);
+    ++I;
+  }
+  return At;
+}
+
+}  // namespace
+
+std::string TOracleToPostGre::FractionDigitsChar(const std::string& Value, const XmlNode& ValueArg,
+                                                 const XmlNode& FormatArg) const {
+  std::string Format = LiteralText(FormatArg);
+  const std::vector<std::size_t> At = BareFractions(Upper(Format));
+  const int Digits = FractionDigits(ValueArg);
+  if (At.empty() || Digits < 1) return {};
+  for (auto I = At.rbegin(); I != At.rend(); ++I) Format.insert(*I + 2, std::to_string(Digits));
+  return "TO_CHAR(" + Value + ", " + SqlLiteral(Format) + ")";
+}
+
 bool TOracleToPostGre::SignedYearRead(std::string& Text, std::string& Format) {
   if (!SignedYearWritten("TO_DATE", Upper(Format))) return false;
   CreateBeforeUnit(kSignedYearText);

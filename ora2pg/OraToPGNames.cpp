@@ -66,6 +66,17 @@ const std::vector<std::string>& TimestampFormatElements() {
   return E;
 }
 
+// A date's elements and a second's fraction, its digits given or not, which TO_CHAR writes of a timestamp.
+const std::vector<std::string>& FractionFormatElements() {
+  static const std::vector<std::string> E = [] {
+    std::vector<std::string> All{"FF1", "FF2", "FF3", "FF4", "FF5", "FF6"};
+    All.insert(All.end(), DateFormatElements().begin(), DateFormatElements().end());
+    All.push_back("FF");
+    return All;
+  }();
+  return E;
+}
+
 // The first element of the format (upper case) at I that is not among Elements, empty when there is none.
 std::string UnprovenElement(const std::string& Format, const std::vector<std::string>& Elements) {
   for (std::size_t I = 0; I < Format.size();) {
@@ -314,8 +325,13 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
     return;
   }
   // A year of four digits read as RRRR is read as YYYY.
+  // A timestamp whose declaration tells its fraction's digits is written with FF and FF1 to FF6 as well, but for a
+  // signed year, whose rule writes no fraction.
+  const bool Fractions = UName == "TO_CHAR" && !SignedYearWritten(UName, Upper(Format)) && FractionDigits(ArgNodes[0]) > 0;
   const std::string InDate = UnprovenElement(UName == "TO_CHAR" ? F : ReplaceAllCI(F, "RRRR", "YYYY"),
-                                             Stamp ? TimestampFormatElements() : DateFormatElements());
+                                             Stamp       ? TimestampFormatElements()
+                                             : Fractions ? FractionFormatElements()
+                                                         : DateFormatElements());
   // A value only the server knows is read by the format it fits.
   std::string Unproven = Of == ValueKind::Number ? InNumber
                          : Of == ValueKind::Date ? InDate

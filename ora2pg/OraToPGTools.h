@@ -1164,6 +1164,13 @@ private:
   // TO_CHAR of the date Value by the literal format FormatArg holding a signed year a rule writes, in PostgreSQL's
   // terms; empty for any other format.
   std::string SignedYearChar(const std::string& Value, const pf::xml::XmlNode& FormatArg);
+  // The digits of a second's fraction a value keeps where its declaration tells them (a variable of a TIMESTAMP
+  // type without a zone: 6, or the precision written, 1 to 6); -1 where nothing tells.
+  int FractionDigits(const pf::xml::XmlNode& Expr) const;
+  // TO_CHAR of the timestamp Value by the literal format FormatArg holding FF: Oracle's FF gives the value's own
+  // digits, PostgreSQL's needs their number; empty for a format without FF.
+  std::string FractionDigitsChar(const std::string& Value, const pf::xml::XmlNode& ValueArg,
+                                 const pf::xml::XmlNode& FormatArg) const;
   // A text read by a format starting with SYYYY: the text with its year as PostgreSQL reads a signed one (Text),
   // and the format reading it (Format, Oracle's); False where the format holds no such year.
   bool SignedYearRead(std::string& Text, std::string& Format);

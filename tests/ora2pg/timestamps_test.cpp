@@ -330,3 +330,27 @@ TEST_F(TimestampsTest, ASignedYearIsWrittenAndReadAsOraclesIs) {
   EXPECT_EQ(Scalar("SELECT kvz_result FROM DATE__shown(NULL, NULL)"),
             "-4712-01-01 23:59:59| 9999|-0001-06-01 10:00:00|5.5|ABC|-4712|4Y");
 }
+
+// Oracle's FF writes as many digits of a second's fraction as the value's type keeps: a TIMESTAMP six, a
+// TIMESTAMP(p) p; FF1 to FF6 cut the fraction to their digits. A value whose type nothing tells (a DATE has no
+// fraction: Oracle refuses FF for it) is marked.
+TEST_F(TimestampsTest, AFractionOfASecondHasTheDigitsOfItsType) {
+  const auto Text = [](const std::string& Type, const std::string& Format) {
+    return "DECLARE\n  t " + Type + " := TIMESTAMP '2024-03-15 10:11:12.345678';\nBEGIN\n  INSERT INTO res (s) VALUES "
+           "(TO_CHAR(t, '" + Format + "'));\nEND;";
+  };
+  const char* const Res = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a TIMESTAMP's six digits", Text("TIMESTAMP", "dd.mm.yyyy hh24:mi:ss.ff"), Res, "15.03.2024 10:11:12.345678"},
+      {"a TIMESTAMP(3) keeps three, rounded", Text("TIMESTAMP(3)", "ss.FF"), Res, "12.346"},
+      {"FF3 cuts", Text("TIMESTAMP", "ss.ff3"), Res, "12.345"},
+      {"FF1 of a TIMESTAMP(2)", Text("TIMESTAMP(2)", "ss.ff1"), Res, "12.3"},
+      {"twice, beside quoted text", Text("TIMESTAMP(4)", "\"ff \"ff|ff"), Res, "ff 3457|3457"},
+  });
+  ExpectMarked({
+      {"a DATE", "DECLARE\n  d DATE := SYSDATE;\nBEGIN\n  INSERT INTO res (s) VALUES (TO_CHAR(d, 'ss.ff'));\nEND;",
+       {"format element FF of TO_CHAR without a proven rule at line 4"}},
+      {"a value of no declaration", "BEGIN\n  INSERT INTO res (s) VALUES (TO_CHAR(SYSTIMESTAMP, 'ss.ff'));\nEND;",
+       {"format element FF of TO_CHAR without a proven rule at line 2"}},
+  });
+}
