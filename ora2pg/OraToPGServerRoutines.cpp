@@ -275,6 +275,23 @@ bool BodyChangesNothing(const std::string& Source, std::set<std::string>& Called
   return true;
 }
 
+// Whether every body of the rows (language, source) is PL/pgSQL that surely changes nothing, every routine it calls
+// being one of the server's built-ins.
+bool BodiesChangeNothing(TKalvSQLConnection& C, const pf::db::ResultSet& R) {
+  std::set<std::string> Called;
+  bool All = true;
+  for (const auto& Row : R.rows)
+    All = All && Row.size() == 2 && Row[0] && Row[1] && *Row[0] == "plpgsql" && BodyChangesNothing(*Row[1], Called);
+  if (!All || Called.empty()) return All;
+  std::string List;
+  for (const std::string& Name : Called) List += (List.empty() ? "" : ", ") + SqlLiteral(Name);
+  const pf::db::ResultSet B = C.executeWithParams(
+      "SELECT count(DISTINCT proname)::text FROM pg_proc WHERE pronamespace = 'pg_catalog'::regnamespace AND "
+      "proname IN (" + List + ")",
+      pf::db::Params());
+  return !B.rows.empty() && !B.rows[0].empty() && B.rows[0][0] && *B.rows[0][0] == std::to_string(Called.size());
+}
+
 }  // namespace
 
 bool TOracleToPostGre::ServerRoutineChangesNothing(const std::string& Name) const {
@@ -289,20 +306,7 @@ bool TOracleToPostGre::ServerRoutineChangesNothing(const std::string& Name) cons
     const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
         "SELECT l.lanname::text, p.prosrc FROM pg_proc p JOIN pg_language l ON l.oid = p.prolang WHERE " + Where,
         pf::db::Params());
-    std::set<std::string> Called;
-    bool All = !R.rows.empty();
-    for (const auto& Row : R.rows)
-      All = All && Row.size() == 2 && Row[0] && Row[1] && *Row[0] == "plpgsql" && BodyChangesNothing(*Row[1], Called);
-    if (All && !Called.empty()) {
-      std::string List;
-      for (const std::string& C : Called) List += (List.empty() ? "" : ", ") + SqlLiteral(C);
-      const pf::db::ResultSet B = g_CurrentConnection->executeWithParams(
-          "SELECT count(DISTINCT proname)::text FROM pg_proc WHERE pronamespace = 'pg_catalog'::regnamespace AND "
-          "proname IN (" + List + ")",
-          pf::db::Params());
-      All = !B.rows.empty() && !B.rows[0].empty() && B.rows[0][0] && *B.rows[0][0] == std::to_string(Called.size());
-    }
-    Pure = All;
+    Pure = !R.rows.empty() && BodiesChangeNothing(*g_CurrentConnection, R);
   } catch (const std::exception&) {
     // A server that cannot answer tells of no routine.
   }
@@ -323,21 +327,7 @@ bool TOracleToPostGre::TriggerMayChangeState(const std::string& Table) const {
         "l.oid = p.prolang WHERE t.tgrelid = to_regclass(" + SqlLiteral(Trim(Table)) +
             ") AND NOT t.tgisinternal AND t.tgenabled <> 'D'",
         pf::db::Params());
-    std::set<std::string> Called;
-    bool Nothing = true;
-    for (const auto& Row : R.rows)
-      Nothing = Nothing && Row.size() == 2 && Row[0] && Row[1] && *Row[0] == "plpgsql" &&
-                BodyChangesNothing(*Row[1], Called);
-    if (Nothing && !Called.empty()) {
-      std::string List;
-      for (const std::string& C : Called) List += (List.empty() ? "" : ", ") + SqlLiteral(C);
-      const pf::db::ResultSet B = g_CurrentConnection->executeWithParams(
-          "SELECT count(DISTINCT proname)::text FROM pg_proc WHERE pronamespace = 'pg_catalog'::regnamespace AND "
-          "proname IN (" + List + ")",
-          pf::db::Params());
-      Nothing = !B.rows.empty() && !B.rows[0].empty() && B.rows[0][0] && *B.rows[0][0] == std::to_string(Called.size());
-    }
-    May = !Nothing;
+    May = !BodiesChangeNothing(*g_CurrentConnection, R);
   } catch (const std::exception&) {
     // A server that cannot answer tells of no trigger.
   }

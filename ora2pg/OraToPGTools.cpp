@@ -1207,16 +1207,22 @@ bool NullLiteral(const XmlNode& E) {
          Upper(Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value"))) == "NULL";
 }
 
+// The arguments of a call, given by place; false where one is named or of another form, which the call's own
+// marker then takes.
+bool PositionalArguments(const XmlNode& Args, std::vector<XmlNode>& Nodes) {
+  for (XmlNode E = Args ? Args.firstChild() : kNoNode; E; E = E.nextSibling())
+    if (E.isElement()) {
+      if (E.name() != "expression") return false;
+      Nodes.push_back(E);
+    }
+  return true;
+}
+
 }  // namespace
 
 bool TOracleToPostGre::WriteContextCall(const std::string& Called, const std::string& Written, const XmlNode& Args) {
   std::vector<XmlNode> Nodes;
-  for (XmlNode E = Args ? Args.firstChild() : kNoNode; E; E = E.nextSibling())
-    if (E.isElement()) {
-      // A named argument, or any other form, is left to the call's own marker.
-      if (E.name() != "expression") return false;
-      Nodes.push_back(E);
-    }
+  if (!PositionalArguments(Args, Nodes)) return false;
   const std::string Method = Called.substr(Called.rfind('.') + 1);
   // A user or a client named is a context accessed globally, shared by sessions: no rule writes one. Oracle's own
   // namespaces are set by Oracle alone.
@@ -1256,12 +1262,7 @@ std::string TOracleToPostGre::ApplicationContext(const std::vector<std::string>&
 bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::string& Written, const XmlNode& Args) {
   if (StartsWith(Called, "DBMS_SESSION.")) return WriteContextCall(Called, Written, Args);
   std::vector<XmlNode> Nodes;
-  for (XmlNode E = Args ? Args.firstChild() : kNoNode; E; E = E.nextSibling())
-    if (E.isElement()) {
-      // A named argument, or any other form, is left to the call's own marker.
-      if (E.name() != "expression") return false;
-      Nodes.push_back(E);
-    }
+  if (!PositionalArguments(Args, Nodes)) return false;
   const std::string Method = Called.substr(Called.rfind('.') + 1);
   const std::size_t Wanted = Method == "PUT_LINE" || Method == "PUT" ? 1 : 0;
   // ENABLE's buffer size is a number, or NULL for no limit: the output shown is the same.
