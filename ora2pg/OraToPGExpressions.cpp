@@ -2533,7 +2533,34 @@ const char* const kCollectionHelpers[] = {
     "CREATE OR REPLACE FUNCTION kvz_coll_trim(c anyarray, n numeric) RETURNS anyarray LANGUAGE plpgsql AS $kvz$ "
     "DECLARE k integer; BEGIN PERFORM kvz_coll(c); k := round(n); IF k < 0 OR k > coalesce(array_upper(c, 1), 0) "
     "THEN RAISE EXCEPTION USING ERRCODE = 'KV533', MESSAGE = 'ORA-06533: Subscript beyond count'; END IF; RETURN "
-    "c[1:coalesce(array_upper(c, 1), 0) - k]; END $kvz$;"};
+    "c[1:coalesce(array_upper(c, 1), 0) - k]; END $kvz$;",
+    // The checks of an element's index and of EXTEND taken by the collection's last index (NULL for a collection
+    // never given a value), not by the collection: a PL/pgSQL function given an array copies it, which made every
+    // element written cost the collection's length.
+    "CREATE OR REPLACE FUNCTION kvz_coll_at(u integer, i numeric, lim integer, gone integer[]) RETURNS integer "
+    "LANGUAGE plpgsql AS $kvz$ DECLARE k integer; BEGIN IF u IS NULL THEN RAISE EXCEPTION USING ERRCODE = "
+    "'KV531', MESSAGE = 'ORA-06531: Reference to uninitialized collection'; END IF; IF i IS NULL THEN RAISE "
+    "EXCEPTION USING ERRCODE = '22004', MESSAGE = 'ORA-06502: PL/SQL: numeric or value error: NULL index table key "
+    "value'; END IF; k := round(i); IF k < 1 OR k > coalesce(lim, 2147483647) THEN RAISE EXCEPTION USING ERRCODE = "
+    "'KV532', MESSAGE = 'ORA-06532: Subscript outside of limit'; END IF; IF k > u THEN RAISE EXCEPTION USING "
+    "ERRCODE = 'KV533', MESSAGE = 'ORA-06533: Subscript beyond count'; END IF; IF k = ANY (gone) THEN RAISE "
+    "EXCEPTION USING ERRCODE = 'P0002', MESSAGE = 'ORA-01403: no data found'; END IF; RETURN k; END $kvz$;",
+    "CREATE OR REPLACE FUNCTION kvz_coll_grows(u integer, n numeric, lim integer) RETURNS integer LANGUAGE plpgsql AS "
+    "$kvz$ DECLARE k integer; BEGIN IF u IS NULL THEN RAISE EXCEPTION USING ERRCODE = 'KV531', MESSAGE "
+    "= 'ORA-06531: Reference to uninitialized collection'; END IF; k := round(n); IF k < 0 OR u + k > coalesce(lim, "
+    "2147483647) THEN RAISE EXCEPTION USING ERRCODE = 'KV532', MESSAGE = 'ORA-06532: Subscript outside of limit'; "
+    "END IF; RETURN k; END $kvz$;"};
+
+// A collection's last index for the checks above: NULL for one never given a value, 0 for an empty one.
+std::string LastIndexOrNull(const std::string& Var) {
+  return "(CASE WHEN " + Var + " IS NOT NULL THEN coalesce(array_upper(" + Var + ", 1), 0) END)";
+}
+
+// EXTEND of n NULL elements, appended in place: the array is never handed to a function.
+std::string ExtendInPlace(const std::string& Var, const std::string& N, const std::string& Limit) {
+  return "FOR kvz_j IN 1 .. kvz_coll_grows(" + LastIndexOrNull(Var) + ", (" + N + ")::numeric, " + Limit +
+         ") LOOP " + Var + " := array_append(" + Var + ", NULL); END LOOP";
+}
 
 }  // namespace
 
@@ -2580,7 +2607,9 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
   }
   // Every method but EXISTS raises COLLECTION_IS_NULL on a collection never given a value.
   for (const char* Helper : kCollectionHelpers) CreateBeforeUnit(Helper);
-  const std::string Checked = "kvz_coll(" + Var + ")", Limit = CollectionLimit(Var);
+  // The check of a collection never given a value is called only for one: an array handed to a function is copied.
+  const std::string Checked = "(CASE WHEN " + Var + " IS NULL THEN kvz_coll(" + Var + ") ELSE " + Var + " END)",
+                    Limit = CollectionLimit(Var);
   if (const std::string Gone = GapsOf(Var); !Gone.empty()) {
     // The indexes of the elements left: those up to the last one extended, but the deleted ones.
     const std::string Left = " FROM generate_subscripts(" + Checked + ", 1) k WHERE k <> ALL (" + Gone + ")";
@@ -2593,9 +2622,9 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
     else if (M == "EXISTS" && Args.size() == 1)
       R.PG = "coalesce(" + I + " BETWEEN 1 AND array_upper(" + Var + ", 1) AND " + I + " = trunc" + I + " AND NOT " +
              I + " = ANY (" + Gone + "), false)";
-    else if (M == "EXTEND" && Args.size() <= 2)
-      R.PG = Var + " := kvz_coll_extend(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) +
-             ")::numeric, (" + (Args.size() == 2 ? CollectionIndex(Var, Args[1]) : std::string("NULL")) +
+    else if (M == "EXTEND" && Args.size() <= 1) R.PG = ExtendInPlace(Var, Args.empty() ? "1" : Args[0], Limit);
+    else if (M == "EXTEND" && Args.size() == 2)
+      R.PG = Var + " := kvz_coll_extend(" + Var + ", (" + Args[0] + ")::numeric, (" + CollectionIndex(Var, Args[1]) +
              ")::numeric, " + Limit + ")";
     // TRIM takes the deleted elements at the end with the others.
     else if (M == "TRIM" && Args.size() <= 1)
@@ -2625,9 +2654,10 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
     R.PG = "coalesce(" + I + " BETWEEN array_lower(" + Var + ", 1) AND array_upper(" + Var + ", 1) AND " + I +
            " = trunc" + I + ", false)";
   // The procedures change the variable: they stand as statements.
-  else if (M == "EXTEND" && Args.size() <= 2)
-    R.PG = Var + " := kvz_coll_extend(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) +
-           ")::numeric, (" + (Args.size() == 2 ? Args[1] : std::string("NULL")) + ")::numeric, " + Limit + ")";
+  else if (M == "EXTEND" && Args.size() <= 1) R.PG = ExtendInPlace(Var, Args.empty() ? "1" : Args[0], Limit);
+  else if (M == "EXTEND" && Args.size() == 2)
+    R.PG = Var + " := kvz_coll_extend(" + Var + ", (" + Args[0] + ")::numeric, (" + Args[1] + ")::numeric, " + Limit +
+           ")";
   else if (M == "TRIM" && Args.size() <= 1)
     R.PG = Var + " := kvz_coll_trim(" + Var + ", (" + (Args.empty() ? std::string("1") : Args[0]) + ")::numeric)";
   else if (M == "DELETE" && Args.empty()) R.PG = Var + " := (" + Checked + ")[1:0]";
@@ -2648,8 +2678,8 @@ std::string TOracleToPostGre::CollectionLimit(const std::string& Var) const {
 std::string TOracleToPostGre::CollectionIndex(const std::string& Var, const std::string& Index, bool Assigned) {
   for (const char* Helper : kCollectionHelpers) CreateBeforeUnit(Helper);
   const std::string Gone = Assigned ? std::string() : GapsOf(Var);
-  return "kvz_coll_index(" + Var + ", (" + Index + ")::numeric, " + CollectionLimit(Var) +
-         ", " + (Gone.empty() ? std::string("NULL::integer[]") : Gone) + ")";
+  return "kvz_coll_at(" + LastIndexOrNull(Var) + ", (" + Index + ")::numeric, " + CollectionLimit(Var) + ", " +
+         (Gone.empty() ? std::string("NULL::integer[]") : Gone) + ")";
 }
 
 std::string TOracleToPostGre::GapsOf(const std::string& Var) const {
