@@ -970,7 +970,7 @@ TEST(ListFormsPg, ACodedCellKeepsTheRowsOfItsCodesOnBothRoads) {
         Col->SetTranslateValue(*C.Lines != 0);
         Col->DataType = C.Kind;
         listforms_test::TypeFilter(F, C.Field, C.Cell);
-        pf::ui::test::pump(2);
+        pf::ui::test::pump();
         Rows = V->recordCount();
       });
       EXPECT_EQ(Rows, C.Rows);
@@ -1090,9 +1090,9 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
           Info->Width = 760;
           pf::db::DataSet* V = Info->GetView(1);
           listforms_test::ShowEitherList(V, [&](auto& F) {
-            pf::ui::test::pump(3);
+            pf::ui::test::pump();
             listforms_test::TypeFilter(F, "COD", "<>2");
-            pf::ui::test::pump(2);
+            pf::ui::test::pump();
             const auto Seen = [&](const char* Field) {
               std::vector<std::string> Rows;
               for (V->first(); !V->eof(); V->next()) Rows.push_back(V->fieldByName(Field).asString());
@@ -1111,7 +1111,7 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
                 const int Way = Current ? (F.Grid->Column(Column)->SortedWay() + 1) % 3 : 1;
                 const std::vector<std::string> Before = Seen(Field);
                 pf::ui::test::click(*F.Grid, Title);
-                pf::ui::test::pump(2);
+                pf::ui::test::pump();
                 EXPECT_EQ(F.Grid->Column(Column)->SortedWay(), Way);
                 EXPECT_EQ(Seen(Field), Way == 0 ? Before : ServerOrder(Field, Way == 2));
                 ++Sorted;
@@ -1119,7 +1119,7 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
               if (Db.Name == std::string("kvzsort_icu") && Detailed && !OnServer && Field == std::string("DEN"))
               {
                 V->first();
-                pf::ui::test::pump(2);
+                pf::ui::test::pump();
                 listforms_test::Render(*F.Grid, "list_sorted_by_title_click");
               }
             }
@@ -1127,19 +1127,19 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
             const pf::rtl::Point Title = F.Grid->cellRect(F.Grid->dataToRawCol(0), 0).center();
             for (int Clicks = 0; Clicks < 3 && F.Grid->Column(0)->SortedWay() != 1; ++Clicks) {
               pf::ui::test::click(*F.Grid, Title);
-              pf::ui::test::pump(2);
+              pf::ui::test::pump();
             }
             ASSERT_EQ(F.Grid->Column(0)->SortedWay(), 1);
             for (const Typed& T : TypeAhead) {
               SCOPED_TRACE(T.Keys);
               pf::ui::test::click(*F.Grid, F.Grid->cellRect(F.Grid->dataToRawCol(0), 1).center());
-              pf::ui::test::pump(2);
+              pf::ui::test::pump();
               const std::string Keys = T.Keys;
               for (std::size_t i = 0; i < Keys.size();) {
                 const std::size_t From = i;
                 pf::rtl::utf8::next(Keys, i);
                 pf::ui::test::typeText(*F.Grid, Keys.substr(From, i - From));
-                pf::ui::test::pump(1);
+                pf::ui::test::pump();
               }
               const pf::rtl::Value First = Conn->execScalar(std::string("SELECT den FROM t WHERE cod <> 2 AND upper(den) LIKE '") +
                                                             T.Begins + "%' ORDER BY den LIMIT 1");
@@ -1147,7 +1147,7 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
               // Right takes the row's next letter whole, a Romanian one as much as any
               const std::string Before = F.Grid->SearchText();
               pf::ui::test::key(*F.Grid, pf::ui::VK_RIGHT);
-              pf::ui::test::pump(1);
+              pf::ui::test::pump();
               const std::string After = F.Grid->SearchText();
               EXPECT_TRUE(pf::rtl::utf8::isValid(After)) << After;
               EXPECT_EQ(pf::rtl::utf8::length(After), pf::rtl::utf8::length(Before) + 1) << Before << " " << After;

@@ -482,7 +482,7 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
           ui::clipboard().setAsText("-");
           if (R.Grid->canFocus()) R.Grid->setFocus();
           t::key(*R.Grid, 'C', ui::ssCtrl);
-          t::pump(1);
+          t::pump();
           Seen.push_back(pf::rtl::trim(ui::clipboard().asText()));
           // A list-only combo over dates shows no line for a date.
           EXPECT_EQ(Seen, (std::vector<std::string>{Now, Now, Date ? std::string() : Now, Now}));
@@ -492,7 +492,7 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
   Coded.Show("BL", {"1==Plătit", "0==Neplătit"});
   if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
   R.Grid->invalidate();
-  t::pump(2);
+  t::pump();
   const std::unique_ptr<ui::Bitmap> Shot = t::renderToBitmap(*R.Grid);
   ASSERT_NE(Shot, nullptr);
   EXPECT_TRUE(t::savePng(*Shot, kvz::testing::testOutputDir("grid") + "/grid_coded_boolean.png"));

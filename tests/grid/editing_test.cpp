@@ -555,7 +555,7 @@ TEST(GridSorting, TitleCycle) {
   std::vector<std::string> before = shown();
   for (const auto& click : clicks) {
     ui::test::click(*f.grid, title(1));
-    ui::test::pump(2);
+    ui::test::pump();
     EXPECT_EQ(f.grid->SortedColumn(), c);
     EXPECT_EQ(c->SortedWay(), click.way);
     EXPECT_EQ(shown(), click.rows ? *click.rows : before);
@@ -563,14 +563,14 @@ TEST(GridSorting, TitleCycle) {
   }
   EXPECT_EQ(changes, 4);
   ui::test::click(*f.grid, title(2));  // not sortable: nothing
-  ui::test::pump(2);
+  ui::test::pump();
   EXPECT_EQ(changes, 4);
   EXPECT_EQ(f.grid->SortedColumn(), c);
   f.grid->SkipSortedWay = true;
   TKalvDBColumn* d = f.grid->Column(3);
   d->Sortable = true;
   ui::test::click(*f.grid, title(3));
-  ui::test::pump(2);
+  ui::test::pump();
   EXPECT_EQ(f.grid->SortedColumn(), d);
   EXPECT_EQ(d->SortedWay(), 0);
   EXPECT_EQ(c->SortedWay(), 0);

@@ -937,7 +937,7 @@ TEST(LongTexts, AMessageAndATipOfAnyLengthStayOnTheScreen) {
   bool shown = false;
   t::onNextModal([&](ui::Form& f) {
     auto& m = dynamic_cast<TMessageForm&>(f);
-    t::pump(20);
+    t::pump();
     shown = true;
     EXPECT_GE(m.top(), wa.top);
     EXPECT_GE(m.left(), wa.left);
