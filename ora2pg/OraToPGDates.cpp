@@ -380,7 +380,7 @@ std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Conne
 TOracleToPostGre::ServerKind TOracleToPostGre::ServerColumnKind(const std::string& Name, ValueKind& Kind) const {
   if (!FServerKindsRead && FColumnKinds.empty() && !inGetInfoFunctiiKVZ) {
     FServerKindsRead = true;
-    if (g_CurrentConnection && g_CurrentConnection->connected() && Upper(g_CurrentConnection->driverName()) == "PG") {
+    if (PostgresSession()) {
       try {
         FServerKinds = ReadServerKinds(*g_CurrentConnection);
       } catch (const std::exception&) {
@@ -489,7 +489,7 @@ std::string TOracleToPostGre::SubtypeDomainBase(const std::string& OraType) cons
 std::string TOracleToPostGre::ServerAnchorType(const std::string& Anchor) const {
   const std::string U = Upper(NoBlanks(Anchor));
   if (const auto Known = FServerAnchors.find(U); Known != FServerAnchors.end()) return Known->second;
-  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG")
+  if (!PostgresSession())
     return {};
   static const std::regex Column(R"(^([A-Z_][A-Z0-9_$#]*\.)?([A-Z_][A-Z0-9_$#]*)\.([A-Z_][A-Z0-9_$#]*)%TYPE$)");
   static const std::regex Row(R"(^([A-Z_][A-Z0-9_$#]*\.)?([A-Z_][A-Z0-9_$#]*)%ROWTYPE$)");
@@ -521,8 +521,7 @@ bool TOracleToPostGre::AnchorTheServerLacks(const std::string& Anchor) {
   if (U.find('.') == std::string::npos || U.find("%TYPE") == std::string::npos) return false;
   static const std::regex Column(R"(^([A-Z_][A-Z0-9_$#]*\.)?([A-Z_][A-Z0-9_$#]*)\.([A-Z_][A-Z0-9_$#]*)%TYPE$)");
   std::smatch M;
-  if (!std::regex_match(U, M, Column) || !g_CurrentConnection || !g_CurrentConnection->connected() ||
-      Upper(g_CurrentConnection->driverName()) != "PG")
+  if (!std::regex_match(U, M, Column) || !PostgresSession())
     return false;
   // A field of a record variable, the routine's or the package's, is no column.
   const std::string First = M[1].matched ? M[1].str().substr(0, M[1].length() - 1) : M[2].str();

@@ -553,8 +553,7 @@ const std::map<std::string, char>* TOracleToPostGre::ServerTableColumns(const st
   const std::string T = Upper(Trim(Table));
   if (const auto Known = FTableColumns.find(T); Known != FTableColumns.end()) return Known->second.get();
   // The harvest asks no server; a later walk over the session's connection does.
-  if (inGetInfoFunctiiKVZ || !g_CurrentConnection || !g_CurrentConnection->connected() ||
-      Upper(g_CurrentConnection->driverName()) != "PG")
+  if (inGetInfoFunctiiKVZ || !PostgresSession())
     return nullptr;
   FTableColumns[T] = nullptr;
   const auto Plain = [](const std::string& S) {

@@ -170,9 +170,7 @@ const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const st
 bool TOracleToPostGre::ServerProcedure(const std::string& Name) const { return ServerRoutine(Name).Procedure; }
 
 bool TOracleToPostGre::ServerHoldsTable(const std::string& Name) const {
-  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG" ||
-      Trim(Name).empty())
-    return false;
+  if (!PostgresSession() || Trim(Name).empty()) return false;
   // Only a name of plain parts is asked after: a failed question would end the session's transaction.
   const std::string N = Trim(Name);
   if (!std::all_of(N.begin(), N.end(), [](unsigned char C) { return std::isalnum(C) || C == '_' || C == '.'; }) ||
@@ -316,8 +314,7 @@ bool TOracleToPostGre::ServerRoutineChangesNothing(const std::string& Name) cons
 bool TOracleToPostGre::TriggerMayChangeState(const std::string& Table) const {
   const std::string U = Upper(Trim(Table));
   if (const auto It = FTriggersChanging.find(U); It != FTriggersChanging.end()) return It->second;
-  if (inGetInfoFunctiiKVZ || !g_CurrentConnection || !g_CurrentConnection->connected() ||
-      Upper(g_CurrentConnection->driverName()) != "PG")
+  if (inGetInfoFunctiiKVZ || !PostgresSession())
     return false;
   bool& May = FTriggersChanging[U];
   try {

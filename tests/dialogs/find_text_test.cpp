@@ -203,6 +203,17 @@ TEST(FindText, HistoryKeepsOneEntryPerTextNewestFirst) {
   EXPECT_EQ(TFrmFindText::Dialog()->History(), (std::vector<std::string>{"NAME", "CLUJ"}));
 }
 
+// A form at 200,300 of w by h holding one control of kind C at its top left, 20 pixels short of each edge.
+template <class C>
+C* HostedIn(std::unique_ptr<ui::Form>& form, int w, int h) {
+  form.reset(ui::Form::createNew(nullptr));
+  form->setBounds(200, 300, w, h);
+  auto* c = new C(form.get());
+  c->setParent(form.get());
+  c->setBounds(0, 0, w - 20, h - 20);
+  return c;
+}
+
 TEST(FindText, ARepeatBeforeAnyDialogDoesNothing) {
   FindFixture fx(5);
   fx.table.first();
@@ -213,11 +224,8 @@ TEST(FindText, ARepeatBeforeAnyDialogDoesNothing) {
 
 TEST(FindText, StringGridRowsAreSearchedOnTheTextColumn) {
   TFrmFindText::FreeDialog();
-  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
-  form->setBounds(200, 300, 300, 300);
-  auto* g = new ui::StringGrid(form.get());
-  g->setParent(form.get());
-  g->setBounds(0, 0, 280, 280);
+  std::unique_ptr<ui::Form> form;
+  auto* g = HostedIn<ui::StringGrid>(form, 300, 300);
   g->setColCount(2);
   g->setFixedRows(0);
   g->setRowCount(4);
@@ -234,11 +242,8 @@ TEST(FindText, StringGridRowsAreSearchedOnTheTextColumn) {
 
 TEST(FindText, ATreeMatchInACollapsedBranchExpandsIt) {
   TFrmFindText::FreeDialog();
-  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
-  form->setBounds(200, 300, 300, 300);
-  auto* t = new ui::TreeView(form.get());
-  t->setParent(form.get());
-  t->setBounds(0, 0, 280, 280);
+  std::unique_ptr<ui::Form> form;
+  auto* t = HostedIn<ui::TreeView>(form, 300, 300);
   ui::TreeNode* a = t->items().add(nullptr, "Documente");
   t->items().addChild(a, "Facturi");
   ui::TreeNode* b = t->items().add(nullptr, "Rapoarte");
@@ -253,11 +258,8 @@ TEST(FindText, ATreeMatchInACollapsedBranchExpandsIt) {
 
 TEST(FindText, RichTextSearchSelectsTheMatchAndHidesTheRepeatButtons) {
   TFrmFindText::FreeDialog();
-  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
-  form->setBounds(200, 300, 400, 300);
-  auto* m = new ui::RichEdit(form.get());
-  m->setParent(form.get());
-  m->setBounds(0, 0, 380, 280);
+  std::unique_ptr<ui::Form> form;
+  auto* m = HostedIn<ui::RichEdit>(form, 400, 300);
   m->setText("Versiunea noua aduce facturi si NOUA interfata");
   bool nextShown = true;
   ui::test::onNextModal([&](ui::Form& f) {
@@ -315,11 +317,8 @@ TEST(ListsLook, FindDialogReads) {
 
 TEST(FindText, F4AndF5InTheFrameworksTreeOpenAndRepeatTheSearch) {
   TFrmFindText::FreeDialog();
-  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
-  form->setBounds(200, 300, 300, 300);
-  auto* t = new TKalvTreeView(form.get());
-  t->setParent(form.get());
-  t->setBounds(0, 0, 280, 280);
+  std::unique_ptr<ui::Form> form;
+  auto* t = HostedIn<TKalvTreeView>(form, 300, 300);
   ui::TreeNode* a = t->items().add(nullptr, "Vanzari");
   ui::TreeNode* b = t->items().add(nullptr, "Vanzari pe luni");
   t->setSelected(t->items().add(nullptr, "Achizitii"));
@@ -402,11 +401,8 @@ TEST(FindText, F4FindsEveryWordWhateverTheCaseOfItsLetters) {
         TypeAndFindAll(c.typed, shown, seen, [&] { return fx.table.fieldByName("NAME").asString(); });
         ui::test::key(*fx.grid, ui::VK_F4);
       } else if (target == Tree) {
-        std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
-        form->setBounds(200, 300, 300, 300);
-        auto* t = new TKalvTreeView(form.get());
-        t->setParent(form.get());
-        t->setBounds(0, 0, 280, 280);
+        std::unique_ptr<ui::Form> form;
+        auto* t = HostedIn<TKalvTreeView>(form, 300, 300);
         ui::TreeNode* parent = nullptr;
         for (std::size_t i = 0; i < kWords.size(); ++i)
           if (i % 4 == 0) parent = t->items().add(nullptr, kWords[i]);
@@ -447,11 +443,8 @@ TEST(FindText, F4FindsEveryWordWhateverTheCaseOfItsLetters) {
 TEST(FindText, TheDefaultTextAndTheRichTextFoldAlike) {
   TFrmFindText::FreeDialog();
   {
-    std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
-    form->setBounds(200, 300, 300, 300);
-    auto* t = new ui::TreeView(form.get());
-    t->setParent(form.get());
-    t->setBounds(0, 0, 280, 280);
+    std::unique_ptr<ui::Form> form;
+    auto* t = HostedIn<ui::TreeView>(form, 300, 300);
     t->items().add(nullptr, "Legume");
     ui::TreeNode* lower = t->items().add(nullptr, "țelină");
     t->items().add(nullptr, "Țelină");
@@ -461,11 +454,8 @@ TEST(FindText, TheDefaultTextAndTheRichTextFoldAlike) {
     TFrmFindText::FreeDialog();
   }
   {
-    std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
-    form->setBounds(200, 300, 400, 300);
-    auto* m = new ui::RichEdit(form.get());
-    m->setParent(form.get());
-    m->setBounds(0, 0, 380, 280);
+    std::unique_ptr<ui::Form> form;
+    auto* m = HostedIn<ui::RichEdit>(form, 400, 300);
     m->setText("Straße, țelină și Țelină");
     std::vector<std::string> selected;
     for (const char* typed : {"strasse", "ȚELINĂ"}) {

@@ -989,13 +989,11 @@ TEST(ListFormsPg, ATextRangeKeepsTheServersRowsUnderARomanianCollation) {
   struct Database {
     const char* Name;
     const char* Order;  // how it is made
-  } Databases[] = {{"kvzlist_ro", "LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'"},
-                   {"kvzlist_icu", "LOCALE_PROVIDER icu ICU_LOCALE 'ro-RO' LC_COLLATE 'C' LC_CTYPE 'ro_RO.UTF-8'"}};
+  } Databases[] = {{"kvzlist_ro", kvz::testing::kRomanianLibcOrder}, {"kvzlist_icu", kvz::testing::kRomanianIcuOrder}};
   for (const Database& Db : Databases) {
     SCOPED_TRACE(Db.Name);
     auto Admin = StartOnServer(srv);
-    Admin->executeDirect(std::string("DROP DATABASE IF EXISTS ") + Db.Name + " WITH (FORCE)");
-    Admin->executeDirect(std::string("CREATE DATABASE ") + Db.Name + " TEMPLATE template0 ENCODING 'UTF8' " + Db.Order);
+    for (const std::string& Sql : kvz::testing::freshDatabaseSql(Db.Name, Db.Order)) Admin->executeDirect(Sql);
     kvz::testing::PgServer Ro = srv;
     Ro.database = Db.Name;
     {
@@ -1042,8 +1040,7 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
   struct Database {
     const char* Name;
     const char* Order;  // how it is made
-  } Databases[] = {{"kvzsort_ro", "LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'"},
-                   {"kvzsort_icu", "LOCALE_PROVIDER icu ICU_LOCALE 'ro-RO' LC_COLLATE 'C' LC_CTYPE 'ro_RO.UTF-8'"}};
+  } Databases[] = {{"kvzsort_ro", kvz::testing::kRomanianLibcOrder}, {"kvzsort_icu", kvz::testing::kRomanianIcuOrder}};
   const char* Fields[] = {"DEN", "DENC", "DENI"};
   struct Typed {
     const char* Keys;  // typed into the list's grid, whose first column is DEN
@@ -1053,8 +1050,7 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
   for (const Database& Db : Databases) {
     SCOPED_TRACE(Db.Name);
     auto Admin = StartOnServer(srv);
-    Admin->executeDirect(std::string("DROP DATABASE IF EXISTS ") + Db.Name + " WITH (FORCE)");
-    Admin->executeDirect(std::string("CREATE DATABASE ") + Db.Name + " TEMPLATE template0 ENCODING 'UTF8' " + Db.Order);
+    for (const std::string& Sql : kvz::testing::freshDatabaseSql(Db.Name, Db.Order)) Admin->executeDirect(Sql);
     kvz::testing::PgServer Ro = srv;
     Ro.database = Db.Name;
     {

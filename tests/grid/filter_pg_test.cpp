@@ -278,15 +278,14 @@ TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
     const char* name;
     const char* order;  // how it is made
   } databases[] = {
-      {"kvzfilter_ro", "LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'"},
-      {"kvzfilter_icu", "LOCALE_PROVIDER icu ICU_LOCALE 'ro-RO' LC_COLLATE 'C' LC_CTYPE 'ro_RO.UTF-8'"},
+      {"kvzfilter_ro", kvz::testing::kRomanianLibcOrder},
+      {"kvzfilter_icu", kvz::testing::kRomanianIcuOrder},
       {"kvzfilter_c", "LC_COLLATE 'C' LC_CTYPE 'ro_RO.UTF-8'"},  // both change case alike: only the order differs
   };
   constexpr std::size_t count = std::size(databases);
   auto server = ProgramConnection(srv, srv.database);
   for (const Database& d : databases) {
-    server->executeDirect(std::string("DROP DATABASE IF EXISTS ") + d.name);
-    server->executeDirect(std::string("CREATE DATABASE ") + d.name + " TEMPLATE template0 ENCODING 'UTF8' " + d.order);
+    for (const std::string& sql : kvz::testing::freshDatabaseSql(d.name, d.order)) server->executeDirect(sql);
   }
   const char* names[] = {"apă",  "Apa",   "arbore", "ăla",  "âine", "bec",   "becă", "beton", "țară",
                          "ștampilă", "zebra", "Îngheț", "inel", "șa",  "sac",   "tac",  "a b",   "a-c",

@@ -2,6 +2,7 @@
 // Connection data of the PostgreSQL server that scripts/test starts for the `pg` tests.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kvz::testing {
 
@@ -26,6 +27,17 @@ std::optional<std::string> odbcDsnFromEnv();
 inline constexpr const char* kEnsureAdminRoleSql =
     "DO $$ BEGIN CREATE ROLE kalvadmin NOLOGIN; "
     "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$";
+
+// Orders of a test database that reads text in Romanian: the C library's collation, or ICU's over C-library bytes.
+inline constexpr const char* kRomanianLibcOrder = "LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'";
+inline constexpr const char* kRomanianIcuOrder =
+    "LOCALE_PROVIDER icu ICU_LOCALE 'ro-RO' LC_COLLATE 'C' LC_CTYPE 'ro_RO.UTF-8'";
+
+// The statements that make the database Name afresh, of UTF-8 text read by Order, whoever is connected to the old one.
+inline std::vector<std::string> freshDatabaseSql(const std::string& Name, const std::string& Order) {
+    return {"DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)",
+            "CREATE DATABASE " + Name + " TEMPLATE template0 ENCODING 'UTF8' " + Order};
+}
 
 // True when running under CI, where a missing server is a failure rather than a skip.
 bool runningInCi();

@@ -880,15 +880,21 @@ class KeyProbe : public ui::CustomControl {
 public:
   explicit KeyProbe(pf::rtl::Component* o) : CustomControl(o) { setTabStop(true); }
 };
-}  // namespace
 
-TEST(ToolTip, ForwardsKeysAndClosesAfterTwoSeconds) {
-  TestDialog owner(nullptr);
+// A control taking keys on owner, shown: what a tip is shown for.
+KeyProbe* ShownProbe(TestDialog& owner) {
   auto* master = new KeyProbe(&owner);
   master->setParent(&owner);
   master->setBounds(20, 60, 200, 24);
   owner.show();
   t::pump();
+  return master;
+}
+}  // namespace
+
+TEST(ToolTip, ForwardsKeysAndClosesAfterTwoSeconds) {
+  TestDialog owner(nullptr);
+  auto* master = ShownProbe(owner);
   TToolTipFrm* tip = TToolTipFrm::Create(&owner);
   EXPECT_FALSE(tip->TitleBar()->visible());
   ASSERT_NE(tip->Panel1, nullptr);
@@ -959,11 +965,7 @@ TEST(LongTexts, AMessageAndATipOfAnyLengthStayOnTheScreen) {
   EXPECT_TRUE(shown);
 
   TestDialog owner(nullptr);
-  auto* master = new KeyProbe(&owner);
-  master->setParent(&owner);
-  master->setBounds(20, 60, 200, 24);
-  owner.show();
-  t::pump();
+  auto* master = ShownProbe(owner);
   TToolTipFrm* tip = TToolTipFrm::Create(&owner);
   std::string text;
   while (text.size() < 5000) text += "Configurare server PostgreSQL ";
