@@ -1,6 +1,6 @@
 #pragma once
-// A small modal list of lines, the stand-in for the framework's list dialog while that is not built: the
-// recorder's action list and the steps editor's template list use it when no other chooser is wired in.
+// A small modal list of lines: the recorder's action list and the steps editor's template list use it in a
+// program that does not connect the list dialogs (which set their own chooser at start-up).
 
 #include <string>
 #include <vector>

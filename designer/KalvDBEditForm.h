@@ -60,7 +60,7 @@ bool IsSafeNamePart(const std::string& S);
 std::string RecorderFolderName(const std::string& FormName, const std::string& Caption);
 
 // ---------------------------------------------------------------------------------------------------------------
-// Seams: what the edit form reaches of units built above it or not built yet. Empty hooks do nothing.
+// Seams: what the edit form reaches of units built above it. Empty hooks do nothing.
 
 struct TKalvDBEditFormHooks {
   // Theme application at first show (data-editing form flag on).

@@ -20,7 +20,7 @@ class TKalvDBEditForm;
 enum recType : int { recNone, recAction, recButton, recLookup, recGrid, recEdit, recCheckbox, recRadio, recCombobox, recTab };
 
 // ---------------------------------------------------------------------------------------------------------------
-// Seams: the list dialog, and the controls of units built above this one or not built yet.
+// Seams: the list dialog, and the controls of units built above this one.
 
 struct TKalvRecorderHooks {
   // The action list shown at the control: the chosen line, -1 when the dialog was cancelled.

@@ -427,15 +427,15 @@ TEST_F(InstallerForms, ACancelledLoginKeepsTheOptionsUnsavedAndTheMainFormIsMaxi
   g_OptObj = nullptr;  // left to the process end, as the program does
 }
 
-TEST_F(InstallerForms, TheReadmesSettingsBlockWorksAsWritten) {
-  std::ifstream in(std::string(KVZ_SOURCE_DIR) + "/README.md");
-  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t start = readme.find("```ini\n[DB]\n");
+TEST_F(InstallerForms, TheDocumentedSettingsBlockWorksAsWritten) {
+  std::ifstream in(std::string(KVZ_SOURCE_DIR) + "/docs/INSTALLER.md");
+  const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t start = doc.find("```ini\n[DB]\n");
   ASSERT_NE(start, std::string::npos);
-  const std::size_t end = readme.find("```", start + 7);
+  const std::size_t end = doc.find("```", start + 7);
   ASSERT_NE(end, std::string::npos);
   const std::string path = (Dir / "DBParams.ini").string();
-  std::ofstream(path) << readme.substr(start + 7, end - start - 7);
+  std::ofstream(path) << doc.substr(start + 7, end - start - 7);
   ASSERT_TRUE(ReadDBParams(path));
   EXPECT_EQ(g_DBParamsProblem, "");
   EXPECT_TRUE(g_PostgreSQL);
