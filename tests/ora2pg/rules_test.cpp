@@ -114,8 +114,12 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
       {"p(a IN (1, 2) AND b IS NOT NULL OR c NOT LIKE 'x%' AND d BETWEEN 1 AND 2);",
        "p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);",
        "PERFORM p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);"},
+      // The type of a CAST is PostgreSQL's; a literal keeps the text written in it.
       {"p(CAST('1' AS NUMBER(5)), 'NUMBER(5)');", "p(CAST( '1' AS NUMBER(5)), 'NUMBER(5)');",
-       "PERFORM p(CAST( '1' AS NUMERIC(5)), 'NUMERIC(5)');"},
+       "PERFORM p(CAST( '1' AS NUMERIC(5)), 'NUMBER(5)');"},
+      {"p('Missing invoice number(s): ', 'Column type varchar2 expected');",
+       "p('Missing invoice number(s): ', 'Column type varchar2 expected');",
+       "PERFORM p('Missing invoice number(s): ', 'Column type varchar2 expected');"},
       {"p(q'[it's]', INSTR(s, 'a'));", "p(q'[it's]', INSTR(s, 'a'));", "PERFORM p('it''s', strpos(s, 'a'));"},
   };
   for (const auto& c : cases) {
