@@ -51,13 +51,17 @@ TEST_F(ConstrainedStoresTest, AStoreIntoALimitedTargetChecksAsOracleChecks) {
       "  TYPE t_rec IS RECORD (code VARCHAR2(5), amt NUMBER(5,2));\n"
       "  TYPE t_codes IS TABLE OF VARCHAR2(5) INDEX BY PLS_INTEGER;\n"
       "  TYPE t_list IS TABLE OF VARCHAR2(5);\n"
+      "  TYPE t_recs IS TABLE OF t_rec;\n"
+      "  SUBTYPE t_digit IS PLS_INTEGER RANGE 0 .. 9;\n"
       "  g_code pkg_ty.t_code := 'init';\n"
       "  g_v5 VARCHAR2(5) := 'init';\n"
       "  g_amt NUMBER(5,2) := 1;\n"
       "  g_own_amt pkg_ty.t_amt := 1;\n"
       "  g_int PLS_INTEGER := 1;\n"
       "  g_small pkg_ty.t_small := 1;\n"
+      "  g_c5 CHAR(5) := 'init';\n"
       "  PROCEDURE put_out(p_in VARCHAR2, p_out OUT VARCHAR2) IS\n  BEGIN\n    p_out := p_in;\n  END;\n"
+      "  PROCEDURE grow(p IN OUT VARCHAR2) IS\n  BEGIN\n    p := p || 'XYZ';\n  END;\n"
       "  FUNCTION give(p VARCHAR2) RETURN pkg_ty.t_code IS\n  BEGIN\n    RETURN p;\n  END;\n"
       "  FUNCTION give_amt(p NUMBER) RETURN NUMBER IS\n    r NUMBER(5,2);\n  BEGIN\n    r := p;\n    RETURN r;\n"
       "  END;\n"
@@ -72,6 +76,10 @@ TEST_F(ConstrainedStoresTest, AStoreIntoALimitedTargetChecksAsOracleChecks) {
       "    l_rec t_rec;\n"
       "    l_codes t_codes;\n"
       "    l_list t_list := t_list('init');\n"
+      "    SUBTYPE t_two IS VARCHAR2(2) NOT NULL;\n"
+      "    l_two t_two := 'ab';\n"
+      "    l_digit t_digit := 1;\n"
+      "    l_recs t_recs := t_recs();\n"
       "    l_res VARCHAR2(100);\n"
       "  BEGIN\n"
       "    l_rec.code := 'init';\n    l_rec.amt := 1;\n    l_codes(1) := 'init';\n"
@@ -95,6 +103,12 @@ TEST_F(ConstrainedStoresTest, AStoreIntoALimitedTargetChecksAsOracleChecks) {
       "      ELSIF p_case = 'index-by element' THEN\n        l_codes(1) := p_s;\n"
       "      ELSIF p_case = 'nested table element' THEN\n        l_list(1) := p_s;\n"
       "      ELSIF p_case = 'constructor' THEN\n        l_list := t_list('ok', p_s);\n"
+      "      ELSIF p_case = 'own ranged subtype' THEN\n        l_digit := p_n;\n"
+      "      ELSIF p_case = 'routine subtype' THEN\n        l_two := p_s;\n"
+      "      ELSIF p_case = 'package char' THEN\n        g_c5 := p_s;\n"
+      "      ELSIF p_case = 'IN OUT argument' THEN\n        l_v5 := p_s;\n        grow(l_v5);\n"
+      "      ELSIF p_case = 'BULK COLLECT' THEN\n"
+      "        SELECT s, 1 BULK COLLECT INTO l_recs FROM src WHERE s = p_s;\n        l_rec := l_recs(1);\n"
       "      ELSIF p_case = 'OUT argument' THEN\n        put_out(p_s, l_v5);\n"
       "      ELSIF p_case = 'SELECT INTO' THEN\n        SELECT s INTO l_v5 FROM src WHERE s = p_s;\n"
       "      ELSIF p_case = 'SELECT INTO number' THEN\n        SELECT n INTO l_amt FROM src WHERE n = p_n;\n"
@@ -126,6 +140,11 @@ TEST_F(ConstrainedStoresTest, AStoreIntoALimitedTargetChecksAsOracleChecks) {
       "      WHEN p_case = 'index-by element' THEN l_codes(1)\n"
       "      WHEN p_case = 'nested table element' THEN l_list(1)\n"
       "      WHEN p_case = 'constructor' THEN l_list(1) || l_list.COUNT\n"
+      "      WHEN p_case = 'own ranged subtype' THEN TO_CHAR(l_digit)\n"
+      "      WHEN p_case = 'routine subtype' THEN l_two\n"
+      "      WHEN p_case = 'package char' THEN '[' || RTRIM(g_c5) || ']'\n"
+      "      WHEN p_case = 'IN OUT argument' THEN l_v5\n"
+      "      WHEN p_case = 'BULK COLLECT' THEN l_rec.code || l_recs.COUNT\n"
       "      WHEN p_case = 'OUT argument' THEN l_v5\n"
       "      WHEN p_case = 'SELECT INTO' THEN l_v5\n"
       "      WHEN p_case = 'SELECT INTO number' THEN TO_CHAR(l_amt)\n"
@@ -154,6 +173,16 @@ TEST_F(ConstrainedStoresTest, AStoreIntoALimitedTargetChecksAsOracleChecks) {
       {"a nested table's element, too long", Run("nested table element", "'ABCDEF'", "NULL"), "-6502 init"},
       {"a collection's constructor, too long", Run("constructor", "'ABCDEF'", "NULL"), "-6502 init1"},
       {"a collection's constructor, fits", Run("constructor", "'ABCDE'", "NULL"), "ok ok2"},
+      {"an own subtype's range, out of range", Run("own ranged subtype", "NULL", "10"), "-6502 1"},
+      {"an own subtype's range, in range", Run("own ranged subtype", "NULL", "9"), "ok 9"},
+      {"a routine's NOT NULL subtype, NULL", Run("routine subtype", "NULL", "NULL"), "-6502 ab"},
+      {"a routine's NOT NULL subtype, too long", Run("routine subtype", "'abc'", "NULL"), "-6502 ab"},
+      {"a CHAR package variable, too long", Run("package char", "'ABCDEF'", "NULL"), "-6502 [init]"},
+      {"a CHAR package variable, fits", Run("package char", "'AB'", "NULL"), "ok [AB]"},
+      {"an IN OUT argument written back, too long", Run("IN OUT argument", "'ABC'", "NULL"), "-6502 ABC"},
+      {"an IN OUT argument written back, fits", Run("IN OUT argument", "'AB'", "NULL"), "ok ABXYZ"},
+      {"BULK COLLECT into records, too long", Run("BULK COLLECT", "'ABCDEF'", "NULL"), "-6502 init0"},
+      {"BULK COLLECT into records, fits", Run("BULK COLLECT", "'ABC'", "NULL"), "ok ABC1"},
       {"an OUT argument written back, too long", Run("OUT argument", "'ABCDEF'", "NULL"), "-6502 init"},
       {"SELECT INTO, too long", Run("SELECT INTO", "'ABCDEF'", "NULL"), "-6502 init"},
       {"a function's result of a subtype, too long", Run("function result", "'ABCDEF'", "NULL"), "-6502 -6502"},
