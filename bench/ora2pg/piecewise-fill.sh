@@ -62,16 +62,11 @@ CREATE OR REPLACE PACKAGE BODY pkg_piece IS
 END pkg_piece;
 /
 PKG
-printf 'piece.pkb\tbench/piece\tpiece.pkb\t0\n' > "$work/sources.txt"
-export PGHOST="$PF_TEST_PG_HOST" PGPORT="$PF_TEST_PG_PORT" PGUSER="$PF_TEST_PG_USER" PGPASSWORD="$PF_TEST_PG_PASSWORD" \
-  PGDATABASE="$PF_TEST_PG_DATABASE"
+. "$(dirname "$0")/bench-package.sh"
 i=0
 for build in "$@"; do
   i=$((i + 1))
-  "$build/bench/ora2pg/ora2pg_body" "$work/sources.txt" "$work" --show PKG_PIECE 2>/dev/null |
-    tr -d '\r' | sed -n '/^---- PostgreSQL$/,/^---- server/p' | sed '1d;$d' > "$work/pkg$i.sql"
-  psql -q -v ON_ERROR_STOP=1 -c "DROP SCHEMA IF EXISTS kvz_piece_$i CASCADE; CREATE SCHEMA kvz_piece_$i" >/dev/null
-  PGOPTIONS="-c search_path=kvz_piece_$i" psql -q -v ON_ERROR_STOP=1 -f "$work/pkg$i.sql" >/dev/null 2>&1 ||
+  bench_package "$work" piece.pkb PKG_PIECE "$build" "kvz_piece_$i" "$work/pkg$i.sql" ||
     echo "$build: the server refused part of the translation" >&2
 done
 echo "pieces  kind     build: milliseconds of the call (in a fresh session); '-' not written, '>' past the limit"
