@@ -32,6 +32,8 @@ std::size_t ConstraintsStart(const std::string& U) {
 }  // namespace
 
 std::optional<std::string> CreateTableInPG(const std::string& Oracle) {
+  // The patterns below are matched by a recursive matcher: a text far longer than a table's definition is not one.
+  if (Oracle.size() > 8000) return std::nullopt;
   std::string Text = Oracle;
   std::replace(Text.begin(), Text.end(), '\r', ' ');
   std::replace(Text.begin(), Text.end(), '\n', ' ');
