@@ -931,8 +931,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                                         : std::string();
           !Array.empty()) {
         const std::string Type = Coll != FTypes.end() ? Coll->second : Trim(Name);
+        // Each element is stored as the element type keeps it: the array's cast would cut a text too long.
+        const auto Element = FCollectionElements.find(UName);
         std::string Items;
-        for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
+        for (const std::string& A : Args)
+          Items += (Items.empty() ? "" : ", ") + (Element == FCollectionElements.end() ? A : StoredAs(A, Element->second));
         R.PG = Items.empty() ? "'{}'::" + Type : "ARRAY[" + Items + "]::" + Type;
         return R;
       }
@@ -1170,7 +1173,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (StartsWith(Upper(Trim(Type)), "TIMESTAMP") && HoldsText(CF.firstChild("expression")))
         MarkNotTranslated("CAST of a text to " + Trim(Type), FCurrentLine);
       // PostgreSQL's cast cuts a text to the length; Oracle's raises.
-      if (StartsWith(OraTypeToPG(Type), "varchar(")) R.PG = KeptAs(E.PG, Type);
+      if (KeptAs("kvz_v", Type).find("pg_catalog.") == 0) R.PG = KeptAs(E.PG, Type);
     }
   }
   if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) WriteKeep(Keep, UName, Name, KeepArgs, R);
@@ -2019,10 +2022,10 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       R.PG = "NULL";
       return R;
     }
+    // A literal keeps the text written in it (a message, a stored value); one that dynamic SQL runs is translated
+    // as the statement it holds, where EXECUTE IMMEDIATE or OPEN FOR reads it.
     R.PG = StandardLiteral(R.PG);
     ConsultLiteral(R.Ora);
-    if (Contains(Upper(R.PG), "NUMBER(")) R.PG = ReplaceAllCI(R.PG, "NUMBER(", "NUMERIC(");
-    else if (Contains(Upper(R.PG), "VARCHAR2")) R.PG = ReplaceAllCI(R.PG, "VARCHAR2", "VARCHAR");
     return R;
   }
   if (T == "function_t") {
@@ -2967,7 +2970,7 @@ bool TOracleToPostGre::QualifiedExpression(const std::string& Type, const std::s
       } else {
         return Refuse(Kind == "iterator_choice_t" ? "with an iterator choice" : "with a positional element");
       }
-      const std::string V = KeptAs(GetExpression(Value, false).PG, T.Element);
+      const std::string V = StoredAs(GetExpression(Value, false).PG, T.Element);
       for (const XmlNode& K : Choices)
         Pairs += (Pairs.empty() ? "" : ", ") + IndexByKey(T, GetExpression(K, false).PG) + ", " + V;
     }
@@ -2998,7 +3001,7 @@ bool TOracleToPostGre::QualifiedExpression(const std::string& Type, const std::s
     if (V.empty()) return Refuse("without every field of the record");
     Row += (Row.empty() ? "" : ", ") + V;
   }
-  R.PG = "ROW(" + Row + ")::" + FTypes.at(UType);
+  R.PG = CheckedRow("ROW(" + Row + ")", FTypes.at(UType));
   return true;
 }
 

@@ -1600,7 +1600,7 @@ TOracleToPostGre::TBulkTarget TOracleToPostGre::BulkCollectTarget(const XmlNode&
                                        "full_name");
     if (const TIndexBy* T = IndexByOf(Name); T && !T->Element.empty() && !T->TextKeys) {
       ConsultClause("BULK COLLECT");
-      return {"SELECT coalesce(jsonb_object_agg(kvz_bulk.n::text, " + KeptAs("kvz_bulk.c1", T->Element) +
+      return {"SELECT coalesce(jsonb_object_agg(kvz_bulk.n::text, " + StoredAs("kvz_bulk.c1", T->Element) +
                   "), '{}'::jsonb) FROM unnest(ARRAY(",
               ")) WITH ORDINALITY kvz_bulk(c1, n) INTO " + Name};
     }
@@ -1628,8 +1628,10 @@ TOracleToPostGre::TBulkTarget TOracleToPostGre::BulkCollectTarget(const XmlNode&
     return {};
   }
   ConsultClause("BULK COLLECT");
+  // The rows are given as texts, which INTO reads as the records: each field checked as a store into it is (a
+  // cast of the row would cut a text too long), and what does not fit is PL/SQL's VALUE_ERROR, not a column's.
   if (!Records.empty())
-    return {"SELECT ARRAY(SELECT kvz_bulk::" + Records + " FROM (", ") kvz_bulk) INTO " + Names[0]};
+    return {"SELECT ARRAY(SELECT kvz_bulk::text FROM (", ") kvz_bulk) INTO " + Names[0]};
   if (Names.size() == 1) return {"SELECT ARRAY(", ") INTO " + Names[0]};
   // Several collections are filled from one reading of the rows, so that their elements stay paired.
   std::string Arrays, Labels, Filled;

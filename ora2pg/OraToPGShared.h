@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +53,28 @@ inline std::string ResultOf(const std::string& PGName) {
 }
 
 // A text as a PostgreSQL string literal.
+// The text of a declaration or a list split at its top-level commas.
+inline std::vector<std::string> SplitTopLevel(const std::string& Text) {
+  std::vector<std::string> Parts(1);
+  int Depth = 0;
+  bool Quoted = false;
+  for (char C : Text) {
+    if (C == '\'') Quoted = !Quoted;
+    if (!Quoted && C == '(') ++Depth;
+    if (!Quoted && C == ')') --Depth;
+    if (!Quoted && Depth == 0 && C == ',') {
+      Parts.emplace_back();
+      continue;
+    }
+    Parts.back() += C;
+  }
+  return Parts;
+}
+
+// CREATE TABLE of columns of Oracle's scalar types, each with at most a literal DEFAULT, NULL or NOT NULL, PRIMARY
+// KEY or UNIQUE, and table keys of columns, as PostgreSQL writes it; nothing for any other statement.
+std::optional<std::string> CreateTableInPG(const std::string& Oracle);
+
 inline std::string SqlLiteral(const std::string& S) {
   std::string R = "'";
   for (char C : S) R += C == '\'' ? std::string("''") : std::string(1, C);

@@ -1184,6 +1184,8 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
     if (OraLiteral[I] == '\'' && I + 2 < OraLiteral.size() && OraLiteral[I + 1] == '\'') ++I;
   }
   std::string PG;
+  // The agent reads DDL as its kind only: a table's columns are written here.
+  if (const std::optional<std::string> Table = CreateTableInPG(Oracle)) return SqlLiteral(*Table);
   if (!DynamicStatementInPG(Oracle, BindTypes, PG)) {
     MarkNotTranslated("EXECUTE IMMEDIATE of a text without a translation", FCurrentLine);
     return {};
@@ -2123,16 +2125,42 @@ std::string KeptAs(const std::string& Value, const std::string& OraType) {
   // A type with a precision (NUMBER(10,2), an integer, DATE) rounds what it is given; a bare one takes it whole.
   const std::string Type = OraTypeToPG(OraType);
   if (Type.find('(') == std::string::npos || Value == "NULL") return Value;
-  // A cast would cut a text too long for a varchar(n); the server's own length check raises as Oracle does.
-  if (StartsWith(Type, "varchar(")) {
-    const int Length = std::stoi(Type.substr(8));
-    const bool Fits = Value.size() >= 2 && Value.front() == '\'' && Value.back() == '\'' &&
+  // A cast would cut a text too long for a varchar(n) or a char(n); the server's own length check, the one it
+  // makes on assignment, raises as Oracle does (a char(n) is padded to its length).
+  static const std::regex Text(R"(^(varchar|n?char|character)\s*\(\s*(\d+)\s*(char|byte)?\s*\)$)", std::regex::icase);
+  if (std::smatch M; std::regex_match(Type, M, Text)) {
+    const bool Varying = Lower(M[1].str()) == "varchar";
+    const int Length = std::stoi(M[2].str());
+    const bool Fits = Varying && Value.size() >= 2 && Value.front() == '\'' && Value.back() == '\'' &&
                       Value.find('\'', 1) == Value.size() - 1 && static_cast<int>(Value.size()) - 2 <= Length;
     if (Fits) return Value;
-    return "pg_catalog.varchar((" + Value + ")::varchar, " +
-           std::to_string(Length + 4) + ", false)";
+    const std::string Base = Varying ? "varchar" : "bpchar";
+    return "pg_catalog." + Base + "((" + Value + ")::" + Base + ", " + std::to_string(Length + 4) + ", false)";
   }
   return "(" + Value + ")::" + Type;
+}
+
+std::string TOracleToPostGre::StoredAs(const std::string& Value, const std::string& OraType) {
+  // A domain of a byte length or a range checks what it is given without cutting it.
+  if (const std::string Domain = LimitedType(OraType); !Domain.empty()) return "(" + Value + ")::" + Domain;
+  const std::string U = Upper(Trim(OraType));
+  // A subtype the text declared is its type.
+  if (const auto Own = FTypes.find(U); Own != FTypes.end() && !FRecordTypesWritten.count(Upper(Own->second)) &&
+                                       Own->second.find('[') == std::string::npos)
+    return KeptAs(Value, Own->second);
+  // A subtype another package declared is a domain on the session's server: the value is kept as its type keeps
+  // it (an explicit cast to the domain would cut a text), then the domain's own checks run (a range, NOT NULL).
+  if (const std::string Base = SubtypeDomainBase(OraType); !Base.empty()) {
+    const std::string Domain = U.find('.') == std::string::npos ? Trim(OraType) : AnotherPackagesType(U);
+    if (!Domain.empty()) return "(" + KeptAs(Value, Base) + ")::" + Domain;
+  }
+  return KeptAs(Value, OraType);
+}
+
+std::string CheckedRow(const std::string& Row, const std::string& Type) {
+  // A row cast to a composite type cuts a text too long for a field; read from its text, each field is checked
+  // as a store into it is.
+  return "(" + Row + ")::text::" + Type;
 }
 
 bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type,
@@ -2274,7 +2302,9 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
     Cursors->erase(Upper(Trim(Name)));
   // A NOT NULL variable refuses NULL as Oracle's does (VALUE_ERROR there, a data exception here).
   const std::string NotNull =
-      Upper(NodeAttribute(D, "not_null")) == "TRUE" || NotNullSubtype(Type) ? " NOT NULL" : "";
+      Upper(NodeAttribute(D, "not_null")) == "TRUE" || NotNullSubtype(Type) || FNotNullSubtypes.count(Upper(Trim(Type)))
+          ? " NOT NULL"
+          : "";
   TStringResult Def;
   const int MarkersBefore = FMarkers.count();
   if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
@@ -2318,23 +2348,6 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
 
 namespace {
 
-// The text of a declaration split at its top-level commas.
-std::vector<std::string> SplitTopLevel(const std::string& Text) {
-  std::vector<std::string> Parts(1);
-  int Depth = 0;
-  bool Quoted = false;
-  for (char C : Text) {
-    if (C == '\'') Quoted = !Quoted;
-    if (!Quoted && C == '(') ++Depth;
-    if (!Quoted && C == ')') --Depth;
-    if (!Quoted && Depth == 0 && C == ',') {
-      Parts.emplace_back();
-      continue;
-    }
-    Parts.back() += C;
-  }
-  return Parts;
-}
 
 // A type written before its constraint and default: "NUMBER(5) NOT NULL := 0" gives "NUMBER(5)".
 std::string BareType(const std::string& Text) {
@@ -2871,8 +2884,11 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   if (const std::string Why = Subtype ? WhyUnwritable(BareType(Body)) : std::string(); !Why.empty()) {
     NotWritten("subtype " + Name + " of the type " + BareType(Body) + " " + Why);
   } else if (Subtype) {
-    Target = PGType(BareType(Body));
-    WriteSubtypeDomain(Name, Target);
+    Target = SubtypeType(Body);
+    const bool NotNull = Contains(UB, " NOT NULL");
+    if (NotNull) FNotNullSubtypes.insert(Upper(Name));
+    else FNotNullSubtypes.erase(Upper(Name));
+    WriteSubtypeDomain(Name, Target, NotNull);
   } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
     Target = "refcursor";
   } else if (StartsWith(UB, "VARRAY") || StartsWith(UB, "VARYING")) {
@@ -2936,7 +2952,25 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   }
 }
 
-void TOracleToPostGre::WriteSubtypeDomain(const std::string& Name, const std::string& Type) {
+std::string TOracleToPostGre::SubtypeType(const std::string& Body) {
+  const std::string Base = PGType(BareType(Body));
+  static const std::regex Range(R"(\sRANGE\s+(-?\d{1,18})\s*\.\.\s*(-?\d{1,18})\s*(NOT\s+NULL)?\s*$)", std::regex::icase);
+  std::smatch M;
+  static const std::regex Word(R"(^[A-Za-z_][A-Za-z0-9_]*$)");
+  if (!std::regex_search(Body, M, Range) || !std::regex_match(Base, Word)) return Base;
+  const auto Named = [](const std::string& N) { return N[0] == '-' ? "m" + N.substr(1) : N; };
+  const std::string Domain = Lower(Base) + "_range_" + Named(M[1].str()) + "_" + Named(M[2].str());
+  CreateBeforeUnit(
+      "CREATE OR REPLACE FUNCTION kvz_in_range(v numeric, lo numeric, hi numeric) RETURNS boolean LANGUAGE plpgsql "
+      "IMMUTABLE AS $kvz$ BEGIN IF v < lo OR v > hi THEN RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = "
+      "'ORA-06502: PL/SQL: numeric or value error'; END IF; RETURN true; END $kvz$;");
+  CreateBeforeUnit("DO $kvz$ BEGIN CREATE DOMAIN " + Domain + " AS " + Base + " CHECK (kvz_in_range(VALUE, " +
+                   M[1].str() + ", " + M[2].str() +
+                   ")); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $kvz$;");
+  return Domain;
+}
+
+void TOracleToPostGre::WriteSubtypeDomain(const std::string& Name, const std::string& Type, bool NotNull) {
   // Only a package's own subtype, declared outside its routines, is another package's to name.
   if (!inGetInfoVarGlobale || FPackageName.empty() || !FCurrentFunctionName.empty() || FBlockDepth > 0 ||
       !FRoutinePrefix.empty())
@@ -2949,15 +2983,24 @@ void TOracleToPostGre::WriteSubtypeDomain(const std::string& Name, const std::st
   static const std::regex Word(R"(^[A-Za-z_][A-Za-z0-9_$]*$)");
   if (!std::regex_match(Trim(Name), Word) || !std::regex_match(FPackageName, Word)) return;
   const std::string Bare = FPackageName + "_" + Trim(Name), New = "kvz_new_" + Bare;
-  if (!FTypesWritten.insert(Upper(Bare) + "=" + U).second) return;
+  if (!FTypesWritten.insert(Upper(Bare) + "=" + U + (NotNull ? " NOT NULL" : "")).second) return;
   // The domain is replaced only when its type changed; a routine of another package taking the old one keeps it,
   // and the server refuses the text.
+  // Its checks are compared too: a subtype given NOT NULL is another domain.
   const auto Base = [](const std::string& T) {
-    return "(SELECT format_type(typbasetype, typtypmod) FROM pg_type WHERE oid = " + T + ")";
+    return "(SELECT format_type(typbasetype, typtypmod) || coalesce((SELECT string_agg(pg_get_constraintdef(c.oid), "
+           "',' ORDER BY pg_get_constraintdef(c.oid)) FROM pg_constraint c WHERE c.contypid = " + T +
+           "), '') FROM pg_type WHERE oid = " + T + ")";
   };
+  // A subtype NOT NULL refuses NULL wherever a value of it is stored: VALUE_ERROR, as a NOT NULL variable's.
+  if (NotNull)
+    FPGOutput_Analiza.add(
+        "CREATE OR REPLACE FUNCTION kvz_given(v text) RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS $kvz$ BEGIN IF v "
+        "IS NULL THEN RAISE EXCEPTION USING ERRCODE = '22004', MESSAGE = 'ORA-06502: PL/SQL: numeric or value "
+        "error'; END IF; RETURN true; END $kvz$;");
   FPGOutput_Analiza.add(
       "DO $kvz$ DECLARE kvz_old regtype := to_regtype(quote_ident(current_schema()) || '." + Bare + "'); BEGIN "
-      "CREATE DOMAIN " + New + " AS " + Type + "; "
+      "CREATE DOMAIN " + New + " AS " + Type + (NotNull ? " CHECK (kvz_given(VALUE::text))" : "") + "; "
       "IF kvz_old IS NOT NULL THEN IF " + Base("kvz_old") + " IS NOT DISTINCT FROM " + Base("'" + New + "'::regtype") +
       " THEN DROP DOMAIN " + New + "; RETURN; END IF; DROP DOMAIN " + Bare + "; END IF; "
       "ALTER DOMAIN " + New + " RENAME TO " + Bare + "; END $kvz$;");
@@ -3035,8 +3078,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   if (Global) {
     const std::string Setting = Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "");
     // A byte length is checked by a cast to its domain, as a variable of the routine is checked by its type.
-    const std::string Bytes = LimitedType(Type);
-    const std::string Kept = Bytes.empty() ? KeptAs(Right.PG, Type) : "(" + Right.PG + ")::" + Bytes;
+    const std::string Kept = StoredAs(Right.PG, Type);
     FPGOutput.add("perform set_config('" + Setting + "'," + "(" + Kept + ")::varchar" + ",false);");
     FPGOutput.add(PackageVariableStored(Setting));
     return;
@@ -3086,7 +3128,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     }
     const std::string Var = Trim(Left.PG.substr(0, Open));
     FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByKey(T, Key) + ", " +
-                  KeptAs(Right.PG, T.Element) + ");");
+                  StoredAs(Right.PG, T.Element) + ");");
     return;
   }
   std::string Target = Left.PG;

@@ -767,7 +767,12 @@ private:
   std::string PackageVariableUnwritable(const std::string& Type);
   // A package's subtype of a scalar type is kept on the server as a domain named after the package (pkg_t), as its
   // record types are: another package naming it (pkg.t) finds it there.
-  void WriteSubtypeDomain(const std::string& Name, const std::string& Type);
+  // NotNull: the subtype refuses NULL, which the domain checks too.
+  void WriteSubtypeDomain(const std::string& Name, const std::string& Type, bool NotNull = false);
+  // The type a subtype declaration stands for: its base type, or where it declares a RANGE a domain of the base
+  // whose values are kept in that range (VALUE_ERROR past it), created before the unit.
+  std::string SubtypeType(const std::string& Body);
+  std::set<std::string> FNotNullSubtypes;  // upper-case names of the text's subtypes declared NOT NULL
   std::set<std::string> FPackageCollections;  // upper-case names of those domains
   // x [NOT] MEMBER OF a collection variable of the routine; any other collection marked.
   TStringResult MemberOf(const pf::xml::XmlNode& MemberOfExpr);
@@ -1505,6 +1510,10 @@ private:
   // A RAW(n) holds n bytes: a domain of that limit, created before the unit that uses it; empty for another type.
   std::string RawLimitedType(const std::string& OraType);
   // The domain of any of these limits for the type, or empty.
+  // A value stored into a target of the Oracle type, checked as Oracle checks a store (a text too long, a number
+  // too large raise; a number is rounded to the scale; a subtype's range and NOT NULL hold): never an explicit cast
+  // that cuts.
+  std::string StoredAs(const std::string& Value, const std::string& OraType);
   std::string LimitedType(const std::string& OraType) {
     std::string Domain = ByteLimitedType(OraType);
     if (Domain.empty()) Domain = RangeLimitedType(OraType);
@@ -1734,6 +1743,8 @@ std::string StripAssignmentQualifier(const std::string& Text, const std::string&
 std::string SettingCast(const std::string& OraType);
 // Value as a variable of the Oracle type holds it: rounded to the type's precision, a DATE to the second.
 std::string KeptAs(const std::string& Value, const std::string& OraType);
+// A row given to a composite type, each field checked as a store into it is (never cut).
+std::string CheckedRow(const std::string& Row, const std::string& Type);
 // The PostgreSQL read of a package variable held in the setting "package.variable". A variable with an initial value
 // (Initial not empty) that was never set gets it from its initialiser, which evaluates it once per connection.
 std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial);

@@ -59,17 +59,13 @@ CREATE OR REPLACE PACKAGE BODY pkg_fill IS
 END pkg_fill;
 /
 PKG
-printf 'fill.pkb\tbench/fill\tfill.pkb\t0\n' > "$work/sources.txt"
-export PGHOST="$PF_TEST_PG_HOST" PGPORT="$PF_TEST_PG_PORT" PGUSER="$PF_TEST_PG_USER" PGPASSWORD="$PF_TEST_PG_PASSWORD" \
-  PGDATABASE="$PF_TEST_PG_DATABASE"
+. "$(dirname "$0")/bench-package.sh"
 i=0
 for build in "$@"; do
   i=$((i + 1))
-  "$build/bench/ora2pg/ora2pg_body" "$work/sources.txt" "$work" --show PKG_FILL 2>/dev/null |
-    sed -n '/^---- PostgreSQL$/,/^---- server/p' | sed '1d;$d' > "$work/pkg$i.sql"
+  bench_package "$work" fill.pkb PKG_FILL "$build" "kvz_fill_$i" "$work/pkg$i.sql" ||
+    { echo "$build: the server refused the translation" >&2; exit 1; }
   grep -q "FUNCTION PKG_FILL_fill_nt" "$work/pkg$i.sql" || { echo "$build: no translation" >&2; exit 1; }
-  psql -q -v ON_ERROR_STOP=1 -c "DROP SCHEMA IF EXISTS kvz_fill_$i CASCADE; CREATE SCHEMA kvz_fill_$i" >/dev/null
-  PGOPTIONS="-c search_path=kvz_fill_$i" psql -q -v ON_ERROR_STOP=1 -f "$work/pkg$i.sql" >/dev/null
 done
 echo "elements  collection  build: best milliseconds of 3 (the call alone, in a fresh session)"
 for n in 2000 4000 8000; do

@@ -114,8 +114,12 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
       {"p(a IN (1, 2) AND b IS NOT NULL OR c NOT LIKE 'x%' AND d BETWEEN 1 AND 2);",
        "p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);",
        "PERFORM p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);"},
+      // The type of a CAST is PostgreSQL's; a literal keeps the text written in it.
       {"p(CAST('1' AS NUMBER(5)), 'NUMBER(5)');", "p(CAST( '1' AS NUMBER(5)), 'NUMBER(5)');",
-       "PERFORM p(CAST( '1' AS NUMERIC(5)), 'NUMERIC(5)');"},
+       "PERFORM p(CAST( '1' AS NUMERIC(5)), 'NUMBER(5)');"},
+      {"p('Missing invoice number(s): ', 'Column type varchar2 expected');",
+       "p('Missing invoice number(s): ', 'Column type varchar2 expected');",
+       "PERFORM p('Missing invoice number(s): ', 'Column type varchar2 expected');"},
       {"p(q'[it's]', INSTR(s, 'a'));", "p(q'[it's]', INSTR(s, 'a'));", "PERFORM p('it''s', strpos(s, 'a'));"},
   };
   for (const auto& c : cases) {
@@ -1176,4 +1180,29 @@ TEST(OraToPGRulesTest, ExceptionInitGivesTheOracleErrorsSqlState) {
   EXPECT_NE(t.pg.find("WHEN SQLSTATE '55P03' OR SQLSTATE '23503' THEN"), std::string::npos) << t.pg;
   EXPECT_NE(t.ora.find("PRAGMA EXCEPTION_INIT(e_dup, -1)"), std::string::npos) << t.ora;
   EXPECT_EQ(t.pg.find("PRAGMA"), std::string::npos) << t.pg;
+}
+
+// A CREATE TABLE that dynamic SQL runs is written with PostgreSQL's types; what the rule does not read gives nothing
+// (the statement stays marked).
+TEST(OraToPGRulesTest, ADynamicCreateTableIsWrittenWithPostgresTypes) {
+  const struct {
+    const char* oracle;
+    const char* pg;  // empty: not written
+  } cases[] = {
+      {"CREATE TABLE t (n NUMBER(10,2))", "CREATE TABLE t (n numeric(10,2))"},
+      {"create table s.t ( id NUMBER NOT NULL PRIMARY KEY, name VARCHAR2(30 CHAR) DEFAULT 'x', d DATE, c CLOB )",
+       "CREATE TABLE s.t (id numeric NOT NULL PRIMARY KEY, name varchar(30) DEFAULT 'x', d timestamp(0), c text)"},
+      {"CREATE TABLE t (a INTEGER, b CHAR(2), CONSTRAINT t_pk PRIMARY KEY (a, b))",
+       "CREATE TABLE t (a numeric(38), b CHAR(2), CONSTRAINT t_pk PRIMARY KEY (a, b))"},
+      {"CREATE TABLE t (a NUMBER CHECK (a > 0))", ""},
+      {"CREATE TABLE t (a NUMBER REFERENCES p (id))", ""},
+      {"CREATE TABLE t (a NUMBER) TABLESPACE users", ""},
+      {"CREATE TABLE t (a SDO_GEOMETRY)", ""},
+      {"CREATE TABLE t AS SELECT * FROM u", ""},
+      {"CREATE INDEX i ON t (a)", ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> pg = ora2pg::CreateTableInPG(c.oracle);
+    EXPECT_EQ(pg.value_or(""), c.pg) << c.oracle;
+  }
 }
