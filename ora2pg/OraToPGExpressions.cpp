@@ -2349,7 +2349,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
   // A variable of a block around the name hides a routine of the name, as in Oracle.
   const bool Found = FindCalledRoutine(R.Ora, PGName, PGParams, Kind, Statement ? kNoNode : aNode) &&
-                     !(NameParts(R.Ora) == 1 && VariableInScope(aNode, Upper(Trim(R.Ora))));
+                     !(NameParts(R.Ora) == 1 && (ValueDeclaredNearer(Upper(Trim(R.Ora))) ||
+                                                 VariableInScope(aNode, Upper(Trim(R.Ora)))));
   MarkCallOfUncreated(R.Ora, PGName);
   std::set<std::string> Seen;
   if (Statement && !(Found && FFoundAccessor) && CallsProcedure(R.Ora, Found ? PGName : std::string(), Seen)) {

@@ -893,6 +893,7 @@ std::string TOracleToPostGre::OwnPackageVariableType(const std::string& Name) co
   // Plain or named with its package; a routine's copy of a collection is declared.
   const auto Dot = Name.find('.');
   if (Dot != std::string::npos && (Name.substr(0, Dot) != Upper(FPackageName) || NameParts(Name) != 2)) return {};
+  if (Dot == std::string::npos && DeclaredNearer(Name)) return {};
   const std::string Var = Dot == std::string::npos ? Name : Name.substr(Dot + 1);
   if (FCopiedCollections.count(Var) || !FVarGlobale->findKey({pf::rtl::Value(Var)})) return {};
   return FVarGlobale->fieldByName("TipData").asString();
@@ -925,8 +926,7 @@ bool TOracleToPostGre::NamesFunctionCalledBare(const XmlNode& Expr) {
   // tables has the name; the call gives the function's declared type.
   const TNameAt& A = NameAt(Expr);
   const std::string First = A.Name.substr(0, A.Name.find('.'));
-  if (A.Name.empty() || NameParts(A.Name) > 2 || FDeclaredTypes.count(First) || FLoopIndexes.count(First) ||
-      VariableInScope(Expr, First))
+  if (A.Name.empty() || NameParts(A.Name) > 2 || ValueDeclaredNearer(First) || VariableInScope(Expr, First))
     return false;
   if (NameParts(A.Name) == 1) {
     if (A.Of && A.Scope && ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule != ColumnRule::NoColumn) return false;

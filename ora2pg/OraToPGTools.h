@@ -955,6 +955,30 @@ private:
   pf::xml::XmlNode DeclaredCursor(const pf::xml::XmlNode& At, const std::string& Name) const;
   // Whether a frame around N is the block or loop labelled Q or the routine named Q (upper case).
   bool FramedBy(const pf::xml::XmlNode& N, const std::string& Q) const;
+  // Whether an unqualified name (upper case) stands, where the walk is, for a declaration nearer than the
+  // package's: a parameter, a local, a block's variable, a loop's index or record, a cursor's parameter while its
+  // query is written, a nested routine, an exception. Every look-up of a package's variable by a plain name asks it
+  // first; the package's name qualifying the variable reaches past it.
+  bool DeclaredNearer(const std::string& UName) const;
+  // The same of a value's declarations only (no nested routine, no exception): such a name hides a routine.
+  bool ValueDeclaredNearer(const std::string& UName) const;
+  // Names declared for a stretch of the walk only (a block's declarations, a cursor's parameters): what they hid
+  // is given back when the stretch ends.
+  class THiding {
+  public:
+    THiding(TOracleToPostGre& T, const std::vector<std::string>& UNames);
+    ~THiding();
+    THiding(const THiding&) = delete;
+    THiding& operator=(const THiding&) = delete;
+
+  private:
+    TOracleToPostGre& T_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> Types_;
+    std::vector<std::pair<std::string, bool>> Chars_;
+  };
+  // The upper-case names a block's declarations declare.
+  static std::vector<std::string> BlockDeclaredNames(const pf::xml::XmlNode& Block);
+  std::set<std::string> FLoopRecords;  // upper-case records of the loops over queries around the statement written
   // Whether N stands in a statement of List (a statement list) or in one nested in such a statement.
   bool WithinList(const pf::xml::XmlNode& N, const pf::xml::XmlNode& List) const;
   // The names and aliases of the tables each statement reads (and the tails of their qualified names), read once.
