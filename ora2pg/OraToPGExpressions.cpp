@@ -1397,6 +1397,7 @@ bool TOracleToPostGre::TextColumn(const std::string& Name) const {
 
 std::string TOracleToPostGre::ComparedAs(const XmlNode& Side, const std::string& PG, const XmlNode& Other) {
   ConsultComparedKind(Side, Other);
+  if (std::string Blanks = CharComparedWithVarying(Side, PG, Other); !Blanks.empty()) return Blanks;
   // A literal takes the other side's type on the server as Oracle converts it.
   if (!Side || !Other || NodeAttribute(Side, "expr_type") == "simple_constant_t" || !TextOperand(Side) ||
       TextOperand(Other))

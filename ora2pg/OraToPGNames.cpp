@@ -1115,3 +1115,42 @@ bool TOracleToPostGre::TableColumnHoldsText(const std::string& Table, const std:
     if (const auto It = Columns->find(C); It != Columns->end()) return It->second == 'S';
   return TextColumn(Column);
 }
+
+std::string TOracleToPostGre::CharComparedWithVarying(const XmlNode& Side, const std::string& PG,
+                                                      const XmlNode& Other) const {
+  if (!Side || !Other) return {};
+  const int Width = DeclaredCharLength(Side);
+  std::string Blanks = Width > 0 ? "rpad(" + PG + ", " + std::to_string(Width) + ")" : CharParameterWithBlanks(Side, PG);
+  if (Blanks.empty() || !VaryingText(Other)) return {};
+  return Blanks;
+}
+
+bool TOracleToPostGre::VaryingText(const XmlNode& Expr) const {
+  const std::string Type = NodeAttribute(Expr, "expr_type");
+  if (Type == "parenthesis_t") return VaryingText(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (Type == "trim_t") return true;
+  if (Type == "function_t") {
+    const std::string F = CallName(Expr);
+    return F == "TRIM" || F == "LTRIM" || F == "RTRIM" || F == "TO_CHAR";
+  }
+  if (Type == "concatenate_t") {
+    const XmlNode B = Expr.firstChild("binary_expr");
+    return VaryingText(B.firstChild("first_expr")) || VaryingText(B.firstChild("second_expr"));
+  }
+  if (Type != "simple_object_name_t") return false;
+  const std::string* Declared = VariableType(Expr);
+  if (!Declared) return false;
+  const std::string U = Upper(NoBlanks(AnchoredType(*Declared)));
+  for (const char* Varying : {"VARCHAR", "NVARCHAR", "STRING", "LONG", "CLOB", "NCLOB"})
+    if (StartsWith(U, Varying)) return true;
+  return false;
+}
+
+std::string TOracleToPostGre::PackageRecordFieldType(const std::string& Held, const std::string& UField) const {
+  // The record type the text declares whose composite type holds the variable.
+  for (const auto& [Declared, PG] : FTypes)
+    if (Upper(PG) == Upper(Trim(Held)))
+      if (const auto Fields = FRecordFieldTypes.find(Declared); Fields != FRecordFieldTypes.end())
+        if (const auto Field = Fields->second.find(UField); Field != Fields->second.end()) return Field->second;
+  return {};
+}

@@ -882,6 +882,14 @@ private:
   // Such a parameter (PG its text) with its trailing blanks, which PostgreSQL's text of it drops; empty for any
   // other expression.
   std::string CharParameterWithBlanks(const pf::xml::XmlNode& Expr, const std::string& PG) const;
+  // Oracle compares a CHAR with a VARCHAR2 without filling the shorter with blanks (a CHAR with a CHAR or a literal
+  // with them): a CHAR variable or parameter (PG its text) compared with a VARCHAR2 is its text with its blanks;
+  // empty for any other comparison.
+  std::string CharComparedWithVarying(const pf::xml::XmlNode& Side, const std::string& PG,
+                                      const pf::xml::XmlNode& Other) const;
+  // Whether an expression is a VARCHAR2 to Oracle: a variable of a varying text type, a text built by || of one,
+  // and the built-ins giving a VARCHAR2 of a CHAR.
+  bool VaryingText(const pf::xml::XmlNode& Expr) const;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
   // The kinds found while a statement is written, by node: the operands of an expression are asked of again by each
