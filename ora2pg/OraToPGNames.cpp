@@ -965,6 +965,11 @@ const std::string* TOracleToPostGre::PackageVariableTypeAt(const TNameAt& A, boo
   if (Parts == 1 || (Parts == 2 && A.Name.substr(0, Dot) == Upper(FPackageName))) {
     Type = OwnPackageVariableType(A.Name);
     if (Type.empty()) return nullptr;
+  } else if (Parts == 2 && FVarGlobale->findKey({pf::rtl::Value(A.Name.substr(0, Dot))}) &&
+             !ValueDeclaredNearer(A.Name.substr(0, Dot)) &&
+             !(Type = PackageRecordFieldType(FVarGlobale->fieldByName("TipData").asString(), A.Name.substr(Dot + 1)))
+                  .empty()) {
+    // A field of a record variable of the package of a record type it declares: the field's declared type.
   } else if (Parts == 2 && FVarGlobale->findKey({pf::rtl::Value(A.Name.substr(0, Dot))})) {
     // A field of a record variable of the package kept as a table's row: the kind the server holds its column as.
     const std::map<std::string, char>* Columns =

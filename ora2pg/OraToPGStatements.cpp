@@ -2384,7 +2384,8 @@ std::string FieldDefault(const std::string& Text) {
 
 // A literal both languages read alike: a number, a quoted text, NULL.
 bool IsLiteral(const std::string& Text) {
-  if (Upper(Text) == "NULL" || IsNumberText(Text[0] == '-' ? Text.substr(1) : Text)) return true;
+  const std::string U = Upper(Text);
+  if (U == "NULL" || U == "TRUE" || U == "FALSE" || IsNumberText(Text[0] == '-' ? Text.substr(1) : Text)) return true;
   return Text.size() >= 2 && Text.front() == '\'' && Text.back() == '\'';
 }
 
@@ -2555,6 +2556,9 @@ std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
   const auto It = FTypes.find(OwnTypeName(U));
   // A record type of the package is the composite type written for it.
   if (It != FTypes.end() && FRecordTypesWritten.count(Upper(It->second))) return It->second;
+  // A subtype of the package is the domain written for it, as another package's is.
+  if (It != FTypes.end() && OwnSubtypeDomain(Upper(FPackageName + "_" + Trim(OraType))))
+    return FPackageName + "_" + Trim(OraType);
   // An index-by table of the package is kept as the object of keys its variables are, under a domain of its own.
   const bool IndexBy = It != FTypes.end() && FIndexByTypes.count(OwnTypeName(U)) > 0;
   if (FPackageName.empty() || It == FTypes.end() ||
@@ -2706,7 +2710,7 @@ bool TOracleToPostGre::UndeclaredType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
   // A package's collection variable is kept as a domain the conversion creates before its accessors.
   if (FTypes.count(OwnTypeName(U)) || FPackageCollections.count(U) || FRecordTypesWritten.count(U) ||
-      OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
+      OwnSubtypeDomain(U) || OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
     return false;
   // A type of another schema's package (schema.package.type) has no form here that names it.
   static const std::regex OfSchemasPackage(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*){2}$)");
@@ -2958,6 +2962,11 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   } else {
     NotWritten("type declaration");
   }
+}
+
+bool TOracleToPostGre::OwnSubtypeDomain(const std::string& UDomain) const {
+  const auto It = FTypesOfAccessors.lower_bound(UDomain + "=");
+  return It != FTypesOfAccessors.end() && StartsWith(*It, UDomain + "=");
 }
 
 void TOracleToPostGre::WriteSubtypeDomain(const std::string& Name, const std::string& Type) {

@@ -436,6 +436,11 @@ private:
   std::map<std::string, std::string> FUserExceptions;  // upper-case exception name -> its SQLSTATE  // the routine being written is nested in a routine or a block
   std::set<std::string> FTypesWritten;  // composite types already created
   std::set<std::string> FTypesOfAccessors;  // those of them written with a package's accessors, before its body
+  // Whether the package's accessors were written with a domain of this name (upper case) for a subtype of its own.
+  bool OwnSubtypeDomain(const std::string& UDomain) const;
+  // The declared type of a field (upper case) of a package variable held as the composite type Held of a record
+  // type the text declares; empty for any other.
+  std::string PackageRecordFieldType(const std::string& Held, const std::string& UField) const;
   std::set<std::string> FRecordTypesWritten;  // upper-case PostgreSQL names of the record types written
   std::map<std::string, std::string> FRecordInits;  // upper-case record type name -> its fields' defaults as a row
   // Upper-case record type name -> its fields' upper-case names in their order, for its qualified expressions.
