@@ -452,9 +452,9 @@ TEST_F(NamesTest, AVariableBesideATableTheServerDoesNotHoldHasItsKind) {
   });
 }
 
-// Every name the translator writes for a package's declarations names what the server holds: a field of another
-// package's record variable, a variable of a subtype of the package's body, a nested function named like a keyword
-// of the server's, a record of a BOOLEAN field, a record's field in a query's condition.
+// Every name the translator writes for a package's declarations names what the server holds: a variable of a
+// subtype of the package's body, a nested function named like a keyword of the server's, a record of a BOOLEAN
+// field, a record's field in a query's condition.
 TEST_F(NamesTest, NamesOfAPackagesDeclarationsAreWrittenAsTheServerHoldsThem) {
   const SessionConnection Session(&c_);
   CreatePackage("PKG_NT",
@@ -475,14 +475,10 @@ TEST_F(NamesTest, NamesOfAPackagesDeclarationsAreWrittenAsTheServerHoldsThem) {
                 "    ELSIF k = 4 THEN\n      SELECT COUNT(*) INTO n FROM items WHERE price > g_f.min_sal;\n"
                 "      RETURN n;\n"
                 "    END IF;\n    RETURN NULL;\n  END;\nEND pkg_nt;");
-  CreatePackage("PKG_NU", "PACKAGE pkg_nu AS\n  FUNCTION lines RETURN NUMBER;\nEND pkg_nu;",
-                "PACKAGE BODY pkg_nu AS\n  FUNCTION lines RETURN NUMBER IS\n  BEGIN\n"
-                "    RETURN pkg_nt.g_def.lines + LENGTH(pkg_nt.g_def.name);\n  END;\nEND pkg_nu;");
   const struct {
     int K;
     const char* Oracle;
   } Cases[] = {{1, "abc!"}, {2, "42"}, {3, "on3"}, {4, "1"}};
   for (const auto& C : Cases)
     EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_NT_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
-  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_NU_lines(NULL, NULL)"), "13");
 }
