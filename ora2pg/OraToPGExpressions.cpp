@@ -1400,6 +1400,7 @@ bool TOracleToPostGre::TextColumn(const std::string& Name) const {
 
 std::string TOracleToPostGre::ComparedAs(const XmlNode& Side, const std::string& PG, const XmlNode& Other) {
   ConsultComparedKind(Side, Other);
+  if (std::string Blanks = CharComparedWithVarying(Side, PG, Other); !Blanks.empty()) return Blanks;
   // A literal takes the other side's type on the server as Oracle converts it.
   if (!Side || !Other || NodeAttribute(Side, "expr_type") == "simple_constant_t" || !TextOperand(Side) ||
       TextOperand(Other))
@@ -2352,7 +2353,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
   // A variable of a block around the name hides a routine of the name, as in Oracle.
   const bool Found = FindCalledRoutine(R.Ora, PGName, PGParams, Kind, Statement ? kNoNode : aNode) &&
-                     !(NameParts(R.Ora) == 1 && VariableInScope(aNode, Upper(Trim(R.Ora))));
+                     !(NameParts(R.Ora) == 1 && (ValueDeclaredNearer(Upper(Trim(R.Ora))) ||
+                                                 VariableInScope(aNode, Upper(Trim(R.Ora)))));
   MarkCallOfUncreated(R.Ora, PGName);
   std::set<std::string> Seen;
   if (Statement && !(Found && FFoundAccessor) && CallsProcedure(R.Ora, Found ? PGName : std::string(), Seen)) {

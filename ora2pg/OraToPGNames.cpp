@@ -893,6 +893,7 @@ std::string TOracleToPostGre::OwnPackageVariableType(const std::string& Name) co
   // Plain or named with its package; a routine's copy of a collection is declared.
   const auto Dot = Name.find('.');
   if (Dot != std::string::npos && (Name.substr(0, Dot) != Upper(FPackageName) || NameParts(Name) != 2)) return {};
+  if (Dot == std::string::npos && DeclaredNearer(Name)) return {};
   const std::string Var = Dot == std::string::npos ? Name : Name.substr(Dot + 1);
   if (FCopiedCollections.count(Var) || !FVarGlobale->findKey({pf::rtl::Value(Var)})) return {};
   return FVarGlobale->fieldByName("TipData").asString();
@@ -925,8 +926,7 @@ bool TOracleToPostGre::NamesFunctionCalledBare(const XmlNode& Expr) {
   // tables has the name; the call gives the function's declared type.
   const TNameAt& A = NameAt(Expr);
   const std::string First = A.Name.substr(0, A.Name.find('.'));
-  if (A.Name.empty() || NameParts(A.Name) > 2 || FDeclaredTypes.count(First) || FLoopIndexes.count(First) ||
-      VariableInScope(Expr, First))
+  if (A.Name.empty() || NameParts(A.Name) > 2 || ValueDeclaredNearer(First) || VariableInScope(Expr, First))
     return false;
   if (NameParts(A.Name) == 1) {
     if (A.Of && A.Scope && ColumnPart(*A.Of, A.Scope, A.Name, 'R').Rule != ColumnRule::NoColumn) return false;
@@ -965,6 +965,11 @@ const std::string* TOracleToPostGre::PackageVariableTypeAt(const TNameAt& A, boo
   if (Parts == 1 || (Parts == 2 && A.Name.substr(0, Dot) == Upper(FPackageName))) {
     Type = OwnPackageVariableType(A.Name);
     if (Type.empty()) return nullptr;
+  } else if (Parts == 2 && FVarGlobale->findKey({pf::rtl::Value(A.Name.substr(0, Dot))}) &&
+             !ValueDeclaredNearer(A.Name.substr(0, Dot)) &&
+             !(Type = PackageRecordFieldType(FVarGlobale->fieldByName("TipData").asString(), A.Name.substr(Dot + 1)))
+                  .empty()) {
+    // A field of a record variable of the package of a record type it declares: the field's declared type.
   } else if (Parts == 2 && FVarGlobale->findKey({pf::rtl::Value(A.Name.substr(0, Dot))})) {
     // A field of a record variable of the package kept as a table's row: the kind the server holds its column as.
     const std::map<std::string, char>* Columns =
@@ -1114,4 +1119,43 @@ bool TOracleToPostGre::TableColumnHoldsText(const std::string& Table, const std:
   if (const std::map<std::string, char>* Columns = ServerTableColumns(Table))
     if (const auto It = Columns->find(C); It != Columns->end()) return It->second == 'S';
   return TextColumn(Column);
+}
+
+std::string TOracleToPostGre::CharComparedWithVarying(const XmlNode& Side, const std::string& PG,
+                                                      const XmlNode& Other) const {
+  if (!Side || !Other) return {};
+  const int Width = DeclaredCharLength(Side);
+  std::string Blanks = Width > 0 ? "rpad(" + PG + ", " + std::to_string(Width) + ")" : CharParameterWithBlanks(Side, PG);
+  if (Blanks.empty() || !VaryingText(Other)) return {};
+  return Blanks;
+}
+
+bool TOracleToPostGre::VaryingText(const XmlNode& Expr) const {
+  const std::string Type = NodeAttribute(Expr, "expr_type");
+  if (Type == "parenthesis_t") return VaryingText(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (Type == "trim_t") return true;
+  if (Type == "function_t") {
+    const std::string F = CallName(Expr);
+    return F == "TRIM" || F == "LTRIM" || F == "RTRIM" || F == "TO_CHAR";
+  }
+  if (Type == "concatenate_t") {
+    const XmlNode B = Expr.firstChild("binary_expr");
+    return VaryingText(B.firstChild("first_expr")) || VaryingText(B.firstChild("second_expr"));
+  }
+  if (Type != "simple_object_name_t") return false;
+  const std::string* Declared = VariableType(Expr);
+  if (!Declared) return false;
+  const std::string U = Upper(NoBlanks(AnchoredType(*Declared)));
+  for (const char* Varying : {"VARCHAR", "NVARCHAR", "STRING", "LONG", "CLOB", "NCLOB"})
+    if (StartsWith(U, Varying)) return true;
+  return false;
+}
+
+std::string TOracleToPostGre::PackageRecordFieldType(const std::string& Held, const std::string& UField) const {
+  // The record type the text declares whose composite type holds the variable.
+  for (const auto& [Declared, PG] : FTypes)
+    if (Upper(PG) == Upper(Trim(Held)))
+      if (const auto Fields = FRecordFieldTypes.find(Declared); Fields != FRecordFieldTypes.end())
+        if (const auto Field = Fields->second.find(UField); Field != Fields->second.end()) return Field->second;
+  return {};
 }

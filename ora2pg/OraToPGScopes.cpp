@@ -199,3 +199,41 @@ bool TOracleToPostGre::FramedBy(const XmlNode& N, const std::string& Q) const {
     if (!Q.empty() && (FrameOf(F).Label == Q || FrameOf(F).Routine == Q)) return true;
   return false;
 }
+
+bool TOracleToPostGre::DeclaredNearer(const std::string& UName) const {
+  return ValueDeclaredNearer(UName) || FLocalRoutines.count(UName) || FUserExceptions.count(UName);
+}
+
+bool TOracleToPostGre::ValueDeclaredNearer(const std::string& UName) const {
+  return FDeclaredTypes.count(UName) || FLoopIndexes.count(UName) || FLoopRecords.count(UName);
+}
+
+TOracleToPostGre::THiding::THiding(TOracleToPostGre& T, const std::vector<std::string>& UNames) : T_(T) {
+  for (const std::string& U : UNames) {
+    const auto Type = T.FDeclaredTypes.find(U);
+    Types_.emplace_back(U, Type == T.FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(Type->second));
+    Chars_.emplace_back(U, T.FCharParameters.count(U) > 0);
+  }
+}
+
+TOracleToPostGre::THiding::~THiding() {
+  for (const auto& [U, Type] : Types_)
+    if (Type) T_.FDeclaredTypes[U] = *Type;
+    else T_.FDeclaredTypes.erase(U);
+  for (const auto& [U, Char] : Chars_)
+    if (Char) T_.FCharParameters.insert(U);
+    else T_.FCharParameters.erase(U);
+  if (!Types_.empty()) T_.KindsChanged();
+}
+
+std::vector<std::string> TOracleToPostGre::BlockDeclaredNames(const XmlNode& Block) {
+  std::vector<std::string> Names;
+  for (XmlNode S = Block.firstChild("declaration_section").firstChild("statement"); S; S = S.nextSibling()) {
+    if (!S.isElement()) continue;
+    if (const XmlNode V = S.firstChild("variable_declaration_statement"))
+      Names.push_back(Upper(Trim(ChildText(V.firstChild("variable_name"), "full_name"))));
+    else if (const XmlNode C = S.firstChild("constant_declaration_statement"))
+      Names.push_back(Upper(Trim(ChildText(C.firstChild("constant_name"), "full_name"))));
+  }
+  return Names;
+}

@@ -207,6 +207,12 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   FCursorParams.erase(Upper(Name));
   FCursorRowTypes.erase(Upper(Name));
   std::string ParamsDeclared;
+  // Its parameters are its query's names only.
+  std::vector<std::string> ParamNames;
+  if (const XmlNode PL = C.firstChild("parameter_declaration_list"))
+    for (XmlNode P = PL.firstChild("parameter_declaration"); P; P = P.nextSibling())
+      if (P.isElement()) ParamNames.push_back(Upper(Trim(ChildText(P.firstChild("name"), "full_name"))));
+  const THiding Parameters(*this, ParamNames);
   if (C.firstChild("parameter_declaration_list")) {
     std::vector<TParamDecl> Decls;
     WriteParameters(C, false, false, Params, Count, &Decls);
@@ -593,10 +599,22 @@ void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
 
 void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
   const bool Own = std::exchange(FOwnRegions, false) && !FTry.empty();
+  // A loop's record hides what the blocks, the routine or the package declare of its name in the loop's body.
+  struct TLoopRecord {
+    std::set<std::string>& Records;
+    std::string Name;
+    void Enter(const std::string& Record) {
+      if (Records.insert(Upper(Trim(Record))).second) Name = Upper(Trim(Record));
+    }
+    ~TLoopRecord() {
+      if (!Name.empty()) Records.erase(Name);
+    }
+  } LoopRecord{FLoopRecords, {}};
   if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
     const std::string Record = ChildText(L.firstChild("record"), "full_name");
     if (FCursoareLoop.indexOf(Upper(Record)) < 0) FCursoareLoop.add(Upper(Record));
     const TStringResult Q = GetQueryExpression(L.firstChild("select_statement"));
+    LoopRecord.Enter(Record);
     // Oracle reads and locks every row of a FOR UPDATE query when it opens it: a failing row fails before the
     // first turn. The rows are read and locked first here; the loop then reads them again.
     const XmlNode Spec = L.firstChild("select_statement").firstChild("query_specification");
@@ -651,6 +669,7 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
   } else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement")) {
     const std::string Var = ChildText(L.firstChild("record"), "full_name");
     const TStringResult Args = CursorArguments(L);
+    LoopRecord.Enter(Var);
     const std::string Cursor = ChildText(L.firstChild("cursor_name"), "full_name");
     // Another package's cursor is no cursor of the routine's that PL/pgSQL could open.
     const auto Dot = Cursor.find('.');
@@ -1523,6 +1542,8 @@ bool TOracleToPostGre::HandlersRaiseAgain(const XmlNode& ExceptionClause) {
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   const XmlNode B = aNode.firstChild("plsql_block_statement");
   if (!B) return;
+  // Its declarations hide what the routine or the package declares of their names until the block ends.
+  const THiding BlockNames(*this, BlockDeclaredNames(B));
   // In the body of a block with handlers, a block whose declarations give no values (which could fail as it
   // starts) needs no region of its own: its statements have theirs.
   bool Own = std::exchange(FOwnRegions, false) && !FTry.empty();
@@ -2186,11 +2207,14 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
       }
     return true;
   };
-  // A name without a dot is the package's own variable or none (no list of parts is made for it).
-  if (!Name.empty() && Name.find('.') == std::string::npos) return Own(Upper(Name));
+  // A name without a dot is the package's own variable or none (no list of parts is made for it); a declaration
+  // nearer than the package's hides it.
+  if (!Name.empty() && Name.find('.') == std::string::npos) {
+    return !DeclaredNearer(Upper(Trim(Name))) && Own(Upper(Name));
+  }
   pf::rtl::StringList Parts;
   SplitByChar(Upper(Name), '.', Parts);
-  if (Parts.count() == 1) return Own(Upper(Name));
+  if (Parts.count() == 1) return !DeclaredNearer(Upper(Trim(Name))) && Own(Upper(Name));
   if (Parts.count() >= 2) {
     if (Parts[0] == FPackageName && Own(Parts[1])) return true;
     if (FFunctiiSet &&
@@ -2373,7 +2397,8 @@ std::string FieldDefault(const std::string& Text) {
 
 // A literal both languages read alike: a number, a quoted text, NULL.
 bool IsLiteral(const std::string& Text) {
-  if (Upper(Text) == "NULL" || IsNumberText(Text[0] == '-' ? Text.substr(1) : Text)) return true;
+  const std::string U = Upper(Text);
+  if (U == "NULL" || U == "TRUE" || U == "FALSE" || IsNumberText(Text[0] == '-' ? Text.substr(1) : Text)) return true;
   return Text.size() >= 2 && Text.front() == '\'' && Text.back() == '\'';
 }
 
@@ -2544,6 +2569,9 @@ std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
   const auto It = FTypes.find(OwnTypeName(U));
   // A record type of the package is the composite type written for it.
   if (It != FTypes.end() && FRecordTypesWritten.count(Upper(It->second))) return It->second;
+  // A subtype of the package is the domain written for it, as another package's is.
+  if (It != FTypes.end() && OwnSubtypeDomain(Upper(FPackageName + "_" + Trim(OraType))))
+    return FPackageName + "_" + Trim(OraType);
   // An index-by table of the package is kept as the object of keys its variables are, under a domain of its own.
   const bool IndexBy = It != FTypes.end() && FIndexByTypes.count(OwnTypeName(U)) > 0;
   if (FPackageName.empty() || It == FTypes.end() ||
@@ -2695,7 +2723,7 @@ bool TOracleToPostGre::UndeclaredType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
   // A package's collection variable is kept as a domain the conversion creates before its accessors.
   if (FTypes.count(OwnTypeName(U)) || FPackageCollections.count(U) || FRecordTypesWritten.count(U) ||
-      OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
+      OwnSubtypeDomain(U) || OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
     return false;
   // A type of another schema's package (schema.package.type) has no form here that names it.
   static const std::regex OfSchemasPackage(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*){2}$)");
@@ -2968,6 +2996,11 @@ std::string TOracleToPostGre::SubtypeType(const std::string& Body) {
                    M[1].str() + ", " + M[2].str() +
                    ")); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $kvz$;");
   return Domain;
+}
+
+bool TOracleToPostGre::OwnSubtypeDomain(const std::string& UDomain) const {
+  const auto It = FTypesOfAccessors.lower_bound(UDomain + "=");
+  return It != FTypesOfAccessors.end() && StartsWith(*It, UDomain + "=");
 }
 
 void TOracleToPostGre::WriteSubtypeDomain(const std::string& Name, const std::string& Type, bool NotNull) {

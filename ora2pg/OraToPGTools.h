@@ -436,6 +436,11 @@ private:
   std::map<std::string, std::string> FUserExceptions;  // upper-case exception name -> its SQLSTATE  // the routine being written is nested in a routine or a block
   std::set<std::string> FTypesWritten;  // composite types already created
   std::set<std::string> FTypesOfAccessors;  // those of them written with a package's accessors, before its body
+  // Whether the package's accessors were written with a domain of this name (upper case) for a subtype of its own.
+  bool OwnSubtypeDomain(const std::string& UDomain) const;
+  // The declared type of a field (upper case) of a package variable held as the composite type Held of a record
+  // type the text declares; empty for any other.
+  std::string PackageRecordFieldType(const std::string& Held, const std::string& UField) const;
   std::set<std::string> FRecordTypesWritten;  // upper-case PostgreSQL names of the record types written
   std::map<std::string, std::string> FRecordInits;  // upper-case record type name -> its fields' defaults as a row
   // Upper-case record type name -> its fields' upper-case names in their order, for its qualified expressions.
@@ -887,6 +892,14 @@ private:
   // Such a parameter (PG its text) with its trailing blanks, which PostgreSQL's text of it drops; empty for any
   // other expression.
   std::string CharParameterWithBlanks(const pf::xml::XmlNode& Expr, const std::string& PG) const;
+  // Oracle compares a CHAR with a VARCHAR2 without filling the shorter with blanks (a CHAR with a CHAR or a literal
+  // with them): a CHAR variable or parameter (PG its text) compared with a VARCHAR2 is its text with its blanks;
+  // empty for any other comparison.
+  std::string CharComparedWithVarying(const pf::xml::XmlNode& Side, const std::string& PG,
+                                      const pf::xml::XmlNode& Other) const;
+  // Whether an expression is a VARCHAR2 to Oracle: a variable of a varying text type, a text built by || of one,
+  // and the built-ins giving a VARCHAR2 of a CHAR.
+  bool VaryingText(const pf::xml::XmlNode& Expr) const;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
   // The kinds found while a statement is written, by node: the operands of an expression are asked of again by each
@@ -960,6 +973,30 @@ private:
   pf::xml::XmlNode DeclaredCursor(const pf::xml::XmlNode& At, const std::string& Name) const;
   // Whether a frame around N is the block or loop labelled Q or the routine named Q (upper case).
   bool FramedBy(const pf::xml::XmlNode& N, const std::string& Q) const;
+  // Whether an unqualified name (upper case) stands, where the walk is, for a declaration nearer than the
+  // package's: a parameter, a local, a block's variable, a loop's index or record, a cursor's parameter while its
+  // query is written, a nested routine, an exception. Every look-up of a package's variable by a plain name asks it
+  // first; the package's name qualifying the variable reaches past it.
+  bool DeclaredNearer(const std::string& UName) const;
+  // The same of a value's declarations only (no nested routine, no exception): such a name hides a routine.
+  bool ValueDeclaredNearer(const std::string& UName) const;
+  // Names declared for a stretch of the walk only (a block's declarations, a cursor's parameters): what they hid
+  // is given back when the stretch ends.
+  class THiding {
+  public:
+    THiding(TOracleToPostGre& T, const std::vector<std::string>& UNames);
+    ~THiding();
+    THiding(const THiding&) = delete;
+    THiding& operator=(const THiding&) = delete;
+
+  private:
+    TOracleToPostGre& T_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> Types_;
+    std::vector<std::pair<std::string, bool>> Chars_;
+  };
+  // The upper-case names a block's declarations declare.
+  static std::vector<std::string> BlockDeclaredNames(const pf::xml::XmlNode& Block);
+  std::set<std::string> FLoopRecords;  // upper-case records of the loops over queries around the statement written
   // Whether N stands in a statement of List (a statement list) or in one nested in such a statement.
   bool WithinList(const pf::xml::XmlNode& N, const pf::xml::XmlNode& List) const;
   // The names and aliases of the tables each statement reads (and the tails of their qualified names), read once.

@@ -180,3 +180,38 @@ TEST_F(ImplicitConversionsTest, PackageTextsGivenNumbersHoldOraclesText) {
                                 "  RETURN p / 10;\nEND;"));
   EXPECT_EQ(Scalar("SELECT kvz_result FROM kvz_tenth(NULL, 5)"), ".5");
 }
+
+// A CHAR compared with a VARCHAR2 is compared without its blanks filled in, as Oracle compares when either side is
+// a VARCHAR2: 'ab' in a CHAR(5) is not 'ab' in a VARCHAR2(5). A CHAR compared with a CHAR or with a literal is
+// compared with the blanks of the shorter one filled in. In PL/SQL and in SQL, variables and parameters alike.
+TEST_F(ImplicitConversionsTest, ACharComparedWithAVarchar2IsNotFilledWithBlanks) {
+  const std::string Declarations =
+      "  c CHAR(5) := 'ab';\n  c3 CHAR(3) := 'ab';\n  w VARCHAR2(5) := 'ab';\n  n NUMBER;\n"
+      "  FUNCTION same(pc CHAR, pw VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN CASE WHEN pc = pw THEN 'yes' ELSE 'no' END;\n  END;\n";
+  const struct {
+    const char* Name;
+    std::string Condition;
+    const char* Oracle;
+  } Cases[] = {
+      {"CHAR = VARCHAR2", "c = w", "no"},
+      {"VARCHAR2 = CHAR", "w = c", "no"},
+      {"CHAR <> VARCHAR2", "c <> w", "yes"},
+      {"CHAR = VARCHAR2 with the blanks written", "c = w || '   '", "yes"},
+      {"CHAR = CHAR of another length", "c = c3", "yes"},
+      {"CHAR = literal", "c = 'ab'", "yes"},
+      {"literal = CHAR", "'ab ' = c", "yes"},
+      {"CHAR IN a list of VARCHAR2", "c IN (w, 'x')", "no"},
+      {"CHAR parameter = VARCHAR2 parameter", "same('ab', 'ab') = 'yes'", "yes"},
+      {"a CHAR(5) argument = VARCHAR2 parameter", "same(c, w) = 'yes'", "no"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ExpectOraclesResults({{C.Name, Chosen(Declarations, C.Condition), kText, C.Oracle}});
+  }
+  ExpectOraclesResults({{"in SQL",
+                         "DECLARE\n  c CHAR(5) := 'ab';\n  w VARCHAR2(5) := 'ab';\n  n NUMBER;\nBEGIN\n"
+                         "  SELECT COUNT(*) INTO n FROM dual WHERE c = w;\n  INSERT INTO res (n) VALUES (n);\n"
+                         "  SELECT COUNT(*) INTO n FROM dual WHERE c = 'ab';\n  INSERT INTO res (n) VALUES (n);\nEND;",
+                         "SELECT string_agg(n::text, ',' ORDER BY n) FROM res", "0,1"}});
+}

@@ -451,3 +451,34 @@ TEST_F(NamesTest, AVariableBesideATableTheServerDoesNotHoldHasItsKind) {
        {"comparison with a number of a value of unknown type: score at line 5"}},
   });
 }
+
+// Every name the translator writes for a package's declarations names what the server holds: a variable of a
+// subtype of the package's body, a nested function named like a keyword of the server's, a record of a BOOLEAN
+// field, a record's field in a query's condition.
+TEST_F(NamesTest, NamesOfAPackagesDeclarationsAreWrittenAsTheServerHoldsThem) {
+  const SessionConnection Session(&c_);
+  CreatePackage("PKG_NT",
+                "PACKAGE pkg_nt AS\n"
+                "  TYPE t_def IS RECORD (lines NUMBER := 12, name VARCHAR2(20) := 'x');\n  g_def t_def;\n"
+                "  TYPE t_flag IS RECORD (on_off BOOLEAN := TRUE, n NUMBER := 3);\n  g_flag t_flag;\n"
+                "  TYPE t_f IS RECORD (min_sal NUMBER := 15);\n  g_f t_f;\n"
+                "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\nEND pkg_nt;",
+                "PACKAGE BODY pkg_nt AS\n"
+                "  SUBTYPE t_short IS VARCHAR2(5);\n  g_short t_short := 'abc';\n"
+                "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n"
+                "    n NUMBER;\n"
+                "    FUNCTION analyse(x NUMBER) RETURN NUMBER IS\n    BEGIN\n      RETURN x * 2;\n    END;\n"
+                "  BEGIN\n"
+                "    IF k = 1 THEN\n      RETURN g_short || '!';\n"
+                "    ELSIF k = 2 THEN\n      RETURN analyse(21);\n"
+                "    ELSIF k = 3 THEN\n      RETURN CASE WHEN g_flag.on_off THEN 'on' ELSE 'off' END || g_flag.n;\n"
+                "    ELSIF k = 4 THEN\n      SELECT COUNT(*) INTO n FROM items WHERE price > g_f.min_sal;\n"
+                "      RETURN n;\n"
+                "    END IF;\n    RETURN NULL;\n  END;\nEND pkg_nt;");
+  const struct {
+    int K;
+    const char* Oracle;
+  } Cases[] = {{1, "abc!"}, {2, "42"}, {3, "on3"}, {4, "1"}};
+  for (const auto& C : Cases)
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_NT_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
+}

@@ -112,4 +112,99 @@ TEST_F(ScopesTest, ACommitInALoopOverALockingCursorOfABlockAroundIsMarked) {
   EXPECT_NE(T.FPGOutput.text().find("COMMIT;"), std::string::npos) << T.FPGOutput.text();
 }
 
+// A name declared both by the package and inside a routine means the innermost declaration, read and written in
+// PL/SQL, in SQL, by INTO and by an OUT argument: a parameter, a local, an inner block's variable, a loop's index,
+// a cursor's parameter, a loop's record, a nested routine. The package's variable is left as it was, and the
+// package's name, the routine's name or a block's label reach the outer one.
+TEST_F(ScopesTest, TheInnermostDeclarationOfANameWins) {
+  const SessionConnection Session(&c_);
+  CreatePackage(
+      "PKG_SC",
+      "PACKAGE pkg_sc AS\n"
+      "  g_n NUMBER := 1;\n"
+      "  verbose BOOLEAN := FALSE;\n"
+      "  FUNCTION state RETURN VARCHAR2;\n"
+      "  FUNCTION by_local RETURN NUMBER;\n"
+      "  FUNCTION by_param(g_n NUMBER) RETURN NUMBER;\n"
+      "  PROCEDURE set_n(g_n NUMBER);\n"
+      "  PROCEDURE set_verbose(verbose BOOLEAN);\n"
+      "  FUNCTION by_block RETURN NUMBER;\n"
+      "  FUNCTION by_loop_index RETURN NUMBER;\n"
+      "  FUNCTION by_cursor_param RETURN NUMBER;\n"
+      "  FUNCTION by_loop_record RETURN NUMBER;\n"
+      "  FUNCTION by_sql RETURN NUMBER;\n"
+      "  FUNCTION by_fetch RETURN NUMBER;\n"
+      "  FUNCTION by_out RETURN NUMBER;\n"
+      "  FUNCTION by_qualified(g_n NUMBER) RETURN NUMBER;\n"
+      "  FUNCTION by_label RETURN NUMBER;\n"
+      "  FUNCTION by_nested RETURN NUMBER;\n"
+      "END pkg_sc;",
+      "PACKAGE BODY pkg_sc AS\n"
+      "  g_body NUMBER := 100;\n"
+      "  FUNCTION state RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN g_n || '/' || g_body || '/' || CASE WHEN verbose THEN 'Y' ELSE 'N' END;\n  END;\n"
+      "  FUNCTION by_local RETURN NUMBER IS\n    g_n NUMBER := 5;\n    g_body NUMBER := 7;\n  BEGIN\n"
+      "    g_n := g_n + 1;\n    RETURN g_n * 10 + g_body;\n  END;\n"
+      "  FUNCTION by_param(g_n NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN g_n * 2;\n  END;\n"
+      "  PROCEDURE set_n(g_n NUMBER) IS\n  BEGIN\n    pkg_sc.g_n := g_n;\n  END;\n"
+      "  PROCEDURE set_verbose(verbose BOOLEAN) IS\n  BEGIN\n    pkg_sc.verbose := verbose;\n  END;\n"
+      "  FUNCTION by_block RETURN NUMBER IS\n    r NUMBER;\n  BEGIN\n"
+      "    DECLARE\n      g_n NUMBER := 3;\n    BEGIN\n      g_n := g_n + 1;\n      r := g_n;\n    END;\n"
+      "    g_n := g_n + 1;\n    RETURN r * 100 + g_n;\n  END;\n"
+      "  FUNCTION by_loop_index RETURN NUMBER IS\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN 1 .. 3 LOOP\n      s := s + g_n;\n    END LOOP;\n    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_cursor_param RETURN NUMBER IS\n"
+      "    CURSOR c(g_n NUMBER) IS SELECT g_n * 2 AS v FROM dual;\n    r NUMBER;\n  BEGIN\n"
+      "    OPEN c(5);\n    FETCH c INTO r;\n    CLOSE c;\n    RETURN r * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_loop_record RETURN NUMBER IS\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN (SELECT 7 AS v FROM dual) LOOP\n      s := g_n.v;\n    END LOOP;\n"
+      "    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_sql RETURN NUMBER IS\n    g_n NUMBER := 5;\n    r NUMBER;\n  BEGIN\n"
+      "    SELECT g_n + 1 INTO r FROM dual;\n    SELECT r * 2 INTO g_n FROM dual;\n"
+      "    RETURN r * 100 + g_n;\n  END;\n"
+      "  FUNCTION by_fetch RETURN NUMBER IS\n    g_n NUMBER;\n    CURSOR c IS SELECT 8 AS v FROM dual;\n  BEGIN\n"
+      "    OPEN c;\n    FETCH c INTO g_n;\n    CLOSE c;\n    RETURN g_n;\n  END;\n"
+      "  PROCEDURE put(x OUT NUMBER) IS\n  BEGIN\n    x := 9;\n  END;\n"
+      "  FUNCTION by_out RETURN NUMBER IS\n    g_n NUMBER := 5;\n  BEGIN\n    put(g_n);\n    RETURN g_n;\n  END;\n"
+      "  FUNCTION by_qualified(g_n NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+      "    pkg_sc.g_n := pkg_sc.g_n + g_n;\n    RETURN by_qualified.g_n * 100 + pkg_sc.g_n;\n  END;\n"
+      "  FUNCTION by_label RETURN NUMBER IS\n  BEGIN\n"
+      "    <<outer>>\n    DECLARE\n      g_n NUMBER := 2;\n    BEGIN\n"
+      "      DECLARE\n        g_n NUMBER := 3;\n      BEGIN\n        RETURN outer.g_n * 10 + g_n;\n      END;\n"
+      "    END;\n  END;\n"
+      "  FUNCTION by_nested RETURN NUMBER IS\n"
+      "    FUNCTION g_n RETURN NUMBER IS\n    BEGIN\n      RETURN 3;\n    END;\n  BEGIN\n    RETURN g_n * 2;\n  END;\n"
+      "END pkg_sc;");
+  const struct {
+    const char* Name;
+    std::string Call;
+    std::string Result;  // Oracle's
+    std::string State;   // the package's g_n, g_body and verbose after the call
+  } Cases[] = {
+      {"locals", "SELECT kvz_result::text FROM PKG_SC_by_local(NULL, NULL)", "67", "1/100/N"},
+      {"a parameter", "SELECT kvz_result::text FROM PKG_SC_by_param(NULL, 21)", "42", "1/100/N"},
+      {"the setter of the package's variable by its parameter", "SELECT PKG_SC_set_n(5)::text", "", "5/100/N"},
+      {"a keyword name", "SELECT PKG_SC_set_verbose(true)::text", "", "1/100/Y"},
+      {"an inner block's variable, the package's after the block", "SELECT kvz_result::text FROM PKG_SC_by_block(NULL, NULL)",
+       "402", "2/100/N"},
+      {"a loop's index", "SELECT kvz_result::text FROM PKG_SC_by_loop_index(NULL, NULL)", "61", "1/100/N"},
+      {"a cursor's parameter", "SELECT kvz_result::text FROM PKG_SC_by_cursor_param(NULL, NULL)", "101", "1/100/N"},
+      {"a loop's record", "SELECT kvz_result::text FROM PKG_SC_by_loop_record(NULL, NULL)", "71", "1/100/N"},
+      {"read in SQL and written by SELECT INTO", "SELECT kvz_result::text FROM PKG_SC_by_sql(NULL, NULL)", "612", "1/100/N"},
+      {"written by FETCH INTO", "SELECT kvz_result::text FROM PKG_SC_by_fetch(NULL, NULL)", "8", "1/100/N"},
+      {"an OUT argument", "SELECT kvz_result::text FROM PKG_SC_by_out(NULL, NULL)", "9", "1/100/N"},
+      {"the package's and the routine's names", "SELECT kvz_result::text FROM PKG_SC_by_qualified(NULL, 4)", "405",
+       "5/100/N"},
+      {"a block's label", "SELECT kvz_result::text FROM PKG_SC_by_label(NULL, NULL)", "23", "1/100/N"},
+      {"a nested routine", "SELECT kvz_result::text FROM PKG_SC_by_nested(NULL, NULL)", "6", "1/100/N"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    c_.executeDirect("SAVEPOINT one_case");
+    EXPECT_EQ(Scalar(C.Call), C.Result);
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_SC_state(NULL, NULL)"), C.State);
+    c_.executeDirect("ROLLBACK TO SAVEPOINT one_case");
+  }
+}
+
 }  // namespace
