@@ -1039,6 +1039,16 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
                          (PGType(Declared->second), !CollectionArrayType(Declared->second).empty());
     if (Element) R.PG = Name + "[" + CollectionIndex(Name, Args[0]) + "]";
+    // A field of the record a function of the text, a package or the server gives: read from its result below.
+    // A collection method or an element of the result, and a method of an object, are marked.
+    std::vector<std::string> ResultFields;
+    const auto FieldOfResult = [&](const std::string& Tail) {
+      static const std::set<std::string> Methods{".COUNT", ".FIRST", ".LAST", ".NEXT", ".PRIOR", ".EXISTS",
+                                                 ".LIMIT", ".EXTEND", ".TRIM", ".DELETE"};
+      const std::string T = Upper(Trim(Tail));
+      return Known && !isStatement && T.size() > 1 && T[0] == '.' && !Methods.count(T) &&
+             std::all_of(T.begin() + 1, T.end(), [](unsigned char C) { return std::isalnum(C) || C == '_'; });
+    };
     // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
     // and gaps: an array does neither.
     for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
@@ -1053,8 +1063,17 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                           FCurrentLine);
       else if (FindPackageGlobal(Name, Package, Type))
         MarkNotTranslated("member of an element of the package collection " + Name, FCurrentLine);
+      else if (FieldOfResult(M.text())) ResultFields.push_back(Lower(Trim(M.text())));
       else MarkNotTranslated("member of a call result " + M.text(), FCurrentLine);
     }
+    // The fields of a result read where the call is written as a value of its own; anywhere else they are marked.
+    const auto ReadFields = [&](bool Written) {
+      if (!Written) {
+        for (const std::string& F : ResultFields) MarkNotTranslated("member of a call result " + F, FCurrentLine);
+        return;
+      }
+      for (const std::string& F : ResultFields) R.PG = "(" + R.PG + ")" + F;
+    };
     if (Element) return R;
     if (const auto Dot = Name.rfind('.'); !Known && Dot != std::string::npos && NameParts(Name) == 2 &&
                                           CollectionMethod(Name.substr(0, Dot), Name.substr(Dot + 1), Args, R))
@@ -1072,6 +1091,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                (FProcedures.count(Upper(PGName)) || (!FRoutineParams.count(Upper(PGName)) && ServerProcedure(PGName)))) {
       R.PG = CommittingFunctionCall(aNode, Name, PGName,
                                     BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes), ArgNodes);
+      ReadFields(false);
     } else if (Known) {
       if (!FFoundAccessor) MarkCallUnderHandler(Name, PGName);
       // An element of a package's collection: the accessor reads the whole collection.
@@ -1083,7 +1103,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // own result too: the call is read under a name of its own.
       const bool SameName =
           !FCurrentFunctionName.empty() && Upper(RoutinePGName(FCurrentFunctionName)) == Upper(PGName);
-      if (PipedCall(aNode, Name, PGName, Padded, R)) return R;
+      if (PipedCall(aNode, Name, PGName, Padded, R)) return ReadFields(false), R;
       R.PG = isStatement ? "PERFORM " + Padded
              : SameName  ? "(SELECT kvz_call.KVZ_RESULT FROM " + Padded + " kvz_call)"
                          : "(SELECT " + ResultOf(PGName) + " FROM " + Padded + ")";
@@ -1111,6 +1131,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           MarkNotTranslated("OUT argument of " + Name + " called in an expression", FCurrentLine);
         }
       }
+      ReadFields(Outs.empty());
     } else {
       // A built-in of Oracle's without a proven rule is not written as it stands.
       if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName)) {

@@ -785,6 +785,30 @@ TEST_F(OracleResultsTest, EveryOracleSqlFunctionIsWrittenOrMarked) {
   }
 }
 
+// A field of the record a function gives is read from its result, in PL/SQL and in SQL, from the package itself and
+// from outside it.
+TEST_F(OracleResultsTest, AFieldOfAFunctionsResultIsReadFromIt) {
+  CreatePackage("KVZ_EMPS",
+                "PACKAGE kvz_emps AS\n  TYPE t_emp IS RECORD (name VARCHAR2(20), sal NUMBER);\n"
+                "  FUNCTION get_emp(p NUMBER) RETURN t_emp;\n  FUNCTION name_of(p NUMBER) RETURN VARCHAR2;\n"
+                "END kvz_emps;",
+                "PACKAGE BODY kvz_emps AS\n  FUNCTION get_emp(p NUMBER) RETURN t_emp IS\n    r t_emp;\n  BEGIN\n"
+                "    r.name := 'x' || p;\n    r.sal := p * 10;\n    RETURN r;\n  END;\n"
+                "  FUNCTION name_of(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN get_emp(p).name || '/' || get_emp(p + 1).sal;\n  END;\nEND kvz_emps;");
+  ExpectOraclesResults({
+      {"in the package", "SELECT kvz_emps.name_of(2) FROM dual", "", "x2/30"},
+      {"from a block", "BEGIN\n  INSERT INTO res (s, n) VALUES (kvz_emps.get_emp(3).name, kvz_emps.get_emp(4).sal);\nEND;",
+       "SELECT s || ':' || n FROM res", "x3:40"},
+      {"in a query's condition", "SELECT COUNT(*) FROM emp WHERE sal > kvz_emps.get_emp(id).sal * 70", "", "2"},
+  });
+  // A method of a collection a function gives is no field.
+  ExpectMarked({
+      {"a collection method of a result", "BEGIN\n  INSERT INTO res (n) VALUES (kvz_emps.get_emp(1).COUNT);\nEND;",
+       {"member of a call result .COUNT at line 2"}},
+  });
+}
+
 // A conversion's setting argument: the language of dates changes only the names of months and days, English here;
 // the numeric characters are the ones D and G stand for. A setting the translator cannot follow is marked.
 TEST_F(OracleResultsTest, SettingArgumentsOfConversions) {
