@@ -50,6 +50,7 @@ const std::vector<TGroup>& Groups() {
         "LOWER",      "LPAD",          "LTRIM",       "MAX",          "MIN",          "MOD",            "MONTHS_BETWEEN",
         "NEXT_DAY",   "NULLIF",        "NVL",         "NVL2",         "POWER",        "RAWTOHEX",       "REGEXP_COUNT",
         "REGEXP_INSTR", "REGEXP_LIKE", "REGEXP_REPLACE", "REGEXP_SUBSTR", "REPLACE",  "ROUND",          "RPAD",
+        "REMAINDER",  "INSTRB",
         "RTRIM",      "SIGN",          "SIN",         "SINH",         "SQRT",         "STDDEV_POP",     "STDDEV_SAMP",
         "SUBSTR",     "SUM",           "SYS_CONTEXT", "SYS_GUID",     "TAN",
         "TANH",       "TO_CHAR",       "TO_DATE",     "TO_NUMBER",    "TO_TIMESTAMP", "TO_TIMESTAMP_TZ", "TRANSLATE",
@@ -116,11 +117,11 @@ const std::vector<TGroup>& Groups() {
       {TForm::Without, "is Oracle's old USERENV, whose attributes SYS_CONTEXT reads", true, {"USERENV"}},
       {TForm::NoRule, kNoRule, true,
        {"ATAN2",           "BIN_TO_NUM",      "CARDINALITY",     "COLLECT",        "CORR",           "COVAR_POP",     "COVAR_SAMP",
-        "CUME_DIST",       "GROUPING",        "GROUPING_ID",    "INSTRB",         "INSTR2",        "INSTR4",
+        "CUME_DIST",       "GROUPING",        "GROUPING_ID",    "INSTR2",        "INSTR4",
         "LENGTH2",         "LENGTH4",         "LNNVL",          "MEDIAN",         "NCHR",          "NUMTODSINTERVAL",
         "NUMTOYMINTERVAL", "PERCENT_RANK",    "PERCENTILE_CONT", "PERCENTILE_DISC", "RAWTONHEX",    "REGR_AVGX",
         "REGR_AVGY",       "REGR_COUNT",      "REGR_INTERCEPT", "REGR_R2",        "REGR_SLOPE",    "REGR_SXX",
-        "REGR_SXY",        "REGR_SYY",        "REMAINDER",      "SET",            "SOUNDEX",       "STDDEV",
+        "REGR_SXY",        "REGR_SYY",        "SET",            "SOUNDEX",       "STDDEV",
         "SUBSTRB",         "SUBSTR2",         "SUBSTR4",        "TO_CLOB",        "TO_BLOB",       "TO_DSINTERVAL",
         "TO_LOB",          "TO_NCHAR",        "TO_NCLOB",       "TO_YMINTERVAL",  "VALIDATE_CONVERSION", "VARIANCE",
         "WIDTH_BUCKET",    "ANY_VALUE",       "BIT_AND_AGG",    "BIT_OR_AGG",     "BIT_XOR_AGG",   "JSON_ARRAY",
@@ -160,7 +161,7 @@ bool IsOracleBuiltIn(const std::string& UName) {
 // Whether the built-in's result is a number whatever its arguments.
 bool GivesNumberAlways(const std::string& UName) {
   static const std::set<std::string> Names{"ACOS", "ASIN",   "ATAN",      "COS",        "COSH",
-                                           "LOG",  "SIN",    "SINH",      "TAN",        "TANH",       "LENGTHB",
+                                           "LOG",  "SIN",    "SINH",      "REMAINDER",  "INSTRB",      "TAN",        "TANH",       "LENGTHB",
                                            "EXP",  "LN",     "SQRT",      "STDDEV_POP", "STDDEV_SAMP", "VAR_POP",
                                            "VAR_SAMP"};
   return Names.count(UName) > 0;
@@ -212,6 +213,16 @@ bool TOracleToPostGre::ScalarBuiltInForm(const std::string& UName, const std::ve
   } else if (UName == "LOG" && N == 2) {
     // LOG(base, n): a base of 0 or 1, or an n of 0 or less, is out of range.
     R.PG = "log(" + Checked(0, "$ <= 0 OR $ = 1") + ", " + Checked(1, "$ <= 0") + ")";
+  } else if (UName == "REMAINDER" && N == 2) {
+    // n2 - n1 * N, N the whole number nearest n2 / n1, the even one of two as near.
+    const std::string Q = "kvz_r.a / kvz_r.b";
+    R.PG = "(SELECT kvz_r.a - kvz_r.b * CASE WHEN abs(" + Q + " - trunc(" + Q + ")) = 0.5 THEN 2 * round(" + Q +
+           " / 2) ELSE round(" + Q + ") END FROM (SELECT " + Number(0) + ", " + Number(1) + ") kvz_r(a, b))";
+  } else if (UName == "INSTRB") {
+    // The byte the first occurrence starts at; from another position or of a later occurrence no rule counts bytes.
+    if (N != 2) return Refuse("INSTRB from a position or of a later occurrence");
+    R.PG = "(SELECT CASE WHEN kvz_b.at = 0 THEN 0 ELSE octet_length(substr(kvz_b.s, 1, kvz_b.at - 1)) + 1 END FROM "
+           "(SELECT " + Args[0] + ", strpos(" + Args[0] + ", " + Args[1] + ")) kvz_b(s, at))";
   } else if (UName == "LENGTHB" && N == 1) {
     // The bytes of Oracle's text: the blanks of a CHAR variable counted, the empty text being NULL.
     const int Width = DeclaredCharLength(ArgNodes[0]);

@@ -639,6 +639,13 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"LN", {"SELECT ROUND(LN(update_count), 10) FROM emp WHERE id = 1", "2.302585093"}},
       {"LOG", {"SELECT LOG(10, 100) FROM dual", "2"}},
       {"SQRT", {"SELECT ROUND(SQRT(26), 8) FROM dual", "5.09901951"}},
+      // The nearest multiple, the even one of two as near.
+      {"REMAINDER", {"SELECT REMAINDER(11, 4) || '/' || REMAINDER(10, 4) || '/' || REMAINDER(14, 4) || '/' || "
+                     "REMAINDER(sal, 7) FROM emp WHERE id = 2",
+                     "-1/2/-2/-2.5"}},
+      {"INSTRB", {"SELECT INSTRB('ăbc', 'b') || '/' || INSTRB('abc', 'x') || '/' || NVL(TO_CHAR(INSTRB('abc', '')), "
+                  "'null') FROM dual",
+                  "3/0/null"}},
       {"STDDEV_POP", {"SELECT ROUND(STDDEV_POP(sal), 6) FROM emp", "948.899977"}},
       {"STDDEV_SAMP", {"SELECT ROUND(STDDEV_SAMP(sal), 6) FROM emp", "1162.16038"}},
       {"VAR_POP", {"SELECT ROUND(VAR_POP(sal), 4) FROM emp", "900411.1667"}},
