@@ -204,7 +204,8 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
     if (F == "NUMTODSINTERVAL" || F == "NUMTOYMINTERVAL") return ValueKind::Interval;
     // The aggregates and windows that give one of their values: its kind.
     if (GivesItsFirstArgument(F) && !Args.empty()) return KindOf(Args[0]);
-    if (F == "POWER" || F == "SQRT" || F == "SIGN" || F == "EXP" || F == "LN" || F == "SUM" || F == "AVG")
+    if (F == "POWER" || F == "SQRT" || F == "SIGN" || F == "EXP" || F == "LN" || F == "SUM" || F == "AVG" ||
+        GivesNumberAlways(F))
       return ValueKind::Number;
     // Oracle's result has the type of the first value (NVL, GREATEST, LEAST), of the second (NVL2) or of the first
     // result (DECODE); one known among the others tells it as well, their types being converted to it.

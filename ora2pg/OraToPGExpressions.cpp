@@ -170,6 +170,11 @@ void OraclesArithmetic(const std::string& Name, const std::vector<std::string>& 
     R.PG = "CASE WHEN (" + A[1] + ") = 0 THEN (" + A[0] + ") ELSE mod(" + A[0] + ", " + A[1] + ") END";
 }
 
+// A name of the server's as Oracle spells it: in capitals where PostgreSQL folded it to lower case.
+std::string OraclesNameOf(const std::string& Name) {
+  return "(CASE WHEN " + Name + " = lower(" + Name + ") THEN upper(" + Name + ") ELSE " + Name + " END)::varchar";
+}
+
 // SYS_CONTEXT('USERENV', attribute) where PostgreSQL knows the same thing of the session: the user who logged on
 // (named as USER is), and the database, which a database not split into containers also answers for its container.
 // Namespace and attribute are read in any letter case, as Oracle reads them. Empty for any other call.
@@ -185,7 +190,12 @@ std::string UserEnvAttribute(const std::vector<std::string>& A, const std::vecto
   if (Literal(0) != "USERENV") return {};
   const std::string Attribute = Literal(1);
   if (Attribute == "SESSION_USER") return kSessionUserName;
-  if (Attribute == "DB_NAME" || Attribute == "CON_NAME") return "(current_database())::varchar";
+  // The user whose rights the code runs with (the owner of a definer's routine) and the schema names are read in,
+  // Oracle's capitals where PostgreSQL folded a name.
+  if (Attribute == "CURRENT_USER") return OraclesNameOf("current_user::text");
+  if (Attribute == "CURRENT_SCHEMA") return OraclesNameOf("current_schema::text");
+  if (Attribute == "DB_NAME" || Attribute == "CON_NAME" || Attribute == "DB_UNIQUE_NAME")
+    return "(current_database())::varchar";
   return {};
 }
 
@@ -204,6 +214,10 @@ std::string DecodeToCase(const std::vector<std::string>& A, const std::string& U
 }
 
 }  // namespace
+
+std::string ora2pg::OutOfRangeArgument(const std::string& Value, const std::string& Refused, const std::string& Type) {
+  return OutOfRange(Value, Refused, Type);
+}
 
 std::string ora2pg::OracleNumberText(const std::string& PG) {
   return "regexp_replace(trim_scale((" + PG + ")::numeric)::text, '^(-?)0\\.', '\\1.')";
@@ -245,7 +259,7 @@ bool TextParameter(const std::string& UName, int Pos) {
       {"INSTR", {1, 2}}, {"REPLACE", {1, 2, 3}}, {"TRANSLATE", {1, 2, 3}}, {"UPPER", {1}}, {"LOWER", {1}},
       {"INITCAP", {1}},  {"LTRIM", {1, 2}}, {"RTRIM", {1, 2}}, {"ASCII", {1}},     {"CONCAT", {1, 2}},
       {"REGEXP_LIKE", {1, 2}}, {"REGEXP_REPLACE", {1, 2, 3}}, {"REGEXP_SUBSTR", {1, 2}}, {"REGEXP_INSTR", {1, 2}},
-      {"REGEXP_COUNT", {1, 2}}};
+      {"REGEXP_COUNT", {1, 2}}, {"ASCIISTR", {1}}, {"UNISTR", {1}}};
   const auto It = Texts.find(UName);
   return It != Texts.end() && std::find(It->second.begin(), It->second.end(), Pos) != It->second.end();
 }
@@ -260,9 +274,23 @@ bool IsPlainName(const std::string& PG) {
 // Built-ins whose result is text whatever their arguments.
 bool GivesText(const std::string& Name) {
   static const std::set<std::string> Names = {"UPPER", "LOWER", "TO_CHAR", "INITCAP", "CHR", "USER",
-                                              "SYS_CONNECT_BY_PATH", "DBMS_RANDOM.STRING", "SYS_CONTEXT"};
+                                              "SYS_CONNECT_BY_PATH", "DBMS_RANDOM.STRING", "SYS_CONTEXT",
+                                              "RAWTOHEX", "ASCIISTR", "UNISTR"};
   return MayGiveEmptyText(Name) || Names.count(Name) > 0;
 }
+
+// An Oracle pattern as PostgreSQL reads it: a backslash inside a bracket expression is itself in Oracle's, an escape
+// in PostgreSQL's, and is doubled there; a character class, collating element or equivalence class is copied whole.
+constexpr const char* kOracleRegex =
+    "CREATE OR REPLACE FUNCTION kvz_oracle_regex(p text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $kvz$ DECLARE r "
+    "text := ''; i integer := 1; j integer; c text; inside boolean := false; BEGIN IF p IS NULL THEN RETURN NULL; END "
+    "IF; WHILE i <= length(p) LOOP c := substr(p, i, 1); IF NOT inside THEN IF c = '\\' THEN r := r || substr(p, i, "
+    "2); i := i + 2; CONTINUE; END IF; r := r || c; i := i + 1; IF c = '[' THEN inside := true; IF substr(p, i, 1) = "
+    "'^' THEN r := r || '^'; i := i + 1; END IF; IF substr(p, i, 1) = ']' THEN r := r || ']'; i := i + 1; END IF; END "
+    "IF; CONTINUE; END IF; IF c = '[' AND substr(p, i + 1, 1) IN (':', '.', '=') THEN j := strpos(substr(p, i + 2), "
+    "substr(p, i + 1, 1) || ']'); IF j > 0 THEN r := r || substr(p, i, j + 3); i := i + j + 3; CONTINUE; END IF; END "
+    "IF; IF c = '\\' THEN r := r || '\\\\'; ELSE r := r || c; inside := c <> ']'; END IF; i := i + 1; END LOOP; "
+    "RETURN r; END $kvz$;";
 
 // Oracle's regular expressions in PostgreSQL's: the same syntax where the pattern is a literal without a backslash
 // in a bracket expression (Oracle reads it there as itself, PostgreSQL as an escape); Oracle's dot does not match a
@@ -286,8 +314,10 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
                                                         : 99;
   const std::size_t Most = UName == "REGEXP_COUNT" ? 4 : UName == "REGEXP_SUBSTR" ? 6 : UName == "REGEXP_INSTR" ? 7 : 3;
   if (Args.size() < 2 || Args.size() > Most) return UName + " of " + std::to_string(Args.size()) + " arguments";
-  if (!Literal(1) || Args[1].size() == 2) return UName + " of a pattern that is no literal";
-  const std::string Pattern = Args[1].substr(1, Args[1].size() - 2);
+  // A pattern known only at run time is read as Oracle reads it by kvz_oracle_regex, created before the unit.
+  const bool RunTime = !Literal(1);
+  if (!RunTime && Args[1].size() == 2) return UName + " of an empty pattern";
+  const std::string Pattern = RunTime ? std::string() : Args[1].substr(1, Args[1].size() - 2);
   bool InBrackets = false;
   for (std::size_t I = 0; I < Pattern.size(); ++I) {
     if (!InBrackets && Pattern[I] == '\\') ++I;
@@ -308,7 +338,9 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
   }
   std::string Options = DotNewLine ? (Lines ? "w" : "") : (Lines ? "n" : "p");
   if (CaseFree) Options += "i";
-  const std::string Regex = "'" + (Options.empty() ? std::string() : "(?" + Options + ")") + Pattern + "'";
+  const std::string Embedded = Options.empty() ? std::string() : "(?" + Options + ")";
+  const std::string Regex = RunTime ? "('" + Embedded + "' || kvz_oracle_regex(NULLIF(" + Args[1] + ", '')))"
+                                    : "'" + Embedded + Pattern + "'";
   // A number of Oracle's where PostgreSQL takes an integer: its whole part.
   const auto Whole = [&](std::size_t I) { return IsInteger(Trim(Args[I])) ? Trim(Args[I]) : "trunc(" + Args[I] + ")::integer"; };
   if (UName == "REGEXP_LIKE") {
@@ -325,6 +357,8 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
     // Every occurrence is replaced; no replacement removes them; an empty result is Oracle's NULL.
     const std::string With = Args.size() == 3 ? "COALESCE(" + Args[2] + ", '')" : "''";
     PG = "NULLIF(regexp_replace(" + Args[0] + ", " + Regex + ", " + With + ", 'g'), '')";
+    // Oracle gives the text unchanged for a NULL pattern.
+    if (RunTime) PG = "CASE WHEN NULLIF(" + Args[1] + ", '') IS NULL THEN NULLIF(" + Args[0] + ", '') ELSE " + PG + " END";
   }
   return {};
 }
@@ -866,6 +900,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         }
       }
       if (!Known) OraclesArithmetic(UName, Args, R);
+      if (!Known && !FLocalRoutines.count(UName)) ScalarBuiltInForm(UName, Args, ArgNodes, R);
       if (UView == "SYS_CONTEXT" && !Known) {
         if (const std::string PG = UserEnvAttribute(Args, ArgNodes); !PG.empty()) R.PG = PG;
         else if (const std::string Set = ApplicationContext(Args, ArgNodes); !Set.empty()) R.PG = Set;
@@ -903,6 +938,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                      UView == "REGEXP_INSTR" || UView == "REGEXP_COUNT")) {
         if (const std::string Why = RegexpCall(UName, Args, ArgNodes, R.PG); !Why.empty())
           MarkNotTranslated(Why, FCurrentLine);
+        else if (R.PG.find("kvz_oracle_regex(") != std::string::npos)
+          CreateBeforeUnit(kOracleRegex);
       }
       if (!Known && (UView == "NVL" || UView == "GREATEST" || UView == "LEAST") && Args.size() >= 2) {
         std::vector<std::string> PGs = Args;
@@ -1005,6 +1042,16 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
                          (PGType(Declared->second), !CollectionArrayType(Declared->second).empty());
     if (Element) R.PG = Name + "[" + CollectionIndex(Name, Args[0]) + "]";
+    // A field of the record a function of the text, a package or the server gives: read from its result below.
+    // A collection method or an element of the result, and a method of an object, are marked.
+    std::vector<std::string> ResultFields;
+    const auto FieldOfResult = [&](const std::string& Tail) {
+      static const std::set<std::string> Methods{".COUNT", ".FIRST", ".LAST", ".NEXT", ".PRIOR", ".EXISTS",
+                                                 ".LIMIT", ".EXTEND", ".TRIM", ".DELETE"};
+      const std::string T = Upper(Trim(Tail));
+      return Known && !isStatement && T.size() > 1 && T[0] == '.' && !Methods.count(T) &&
+             std::all_of(T.begin() + 1, T.end(), [](unsigned char C) { return std::isalnum(C) || C == '_'; });
+    };
     // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
     // and gaps: an array does neither.
     for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
@@ -1019,8 +1066,17 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                           FCurrentLine);
       else if (FindPackageGlobal(Name, Package, Type))
         MarkNotTranslated("member of an element of the package collection " + Name, FCurrentLine);
+      else if (FieldOfResult(M.text())) ResultFields.push_back(Lower(Trim(M.text())));
       else MarkNotTranslated("member of a call result " + M.text(), FCurrentLine);
     }
+    // The fields of a result read where the call is written as a value of its own; anywhere else they are marked.
+    const auto ReadFields = [&](bool Written) {
+      if (!Written) {
+        for (const std::string& F : ResultFields) MarkNotTranslated("member of a call result " + F, FCurrentLine);
+        return;
+      }
+      for (const std::string& F : ResultFields) R.PG = "(" + R.PG + ")" + F;
+    };
     if (Element) return R;
     if (const auto Dot = Name.rfind('.'); !Known && Dot != std::string::npos && NameParts(Name) == 2 &&
                                           CollectionMethod(Name.substr(0, Dot), Name.substr(Dot + 1), Args, R))
@@ -1038,6 +1094,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                (FProcedures.count(Upper(PGName)) || (!FRoutineParams.count(Upper(PGName)) && ServerProcedure(PGName)))) {
       R.PG = CommittingFunctionCall(aNode, Name, PGName,
                                     BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes), ArgNodes);
+      ReadFields(false);
     } else if (Known) {
       if (!FFoundAccessor) MarkCallUnderHandler(Name, PGName);
       // An element of a package's collection: the accessor reads the whole collection.
@@ -1049,7 +1106,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // own result too: the call is read under a name of its own.
       const bool SameName =
           !FCurrentFunctionName.empty() && Upper(RoutinePGName(FCurrentFunctionName)) == Upper(PGName);
-      if (PipedCall(aNode, Name, PGName, Padded, R)) return R;
+      if (PipedCall(aNode, Name, PGName, Padded, R)) return ReadFields(false), R;
       R.PG = isStatement ? "PERFORM " + Padded
              : SameName  ? "(SELECT kvz_call.KVZ_RESULT FROM " + Padded + " kvz_call)"
                          : "(SELECT " + ResultOf(PGName) + " FROM " + Padded + ")";
@@ -1077,6 +1134,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           MarkNotTranslated("OUT argument of " + Name + " called in an expression", FCurrentLine);
         }
       }
+      ReadFields(Outs.empty());
     } else {
       // A built-in of Oracle's without a proven rule is not written as it stands.
       if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName)) {

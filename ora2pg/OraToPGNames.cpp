@@ -895,8 +895,16 @@ std::string TOracleToPostGre::OwnPackageVariableType(const std::string& Name) co
   if (Dot != std::string::npos && (Name.substr(0, Dot) != Upper(FPackageName) || NameParts(Name) != 2)) return {};
   if (Dot == std::string::npos && DeclaredNearer(Name)) return {};
   const std::string Var = Dot == std::string::npos ? Name : Name.substr(Dot + 1);
-  if (FCopiedCollections.count(Var) || !FVarGlobale->findKey({pf::rtl::Value(Var)})) return {};
-  return FVarGlobale->fieldByName("TipData").asString();
+  if (FCopiedCollections.count(Var)) return {};
+  if (FPackageVariablesIndexed != FPackageVariablesChanged) {
+    FPackageVariableIndex.clear();
+    for (FVarGlobale->first(); !FVarGlobale->eof(); FVarGlobale->next())
+      FPackageVariableIndex.emplace(FVarGlobale->fieldByName("Nume").asString(),
+                                    FVarGlobale->fieldByName("TipData").asString());
+    FPackageVariablesIndexed = FPackageVariablesChanged;
+  }
+  const auto It = FPackageVariableIndex.find(Var);
+  return It == FPackageVariableIndex.end() ? std::string() : It->second;
 }
 
 bool TOracleToPostGre::StatementColumn(const XmlNode& Expr) const {

@@ -12,15 +12,13 @@ using namespace ora2pg;
 const std::vector<TProvenBuiltIn>& ProvenBuiltIns() {
   static const std::vector<TProvenBuiltIn> Rows = [] {
     std::vector<TProvenBuiltIn> R;
-    for (const char* Name :
-         {"ABS",     "ADD_MONTHS", "ASCII",  "AVG",        "BITAND",     "CAST",   "CEIL",    "CHR",     "COALESCE",
-          "CONCAT",  "COUNT",      "DECODE", "EXTRACT",    "FLOOR",      "GREATEST", "HEXTORAW", "INITCAP", "INSTR", "LAST_DAY", "LEAST",
-          "LENGTH",  "LISTAGG",    "LOWER",  "LPAD",       "LTRIM",      "MAX",    "MIN",     "MOD",     "MONTHS_BETWEEN",
-          "NEXT_DAY", "NULLIF",    "NVL",    "NVL2",       "POWER",      "REGEXP_COUNT", "REGEXP_INSTR", "REGEXP_LIKE", "REGEXP_REPLACE", "REGEXP_SUBSTR", "REPLACE", "RPAD",    "RTRIM",
-          "SIGN",    "SUBSTR",     "SUM",    "SYSDATE",    "SYSTIMESTAMP", "TO_DATE", "TO_NUMBER", "TO_TIMESTAMP",
-          "TO_TIMESTAMP_TZ", "TRIM",
-          "UPPER"})
+    // Those of one row whatever their arguments: the rest of the functions Oracle's reference lists as written.
+    for (const TOracleSqlFunction& F : OracleSqlFunctions()) {
+      if (F.Form != TOracleSqlFunction::TForm::Written) continue;
+      const std::string& Name = F.Name;
+      if (Name == "ROUND" || Name == "TRUNC" || Name == "TO_CHAR" || Name == "SYS_CONTEXT") continue;
       R.push_back({Name, std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name, ""});
+    }
     // Their text depends on the kinds of their arguments: a row per kind pattern proven.
     static const std::pair<const char*, const char*> Kinds[] = {
         {"ROUND", "number"},       {"ROUND", "number, number"}, {"ROUND", "number, any"},    {"ROUND", "date"},
@@ -73,45 +71,6 @@ bool IsOracleSuppliedRoutine(const std::string& UName) {
   for (const char* Prefix : {"DBMS_", "UTL_", "APEX_", "OWA_", "CTX_"})
     if (Package.rfind(Prefix, 0) == 0) return true;
   return Package == "HTP" || Package == "HTF";
-}
-
-bool IsOracleBuiltIn(const std::string& UName) {
-  static const std::unordered_set<std::string> Names{
-      "ABS",          "ACOS",           "ADD_MONTHS",       "ASCII",          "ASCIISTR",        "ASIN",
-      "ATAN",         "ATAN2",          "AVG",              "BIN_TO_NUM",     "BITAND",          "CARDINALITY",
-      "CEIL",         "CHARTOROWID",    "CHR",              "COALESCE",       "COLLECT",         "COMPOSE",
-      "CONCAT",       "CONVERT",        "CORR",             "COS",            "COSH",            "COUNT",
-      "COVAR_POP",    "COVAR_SAMP",     "CUME_DIST",        "DECODE",         "DECOMPOSE",       "DENSE_RANK",
-      "DUMP",         "EMPTY_BLOB",     "EMPTY_CLOB",       "EXP",            "FIRST_VALUE",     "FLOOR",
-      "FROM_TZ",      "GREATEST",       "GROUPING",         "GROUPING_ID",    "HEXTORAW",        "INITCAP",
-      "INSTR",        "INSTRB",         "LAG",              "LAST_DAY",       "LAST_VALUE",      "LEAD",
-      "LEAST",        "LENGTH",         "LENGTHB",          "LISTAGG",        "LN",              "LNNVL",
-      "LOG",          "LOWER",          "LPAD",             "LTRIM",          "MAX",             "MEDIAN",
-      "MIN",          "MOD",            "MONTHS_BETWEEN",   "NANVL",          "NEW_TIME",        "NEXT_DAY",
-      "NLS_INITCAP",  "NLS_LOWER",      "NLS_UPPER",        "NLSSORT",        "NTILE",           "NULLIF",
-      "NUMTODSINTERVAL", "NUMTOYMINTERVAL", "NVL",          "NVL2",           "ORA_HASH",        "PERCENT_RANK",
-      "PERCENTILE_CONT", "PERCENTILE_DISC", "POWER",        "RANK",           "RATIO_TO_REPORT", "RAWTOHEX",
-      "REGEXP_COUNT", "REGEXP_INSTR",   "REGEXP_LIKE",      "REGEXP_REPLACE", "REGEXP_SUBSTR",   "REMAINDER",
-      "REPLACE",      "ROUND",          "ROW_NUMBER",       "ROWIDTOCHAR",    "RPAD",            "RTRIM",
-      "SIGN",         "SIN",            "SINH",             "SOUNDEX",        "SQRT",            "STDDEV",
-      "STDDEV_POP",   "STDDEV_SAMP",    "SUBSTR",           "SUBSTRB",        "SUM",             "SYS_CONTEXT",
-      "SYS_GUID",     "TAN",            "TANH",             "TO_BINARY_DOUBLE", "TO_BINARY_FLOAT", "TO_CHAR",
-      "TO_CLOB",      "TO_DATE",        "TO_DSINTERVAL",    "TO_MULTI_BYTE",  "TO_NCHAR",        "TO_NUMBER",
-      "TO_SINGLE_BYTE", "TO_TIMESTAMP", "TO_TIMESTAMP_TZ",  "TO_YMINTERVAL",  "TRANSLATE",       "TRUNC",
-      "TZ_OFFSET",    "UNISTR",         "UPPER",            "USERENV",        "VAR_POP",         "VAR_SAMP",
-      "VARIANCE",     "VSIZE",          "WIDTH_BUCKET",
-      // Those a schema's routine could be taken for: JSON and XML functions, further conversions and aggregates.
-      "SET",          "ANY_VALUE",    "APPROX_COUNT_DISTINCT", "BFILENAME",  "BIT_AND_AGG",    "BIT_OR_AGG",      "BIT_XOR_AGG",
-      "CHECKSUM",     "EXISTSNODE",     "EXTRACTVALUE",     "INSTR2",         "INSTR4",          "INSTRC",
-      "JSON_ARRAY",   "JSON_ARRAYAGG",  "JSON_EXISTS",      "JSON_MERGEPATCH", "JSON_OBJECT",    "JSON_OBJECTAGG",
-      "JSON_QUERY",   "JSON_SERIALIZE", "JSON_TABLE",       "JSON_VALUE",     "LENGTH2",         "LENGTH4",
-      "LENGTHC",      "NCHR",           "NLS_CHARSET_ID",   "RAWTONHEX",      "REGR_AVGX",       "REGR_AVGY",
-      "REGR_COUNT",   "REGR_INTERCEPT", "REGR_R2",          "REGR_SLOPE",     "REGR_SXX",        "REGR_SXY",
-      "REGR_SYY",     "SCN_TO_TIMESTAMP", "STANDARD_HASH",  "SUBSTR2",        "SUBSTR4",         "SUBSTRC",
-      "SYS_EXTRACT_UTC", "TIMESTAMP_TO_SCN", "TO_BLOB",     "TO_LOB",         "TO_NCLOB",        "TREAT",
-      "UPDATEXML",    "VALIDATE_CONVERSION", "XMLAGG",      "XMLCAST",        "XMLCONCAT",       "XMLELEMENT",
-      "XMLFOREST",    "XMLQUERY",       "XMLSERIALIZE",     "XMLTABLE",       "XMLTYPE"};
-  return Names.count(UName) > 0;
 }
 
 namespace {

@@ -1462,6 +1462,7 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
         FVarGlobale->first();
         FVarGlobale->remove();
       }
+      ++FPackageVariablesChanged;
       pf::rtl::StringList Spec, Body;
       FirstColumn(C, "select TEXT from user_source where TYPE = 'PACKAGE' AND upper(name) = '" + SqlText(Name) +
                          "' ORDER BY LINE", Spec);

@@ -234,6 +234,8 @@ std::string OracleTypeOfServerType(const std::string& Held);
 
 // A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
 std::string OracleNumberText(const std::string& PG);
+// Value as it is, or Oracle's error naming it (ORA-01428, argument out of range) where Refused holds; of Type.
+std::string OutOfRangeArgument(const std::string& Value, const std::string& Refused, const std::string& Type);
 
 // Whether an Oracle type holds text.
 inline bool TextType(const std::string& OraType) {
@@ -379,6 +381,13 @@ std::string OracleErrorKept(const std::string& State, const std::string& Message
 
 // Whether the routine (upper case, DBMS_LOB.SUBSTR) is one of Oracle's supplied packages with a faithful form.
 bool IsSuppliedWithForm(const std::string& UName);
+// The argument nodes of a call of Oracle's supplied routine (upper case) in the order of its parameters: a named
+// one (name => value) at its parameter's place, its value's node standing for it. False where a name is none of the
+// routine's or given twice, or a parameter before one given is left out (its default is PL/SQL's to fill).
+bool SuppliedArgumentsByPlace(const std::string& UName, const XmlNode& Args, std::vector<XmlNode>& Nodes);
+// The same for the texts of the arguments of a call, each with its name (empty for one given by place).
+bool SuppliedArgumentTextsByPlace(const std::string& UName, const std::vector<std::string>& Names,
+                                  std::vector<std::string>& Texts);
 // Of routines of one name that take a call by the number and names of its arguments, the one PL/SQL picks by the
 // kinds of their values (Kinds, one per argument, as ArgumentKind gives them): Wants[r][i] is the kind routine r
 // wants for argument i. Its index; -1 where none takes the values, -2 where several do and none is the closest.

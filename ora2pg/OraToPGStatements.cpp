@@ -2345,6 +2345,7 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   // A package variable's initial value is written into its initialiser and its reads: PostgreSQL text.
   if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale) {
     FVarGlobale->appendRecord({Upper(Name), Name, PackageVariableType(Type), Initial});
+    ++FPackageVariablesChanged;
     if (FMarkers.count() != MarkersBefore) {
       FUntranslatedInitials.push_back("initial value of " + Name + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
       FUntranslatedVars[Upper(Trim(Name))] = FUntranslatedInitials.back();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 using namespace ora2pg;
 using pf::xml::XmlNode;
@@ -239,10 +240,15 @@ const std::vector<TSupplied>& SuppliedRoutines() {
   return Rows;
 }
 
+// Looked up by name: every call the walk meets asks.
 const TSupplied* SuppliedRoutine(const std::string& UName) {
-  const auto& Rows = SuppliedRoutines();
-  const auto It = std::find_if(Rows.begin(), Rows.end(), [&](const TSupplied& R) { return UName == R.Name; });
-  return It == Rows.end() ? nullptr : &*It;
+  static const std::unordered_map<std::string, const TSupplied*> ByName = [] {
+    std::unordered_map<std::string, const TSupplied*> M;
+    for (const TSupplied& R : SuppliedRoutines()) M.emplace(R.Name, &R);
+    return M;
+  }();
+  const auto It = ByName.find(UName);
+  return It == ByName.end() ? nullptr : It->second;
 }
 
 bool IsPlainTarget(const std::string& PG) {
@@ -254,6 +260,107 @@ bool IsPlainTarget(const std::string& PG) {
 }  // namespace
 
 bool ora2pg::IsSuppliedWithForm(const std::string& UName) { return SuppliedRoutine(UName) != nullptr; }
+
+namespace {
+
+// The parameters of Oracle's supplied routines that a rule writes, by name in their order, as Oracle's package
+// specifications declare them: a call may name its arguments.
+const std::vector<std::string>* SuppliedParameters(const std::string& UName) {
+  static const std::unordered_map<std::string, std::vector<std::string>> Parameters{
+      {"DBMS_SESSION.SET_CONTEXT", {"NAMESPACE", "ATTRIBUTE", "VALUE", "USERNAME", "CLIENT_ID"}},
+      {"DBMS_SESSION.CLEAR_CONTEXT", {"NAMESPACE", "CLIENT_IDENTIFIER", "ATTRIBUTE"}},
+      {"DBMS_SESSION.CLEAR_ALL_CONTEXT", {"NAMESPACE"}},
+      {"DBMS_OUTPUT.PUT_LINE", {"A"}},
+      {"DBMS_OUTPUT.PUT", {"A"}},
+      {"DBMS_OUTPUT.ENABLE", {"BUFFER_SIZE"}},
+      {"DBMS_RANDOM.VALUE", {"LOW", "HIGH"}},
+      {"DBMS_RANDOM.STRING", {"OPT", "LEN"}},
+      {"DBMS_RANDOM.SEED", {"VAL"}},
+      {"DBMS_RANDOM.INITIALIZE", {"VAL"}},
+      {"DBMS_LOB.GETLENGTH", {"LOB_LOC"}},
+      {"DBMS_LOB.SUBSTR", {"LOB_LOC", "AMOUNT", "OFFSET"}},
+      {"DBMS_LOB.INSTR", {"LOB_LOC", "PATTERN", "OFFSET", "NTH"}},
+      {"DBMS_LOB.COMPARE", {"LOB_1", "LOB_2", "AMOUNT", "OFFSET_1", "OFFSET_2"}},
+      {"DBMS_LOB.APPEND", {"DEST_LOB", "SRC_LOB"}},
+      {"DBMS_LOB.WRITEAPPEND", {"LOB_LOC", "AMOUNT", "BUFFER"}},
+      {"DBMS_LOB.WRITE", {"LOB_LOC", "AMOUNT", "OFFSET", "BUFFER"}},
+      {"DBMS_LOB.READ", {"LOB_LOC", "AMOUNT", "OFFSET", "BUFFER"}},
+      {"DBMS_LOB.COPY", {"DEST_LOB", "SRC_LOB", "AMOUNT", "DEST_OFFSET", "SRC_OFFSET"}},
+      {"DBMS_LOB.ERASE", {"LOB_LOC", "AMOUNT", "OFFSET"}},
+      {"DBMS_LOB.TRIM", {"LOB_LOC", "NEWLEN"}},
+      {"DBMS_LOB.CREATETEMPORARY", {"LOB_LOC", "CACHE", "DUR"}},
+      {"DBMS_LOB.FREETEMPORARY", {"LOB_LOC"}},
+  };
+  const auto It = Parameters.find(UName);
+  return It == Parameters.end() ? nullptr : &It->second;
+}
+
+// The places of the arguments named Names (empty for one given by place, which comes before any named): each at
+// its parameter's place. False where a name is none of the routine's or given twice, or a place is left open
+// before one given.
+bool PlacesOfArguments(const std::string& UName, const std::vector<std::string>& Names, std::vector<std::size_t>& At) {
+  const std::vector<std::string>* Parameters = SuppliedParameters(UName);
+  std::vector<bool> Given;
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    std::size_t Place = I;
+    if (!Names[I].empty()) {
+      if (!Parameters) return false;
+      // A name spelled like a keyword of PostgreSQL's (OFFSET) comes marked.
+      std::string Name = Upper(Trim(Names[I]));
+      if (const std::string Mark = Upper(std::string(KeywordNameMark));
+          Name.size() > Mark.size() && Name.compare(Name.size() - Mark.size(), Mark.size(), Mark) == 0)
+        Name.resize(Name.size() - Mark.size());
+      const auto P = std::find(Parameters->begin(), Parameters->end(), Name);
+      if (P == Parameters->end()) return false;
+      Place = static_cast<std::size_t>(P - Parameters->begin());
+    }
+    if (Place >= Given.size()) Given.resize(Place + 1, false);
+    if (Given[Place]) return false;
+    Given[Place] = true;
+    At.push_back(Place);
+  }
+  return std::all_of(Given.begin(), Given.end(), [](bool G) { return G; });
+}
+
+}  // namespace
+
+bool ora2pg::SuppliedArgumentsByPlace(const std::string& UName, const XmlNode& Args, std::vector<XmlNode>& Nodes) {
+  std::vector<std::string> Names;
+  std::vector<XmlNode> Values;
+  for (XmlNode E = Args ? Args.firstChild() : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    if (E.name() != "expression") return false;
+    const XmlNode Arrow = E.attribute("expr_type") == "ref_arrow_t" ? E.firstChild("binary_expr") : kNoNode;
+    if (!Arrow) {
+      // Given by place after one given by name: PL/SQL refuses it.
+      if (std::any_of(Names.begin(), Names.end(), [](const std::string& N) { return !N.empty(); })) return false;
+      Names.emplace_back();
+      Values.push_back(E);
+      continue;
+    }
+    const std::string Name =
+        ChildText(Arrow.firstChild("first_expr").firstChild("column_referenced_expr").firstChild("objectName"),
+                  "full_name");
+    if (Name.empty()) return false;
+    Names.push_back(Name);
+    Values.push_back(Arrow.firstChild("second_expr"));
+  }
+  std::vector<std::size_t> At;
+  if (!PlacesOfArguments(UName, Names, At)) return false;
+  Nodes.assign(At.size(), kNoNode);
+  for (std::size_t I = 0; I < At.size(); ++I) Nodes[At[I]] = Values[I];
+  return true;
+}
+
+bool ora2pg::SuppliedArgumentTextsByPlace(const std::string& UName, const std::vector<std::string>& Names,
+                                          std::vector<std::string>& Texts) {
+  std::vector<std::size_t> At;
+  if (!PlacesOfArguments(UName, Names, At) || Texts.size() != At.size()) return false;
+  std::vector<std::string> Placed(At.size());
+  for (std::size_t I = 0; I < At.size(); ++I) Placed[At[I]] = Texts[I];
+  Texts = std::move(Placed);
+  return true;
+}
 
 std::string TOracleToPostGre::SuppliedHelpers(const std::string& UName) {
   const TSupplied* S = SuppliedRoutine(UName);
@@ -272,16 +379,17 @@ bool TOracleToPostGre::SuppliedFunctionCall(const std::string& UName, const std:
     MarkNotTranslated(UName + " of " + std::to_string(Args.size()) + " arguments", FCurrentLine);
     return true;
   }
-  if (std::any_of(ArgNames.begin(), ArgNames.end(), [](const std::string& N) { return !N.empty(); })) {
-    MarkNotTranslated(UName + " with named arguments", FCurrentLine);
+  std::vector<std::string> Placed = Args;
+  if (!SuppliedArgumentTextsByPlace(UName, ArgNames, Placed)) {
+    MarkNotTranslated(UName + " with arguments named other than its parameters", FCurrentLine);
     return true;
   }
-  if (Args.empty()) {
+  if (Placed.empty()) {
     R.PG = SuppliedInPlace(UName);
     return true;
   }
   std::string List;
-  for (const std::string& A : Args) List += (List.empty() ? "" : ", ") + A;
+  for (const std::string& A : Placed) List += (List.empty() ? "" : ", ") + A;
   R.PG = SuppliedHelpers(UName) + "(" + List + ")";
   return true;
 }
@@ -377,22 +485,20 @@ bool TOracleToPostGre::SuppliedProcedureCall(const std::string& UName, const std
   const TSupplied* S = SuppliedRoutine(UName);
   if (!S || S->Function) return false;
   std::vector<XmlNode> Nodes;
-  bool Named = false;
-  for (XmlNode E = ArgList ? ArgList.firstChild() : kNoNode; E; E = E.nextSibling())
-    if (E.isElement()) {
-      Named = Named || E.name() != "expression" || NodeAttribute(E, "expr_type") == "ref_arrow_t";
-      Nodes.push_back(E);
-    }
+  const bool Placed = SuppliedArgumentsByPlace(UName, ArgList, Nodes);
   std::vector<TStringResult> A;
   for (const XmlNode& E : Nodes) A.push_back(GetExpression(E, false));
-  const std::string Ora = Written + (ArgList ? "(" + ExpressionList(ArgList).Ora + ")" : std::string()) + ";";
+  // The arguments in their parameters' order, a named one's value alone: its name is no name of the text's.
+  std::string Listed;
+  for (const TStringResult& V : A) Listed += (Listed.empty() ? "" : ", ") + V.Ora;
+  const std::string Ora = Written + (ArgList ? "(" + Listed + ")" : std::string()) + ";";
   // A call marked is written as it stands: the routine holding it is not created whole.
   const auto Refuse = [&](const std::string& Why) {
     MarkNotTranslated(UName + " " + Why, FCurrentLine);
     WriteBoth(Ora, "NULL;");
     return true;
   };
-  if (Named) return Refuse("with named arguments");
+  if (!Placed) return Refuse("with arguments named other than its parameters");
   if (Nodes.size() < S->Least || Nodes.size() > S->Most)
     return Refuse("of " + std::to_string(Nodes.size()) + " arguments");
   if (UName == "DBMS_RANDOM.TERMINATE") {

@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -559,6 +563,39 @@ std::string MarkedParts(std::string_view Name) {
 
 }  // namespace
 
+namespace {
+
+// Calls Found(at, label) for each "<full_name>" and "<part_name>" (label false) and each ` label="` (true) in the
+// text, in order. The answer holds a tag every few bytes: sixteen places are tested at a time (a '<' with a '_' five
+// places after it, a blank with a '=' six places after), and only those few are compared whole.
+template <class F>
+void ForEachNameTagOrLabel(std::string_view Text, F&& Found) {
+  const auto Check = [&](std::size_t At) {
+    if (Text.compare(At, 11, "<full_name>") == 0 || Text.compare(At, 11, "<part_name>") == 0) Found(At, false);
+    else if (Text.compare(At, 8, " label=\"") == 0) Found(At, true);
+  };
+  const char* const Bytes = Text.data();
+  std::size_t At = 0;
+#if defined(__SSE2__)
+  const __m128i Open = _mm_set1_epi8('<'), Under = _mm_set1_epi8('_'), Blank = _mm_set1_epi8(' '),
+                Equals = _mm_set1_epi8('=');
+  for (; At + 22 <= Text.size(); At += 16) {
+    const auto Load = [&](std::size_t Ahead) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes + At + Ahead));
+    };
+    const __m128i Here = Load(0);
+    unsigned Candidates = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(Here, Open), _mm_cmpeq_epi8(Load(5), Under))) |
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(Here, Blank), _mm_cmpeq_epi8(Load(6), Equals))));
+    for (; Candidates; Candidates &= Candidates - 1) Check(At + static_cast<std::size_t>(__builtin_ctz(Candidates)));
+  }
+#endif
+  for (; At < Text.size(); ++At)
+    if (Bytes[At] == '<' || Bytes[At] == ' ') Check(At);
+}
+
+}  // namespace
+
 std::string MarkKeywordNames(std::string Xml) {
   // Names are found by their tags, a label by its attribute.
   struct TMarked {
@@ -567,36 +604,30 @@ std::string MarkKeywordNames(std::string Xml) {
   };
   std::vector<TMarked> Found;
   const std::string_view Text(Xml);
-  static const std::string_view Label = " label=\"";
-  for (std::size_t At = 0; (At = Text.find('<', At)) != std::string_view::npos;) {
-    const std::size_t Open = At++;
-    if (Open + 11 > Text.size() || (Text[At] != 'f' && Text[At] != 'p')) continue;
-    const std::string_view Tag = Text.substr(Open, 11);
-    if (Tag != "<full_name>" && Tag != "<part_name>") continue;
+  ForEachNameTagOrLabel(Text, [&](std::size_t Open, bool IsLabel) {
+    if (IsLabel) {
+      // A block's or loop's label.
+      const std::size_t From = Open + 8, To = Text.find('"', From);
+      if (To == std::string_view::npos) return;
+      if (std::string Marked = MarkedParts(Text.substr(From, To - From)); !Marked.empty())
+        Found.push_back({From, To, std::move(Marked)});
+      return;
+    }
     const std::size_t From = Open + 11, To = Text.find('<', From);
-    if (To == std::string_view::npos) break;
+    if (To == std::string_view::npos) return;
     const std::string_view Name = Text.substr(From, To - From);
-    if (Name.size() < 2 || Name.find('&') != std::string_view::npos) continue;
+    if (Name.size() < 2 || Name.find('&') != std::string_view::npos) return;
     std::string Marked = MarkedParts(Name);
-    if (Marked.empty()) continue;
+    if (Marked.empty()) return;
     // The name of a routine called or defined, and of a table, are the server's to look up.
     const auto After = [&](std::string_view Outer) {
       return Open >= Outer.size() && Text.substr(Open - Outer.size(), Outer.size()) == Outer;
     };
     if (After("<functionName>") || After("<procedure_name>") || After("<function_name>") || After("<table_name>"))
-      continue;
+      return;
     Found.push_back({From, To, std::move(Marked)});
-  }
-  // A block's or loop's label.
-  for (std::size_t At = 0; (At = Text.find(Label, At)) != std::string_view::npos;) {
-    At += Label.size();
-    const std::size_t From = At, To = Text.find('"', From);
-    if (To == std::string_view::npos) break;
-    if (std::string Marked = MarkedParts(Text.substr(From, To - From)); !Marked.empty())
-      Found.push_back({From, To, std::move(Marked)});
-  }
+  });
   if (Found.empty()) return Xml;
-  std::sort(Found.begin(), Found.end(), [](const TMarked& A, const TMarked& B) { return A.From < B.From; });
   std::string Out;
   Out.reserve(Xml.size() + Found.size() * KeywordNameMark.size());
   std::size_t Copied = 0;
@@ -1207,22 +1238,11 @@ bool NullLiteral(const XmlNode& E) {
          Upper(Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value"))) == "NULL";
 }
 
-// The arguments of a call, given by place; false where one is named or of another form, which the call's own
-// marker then takes.
-bool PositionalArguments(const XmlNode& Args, std::vector<XmlNode>& Nodes) {
-  for (XmlNode E = Args ? Args.firstChild() : kNoNode; E; E = E.nextSibling())
-    if (E.isElement()) {
-      if (E.name() != "expression") return false;
-      Nodes.push_back(E);
-    }
-  return true;
-}
-
 }  // namespace
 
 bool TOracleToPostGre::WriteContextCall(const std::string& Called, const std::string& Written, const XmlNode& Args) {
   std::vector<XmlNode> Nodes;
-  if (!PositionalArguments(Args, Nodes)) return false;
+  if (!SuppliedArgumentsByPlace(Called, Args, Nodes)) return false;
   const std::string Method = Called.substr(Called.rfind('.') + 1);
   // A user or a client named is a context accessed globally, shared by sessions: no rule writes one. Oracle's own
   // namespaces are set by Oracle alone.
@@ -1231,10 +1251,16 @@ bool TOracleToPostGre::WriteContextCall(const std::string& Called, const std::st
                      (Nodes.size() < 2 || NullLiteral(Nodes[1]));
   const bool ClearAll = Method == "CLEAR_ALL_CONTEXT" && Nodes.size() == 1;
   if ((!Set && !Clear && !ClearAll) || OraclesNamespace(Nodes[0])) return false;
+  // The arguments in their parameters' order, a named one's value alone: its name is no name of the text's.
   std::vector<std::string> A;
-  for (const XmlNode& E : Nodes) A.push_back(GetExpression(E, false).PG);
+  std::string Listed;
+  for (const XmlNode& E : Nodes) {
+    const TStringResult V = GetExpression(E, false);
+    A.push_back(V.PG);
+    Listed += (Listed.empty() ? "" : ", ") + V.Ora;
+  }
   for (const char* Helper : kContextHelpers) CreateBeforeUnit(Helper);
-  const std::string Ora = Written + "(" + ExpressionList(Args).Ora + ");";
+  const std::string Ora = Written + "(" + Listed + ");";
   const std::string Space = "(" + AsTextValue(Nodes[0], A[0]) + ")::text";
   // Only the package or routine a context names as its own sets it; an anonymous block never is one.
   if (FCurrentFunctionName.empty() && FPackageName.empty())
@@ -1262,7 +1288,7 @@ std::string TOracleToPostGre::ApplicationContext(const std::vector<std::string>&
 bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::string& Written, const XmlNode& Args) {
   if (StartsWith(Called, "DBMS_SESSION.")) return WriteContextCall(Called, Written, Args);
   std::vector<XmlNode> Nodes;
-  if (!PositionalArguments(Args, Nodes)) return false;
+  if (!SuppliedArgumentsByPlace(Called, Args, Nodes)) return false;
   const std::string Method = Called.substr(Called.rfind('.') + 1);
   const std::size_t Wanted = Method == "PUT_LINE" || Method == "PUT" ? 1 : 0;
   // ENABLE's buffer size is a number, or NULL for no limit: the output shown is the same.
@@ -1277,7 +1303,9 @@ bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::str
   if (Nodes.size() != Wanted && !Size) return false;
   std::vector<TStringResult> A;
   for (const XmlNode& E : Nodes) A.push_back(GetExpression(E, false));
-  const std::string Ora = Written + (Args ? "(" + ExpressionList(Args).Ora + ")" : std::string()) + ";";
+  std::string Listed;
+  for (const TStringResult& V : A) Listed += (Listed.empty() ? "" : ", ") + V.Ora;
+  const std::string Ora = Written + (Args ? "(" + Listed + ")" : std::string()) + ";";
   // Oracle's text of the value, NULL an empty one, joined to the line begun.
   const std::string Begun = "coalesce(" + OutputSetting(kOutputLine) + ", '')";
   const std::string Item = Wanted ? ConcatOperand(Nodes[0], A[0].PG) : std::string();

@@ -1102,6 +1102,11 @@ private:
   // The type a variable of the package being converted is kept as (upper-case name, plain or named with the
   // package); empty for any other name.
   std::string OwnPackageVariableType(const std::string& Name) const;
+  // The package's variables by name (the first declared of a name) with their types, read again from FVarGlobale
+  // after each change of it (FPackageVariablesChanged counts them): every name of the walk is looked up there.
+  std::size_t FPackageVariablesChanged = 0;
+  mutable std::size_t FPackageVariablesIndexed = static_cast<std::size_t>(-1);
+  mutable std::unordered_map<std::string, std::string> FPackageVariableIndex;
   mutable std::map<std::string, std::string> FPackageVariableTypes;
   // Whether Expr is a target of an INTO, always a variable.
   static bool IntoTarget(const pf::xml::XmlNode& Expr);
@@ -1200,6 +1205,10 @@ private:
                          TStringResult& R);
   void DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                     const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
+  // Oracle's scalar built-ins PostgreSQL computes by another name or form (RAWTOHEX, SYS_GUID, LENGTHB, SIN, ...):
+  // R's PostgreSQL text rewritten, or the call marked where no form is Oracle's; false for any other call.
+  bool ScalarBuiltInForm(const std::string& UName, const std::vector<std::string>& Args,
+                         const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
   // Oracle's signed year SYYYY (a minus for a year before Christ, a blank for one after): whether a rule writes it
   // in the format (upper case) of UName (TO_CHAR, TO_DATE, TO_TIMESTAMP, TO_TIMESTAMP_TZ).
   static bool SignedYearWritten(const std::string& UName, const std::string& Format);
@@ -1723,8 +1732,21 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns();
 bool IsProvenBuiltIn(const std::string& UName);
 // Whether a row proves the built-in called with arguments of these kinds.
 bool IsProvenBuiltInFor(const std::string& UName, const std::vector<std::string>& Kinds);
-// Whether the name (upper case) is one of Oracle's built-in SQL functions.
+// One of Oracle's SQL functions as its reference lists them, and what the translator does with a call of it:
+// writes it by a rule a server case proves (a built-in row, or the clause named in How), or marks it, How saying why
+// PostgreSQL has no form of it or that no rule writes it yet.
+struct TOracleSqlFunction {
+  enum class TForm { Written, Clause, Without, NoRule };
+  std::string Name;  // upper case
+  TForm Form;
+  std::string How;
+  bool Taken;  // a call of the name is Oracle's built-in, never a schema's routine of that name
+};
+const std::vector<TOracleSqlFunction>& OracleSqlFunctions();
+// Whether the name (upper case) is one of Oracle's built-in SQL functions a call is taken for.
 bool IsOracleBuiltIn(const std::string& UName);
+// Whether the built-in's result is a number whatever its arguments.
+bool GivesNumberAlways(const std::string& UName);
 // Whether the name (upper case) is a routine of one of the packages Oracle supplies (DBMS_LOCK.SLEEP).
 bool IsOracleSuppliedRoutine(const std::string& UName);
 

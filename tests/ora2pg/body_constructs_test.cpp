@@ -190,7 +190,7 @@ TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
        "SELECT REPLACE(REGEXP_REPLACE(" + Text + ", 'b.c', '-'), CHR(10), '/') FROM dual", "", "ab/cd"},
   });
   for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
-           {"SELECT REGEXP_REPLACE(ename, pat) FROM emp, pats", "REGEXP_REPLACE of a pattern that is no literal"},
+           {"SELECT 1 FROM emp WHERE REGEXP_LIKE(ename, 'a', ename)", "REGEXP_LIKE of match flags that are no literal"},
            {"SELECT REGEXP_REPLACE(ename, '[\\d]', 'x') FROM emp",
             "REGEXP_REPLACE of a pattern with a backslash in brackets"},
            {"SELECT REGEXP_REPLACE(ename, 'a', 'b', 1, 2) FROM emp", "REGEXP_REPLACE with a position or occurrence"},

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -624,11 +625,69 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"TRUNC of (date, text)", {"SELECT TO_CHAR(TRUNC(hiredate, 'YYYY'), 'DD.MM.YYYY') FROM emp WHERE id = 1",
                                  "01.01.2024"}},
       {"UPPER", {"SELECT UPPER(ename) FROM emp WHERE id = 1", "SMITH"}},
-      // The user who logged on and the database, which is its own container.
+      // Oracle computes these to 36 digits, PostgreSQL in double precision: equal to the digits rounded here.
+      {"ACOS", {"SELECT ROUND(ACOS(0.5), 10) FROM dual", "1.0471975512"}},
+      {"ASIN", {"SELECT ROUND(ASIN(1), 10) FROM dual", "1.5707963268"}},
+      {"ATAN", {"SELECT ROUND(ATAN(1) * 4, 10) FROM dual", "3.1415926536"}},
+      {"COS", {"SELECT ROUND(COS(update_count - 9) * 10, 8) FROM emp WHERE id = 1", "5.40302306"}},
+      {"COSH", {"SELECT ROUND(COSH(1), 10) FROM dual", "1.5430806348"}},
+      {"SIN", {"SELECT ROUND(SIN(1) * 10, 8) FROM dual", "8.41470985"}},
+      {"SINH", {"SELECT ROUND(SINH(1), 10) FROM dual", "1.1752011936"}},
+      {"TAN", {"SELECT ROUND(TAN(1), 10) FROM dual", "1.5574077247"}},
+      {"TANH", {"SELECT ROUND(TANH(1) * 10, 8) FROM dual", "7.61594156"}},
+      {"EXP", {"SELECT ROUND(EXP(1), 10) FROM dual", "2.7182818285"}},
+      {"LN", {"SELECT ROUND(LN(update_count), 10) FROM emp WHERE id = 1", "2.302585093"}},
+      {"LOG", {"SELECT LOG(10, 100) FROM dual", "2"}},
+      {"SQRT", {"SELECT ROUND(SQRT(26), 8) FROM dual", "5.09901951"}},
+      // The nearest multiple, the even one of two as near.
+      {"REMAINDER", {"SELECT REMAINDER(11, 4) || '/' || REMAINDER(10, 4) || '/' || REMAINDER(14, 4) || '/' || "
+                     "REMAINDER(sal, 7) FROM emp WHERE id = 2",
+                     "-1/2/-2/-2.5"}},
+      {"INSTRB", {"SELECT INSTRB('ăbc', 'b') || '/' || INSTRB('abc', 'x') || '/' || NVL(TO_CHAR(INSTRB('abc', '')), "
+                  "'null') FROM dual",
+                  "3/0/null"}},
+      {"STDDEV_POP", {"SELECT ROUND(STDDEV_POP(sal), 6) FROM emp", "948.899977"}},
+      {"STDDEV_SAMP", {"SELECT ROUND(STDDEV_SAMP(sal), 6) FROM emp", "1162.16038"}},
+      {"VAR_POP", {"SELECT ROUND(VAR_POP(sal), 4) FROM emp", "900411.1667"}},
+      {"VAR_SAMP", {"SELECT VAR_SAMP(sal) || '/' || NVL(TO_CHAR(VAR_SAMP(sal)), 'null') FROM emp WHERE id = 1",
+                    "/null"}},
+      // Bytes of UTF-8 (the database's character set), a CHAR variable's blanks counted; the empty text is NULL.
+      {"LENGTHB",
+       {"DECLARE\n  c CHAR(4) := 'ab';\nBEGIN\n  INSERT INTO res (s, n) VALUES (NVL(TO_CHAR(LENGTHB('')), 'null'), "
+        "LENGTHB(c) * 100 + LENGTHB('Ä' || 'x'));\nEND;",
+        "null:403"}},
+      {"TRANSLATE",
+       {"SELECT TRANSLATE('SQL*Plus User''s Guide', ' */''', '___') || '/' || NVL(TRANSLATE(ename, 'S', ''), 'null') "
+        "|| '/' || NVL(TRANSLATE(ename, 'Smith', 'S'), 'null') FROM emp WHERE id = 1",
+        "SQL_Plus_Users_Guide/null/S"}},
+      {"RAWTOHEX", {"SELECT RAWTOHEX(HEXTORAW('0a0b')) || '/' || RAWTOHEX('AB') FROM dual", "0A0B/4142"}},
+      // 16 bytes of a new value at every call.
+      {"SYS_GUID",
+       {"SELECT LENGTH(RAWTOHEX(SYS_GUID())) || CASE WHEN SYS_GUID() = SYS_GUID() THEN 'same' ELSE 'other' END "
+        "FROM dual",
+        "32other"}},
+      // An empty LOB is no NULL: its length is 0.
+      {"EMPTY_CLOB",
+       {"DECLARE\n  c CLOB := EMPTY_CLOB();\nBEGIN\n  INSERT INTO res (s, n) VALUES (CASE WHEN c IS NULL THEN 'null' "
+        "ELSE 'empty' END, DBMS_LOB.GETLENGTH(c));\nEND;",
+        "empty:0"}},
+      {"EMPTY_BLOB",
+       {"DECLARE\n  b BLOB := EMPTY_BLOB();\nBEGIN\n  INSERT INTO res (s, n) VALUES (CASE WHEN b IS NULL THEN 'null' "
+        "ELSE 'empty' END, DBMS_LOB.GETLENGTH(b));\nEND;",
+        "empty:0"}},
+      {"UNISTR", {"SELECT UNISTR('abc\\00e5\\00f1\\00f6') FROM dual", "abc\u00e5\u00f1\u00f6"}},
+      // A backslash is escaped too; a character beyond the first plane is two UTF-16 units.
+      {"ASCIISTR",
+       {"SELECT ASCIISTR('AB\u00c4CDE') || '/' || ASCIISTR('a\\\U0001F600') FROM dual",
+        "AB\\00C4CDE/a\\005C\\D83D\\DE00"}},
+      // The user who logged on and the database, which is its own container; the user whose rights the code runs
+      // with, and the schema names are read in.
       {"SYS_CONTEXT of (text, text)",
        {"SELECT SYS_CONTEXT('USERENV', 'SESSION_USER') || '@' || SYS_CONTEXT('USERENV', 'DB_NAME') || '/' || "
-        "SYS_CONTEXT('USERENV', 'CON_NAME') FROM dual",
-        OracleUser + "@" + Env("PF_TEST_PG_DATABASE") + "/" + Env("PF_TEST_PG_DATABASE")}},
+        "SYS_CONTEXT('USERENV', 'CON_NAME') || '/' || SYS_CONTEXT('userenv', 'current_user') || '/' || "
+        "SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA') FROM dual",
+        OracleUser + "@" + Env("PF_TEST_PG_DATABASE") + "/" + Env("PF_TEST_PG_DATABASE") + "/" + OracleUser +
+            "/KVZ_ORACLE_RESULTS"}},
       // An application context's value to the length asked: the first bytes of whole characters; a length out of
       // 1 to 4000 is the default, 256. Set by the context's own package, read by a block (its rows in res).
       {"SYS_CONTEXT of (text, text, number)",
@@ -650,7 +709,7 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       continue;
     }
     // A block shows its result in res.
-    const bool Block = Case->second.first.rfind("BEGIN", 0) == 0;
+    const bool Block = Case->second.first.rfind("BEGIN", 0) == 0 || Case->second.first.rfind("DECLARE", 0) == 0;
     ExpectOraclesResults({{Name.c_str(), Case->second.first, Block ? "SELECT s || ':' || n FROM res" : "",
                            Case->second.second}});
   }
@@ -659,8 +718,8 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
   ExpectMarked({
       {"a built-in without a proven rule", "SELECT SOUNDEX(ename) FROM emp",
        {"built-in SOUNDEX without a proven rule at line 1"}},
-      {"one PostgreSQL knows by the same name", "SELECT TRANSLATE(ename, 'o', '0') FROM emp",
-       {"built-in TRANSLATE without a proven rule at line 1"}},
+      {"one PostgreSQL knows by the same name", "SELECT WIDTH_BUCKET(sal, 0, 4000, 4) FROM emp",
+       {"built-in WIDTH_BUCKET without a proven rule at line 1"}},
       {"a proven built-in of arguments no row proves",
        "SELECT TO_CHAR(sal, '999.99', 'NLS_NUMERIC_CHARACTERS=,.') FROM emp",
        {"built-in TO_CHAR of (any, text, text) without a proven rule at line 1"}},
@@ -670,6 +729,90 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
   ExpectMarked({
       {"a format that is a number", "SELECT TO_CHAR(sal, 99) FROM emp",
        {"built-in TO_CHAR of (number, number) without a proven rule at line 1"}},
+  });
+}
+
+// Oracle's SQL functions as its reference lists them, as one table: each is written by a rule a server case proves
+// (a built-in row above, or its clause), or a call of it is marked, the table saying why; a name only a schema's
+// routine takes is left to the schema's routine.
+TEST_F(OracleResultsTest, EveryOracleSqlFunctionIsWrittenOrMarked) {
+  using TForm = TOracleSqlFunction::TForm;
+  std::set<std::string> Written;
+  for (const TOracleSqlFunction& F : OracleSqlFunctions()) {
+    SCOPED_TRACE(F.Name);
+    switch (F.Form) {
+      case TForm::Written:
+        EXPECT_TRUE(IsProvenBuiltIn(F.Name)) << "written, but no server case proves it";
+        Written.insert(F.Name);
+        break;
+      case TForm::Clause:
+        EXPECT_TRUE(IsProvenClause(F.How)) << F.How;
+        break;
+      case TForm::Without:
+      case TForm::NoRule:
+        EXPECT_FALSE(IsProvenBuiltIn(F.Name));
+        EXPECT_FALSE(F.How.empty());
+        break;
+    }
+    EXPECT_EQ(IsOracleBuiltIn(F.Name), F.Taken);
+  }
+  for (const TProvenBuiltIn& Row : ProvenBuiltIns()) EXPECT_TRUE(Written.count(Row.Name)) << Row.Name;
+  // A call of each one marked, with a column or a literal (one argument, or the arguments it needs to be read).
+  const std::map<std::string, std::string> Calls{
+      {"NLS_CHARSET_ID", "NLS_CHARSET_ID('AL32UTF8')"}, {"CONVERT", "CONVERT(ename, 'US7ASCII')"},
+      {"ATAN2", "ATAN2(sal, 2)"}, {"NANVL", "NANVL(sal, 0)"}, {"REMAINDER", "REMAINDER(sal, 3)"},
+      {"WIDTH_BUCKET", "WIDTH_BUCKET(sal, 0, 4000, 4)"}, {"BFILENAME", "BFILENAME('D', 'f.txt')"},
+      {"NEW_TIME", "NEW_TIME(hiredate, 'EST', 'PST')"}, {"FROM_TZ", "FROM_TZ(CAST(hiredate AS TIMESTAMP), '3:00')"},
+      {"TZ_OFFSET", "TZ_OFFSET('US/Eastern')"}, {"BIN_TO_NUM", "BIN_TO_NUM(1, 0, 1)"},
+      {"NUMTODSINTERVAL", "NUMTODSINTERVAL(sal, 'DAY')"}, {"NUMTOYMINTERVAL", "NUMTOYMINTERVAL(sal, 'MONTH')"},
+      {"TO_DSINTERVAL", "TO_DSINTERVAL('1 00:00:00')"}, {"TO_YMINTERVAL", "TO_YMINTERVAL('01-02')"},
+      {"COVAR_POP", "COVAR_POP(sal, id)"}, {"COVAR_SAMP", "COVAR_SAMP(sal, id)"}, {"CORR", "CORR(sal, id)"},
+      {"REGR_AVGX", "REGR_AVGX(sal, id)"}, {"REGR_AVGY", "REGR_AVGY(sal, id)"}, {"REGR_COUNT", "REGR_COUNT(sal, id)"},
+      {"REGR_INTERCEPT", "REGR_INTERCEPT(sal, id)"}, {"REGR_R2", "REGR_R2(sal, id)"},
+      {"REGR_SLOPE", "REGR_SLOPE(sal, id)"}, {"REGR_SXX", "REGR_SXX(sal, id)"}, {"REGR_SXY", "REGR_SXY(sal, id)"},
+      {"REGR_SYY", "REGR_SYY(sal, id)"}};
+  // Read by the agent as syntax of their own, or as no call at all: marked where their construct is.
+  const std::set<std::string> Syntax{"TREAT", "XMLELEMENT", "XMLFOREST", "XMLQUERY", "XMLSERIALIZE", "XMLTABLE",
+                                     "XMLCAST", "XMLAGG", "EXTRACTVALUE", "EXISTSNODE", "UPDATEXML", "XMLCONCAT",
+                                     "XMLTYPE", "JSON_ARRAY", "JSON_ARRAYAGG", "JSON_EXISTS", "JSON_MERGEPATCH",
+                                     "JSON_OBJECT", "JSON_OBJECTAGG", "JSON_QUERY", "JSON_SERIALIZE", "JSON_TABLE",
+                                     "JSON_VALUE", "GROUPING", "GROUPING_ID", "CUME_DIST", "PERCENT_RANK",
+                                     "PERCENTILE_CONT", "PERCENTILE_DISC", "MEDIAN", "COLLECT", "SET", "CARDINALITY",
+                                     "VALIDATE_CONVERSION", "USERENV", "LNNVL"};
+  for (const TOracleSqlFunction& F : OracleSqlFunctions()) {
+    if (!F.Taken || (F.Form != TForm::Without && F.Form != TForm::NoRule) || Syntax.count(F.Name)) continue;
+    const auto Call = Calls.find(F.Name);
+    const std::string Oracle =
+        "SELECT " + (Call != Calls.end() ? Call->second : F.Name + "(ename)") + " FROM emp WHERE id = 1";
+    SCOPED_TRACE(Oracle);
+    TOracleToPostGre T;
+    ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false)) << T.LastAgentError();
+    EXPECT_FALSE(T.XmlToPostgres()) << T.FPGOutput.text();
+    EXPECT_NE(T.Markers().text().find("built-in " + F.Name + " "), std::string::npos) << T.Markers().text();
+  }
+}
+
+// A field of the record a function gives is read from its result, in PL/SQL and in SQL, from the package itself and
+// from outside it.
+TEST_F(OracleResultsTest, AFieldOfAFunctionsResultIsReadFromIt) {
+  CreatePackage("KVZ_EMPS",
+                "PACKAGE kvz_emps AS\n  TYPE t_emp IS RECORD (name VARCHAR2(20), sal NUMBER);\n"
+                "  FUNCTION get_emp(p NUMBER) RETURN t_emp;\n  FUNCTION name_of(p NUMBER) RETURN VARCHAR2;\n"
+                "END kvz_emps;",
+                "PACKAGE BODY kvz_emps AS\n  FUNCTION get_emp(p NUMBER) RETURN t_emp IS\n    r t_emp;\n  BEGIN\n"
+                "    r.name := 'x' || p;\n    r.sal := p * 10;\n    RETURN r;\n  END;\n"
+                "  FUNCTION name_of(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN get_emp(p).name || '/' || get_emp(p + 1).sal;\n  END;\nEND kvz_emps;");
+  ExpectOraclesResults({
+      {"in the package", "SELECT kvz_emps.name_of(2) FROM dual", "", "x2/30"},
+      {"from a block", "BEGIN\n  INSERT INTO res (s, n) VALUES (kvz_emps.get_emp(3).name, kvz_emps.get_emp(4).sal);\nEND;",
+       "SELECT s || ':' || n FROM res", "x3:40"},
+      {"in a query's condition", "SELECT COUNT(*) FROM emp WHERE sal > kvz_emps.get_emp(id).sal * 70", "", "2"},
+  });
+  // A method of a collection a function gives is no field.
+  ExpectMarked({
+      {"a collection method of a result", "BEGIN\n  INSERT INTO res (n) VALUES (kvz_emps.get_emp(1).COUNT);\nEND;",
+       {"member of a call result .COUNT at line 2"}},
   });
 }
 

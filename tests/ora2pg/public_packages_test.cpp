@@ -91,10 +91,35 @@ TEST_F(PublicPackagesTest, RegularExpressionFunctionsReadOraclesFlags) {
       {"no match", "SELECT REGEXP_INSTR('abc', 'x') + REGEXP_COUNT('abc', 'x') FROM dual", "", "0"},
   });
   for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
-           {"SELECT REGEXP_SUBSTR(s, s) FROM res", "REGEXP_SUBSTR of a pattern that is no literal"},
+           {"SELECT REGEXP_SUBSTR(s, 'a', 1, 1, 'x') FROM res", "REGEXP_SUBSTR with the match flag x"},
            {"SELECT REGEXP_COUNT(s, 'a', 1, s) FROM res", "REGEXP_COUNT of match flags that are no literal"},
            {"SELECT REGEXP_INSTR(s, 'a', 1, 1, 0, 'x') FROM res", "REGEXP_INSTR with the match flag x"}})
     ExpectMarked(Oracle, {Marker + " at line 1"});
+}
+
+// A pattern known only at run time (a variable, a column, an expression) is read as Oracle reads it: a backslash in
+// brackets is itself, a class in brackets stays one, the flags and Oracle's dot and anchors apply, NULL matches none.
+TEST_F(PublicPackagesTest, APatternKnownOnlyAtRunTimeIsReadAsOraclesIs) {
+  const auto Row = [](const std::string& Pattern, const std::string& Value) {
+    return "DECLARE\n  p VARCHAR2(40) := " + Pattern + ";\nBEGIN\n  INSERT INTO res (s) VALUES (" + Value +
+           ");\nEND;";
+  };
+  const std::string S = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a backslash in brackets is itself", Row("'[\\d]'", "REGEXP_REPLACE('a\\bd1', p, 'x')"), S, "axbx1"},
+      {"a class in brackets", Row("'[[:digit:]]+'", "REGEXP_SUBSTR('ab123c', p)"), S, "123"},
+      {"an escape outside brackets, back references",
+       Row("'(\\w+) (\\w+)'", "REGEXP_REPLACE('John Smith', p, '\\2, \\1')"), S, "Smith, John"},
+      {"a dot stops at a new line", Row("'b.c'", "NVL(REGEXP_SUBSTR('ab' || CHR(10) || 'cd', p), 'null')"), S,
+       "null"},
+      {"flags", Row("'a'", "REGEXP_COUNT('aAaA', p, 1, 'i') || REGEXP_INSTR('xay', p)"), S, "42"},
+      {"a pattern built of texts", Row("'b'", "CASE WHEN REGEXP_LIKE('abc', '^a' || p) THEN 'yes' END"), S, "yes"},
+      {"NULL matches none",
+       Row("NULL", "NVL(REGEXP_SUBSTR('abc', p), 'null') || NVL(REGEXP_REPLACE('abc', p, 'x'), 'null')"), S,
+       "nullabc"},
+      {"the empty text is NULL", Row("''", "NVL(REGEXP_SUBSTR('abc', p), 'null') || REGEXP_REPLACE('abc', '')"), S,
+       "nullabc"},
+  });
 }
 
 // FETCH ... BULK COLLECT INTO a collection of the routine: its elements are the rows fetched, in their order, at most
@@ -361,12 +386,81 @@ TEST_F(PublicPackagesTest, DbmsLobReadsAndChangesALobAsOracleDoes) {
        {"DBMS_LOB.ERASE of W, given another LOB at line 4"}},
       {"a text", "DECLARE\n  v VARCHAR2(10) := 'a';\nBEGIN\n  DBMS_LOB.APPEND(v, 'b');\nEND;",
        {"DBMS_LOB.APPEND of V, no CLOB or BLOB variable at line 4"}},
-      {"named arguments",
-       "DECLARE\n  v CLOB := 'a';\n  s VARCHAR2(10);\nBEGIN\n  s := DBMS_LOB.SUBSTR(lob_loc => v, amount => 1);\nEND;",
-       {"DBMS_LOB.SUBSTR with named arguments at line 5"}},
+      {"an argument named other than its parameter",
+       "DECLARE\n  v CLOB := 'a';\n  s VARCHAR2(10);\nBEGIN\n  s := DBMS_LOB.SUBSTR(lob_loc => v, amt => 1);\nEND;",
+       {"DBMS_LOB.SUBSTR with arguments named other than its parameters at line 5"}},
       {"a routine without a form",
        "DECLARE\n  v CLOB := 'a';\nBEGIN\n  DBMS_LOB.OPEN(v, DBMS_LOB.LOB_READWRITE);\nEND;",
        {"Oracle's package routine DBMS_LOB.OPEN without a proven rule at line 4"}},
+  });
+}
+
+// Oracle's routines take their arguments by name as by place, mixed (by place first), in any order, trailing ones
+// left to their defaults: every routine a rule writes, by the names its package declares. A name the routine does
+// not declare, or one left out before one given, is marked.
+TEST_F(PublicPackagesTest, OraclesRoutinesTakeNamedArguments) {
+  CreatePackage("KVZ_CTX", "PACKAGE kvz_ctx AS\n  PROCEDURE put(p_attr VARCHAR2, p_value VARCHAR2);\n"
+                "  PROCEDURE drop_one(p_attr VARCHAR2);\n  PROCEDURE drop_all;\nEND kvz_ctx;",
+                "PACKAGE BODY kvz_ctx AS\n  PROCEDURE put(p_attr VARCHAR2, p_value VARCHAR2) IS\n  BEGIN\n"
+                "    DBMS_SESSION.SET_CONTEXT(value => p_value, namespace => 'kvz_ctx', attribute => p_attr);\n"
+                "  END;\n  PROCEDURE drop_one(p_attr VARCHAR2) IS\n  BEGIN\n"
+                "    DBMS_SESSION.CLEAR_CONTEXT('kvz_ctx', client_identifier => NULL, attribute => p_attr);\n  END;\n"
+                "  PROCEDURE drop_all IS\n  BEGIN\n    DBMS_SESSION.CLEAR_ALL_CONTEXT(namespace => 'kvz_ctx');\n  END;\n"
+                "END kvz_ctx;");
+  const auto Row = [](const std::string& Declare, const std::string& Do, const std::string& Value) {
+    return "DECLARE\n  v CLOB := 'hello world';\n  b BLOB := HEXTORAW('0A0BFF');\n" + Declare + "BEGIN\n" + Do +
+           "  INSERT INTO res (s) VALUES (" + Value + ");\nEND;";
+  };
+  const std::string S = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"DBMS_LOB.SUBSTR and GETLENGTH",
+       Row("", "", "DBMS_LOB.SUBSTR(lob_loc => v, amount => 5, offset => 7) || '|' || "
+                   "DBMS_LOB.SUBSTR(v, offset => 1, amount => 4) || '|' || DBMS_LOB.GETLENGTH(lob_loc => v)"),
+       S, "world|hell|11"},
+      {"DBMS_LOB.INSTR and COMPARE",
+       Row("", "", "DBMS_LOB.INSTR(v, pattern => 'o', offset => 1, nth => 2) || '|' || "
+                   "DBMS_LOB.COMPARE(lob_2 => v, lob_1 => v)"),
+       S, "8|0"},
+      {"DBMS_LOB.APPEND, WRITEAPPEND, WRITE, ERASE and TRIM",
+       Row("  e INTEGER := 1;\n", "  DBMS_LOB.APPEND(src_lob => '!', dest_lob => v);\n"
+               "  DBMS_LOB.WRITEAPPEND(buffer => '?', amount => 1, lob_loc => v);\n"
+               "  DBMS_LOB.WRITE(v, buffer => 'J', offset => 1, amount => 1);\n"
+               "  DBMS_LOB.ERASE(v, offset => 2, amount => e);\n  DBMS_LOB.TRIM(newlen => 12, lob_loc => v);\n",
+           "v"),
+       S, "J llo world!"},
+      {"DBMS_LOB.READ and a temporary LOB",
+       Row("  t CLOB;\n  buf VARCHAR2(10);\n  n INTEGER := 3;\n",
+           "  DBMS_LOB.CREATETEMPORARY(lob_loc => t, cache => TRUE, dur => DBMS_LOB.SESSION);\n"
+           "  DBMS_LOB.READ(lob_loc => v, amount => n, offset => 7, buffer => buf);\n"
+           "  DBMS_LOB.COPY(dest_lob => t, src_lob => v, amount => 5);\n",
+           "buf || n || '|' || t"),
+       S, "wor3|hello"},
+      {"DBMS_RANDOM.VALUE, STRING and SEED",
+       Row("  x NUMBER;\n  y NUMBER;\n",
+           "  DBMS_RANDOM.SEED(val => 42);\n  x := DBMS_RANDOM.VALUE(high => 6, low => 5);\n"
+           "  DBMS_RANDOM.SEED(42);\n  y := DBMS_RANDOM.VALUE(5, 6);\n",
+           "CASE WHEN x = y AND x >= 5 AND x < 6 THEN 'same' END || LENGTH(DBMS_RANDOM.STRING(len => 4, opt => 'U'))"),
+       S, "same4"},
+      {"DBMS_OUTPUT.PUT_LINE and PUT", Row("", "  DBMS_OUTPUT.PUT(a => 'x');\n  DBMS_OUTPUT.PUT_LINE(a => 'y');\n",
+                                           "'shown'"),
+       S, "shown"},
+      {"DBMS_SESSION.SET_CONTEXT, CLEAR_CONTEXT and CLEAR_ALL_CONTEXT",
+       Row("  r VARCHAR2(60);\n",
+           "  kvz_ctx.put('a', '1');\n  kvz_ctx.put('b', '2');\n  kvz_ctx.drop_one('a');\n"
+           "  r := NVL(SYS_CONTEXT('kvz_ctx', 'a'), 'null') || SYS_CONTEXT('kvz_ctx', 'b');\n  kvz_ctx.drop_all;\n",
+           "r || NVL(SYS_CONTEXT('kvz_ctx', 'b'), 'null')"),
+       S, "null2null"},
+  });
+  ExpectMarked({
+      {"a name the routine does not declare",
+       "DECLARE\n  v CLOB := 'a';\n  s VARCHAR2(10);\nBEGIN\n  s := DBMS_LOB.SUBSTR(lob_loc => v, amt => 1);\nEND;",
+       {"DBMS_LOB.SUBSTR with arguments named other than its parameters at line 5"}},
+      {"one left out before one given",
+       "DECLARE\n  v CLOB := 'a';\nBEGIN\n  DBMS_LOB.WRITE(v, 1, buffer => 'b');\nEND;",
+       {"DBMS_LOB.WRITE with arguments named other than its parameters at line 4"}},
+      {"one given twice",
+       "DECLARE\n  v CLOB := 'a';\nBEGIN\n  DBMS_LOB.TRIM(v, lob_loc => v);\nEND;",
+       {"DBMS_LOB.TRIM with arguments named other than its parameters at line 4"}},
   });
 }
 

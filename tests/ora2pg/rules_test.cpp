@@ -1206,3 +1206,20 @@ TEST(OraToPGRulesTest, ADynamicCreateTableIsWrittenWithPostgresTypes) {
     EXPECT_EQ(pg.value_or(""), c.pg) << c.oracle;
   }
 }
+
+// A name spelled like one of PostgreSQL's keywords is marked wherever its tag or label stands in the answer: at every
+// offset from its start and its end, in the blocks tested together and in the bytes after them, and nothing else.
+TEST(OraToPGRulesTest, KeywordNamesAreMarkedAtEveryOffset) {
+  const std::string Mark(ora2pg::KeywordNameMark);
+  for (std::size_t Pad = 0; Pad < 40; ++Pad) {
+    SCOPED_TRACE(Pad);
+    const std::string Blank(Pad, ' ');
+    const std::string Xml = Blank + "<full_name>verbose</full_name><part_name>left</part_name><full_name>sal</full_name>"
+                            "<x label=\"limit\"/><full_namex>time</full_namex><functionName><full_name>offset</full_name>" +
+                            Blank;
+    EXPECT_EQ(ora2pg::MarkKeywordNames(Xml),
+              Blank + "<full_name>verbose" + Mark + "</full_name><part_name>left" + Mark +
+                  "</part_name><full_name>sal</full_name><x label=\"limit" + Mark +
+                  "\"/><full_namex>time</full_namex><functionName><full_name>offset</full_name>" + Blank);
+  }
+}
