@@ -302,6 +302,28 @@ TEST_F(SelColor, AFailedSaveKeepsTheUsersColours) {
   EXPECT_FALSE(pf::rtl::fileExists(dir.file("Colors.dat$$")));
 }
 
+// Two colour dialogs open at once (in two programs): each one closing puts in Colors.dat only the cells it changed,
+// so the one closed last keeps the cell the other changed.
+TEST_F(SelColor, TwoDialogsClosingKeepEachOthersCells) {
+  { auto f = TESelColor::Build(0x123456, ""); }
+  auto first = TESelColor::Build(0x123456, "");
+  auto second = TESelColor::Build(0x123456, "");
+  GoTo(*first, 0, 0);
+  first->CDCulori->edit();
+  first->CDCulori->fieldByName("C1").setAsInteger(0x0A0B0C);
+  first->CDCulori->post();
+  GoTo(*second, 3, 5);
+  second->CDCulori->edit();
+  second->CDCulori->fieldByName("C6").setAsInteger(0x010203);
+  second->CDCulori->post();
+  first.reset();
+  second.reset();
+  auto f = TESelColor::Build(0x123456, "");
+  EXPECT_EQ(Cell(*f, 0, 0), 0x0A0B0C);
+  EXPECT_EQ(Cell(*f, 3, 5), 0x010203);
+  EXPECT_EQ(Cell(*f, 11, 19), 0xD8E7F6);
+}
+
 TEST_F(SelColor, ShadeCommandsOnATwentyColumnTable) {
   auto f = TESelColor::Build(0x123456, "");
   EXPECT_EQ(f->CDPaleta->fieldDefs().count(), 0);  // as the system keeps it
