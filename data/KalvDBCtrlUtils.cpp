@@ -316,6 +316,13 @@ int FieldValueToText(const Field* F, std::string& Text, const StringList* Lines)
   }
   if (F->isNull()) {
     Text = " ";
+    // A Boolean list's blank line stands for no value: it is the line shown.
+    if (Lines && F->dataType() == pf::db::ftBoolean)
+      for (int i = 0; i < Lines->count(); ++i)
+        if (BlankLine((*Lines)[i])) {
+          Text = ListLineText((*Lines)[i]);
+          return i;
+        }
     return -1;
   }
   const pf::db::FieldType T = F->dataType();

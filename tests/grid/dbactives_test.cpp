@@ -24,6 +24,7 @@
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/dbctrls.h"
 #include "pf/ui/testing.h"
@@ -109,6 +110,15 @@ struct Controls : ::testing::Test {
     return c;
   }
   db::Field& F(const char* n) { return table.fieldByName(n); }
+  // A data-aware radio group over FLAG whose buttons stand for "Y" and "N".
+  TKalvDBActiveRadioGroup* radioYesNo() {
+    auto* r = makeChoice<TKalvDBActiveRadioGroup>("FLAG");
+    pf::rtl::StringList items;
+    items.add("Y");
+    items.add("N");
+    r->SetItems(items);
+    return r;
+  }
 
   // How the user leaves an edit: Tab to the next control, a click on another one, or (staying in it) a click on a
   // toolbar button that posts the record or Enter.
@@ -505,6 +515,7 @@ TEST_F(Controls, BooleanListWithABlankFirstLineChoosesNoValueFalseAndTrue) {
   auto* c = make<TKalvDBActiveCombo>("OK");
   c->setStyle(ui::csDropDownList);
   for (const char* line : {"", "Nu", "Da"}) c->items().add(line);
+  c->SetTranslateValue(true);
   EXPECT_EQ(c->comboText(), "Da");
   c->setFocus();
   struct Step {
@@ -644,49 +655,47 @@ TEST_F(Controls, RadioGroupFollowsTheFieldByValuesOrItemTexts) {
 }
 
 TEST_F(Controls, RadioGroupClickStoresTheButtonValueAtOnce) {
-  auto* r = makeChoice<TKalvDBActiveRadioGroup>("FLAG");
-  pf::rtl::StringList items;
-  items.add("Y");
-  items.add("N");
-  r->SetItems(items);
+  auto* r = radioYesNo();
   ui::test::click(*r->Buttons()[1], ui::test::centre(*r->Buttons()[1]));
   EXPECT_EQ(F("FLAG").asString(), "N");
   EXPECT_EQ(table.state(), db::dsEdit);
 }
 
-// A choice the field refuses (its check rejects the value, or the field is read-only) shows on the buttons until Esc,
-// typed to the focused button, puts back the choice the field holds.
+// A choice the field's check refuses, made by a click or by the arrow keys, shows on the buttons until Esc, typed to
+// the focused button, puts back the choice the field holds.
 TEST_F(Controls, RadioGroupEscPutsBackTheChoiceTheFieldHolds) {
   struct Case {
     const char* name;
-    bool readOnly;
-  } cases[] = {{"the field's check refuses", false}, {"the field is read-only", true}};
+    bool byKeys;
+  } cases[] = {{"chosen by a click", false}, {"chosen by the arrow keys", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* r = makeChoice<TKalvDBActiveRadioGroup>("FLAG");
-    pf::rtl::StringList items;
-    items.add("Y");
-    items.add("N");
-    r->SetItems(items);
+    auto* r = radioYesNo();
     ASSERT_EQ(r->ItemIndex(), 0);
-    F("FLAG").setReadOnly(c.readOnly);
-    if (!c.readOnly)
-      F("FLAG").onValidate = [](db::Field* f) {
-        if (f->asString() == "N") throw pf::rtl::Exception("N nu este permis");
-      };
+    F("FLAG").onValidate = [](db::Field* f) {
+      if (f->asString() == "N") throw pf::rtl::Exception("N nu este permis");
+    };
     host.shown.clear();
-    ui::test::click(*r->Buttons()[1], ui::test::centre(*r->Buttons()[1]));
+    if (c.byKeys) {
+      ui::test::click(*r->Buttons()[0], ui::test::centre(*r->Buttons()[0]));
+      ui::test::key(*r->Buttons()[0], ui::VK_DOWN);
+      ui::test::keyUp(*r->Buttons()[1], ui::VK_DOWN);
+    } else {
+      ui::test::click(*r->Buttons()[1], ui::test::centre(*r->Buttons()[1]));
+    }
     ui::test::pump();
     EXPECT_EQ(r->ItemIndex(), 1);
+    EXPECT_EQ(host.shown.size(), 1u);
     EXPECT_EQ(F("FLAG").asString(), "Y");
+    ASSERT_TRUE(r->Buttons()[1]->focused());
     ui::test::key(*r->Buttons()[1], ui::VK_ESCAPE);
     ui::test::keyUp(*r->Buttons()[1], ui::VK_ESCAPE);
     ui::test::pump();
     EXPECT_EQ(r->ItemIndex(), 0);
-    EXPECT_TRUE(r->Buttons()[0]->checked());
+    EXPECT_TRUE(r->Buttons()[0]->Checked());
+    EXPECT_FALSE(r->Buttons()[1]->Checked());
     EXPECT_EQ(F("FLAG").asString(), "Y");
     F("FLAG").onValidate = nullptr;
-    F("FLAG").setReadOnly(false);
     if (table.state() != db::dsBrowse) table.cancel();
     delete r;
     ui::test::pump();

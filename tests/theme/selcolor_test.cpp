@@ -7,6 +7,7 @@
 #include "framework_main.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/field.h"
+#include "pf/db/memtable.h"
 #include "pf/ui/dbctrls.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/startup.h"
@@ -302,22 +303,27 @@ TEST_F(SelColor, AFailedSaveKeepsTheUsersColours) {
   EXPECT_FALSE(pf::rtl::fileExists(dir.file("Colors.dat$$")));
 }
 
-// Two colour dialogs open at once (in two programs): each one closing puts in Colors.dat only the cells it changed,
-// so the one closed last keeps the cell the other changed.
-TEST_F(SelColor, TwoDialogsClosingKeepEachOthersCells) {
+// Two colour dialogs open at once in two programs: the one closing last puts in Colors.dat only the cells it changed,
+// so the cell the other program's dialog changed and saved meanwhile stays.
+TEST_F(SelColor, TheDialogClosedLastKeepsTheCellAnotherProgramSaved) {
   { auto f = TESelColor::Build(0x123456, ""); }
-  auto first = TESelColor::Build(0x123456, "");
-  auto second = TESelColor::Build(0x123456, "");
-  GoTo(*first, 0, 0);
-  first->CDCulori->edit();
-  first->CDCulori->fieldByName("C1").setAsInteger(0x0A0B0C);
-  first->CDCulori->post();
-  GoTo(*second, 3, 5);
-  second->CDCulori->edit();
-  second->CDCulori->fieldByName("C6").setAsInteger(0x010203);
-  second->CDCulori->post();
-  first.reset();
-  second.reset();
+  auto mine = TESelColor::Build(0x123456, "");
+  GoTo(*mine, 0, 0);
+  mine->CDCulori->edit();
+  mine->CDCulori->fieldByName("C1").setAsInteger(0x0A0B0C);
+  mine->CDCulori->post();
+  {
+    // The other program's dialog closes first: its grid, with its own change, is the file now.
+    pf::db::MemTable other;
+    other.loadFromFile(dir.file("Colors.dat"));
+    other.first();
+    for (int r = 0; r < 3; ++r) other.next();
+    other.edit();
+    other.fieldByName("C6").setAsInteger(0x010203);
+    other.post();
+    other.saveToFile(dir.file("Colors.dat"));
+  }
+  mine.reset();
   auto f = TESelColor::Build(0x123456, "");
   EXPECT_EQ(Cell(*f, 0, 0), 0x0A0B0C);
   EXPECT_EQ(Cell(*f, 3, 5), 0x010203);

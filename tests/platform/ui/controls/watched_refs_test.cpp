@@ -36,6 +36,15 @@ struct Case {
   std::function<Holder(Form& form, Form& other)> make;
 };
 
+// A panel on the form whose right click pops the menu.
+Panel* panelWithMenu(Form& f, PopupMenu* pm) {
+  auto* p = new Panel(&f);
+  p->setParent(&f);
+  p->setBounds(10, 10, 100, 60);
+  p->setPopupMenu(pm);
+  return p;
+}
+
 std::unique_ptr<ImageList> someImages() {
   auto l = std::make_unique<ImageList>(8, 8);
   Bitmap b(16, 8);
@@ -58,30 +67,21 @@ TEST(WatchedReferences, FreeingTheTargetLeavesTheHolderUsableAndItsReferenceNull
       {"a control's popup menu of its own form",
        [&](Form& f, Form&) {
          auto* pm = new PopupMenu(&f);
-         auto* p = new Panel(&f);
-         p->setParent(&f);
-         p->setBounds(10, 10, 100, 60);
-         p->setPopupMenu(pm);
+         auto* p = panelWithMenu(f, pm);
          return Holder{[pm] { delete pm; }, [p] { test::click(*p, {20, 20}, mbRight); },
                        [p] { return p->popupMenu() == nullptr; }};
        }},
       {"a control's popup menu of another form, freed first",
        [&](Form& f, Form& other) {
          auto* pm = new PopupMenu(&other);
-         auto* p = new Panel(&f);
-         p->setParent(&f);
-         p->setBounds(10, 10, 100, 60);
-         p->setPopupMenu(pm);
+         auto* p = panelWithMenu(f, pm);
          return Holder{[&other] { other.destroyComponents(); }, [p] { test::click(*p, {20, 20}, mbRight); },
                        [p] { return p->popupMenu() == nullptr; }};
        }},
       {"a popup menu's control it popped up for",
        [&](Form& f, Form&) {
          auto* pm = new PopupMenu(&f);
-         auto* p = new Panel(&f);
-         p->setParent(&f);
-         p->setBounds(10, 10, 100, 60);
-         p->setPopupMenu(pm);
+         auto* p = panelWithMenu(f, pm);
          test::click(*p, {20, 20}, mbRight);
          return Holder{[p] { delete p; }, [pm] { pm->popup(5, 5); },
                        [pm] { return pm->popupComponent() == nullptr; }};
@@ -94,10 +94,7 @@ TEST(WatchedReferences, FreeingTheTargetLeavesTheHolderUsableAndItsReferenceNull
          a->setCaption("Deschide");
          item->setAction(a);
          pm->items().add(item);
-         auto* p = new Panel(&f);
-         p->setParent(&f);
-         p->setBounds(10, 10, 100, 60);
-         p->setPopupMenu(pm);
+         auto* p = panelWithMenu(f, pm);
          PopupMenu::setTracker([item, &popups](PopupMenu&, Point) {
            ++popups;
            return item;
@@ -149,10 +146,7 @@ TEST(WatchedReferences, FreeingTheTargetLeavesTheHolderUsableAndItsReferenceNull
          pm->setImages(images.get());
          al->setImages(images.get());
          am->setImages(images.get());
-         auto* p = new Panel(&f);
-         p->setParent(&f);
-         p->setBounds(10, 10, 100, 60);
-         p->setPopupMenu(pm);
+         auto* p = panelWithMenu(f, pm);
          return Holder{[&] { images.reset(); }, [p] { test::click(*p, {20, 20}, mbRight); },
                        [pm, al, am] { return !pm->images() && !al->images() && !am->images(); }};
        }},
