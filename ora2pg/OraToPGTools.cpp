@@ -385,8 +385,8 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
   // Files in a folder that others can write could be planted answers: only the user's own closed folder is used.
   if (!pf::os::isPrivateFolder(Folder))
     throw pf::rtl::EFCreateError(Folder + "/" + Extension, "The exchange folder is not closed to other users.", EACCES);
-  std::string Text;
-  for (int I = 0; I < OraSql.count(); ++I) Text += OraSql[I] + "\r\n";
+  std::string RequestText;
+  for (int I = 0; I < OraSql.count(); ++I) RequestText += OraSql[I] + "\r\n";
   // The request is a file of its own: a name another program's request has (the same process number on another
   // machine sharing the folder) is left to it, and this request takes the next number.
   std::string Id;
@@ -396,7 +396,7 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
     DeleteEarlierExchanges(Folder, Id);
     const std::string OtherExtension = isPGSyntax ? ".SQL" : ".SQLPG";
     const auto Taken = [&] {
-      return Dir.hasFile(Id + OtherExtension) || !Dir.createFileExclusive(Id + Extension, Text, 0600);
+      return Dir.hasFile(Id + OtherExtension) || !Dir.createFileExclusive(Id + Extension, RequestText, 0600);
     };
     for (int Tries = 0; Taken(); ++Tries) {
       if (Tries >= 1000) throw pf::rtl::EFCreateError(Folder + "/" + Id + Extension, "No free request name.", EEXIST);
