@@ -272,21 +272,38 @@ std::optional<bool> BooleanCode(std::string_view Code) {
   return std::nullopt;
 }
 
+// A plain line with no text: the list's line for no value. It holds no place among the Boolean lines ("", "Nu", "Da"
+// is false, then true).
+bool BlankLine(const std::string& Line) { return PlainLine(Line) && Trimmed(Line).empty(); }
+
+// The place of line I among the lines that count for a Boolean (the blank lines left out).
+int BooleanPlace(const StringList& Lines, int I) {
+  int Place = I;
+  for (int i = 0; i < I; ++i)
+    if (BlankLine(Lines[i])) --Place;
+  return Place;
+}
+
 // The Boolean line I stands for: a line with a code its code ("1==Platit" true whatever its place), a plain line its
-// position (the first false, the second true); nothing for a "!=" line, another code or a plain line past the second.
+// place (the first false, the second true); nothing for a blank line, a "!=" line, another code or a plain line past
+// the second.
 std::optional<bool> BooleanOfLine(const StringList& Lines, int I) {
   const std::string& Line = Lines[I];
   if (CodedLine(Line)) return BooleanCode(CodeOf(Line));
-  if (DefaultLine(Line) || I > 1) return std::nullopt;
-  return I == 1;
+  if (DefaultLine(Line) || BlankLine(Line)) return std::nullopt;
+  const int Place = BooleanPlace(Lines, I);
+  if (Place > 1) return std::nullopt;
+  return Place == 1;
 }
 
-// The line a Boolean shows: the first line whose code spells it, else the plain line at its position; -1 when none.
+// The line a Boolean shows: the first line whose code spells it, else the plain line at its place; -1 when none.
 int ShownBooleanLine(bool B, const StringList& Lines) {
   for (int i = 0; i < Lines.count(); ++i)
     if (CodedLine(Lines[i]) && BooleanCode(CodeOf(Lines[i])) == B) return i;
   const int At = B ? 1 : 0;
-  return At < Lines.count() && PlainLine(Lines[At]) ? At : -1;
+  for (int i = 0; i < Lines.count(); ++i)
+    if (!BlankLine(Lines[i]) && BooleanPlace(Lines, i) == At) return PlainLine(Lines[i]) ? i : -1;
+  return -1;
 }
 
 }  // namespace
@@ -299,6 +316,13 @@ int FieldValueToText(const Field* F, std::string& Text, const StringList* Lines)
   }
   if (F->isNull()) {
     Text = " ";
+    // A Boolean list's blank line stands for no value: it is the line shown.
+    if (Lines && F->dataType() == pf::db::ftBoolean)
+      for (int i = 0; i < Lines->count(); ++i)
+        if (BlankLine((*Lines)[i])) {
+          Text = ListLineText((*Lines)[i]);
+          return i;
+        }
     return -1;
   }
   const pf::db::FieldType T = F->dataType();

@@ -1,9 +1,10 @@
 #include "dialogs/ChartExport.h"
 
-#include <filesystem>
 
 #include "dialogs/KalvFileDialogs.h"
 #include "dialogs/PozaFrm.h"
+#include "pf/os/folder_handle.h"
+#include "pf/os/folders.h"
 #include "pf/os/process.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
@@ -187,15 +188,20 @@ void TFrmChartExport::BSaveClick(Component*) {
 
 void TFrmChartExport::BSendClick(Component*) {
   if (!Chart) return;
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("kvz-chart-" + std::to_string(pf::os::currentPid()));
-  std::error_code ec;
-  fs::create_directories(dir, ec);
   std::string safe;
   for (char c : Chart->Title()) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
   if (safe.empty()) safe = "grafic";
-  const std::string file = (dir / (safe + ChartExportExtension(Format()))).string();
-  if (!ExportTo(file) ||
+  // The attachment stays while the mail program reads it: each send takes a file of its own (a second send of one
+  // chart takes the next free name), in a folder nobody else may write.
+  std::string file;
+  try {
+    const std::string dir = pf::os::tempDir() + "kvz-chart-" + std::to_string(pf::os::currentPid());
+    const pf::os::FolderHandle folder = pf::os::FolderHandle::openOwn(dir, true);
+    file = dir + "/" + folder.createNewFile(safe + ChartExportExtension(Format()), {}, 0600);
+  } catch (const std::exception&) {
+    file.clear();
+  }
+  if (file.empty() || !ExportTo(file) ||
       !pf::os::spawnDetached("xdg-email", {"--subject", Chart->Title(), "--attach", file}))
     ShowKalvMessage("Nu pot trimite graficul prin eMail", "Export", mtError, mbOKOnly, mbOK);
 }

@@ -1172,6 +1172,12 @@ void TKalvGroupButton::keyDown(int& key, ShiftState shift) {
 void TKalvGroupButton::keyPress(char32_t& ch) {
   TKalvRadioButton::keyPress(ch);
   if (!inputGoesOn()) return;
+  // Esc is the group's own key, whichever button has the focus: a data-aware group puts back the choice its field
+  // holds (a choice the field refused included).
+  if (ch == 27) {
+    FGroup->keyPress(ch);
+    return;
+  }
   if (FGroup->onKeyPress) FGroup->onKeyPress(FGroup, ch);
   if (!inputGoesOn()) return;
   if ((ch == 8 || ch == 32) && !FGroup->CanModify()) ch = 0;

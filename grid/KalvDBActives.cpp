@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 #include "data/KalvDBCtrlUtils.h"
 #include "data/KalvDBTablesUI.h"
 #include "grid/KalvAlphaKeys.h"
+#include "pf/os/folder_handle.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
@@ -525,8 +525,11 @@ void TKalvDBActiveMemo::dblClick() {
   try {
     const std::string q = MLCtrl32 ? MLCtrl32->mlSendToRerudivaNotice.Text() : std::string("Send to RERUdiva Notice?");
     if (ShowKalvMessage(q, "", ::mtInformation, ::MsgBtn(::mbYes) | ::MsgBtn(::mbNo), ::mbYes) != mrYes) return;
-    std::ofstream out(NoticeFileName(pf::rtl::now()), std::ios::binary);
-    for (int i = 0; i < lines().count(); ++i) out << lines()[i] << "\r\n";
+    std::string text;
+    for (int i = 0; i < lines().count(); ++i) text += lines()[i] + "\r\n";
+    // Named to the second: a notice sent in the same second, by this program or another, keeps its file, and this
+    // one takes the next free name.
+    pf::os::createNewFile(NoticeFileName(pf::rtl::now()), text, 0644);
   } catch (...) {
     // The notice is a convenience: nothing of it may disturb the form.
   }

@@ -302,7 +302,7 @@ public:
 
   bool WithDrawFocusRect = true;
   bool ButtonNotReadOnly = false;
-  pf::db::Field* FieldForColor = nullptr;
+  pf::rtl::WatchedRef<pf::db::Field> FieldForColor;  // fields go as their dataset closes
   TColor FZebraColor = 0;
   TColor FOddColor = -1;
   bool NotTouchMode = false;

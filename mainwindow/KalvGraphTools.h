@@ -147,7 +147,7 @@ protected:
   bool FMouseOver = false;
   TResizeMode FResizeMode = trsNone;
   bool FAllowResize = false;
-  pf::ui::Action* FAction = nullptr;
+  pf::rtl::ComponentRef<pf::ui::Action> FAction;
   bool FSelectat = false;
   bool FOpaqueDropped = false;
 };

@@ -417,14 +417,9 @@ void TKalvTabCtrl32::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) 
 
 bool TKalvTabCtrl32::canChange() {
   if (!ui::PageControl::canChange()) return false;
-  // The change is judged by the tab under the mouse cursor, whatever the keys would select.
-  const Point p = screenToClient(ui::cursorPos());
-  const int tab = indexOfTabAt(p.x, p.y);
-  if (tab >= 0) {
-    for (int i = 0; i < pageCount(); ++i)
-      if (pages(i)->tabIndex() == tab) return CanShowTab(i);
-  }
-  return true;
+  // The change is judged by the page it would select, whether a click, the arrows or Ctrl+Tab asked for it.
+  ui::TabSheet* to = changingTo();
+  return !to || CanShowTab(to->pageIndex());
 }
 
 bool TKalvTabCtrl32::canProgramSelect(ui::TabSheet* p) {

@@ -1267,10 +1267,19 @@ void TKalvMainWnd::doShow() {
   ui::Form::doShow();
   ShowFloatingChildren(true);
   EnsureThemeSelector();
-  if (!(componentState() & pf::rtl::csDesigning)) StartTourTimer();
+  if (!(componentState() & pf::rtl::csDesigning)) {
+    StartTourTimer();
+    if (!FIdleTimer) {
+      FIdleTimer = new ui::Timer(this);
+      FIdleTimer->setInterval(1000);
+      FIdleTimer->onTimer = [this](pf::rtl::Component*) { CheckIdle(); };
+    }
+    FIdleTimer->setEnabled(true);
+  }
 }
 
 void TKalvMainWnd::doHide() {
+  if (FIdleTimer) FIdleTimer->setEnabled(false);
   ShowFloatingChildren(false);
   ui::Form::doHide();
 }

@@ -356,7 +356,10 @@ public:
   virtual void DoSomething(int) {}
   virtual void EnableButtons(bool) {}
   virtual void AddOperand(double) {}
+  // The idle check (the auto-close screen once the user was idle past its limit). The window drives it once a second
+  // while it is shown; a host program showing no framework main window calls it the same way.
   virtual void CheckIdle();
+  pf::ui::Timer* IdleTimer() const { return FIdleTimer; }
   virtual void ExportDesignToUsers(pf::ui::Form*, pf::ui::Form*, pf::ui::Form*, bool) {}
 
   // Design of the bars, menu tree.
@@ -512,6 +515,7 @@ protected:
   pf::rtl::Point FHostOrg;
   bool FHostOrgSet = false;
   pf::ui::Timer* FTourTimer = nullptr;
+  pf::ui::Timer* FIdleTimer = nullptr;
   const pf::ui::Graphic* FSiglaKalvImgL = nullptr;
   const pf::ui::Graphic* FSiglaKalvImgR = nullptr;
   const pf::ui::Graphic* FSiglaKalvImgM = nullptr;

@@ -30,6 +30,7 @@
 #include "pf/db/params.h"
 #include "pf/db/memtable.h"
 #include "pf/os/clock.h"
+#include "pf/os/folder_handle.h"
 #include "pf/os/folders.h"
 #include "pf/os/ipc.h"
 #include "pf/os/process.h"
@@ -384,23 +385,36 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
     DataShowMessage("Server TO_XML inactiv", "", mtCustom);
     return false;
   }
-  const std::string Id = NextRequestId();
-  const std::string Base = Folder + "/" + Id;
-  const std::string Request = Base + ".SQL" + (isPGSyntax ? "PG" : "");
-  const std::string Answer = Base + ".XML";
+  const std::string Extension = std::string(".SQL") + (isPGSyntax ? "PG" : "");
   // Files in a folder that others can write could be planted answers: only the user's own closed folder is used.
   if (!pf::os::isPrivateFolder(Folder))
-    throw pf::rtl::EFCreateError(Request, "The exchange folder is not closed to other users.", EACCES);
-  DeleteEarlierExchanges(Folder, Id);
-  DeleteFileIfAny(Base + ".SQL");
-  DeleteFileIfAny(Base + ".SQLPG");
-  DeleteFileIfAny(Answer);
-  {
-    std::ofstream Out(Request, std::ios::binary | std::ios::trunc);
-    if (!Out) throw pf::rtl::EFCreateError(Request, pf::rtl::osErrorText(errno), errno);
-    for (int I = 0; I < OraSql.count(); ++I) Out << OraSql[I] << "\r\n";
-    if (!Out.flush()) throw pf::rtl::EFCreateError(Request, pf::rtl::osErrorText(errno), errno);
+    throw pf::rtl::EFCreateError(Folder + "/" + Extension, "The exchange folder is not closed to other users.", EACCES);
+  std::string RequestText;
+  for (int I = 0; I < OraSql.count(); ++I) RequestText += OraSql[I] + "\r\n";
+  // The request is a file of its own: a name another program's request has (the same process number on another
+  // machine sharing the folder) is left to it, and this request takes the next number.
+  std::string Id;
+  try {
+    const pf::os::FolderHandle Dir = pf::os::FolderHandle::open(Folder, false);
+    Id = NextRequestId();
+    DeleteEarlierExchanges(Folder, Id);
+    const std::string OtherExtension = isPGSyntax ? ".SQL" : ".SQLPG";
+    const auto Taken = [&] {
+      return Dir.hasFile(Id + OtherExtension) || !Dir.createFileExclusive(Id + Extension, RequestText, 0600);
+    };
+    for (int Tries = 0; Taken(); ++Tries) {
+      if (Tries >= 1000) throw pf::rtl::EFCreateError(Folder + "/" + Id + Extension, "No free request name.", EEXIST);
+      Id = NextRequestId();
+    }
+  } catch (const pf::rtl::EFCreateError&) {
+    throw;
+  } catch (const std::exception& E) {
+    throw pf::rtl::EFCreateError(Folder + "/" + Id + Extension, E.what(), errno);
   }
+  const std::string Base = Folder + "/" + Id;
+  const std::string Request = Base + Extension;
+  const std::string Answer = Base + ".XML";
+  DeleteFileIfAny(Answer);
   FAnswerFile = Answer;
   // A request given up is withdrawn: an agent that has not read it yet then answers nothing.
   const auto GiveUp = [&](const char* Why) {

@@ -542,15 +542,22 @@ void CloseMsgHolder() {
                    : std::string();
       ReportFailure(message, mtInformation, "Nesalvat " + unsaved + ": " + folder + (why.empty() ? "" : ": " + why));
     } else {
-      g_LastStackFile = StackFileName(pf::rtl::includeTrailingPathDelimiter(folder), h.PDate);
-      const std::string name = pf::rtl::extractFileName(g_LastStackFile);
+      // Named by the second the stack opened: another program's stack opened in the same second keeps its file, this
+      // one takes the next free name, and later saves of this stack replace only the file it took.
+      const std::string wanted = StackFileName(pf::rtl::includeTrailingPathDelimiter(folder), h.PDate);
       // Text files of the stack hold whatever was traced: only their owner may read them. Written whole or not at
       // all: on a full or read-only disk the file saved before stays as it was.
       // Each file on its own: one that cannot be written keeps neither the others nor the layout from being saved.
-      SaveAtClose(g_LastStackFile, [&] { dir.writeFile(name, h.MsgMemo.text(), 0600); });
-      if (h.KMemo.count() > 0)
+      SaveAtClose(wanted, [&] {
+        if (h.StackName.empty()) h.StackName = dir.createNewFile(pf::rtl::extractFileName(wanted), {}, 0600);
+        g_LastStackFile = pf::rtl::includeTrailingPathDelimiter(folder) + h.StackName;
+        dir.writeFile(h.StackName, h.MsgMemo.text(), 0600);
+      });
+      // The side files go with the name the stack took: without one they would land on another program's.
+      const std::string& name = h.StackName;
+      if (!name.empty() && h.KMemo.count() > 0)
         SaveAtClose(g_LastStackFile + "K", [&] { dir.writeFile(name + "K", h.KMemo.text(), 0600); });
-      if (h.PMemo.count() > 0)
+      if (!name.empty() && h.PMemo.count() > 0)
         SaveAtClose(g_LastStackFile + "P", [&] { dir.writeFile(name + "P", h.PMemo.text(), 0600); });
     }
   }

@@ -59,6 +59,7 @@ public:
   bool SqlVisible = true;    // SQL is hidden while technical details are hidden
   bool MsgMemoVisible = true;
   std::string PDate;         // date and time the stack was opened, as shown
+  std::string StackName;     // the stack's own file in the messages folder, once its first save took a free name
   int AlphaBlendValue = 255;
   int Left = 300, Top = 500, Width = 600, Height = 200;
   int Panel4Width = 185, Panel3Height = 120;

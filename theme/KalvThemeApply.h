@@ -168,7 +168,7 @@ struct TThemeEntry {
   std::string ColField;     // column kinds: the column's field name
   TColor Old = 0;           // the value before the change
   bool OldFlag = false;     // tkFont: whether ParentFont was set
-  pf::ui::ImageList* OldImages = nullptr;  // tkImages: the list the control showed
+  pf::rtl::WatchedRef<pf::ui::ImageList> OldImages;  // tkImages: the list the control showed
 };
 
 struct TSurfaceProp {

@@ -17,6 +17,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
+#include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvUtils.h"
 #include "theme/KalvThemeApply.h"
@@ -352,6 +353,7 @@ void TESelColor::KalvTitleFormCreate() {
   }
   if (!CDCulori->indexDefs().findDef("Cod")) CDCulori->indexDefs().add("Cod", "Cod");
   CDCulori->setIndexName("Cod");
+  FLoadedCells = CellsOf(*CDCulori);
   CDCulori->first();
   if (GCulori) GCulori->ForceSameColor = true;
   if (DSCulori) DSCulori->setDataSet(CDCulori);
@@ -407,21 +409,81 @@ void TESelColor::KalvTitleFormResize() {
 void TESelColor::KalvTitleFormDestroy() {
   FDestroyed = true;
   if (!CDCulori || !CDCulori->active()) return;
-  // The new grid goes to a temporary file first: a failed save leaves Colors.dat (and its "$$" copy) as it was.
-  const std::string colors = ColorsFile();
-  const std::string fresh = colors + ".new";
-  CDCulori->saveToFile(fresh);
-  if (pf::rtl::fileExists(colors)) {
-    const std::string previous = colors + "$$";
-    if (!pf::rtl::fileExists(previous) || pf::rtl::deleteFile(previous)) pf::rtl::renameFile(colors, previous);
-  }
-  if (pf::rtl::fileExists(colors)) {
-    CDCulori->saveToFile(colors);  // could not be moved aside: replaced in one step all the same
-    pf::rtl::deleteFile(fresh);
-  } else {
-    pf::rtl::renameFile(fresh, colors);
-  }
+  SaveChangedCells();
   if (CDPaleta && CDPaleta->active()) CDPaleta->saveToFile(PaletteFile());
+}
+
+TESelColor::ColorCells TESelColor::CellsOf(MemTable& T) const {
+  ColorCells cells;
+  Field* cod = T.findField("Cod");
+  if (!cod) return cells;
+  const int keep = T.recNo();
+  for (T.first(); !T.eof(); T.next())
+    for (int i = 0; i < SelColorCols; ++i) {
+      Field* f = T.findField(ColField(i));
+      cells[{cod->asInteger(), i}] = f && !f->isNull() ? std::optional<int>(f->asInteger()) : std::nullopt;
+    }
+  if (keep > 0) T.setRecNo(keep);
+  return cells;
+}
+
+void TESelColor::SaveChangedCells() {
+  const std::string colors = ColorsFile();
+  UpdateSharedFile(colors, [&] {
+    // The file as it stands now (another dialog may have saved it since this one opened), or the default grid.
+    MemTable now;
+    bool read = false;
+    if (pf::rtl::fileExists(colors)) {
+      try {
+        now.loadFromFile(colors);
+        read = now.findField("Cod") != nullptr;
+      } catch (...) {
+        read = false;
+      }
+    }
+    if (!read) {
+      MemTable* mine = CDCulori;
+      CDCulori = &now;
+      BuildColorTable();
+      CDCulori = mine;
+    }
+    const ColorCells cells = CellsOf(*CDCulori);
+    for (const auto& [at, value] : cells) {
+      const auto loaded = FLoadedCells.find(at);
+      if (loaded != FLoadedCells.end() && loaded->second == value) continue;
+      Field* f = now.findField(ColField(at.second));
+      if (!f) continue;
+      bool found = false;
+      for (now.first(); !now.eof(); now.next())
+        if (now.fieldByName("Cod").asInteger() == at.first) {
+          found = true;
+          break;
+        }
+      if (found) {
+        now.edit();
+      } else {
+        now.append();
+        now.fieldByName("Cod").setAsInteger(at.first);
+      }
+      if (value) f->setAsInteger(*value);
+      else f->clear();
+      now.post();
+    }
+    // The new grid goes to a temporary file first: a failed save leaves Colors.dat (and its "$$" copy) as it was.
+    const std::string fresh = colors + ".new";
+    now.saveToFile(fresh);
+    if (pf::rtl::fileExists(colors)) {
+      const std::string previous = colors + "$$";
+      if (!pf::rtl::fileExists(previous) || pf::rtl::deleteFile(previous)) pf::rtl::renameFile(colors, previous);
+    }
+    if (pf::rtl::fileExists(colors)) {
+      now.saveToFile(colors);  // could not be moved aside: replaced in one step all the same
+      pf::rtl::deleteFile(fresh);
+    } else {
+      pf::rtl::renameFile(fresh, colors);
+    }
+  });
+  FLoadedCells = CellsOf(*CDCulori);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

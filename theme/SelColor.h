@@ -6,7 +6,9 @@
 // Lower layers reach the picker through the route RegisterSelColor sets (g_SelColorDialog of the look): the
 // start-up runs it for a program that names the colour picker among its parts.
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "designer/KalvDBEditForm.h"
@@ -134,6 +136,13 @@ private:
   bool CellField(pf::db::MemTable* T, int Col, pf::db::Field*& F) const;
   void SetShadeColumn(int Column, kvz::TColor BaseColor, bool NoFocus);
   void LocateColor(kvz::TColor Color);
+  // The colour grid's cells by row code and column: as Colors.dat gave them when the dialog opened, and of a table.
+  using ColorCells = std::map<std::pair<int, int>, std::optional<int>>;
+  ColorCells CellsOf(pf::db::MemTable& T) const;
+  // Saves Colors.dat with the cells this dialog changed put into the file as it stands now, under the lock of the
+  // file's folder: another program's dialog closed meanwhile keeps the cells it changed.
+  void SaveChangedCells();
+  ColorCells FLoadedCells;
   bool FDestroyed = false;
   bool FShown = false;
 };

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace pf::ui;
 
@@ -139,14 +140,20 @@ void BM_KernelFormOfControlsFreed(benchmark::State& state) {
 }
 
 // A form's controls created as a form description creates them: each one named, owned by the form and placed on
-// it. Each new component is announced to the owner's components, so the cost per control must not grow with their
-// number: the time should double with N.
+// it, and then the form freed. Each new component is announced to the owner's components, so the cost per control
+// must not grow with their number: the time should double with N, freeing included. Freeing is measured two ways
+// side by side: the form freed whole (its windows taken down in one pass), and each control first taken out of the
+// form's window one by one, the way freeing went before (the toolkit walks every window left at each one).
 void BM_FormControlsCreated(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  const bool oneByOne = state.range(1) != 0;
+  double created = 0, freed = 0;
   for (auto _ : state) {
     std::unique_ptr<Form> form(new Form(nullptr));
     form->setBorderStyle(bsNone);
     form->setBounds(0, 0, 640, 480);
+    std::vector<Control*> controls;
+    controls.reserve(static_cast<std::size_t>(n));
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) {
       Control* c = nullptr;
@@ -158,18 +165,33 @@ void BM_FormControlsCreated(benchmark::State& state) {
       c->setName("Ctl" + std::to_string(i));
       c->setBounds((i % 20) * 30, (i / 20) * 20 % 460, 28, 18);
       c->setParent(form.get());
+      controls.push_back(c);
     }
-    const auto stop = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    const auto made = std::chrono::steady_clock::now();
+    // What the toolkit posted for the new windows is delivered first, as a program's event loop does between
+    // building a form and freeing it (otherwise each window freed would search the queue for its own events).
+    test::pump();
+    const auto pumped = std::chrono::steady_clock::now();
+    if (oneByOne)
+      for (auto it = controls.rbegin(); it != controls.rend(); ++it) (*it)->setParent(nullptr);
     form.reset();
     test::pump();
+    const auto stop = std::chrono::steady_clock::now();
+    created += std::chrono::duration<double>(made - start).count();
+    freed += std::chrono::duration<double>(stop - pumped).count();
+    state.SetIterationTime(std::chrono::duration<double>((made - start) + (stop - pumped)).count());
   }
   state.counters["controls"] = n;
+  state.counters["create_ms"] = benchmark::Counter(created * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["free_ms"] = benchmark::Counter(freed * 1000, benchmark::Counter::kAvgIterations);
+  state.SetLabel(oneByOne ? "freed: each control taken out first (before)" : "freed: the form whole");
 }
 
 BENCHMARK(BM_KernelKeyDownUp)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FormControlsCreated)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_FormControlsCreated)
+    ->ArgsProduct({{1000, 2000, 4000, 8000, 16000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KernelFormOfControlsFreed)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KernelFormFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PlainQtWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -1,10 +1,14 @@
 // The data-aware edit, memo, combo, radio group and check box over a memory table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <cstdlib>
 #include <vector>
 
 #include "decimal_point_settings.h"
@@ -20,6 +24,7 @@
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/dbctrls.h"
 #include "pf/ui/testing.h"
@@ -105,6 +110,15 @@ struct Controls : ::testing::Test {
     return c;
   }
   db::Field& F(const char* n) { return table.fieldByName(n); }
+  // A data-aware radio group over FLAG whose buttons stand for "Y" and "N".
+  TKalvDBActiveRadioGroup* radioYesNo() {
+    auto* r = makeChoice<TKalvDBActiveRadioGroup>("FLAG");
+    pf::rtl::StringList items;
+    items.add("Y");
+    items.add("N");
+    r->SetItems(items);
+    return r;
+  }
 
   // How the user leaves an edit: Tab to the next control, a click on another one, or (staying in it) a click on a
   // toolbar button that posts the record or Enter.
@@ -468,6 +482,68 @@ TEST_F(Controls, DesignModeChangesNothingInTheData) {
 
 // ---- combo --------------------------------------------------------------------------------------------------------
 
+// A memo's notice file is named to the second: two notices sent in one second are two files, the second taking the
+// next free name, and neither text lost.
+TEST_F(Controls, TwoMemoNoticesInOneSecondAreTwoFiles) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kvz-notices-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  g_NoticeFolder = pattern + "/";
+  auto* m = make<TKalvDBActiveMemo>("NOTE", 40);
+  m->setHeight(60);
+  for (const char* text : {"prima nota", "a doua nota"}) {
+    table.edit();
+    F("NOTE").setAsString(text);
+    ui::test::pump();
+    ui::test::dblClick(*m, {5, 5});
+    ui::test::pump();
+  }
+  table.cancel();
+  std::vector<std::string> texts;
+  for (const auto& e : std::filesystem::directory_iterator(pattern)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"a doua nota\r\n", "prima nota\r\n"}));
+  g_NoticeFolder.clear();
+  std::filesystem::remove_all(pattern);
+}
+
+// A plain boolean list whose first line is blank ("", "Nu", "Da"): the blank line stands for no value and holds no
+// place, so "Nu" is false and "Da" true. Each line chosen by the keys stores its value, and the value shows its line.
+TEST_F(Controls, BooleanListWithABlankFirstLineChoosesNoValueFalseAndTrue) {
+  auto* c = make<TKalvDBActiveCombo>("OK");
+  c->setStyle(ui::csDropDownList);
+  for (const char* line : {"", "Nu", "Da"}) c->items().add(line);
+  c->SetTranslateValue(true);
+  EXPECT_EQ(c->comboText(), "Da");
+  c->setFocus();
+  struct Step {
+    int key;
+    const char* shown;
+    const char* held;  // the field's value as text, "(null)" for none
+  } steps[] = {
+      {ui::VK_UP, "Nu", "false"}, {ui::VK_UP, "", "(null)"}, {ui::VK_DOWN, "Nu", "false"}, {ui::VK_DOWN, "Da", "true"},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::string("to '") + st.shown + "'");
+    ui::test::key(*c, st.key);
+    ui::test::pump();
+    EXPECT_EQ(c->comboText(), st.shown);
+    EXPECT_EQ(F("OK").isNull() ? std::string("(null)") : F("OK").asBoolean() ? "true" : "false", st.held);
+  }
+  // The values as stored show their own lines.
+  for (const Step& st : steps) {
+    if (table.state() != db::dsBrowse) table.cancel();
+    table.edit();
+    if (std::string(st.held) == "(null)") F("OK").clear();
+    else F("OK").setAsBoolean(std::string(st.held) == "true");
+    ui::test::pump();
+    EXPECT_EQ(pf::rtl::trim(c->comboText()), st.shown) << st.held;
+  }
+  table.cancel();
+}
+
 TEST_F(Controls, ComboShowsCodedItemsByTextAndStoresTheCodeAtOnce) {
   auto* c = make<TKalvDBActiveCombo>("KIND");
   c->setStyle(ui::csDropDownList);
@@ -579,14 +655,51 @@ TEST_F(Controls, RadioGroupFollowsTheFieldByValuesOrItemTexts) {
 }
 
 TEST_F(Controls, RadioGroupClickStoresTheButtonValueAtOnce) {
-  auto* r = makeChoice<TKalvDBActiveRadioGroup>("FLAG");
-  pf::rtl::StringList items;
-  items.add("Y");
-  items.add("N");
-  r->SetItems(items);
+  auto* r = radioYesNo();
   ui::test::click(*r->Buttons()[1], ui::test::centre(*r->Buttons()[1]));
   EXPECT_EQ(F("FLAG").asString(), "N");
   EXPECT_EQ(table.state(), db::dsEdit);
+}
+
+// A choice the field's check refuses, made by a click or by the arrow keys, shows on the buttons until Esc, typed to
+// the focused button, puts back the choice the field holds.
+TEST_F(Controls, RadioGroupEscPutsBackTheChoiceTheFieldHolds) {
+  struct Case {
+    const char* name;
+    bool byKeys;
+  } cases[] = {{"chosen by a click", false}, {"chosen by the arrow keys", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* r = radioYesNo();
+    ASSERT_EQ(r->ItemIndex(), 0);
+    F("FLAG").onValidate = [](db::Field* f) {
+      if (f->asString() == "N") throw pf::rtl::Exception("N nu este permis");
+    };
+    host.shown.clear();
+    if (c.byKeys) {
+      ui::test::click(*r->Buttons()[0], ui::test::centre(*r->Buttons()[0]));
+      ui::test::key(*r->Buttons()[0], ui::VK_DOWN);
+      ui::test::keyUp(*r->Buttons()[1], ui::VK_DOWN);
+    } else {
+      ui::test::click(*r->Buttons()[1], ui::test::centre(*r->Buttons()[1]));
+    }
+    ui::test::pump();
+    EXPECT_EQ(r->ItemIndex(), 1);
+    EXPECT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(F("FLAG").asString(), "Y");
+    ASSERT_TRUE(r->Buttons()[1]->focused());
+    ui::test::key(*r->Buttons()[1], ui::VK_ESCAPE);
+    ui::test::keyUp(*r->Buttons()[1], ui::VK_ESCAPE);
+    ui::test::pump();
+    EXPECT_EQ(r->ItemIndex(), 0);
+    EXPECT_TRUE(r->Buttons()[0]->Checked());
+    EXPECT_FALSE(r->Buttons()[1]->Checked());
+    EXPECT_EQ(F("FLAG").asString(), "Y");
+    F("FLAG").onValidate = nullptr;
+    if (table.state() != db::dsBrowse) table.cancel();
+    delete r;
+    ui::test::pump();
+  }
 }
 
 // Every kind of framework radio set, driven by kernel keys to the focused button: Tab and Shift+Tab enter at the

@@ -13,6 +13,7 @@
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
+#include "wait_until.h"
 
 using namespace kvz;
 using pf::rtl::DateTime;
@@ -63,6 +64,19 @@ TEST_F(IdleFixture, MouseWorkAloneKeepsTheProgramAwake) {
   pf::ui::test::click(*w, {60, 60});
   EXPECT_EQ(g_LastAction, clock);
   w->hide();
+}
+
+// The shown main window drives the idle check itself, once a second: the screen opens by the window's own clock
+// after the limit passed, and a hidden window no longer checks.
+TEST_F(IdleFixture, TheShownMainWindowDrivesTheIdleCheck) {
+  w->setBounds(0, 0, 300, 200);
+  w->show();
+  ASSERT_NE(w->IdleTimer(), nullptr);
+  IdleFor(301);
+  ASSERT_TRUE(kvz::testing::WaitUntil("the idle screen opened by the window's own check", [&] { return screens > 0; }));
+  EXPECT_EQ(screens, 1);
+  w->hide();
+  EXPECT_FALSE(w->IdleTimer()->enabled());
 }
 
 TEST_F(IdleFixture, ExactlyAtTheLimitNothingOneSecondMoreTheScreen) {

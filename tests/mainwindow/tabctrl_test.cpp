@@ -12,6 +12,7 @@
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/form.h"
 #include "pf/ui/imaging.h"
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "tests/support/test_output.h"
@@ -113,6 +114,52 @@ TEST(KalvTabCtrl, DisabledPageRefusedByProgramAndUser) {
   t.tc->setComponentState(pf::rtl::csDesigning);
   t.tc->setActivePageIndex(1);
   EXPECT_EQ(t.tc->activePageIndex(), 1);
+}
+
+// The keys towards a disabled page are refused, whichever tab the pointer rests on: the arrows and Ctrl+Tab /
+// Ctrl+Shift+Tab (the page control's own keys while it or a control on its page has the focus) judge the page they
+// would select; towards an enabled page they turn it.
+TEST(KalvTabCtrl, KeysTowardsADisabledPageAreRefused) {
+  TabForm t;
+  auto* edit = new ui::Edit(t.f.get());
+  edit->setParent(t.pages[0]);
+  edit->setBounds(10, 10, 100, 22);
+  t.f->show();
+  ui::test::pump();
+  t.pages[1]->SetTabEnabled(false);
+  struct Case {
+    const char* name;
+    int from;
+    bool onEdit;  // the focus on a control of the page instead of the page control
+    int key;
+    ui::ShiftState shift;
+    int expected;
+  } cases[] = {
+      {"Right to the disabled page", 0, false, ui::VK_RIGHT, 0, 0},
+      {"Left to the disabled page", 2, false, ui::VK_LEFT, 0, 2},
+      {"Left to an enabled page", 0, false, ui::VK_LEFT, 0, 2},
+      {"Right to an enabled page", 2, false, ui::VK_RIGHT, 0, 0},
+      {"Ctrl+Tab to the disabled page", 0, true, ui::VK_TAB, ui::ssCtrl, 0},
+      {"Ctrl+Shift+Tab to the disabled page", 2, false, ui::VK_TAB, ui::ssCtrl | ui::ssShift, 2},
+      {"Ctrl+Shift+Tab to an enabled page", 0, true, ui::VK_TAB, ui::ssCtrl | ui::ssShift, 2},
+      {"Ctrl+Tab to an enabled page", 2, false, ui::VK_TAB, ui::ssCtrl, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.tc->setActivePageIndex(c.from);
+    ASSERT_EQ(t.tc->activePageIndex(), c.from);
+    ui::WinControl* focus = c.onEdit && c.from == 0 ? static_cast<ui::WinControl*>(edit) : t.tc;
+    focus->setFocus();
+    ui::test::pump();
+    // The pointer rests on an enabled tab other than the current one.
+    const auto r = t.tc->tabRect(c.from == 0 ? 2 : 0);
+    ui::test::moveMouse(*t.tc, {r.left + r.width() / 2, r.top + r.height() / 2});
+    ui::test::key(*focus, c.key, c.shift);
+    ui::test::keyUp(*focus, c.key, c.shift);
+    ui::test::pump();
+    EXPECT_EQ(t.tc->activePageIndex(), c.expected);
+    EXPECT_FALSE(t.pages[1]->visible());
+  }
 }
 
 TEST(KalvTabCtrl, RecorderLineOfAProgramSelection) {

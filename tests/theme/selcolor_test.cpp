@@ -7,6 +7,7 @@
 #include "framework_main.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/field.h"
+#include "pf/db/memtable.h"
 #include "pf/ui/dbctrls.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/startup.h"
@@ -300,6 +301,33 @@ TEST_F(SelColor, AFailedSaveKeepsTheUsersColours) {
   }
   EXPECT_EQ(dir.read("Colors.dat"), before);
   EXPECT_FALSE(pf::rtl::fileExists(dir.file("Colors.dat$$")));
+}
+
+// Two colour dialogs open at once in two programs: the one closing last puts in Colors.dat only the cells it changed,
+// so the cell the other program's dialog changed and saved meanwhile stays.
+TEST_F(SelColor, TheDialogClosedLastKeepsTheCellAnotherProgramSaved) {
+  { auto f = TESelColor::Build(0x123456, ""); }
+  auto mine = TESelColor::Build(0x123456, "");
+  GoTo(*mine, 0, 0);
+  mine->CDCulori->edit();
+  mine->CDCulori->fieldByName("C1").setAsInteger(0x0A0B0C);
+  mine->CDCulori->post();
+  {
+    // The other program's dialog closes first: its grid, with its own change, is the file now.
+    pf::db::MemTable other;
+    other.loadFromFile(dir.file("Colors.dat"));
+    other.first();
+    for (int r = 0; r < 3; ++r) other.next();
+    other.edit();
+    other.fieldByName("C6").setAsInteger(0x010203);
+    other.post();
+    other.saveToFile(dir.file("Colors.dat"));
+  }
+  mine.reset();
+  auto f = TESelColor::Build(0x123456, "");
+  EXPECT_EQ(Cell(*f, 0, 0), 0x0A0B0C);
+  EXPECT_EQ(Cell(*f, 3, 5), 0x010203);
+  EXPECT_EQ(Cell(*f, 11, 19), 0xD8E7F6);
 }
 
 TEST_F(SelColor, ShadeCommandsOnATwentyColumnTable) {

@@ -194,6 +194,58 @@ void FolderHandle::writeFile(const std::string& name, std::string_view data, uns
   ::fsync(fd_);
 }
 
+namespace {
+// The n-th name tried for a new file: the name itself, then "<stem>-<n><ext>".
+std::string numberedName(const std::string& name, int n) {
+  if (n < 2) return name;
+  const std::size_t dot = name.rfind('.');
+  const std::size_t cut = dot == std::string::npos || dot == 0 ? name.size() : dot;
+  return name.substr(0, cut) + "-" + std::to_string(n) + name.substr(cut);
+}
+}  // namespace
+
+bool FolderHandle::createFileExclusive(const std::string& name, std::string_view data, unsigned mode) const {
+  if (!singleName(name)) throw rtl::EOSError("Not a plain file name: \"" + name + "\"");
+  const std::string shown = shown_ + "/" + name;
+  const int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    fail(errno, "Cannot create \"" + shown + "\"");
+  }
+  const auto abandon = [&](int err, bool open) {
+    if (open) ::close(fd);
+    ::unlinkat(fd_, name.c_str(), 0);
+    fail(err, "Cannot write \"" + shown + "\"");
+  };
+  if (::fchmod(fd, mode) != 0) abandon(errno, true);
+  for (std::size_t done = 0; done < data.size();) {
+    const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) abandon(w < 0 ? errno : ENOSPC, true);
+    done += static_cast<std::size_t>(w);
+  }
+  if (::close(fd) != 0) abandon(errno, false);
+  return true;
+}
+
+std::string FolderHandle::createNewFile(const std::string& name, std::string_view data, unsigned mode) const {
+  // A folder full of taken names is a fault somewhere else; the bound keeps a broken folder from spinning.
+  constexpr int kMaxTries = 10000;
+  for (int n = 1; n <= kMaxTries; ++n) {
+    const std::string taken = numberedName(name, n);
+    if (createFileExclusive(taken, data, mode)) return taken;
+  }
+  fail(EEXIST, "Cannot create \"" + shown_ + "/" + name + "\"");
+}
+
+std::string createNewFile(const std::string& path, std::string_view data, unsigned mode) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string taken = FolderHandle::open(folder, false).createNewFile(name, data, mode);
+  return slash == std::string::npos ? taken : path.substr(0, slash + 1) + taken;
+}
+
 FolderHandle FolderHandle::child(const std::string& name, bool create) const {
   if (!singleName(name)) throw rtl::EOSError("Not a plain folder name: \"" + name + "\"");
   FolderHandle h;

@@ -71,14 +71,7 @@ Component::Component(Component* owner) {
 }
 
 Component::~Component() {
-  state_ |= csDestroying;
-  // Partners learn first, while this component is still whole as far as they can see.
-  while (!freeNotifies_.empty()) {
-    Component* partner = freeNotifies_.back();
-    freeNotifies_.pop_back();
-    eraseOne(partner->freeNotifies_, this);
-    partner->notification(this, opRemove);
-  }
+  announceRemoval();
   destroyComponents();
   if (owner_) owner_->removeComponent(this);
   {
@@ -89,6 +82,18 @@ Component::~Component() {
   auto& s = liveSet();
   std::lock_guard lock(s.mutex);
   s.live.erase(this);
+}
+
+void Component::announceRemoval() {
+  forgetWatches();
+  state_ |= csDestroying;
+  // Partners learn first, while this component is still whole as far as they can see.
+  while (!freeNotifies_.empty()) {
+    Component* partner = freeNotifies_.back();
+    freeNotifies_.pop_back();
+    eraseOne(partner->freeNotifies_, this);
+    partner->notification(this, opRemove);
+  }
 }
 
 int Component::componentIndex() const {

@@ -3,6 +3,7 @@
 #include <pf/rtl/strings.h>
 #include <pf/ui/actions.h>
 #include <pf/ui/control.h>
+#include <pf/ui/imaging.h>
 #include <pf/ui/messages.h>
 
 #include <algorithm>
@@ -146,6 +147,11 @@ ActionClientItem* ActionBarItem::add(const std::string& text, Action* a) {
   items.back()->action = a;
   return items.back().get();
 }
+
+ImageList* ActionList::images() const { return images_; }
+void ActionList::setImages(ImageList* l) { images_ = l; }
+ImageList* ActionManager::images() const { return images_; }
+void ActionManager::setImages(ImageList* l) { images_ = l; }
 
 ActionBarItem& ActionManager::addActionBar() {
   bars_.push_back(std::make_unique<ActionBarItem>());

@@ -371,9 +371,17 @@ void ActionMainMenuBar::installLoopEnds() {
 
 void ActionMainMenuBar::setActionManager(ActionManager* m, int index) {
   closeMenus();
+  if (manager_) manager_->removeFreeNotification(this);
   manager_ = m;
+  if (m) m->freeNotification(this);
   barIndex_ = index;
   rebuild();
+}
+
+void ActionMainMenuBar::notification(rtl::Component* c, rtl::Operation op) {
+  CustomControl::notification(c, op);
+  // The manager is going (its watch already empty): its items go with it, and so do the buttons showing them.
+  if (op == rtl::opRemove && !manager_ && !buttons_.empty()) rebuild();
 }
 
 std::unique_ptr<CustomMenuButton> ActionMainMenuBar::createControl(ActionClientItem& item) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QMessageBox>
@@ -186,6 +187,44 @@ std::string Application::getLongHint(const std::string& hint) {
   return p == std::string::npos ? hint : hint.substr(p + 1);
 }
 
+namespace {
+// A hint as the screen can hold it: cut into lines no wider than half the work area, and no more lines than fit in
+// most of its height, the last one ending in "…" when the text goes on. The toolkit keeps a hint that fits on the
+// screen; one taller than the screen would start above it.
+QString hintFitting(const QString& text, const QRect& area) {
+  const QFontMetrics fm(QToolTip::font());
+  const int maxWidth = std::max(200, area.width() / 2);
+  const int maxLines = std::max(1, (area.height() * 4 / 5) / std::max(1, fm.lineSpacing()));
+  QStringList lines;
+  // The lines the text makes at that width, up to one past the most that fit.
+  for (const QString& para : text.split(QLatin1Char('\n'))) {
+    QString line;
+    for (const QString& word : para.split(QLatin1Char(' '))) {
+      const QString tried = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+      if (!line.isEmpty() && fm.horizontalAdvance(tried) > maxWidth) {
+        lines << fm.elidedText(line, Qt::ElideRight, maxWidth);
+        line = word;
+        if (lines.size() > maxLines) break;
+      } else {
+        line = tried;
+      }
+    }
+    if (lines.size() > maxLines) break;
+    // A single word wider than the line is cut where it reaches the edge.
+    lines << fm.elidedText(line, Qt::ElideRight, maxWidth);
+    if (lines.size() > maxLines) break;
+  }
+  if (lines.size() > maxLines) {
+    const QString more = QStringLiteral("\u2026");
+    lines = lines.mid(0, maxLines);
+    QString last = fm.elidedText(lines.last(), Qt::ElideRight, maxWidth - fm.horizontalAdvance(more));
+    if (!last.endsWith(more)) last += more;
+    lines.last() = last;
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+}  // namespace
+
 std::string Application::activateHint(Control* control, Point screenPos) {
   if (!control || !showHint_) return {};
   std::string text = getShortHint(control->hint());
@@ -194,7 +233,11 @@ std::string Application::activateHint(Control* control, Point screenPos) {
   if (!canShow || text.empty()) return {};
   data_->hintsShown.push_back(text);
   data_->hintsVisible = true;
-  QToolTip::showText(QPoint(screenPos.x, screenPos.y), QString::fromStdString(text));
+  const QPoint at(screenPos.x, screenPos.y);
+  const QScreen* sc = QGuiApplication::screenAt(at);
+  if (!sc) sc = QGuiApplication::primaryScreen();
+  const QString full = QString::fromStdString(text);
+  QToolTip::showText(at, sc ? hintFitting(full, sc->availableGeometry()) : full);
   return text;
 }
 

@@ -746,6 +746,14 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       }
     }
     std::intptr_t dlg = focus->perform(WM_GETDLGCODE, key, 0);
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the page control holding the focus: a dialog key of their own,
+    // offered before the focused control hears it (an editor wanting every key included).
+    if (form && key == VK_TAB && (shift & ssCtrl) && !(shift & ssAlt)) {
+      if (form->perform(CM_DIALOGKEY, key, shift) || gone()) {
+        consumed = true;
+        return;
+      }
+    }
     if (form && !(shift & (ssCtrl | ssAlt))) {
       // Only a control that asks for Tab keeps it: one that wants every other key (a memo taking Enter, a rich
       // text, an open list) still leaves Tab to move the focus, and hears nothing of it.

@@ -257,6 +257,13 @@ TreeView::~TreeView() {
   nodes_.roots_.clear();
 }
 
+ImageList* TreeView::images() const { return images_; }
+
+void TreeView::setImages(ImageList* l) {
+  images_ = l;
+  invalidate();
+}
+
 void TreeView::nodeRemoving(TreeNode* n) {
   if (destroying_) return;
   auto h = onDeletion;
@@ -855,7 +862,10 @@ void PageControl::change() {
 bool PageControl::userSelect(TabSheet* p) {
   if (!p || p == activePage_) return false;
   if (!p->enabled()) return false;
-  if (!canChange()) return false;
+  changingTo_ = p;
+  const bool allowed = canChange();
+  changingTo_ = nullptr;
+  if (!allowed) return false;
   showPage(p);
   change();
   return true;

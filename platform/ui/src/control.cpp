@@ -30,35 +30,10 @@ Control::Control(rtl::Component* owner) : rtl::Component(owner) {
   };
 }
 
-void ControlWatch::unlink() {
-  if (!control_) return;
-  if (prev_) prev_->next_ = next_;
-  else control_->watches_ = next_;
-  if (next_) next_->prev_ = prev_;
-  control_ = nullptr;
-  prev_ = next_ = nullptr;
-}
-
-void ControlWatch::set(Control* c) {
-  if (c == control_) return;
-  unlink();
-  if (!c || c->dying_) return;
-  control_ = c;
-  next_ = c->watches_;
-  if (next_) next_->prev_ = this;
-  c->watches_ = this;
-}
-
-void ControlWatch::controlDying(Control* c) {
-  c->dying_ = true;
-  for (ControlWatch* w = c->watches_; w;) {
-    ControlWatch* next = w->next_;
-    w->control_ = nullptr;
-    w->prev_ = w->next_ = nullptr;
-    w = next;
-  }
-  c->watches_ = nullptr;
-}
+ControlWatch::ControlWatch(Control* c) : rtl::Watch(c) {}
+void ControlWatch::set(Control* c) { rtl::Watch::set(c); }
+Control* ControlWatch::get() const { return static_cast<Control*>(rtl::Watch::get()); }
+void ControlWatch::controlDying(Control* c) { c->forgetWatches(); }
 
 namespace {
 std::vector<InputDelivery*>& deliveries() {
@@ -644,10 +619,7 @@ WinControl::~WinControl() {
   for (Control* c : kids) {
     c->parent_ = nullptr;
     if (auto* w = dynamic_cast<WinControl*>(c))
-      if (w->data_->widget && data_->widget && w->data_->widget->parentWidget() == data_->widget) {
-        w->data_->widget->hide();
-        w->data_->widget->setParent(nullptr);
-      }
+      if (w->data_->widget && data_->widget && w->data_->widget->parentWidget() == data_->widget) letWindowGo(w);
   }
   controls_.clear();
   tabOrderList_.clear();
@@ -658,6 +630,31 @@ WinControl::~WinControl() {
     Bridge::detachWidget(w);
     delete w;
   }
+}
+
+bool WinControl::goesWithThis(const Control* c) const {
+  for (const rtl::Component* o = c->owner(); o; o = o->owner())
+    if (o == this) return true;
+  return false;
+}
+
+void WinControl::letWindowGo(WinControl* child) {
+  QWidget* w = child->data_->widget.data();
+  if (!goesWithThis(child)) {
+    // A control that lives on (owned elsewhere) takes its window out of ours.
+    w->hide();
+    w->setParent(nullptr);
+    return;
+  }
+  // A control freed with this one: its window stays in ours and goes with it, the toolkit taking the whole tree down
+  // in one pass. Moving each window out first costs a walk of every window left in ours (the toolkit splits its focus
+  // chain), which made freeing a form of n controls cost n x n. Nothing of the toolkit reaches the control meanwhile;
+  // controls below it that live on take their windows out.
+  Bridge::detachWidget(w);
+  w->blockSignals(true);
+  for (Control* c : child->controls_)
+    if (auto* k = dynamic_cast<WinControl*>(c))
+      if (k->data_->widget && k->data_->widget->parentWidget() == w) letWindowGo(k);
 }
 
 std::intptr_t WinControl::handle() {

@@ -98,7 +98,8 @@ void Column::setFieldName(const std::string& name) {
 }
 
 db::Field* Column::field() const {
-  if (!fieldLooked_) {
+  // A field freed since (its dataset closed or rebuilt its fields) empties the watch: look again.
+  if (!fieldLooked_ || !field_) {
     fieldLooked_ = true;
     field_ = nullptr;
     CustomDBGrid& g = owner_.grid();

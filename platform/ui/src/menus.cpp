@@ -4,6 +4,7 @@
 
 #include <pf/rtl/strings.h>
 #include <pf/ui/application.h>
+#include <pf/ui/imaging.h>
 #include <pf/ui/menus.h>
 #include <pf/ui/stdctrls.h>
 
@@ -50,16 +51,7 @@ void MenuItem::setChecked(bool v) {
       if (s != this && s->radioItem_ && s->groupIndex_ == groupIndex_) s->setChecked(false);
 }
 
-void MenuItem::setAction(Action* a) {
-  if (action_) action_->removeFreeNotification(this);
-  action_ = a;
-  if (a) a->freeNotification(this);
-}
-
-void MenuItem::notification(rtl::Component* c, rtl::Operation op) {
-  rtl::Component::notification(c, op);
-  if (op == rtl::opRemove && c == action_) action_ = nullptr;
-}
+void MenuItem::setAction(Action* a) { action_ = a; }
 
 void MenuItem::add(MenuItem* item) { insert(count(), item); }
 
@@ -116,6 +108,9 @@ void MenuItem::click() {
 
 Menu::Menu(rtl::Component* owner) : rtl::Component(owner), items_(new MenuItem(this)) {}
 Menu::~Menu() = default;
+
+ImageList* Menu::images() const { return images_; }
+void Menu::setImages(ImageList* l) { images_ = l; }
 
 namespace {
 MenuItem* findByName(MenuItem& m, const std::string& name) {
@@ -218,21 +213,11 @@ PopupMenu::PopupMenu(rtl::Component* owner) : Menu(owner) { installPopupMenuHand
 
 PopupMenu::~PopupMenu() = default;
 
-void PopupMenu::setPopupComponent(rtl::Component* c) {
-  if (c == popupComponent_) return;
-  if (popupComponent_) popupComponent_->removeFreeNotification(this);
-  popupComponent_ = c;
-  if (c) c->freeNotification(this);
-}
 
 void PopupMenu::setTracker(Tracker t) { g_tracker = std::move(t); }
 void PopupMenu::setButtonTracker(ButtonTracker t) { g_buttonTracker = std::move(t); }
 void PopupMenu::setItemRightPress(ItemRightPress h) { g_itemRightPress = std::move(h); }
 
-void PopupMenu::notification(rtl::Component* c, rtl::Operation op) {
-  Menu::notification(c, op);
-  if (op == rtl::opRemove && c == popupComponent_) popupComponent_ = nullptr;
-}
 
 void PopupMenu::popup(int x, int y) {
   rtl::Tag self = id();

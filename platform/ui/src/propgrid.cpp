@@ -128,8 +128,9 @@ public:
 
 struct PropertyGrid::Impl {
   QPointer<QTableWidget> table;
-  ValueDelegate* delegate = nullptr;
-  PropViewportFilter* filter = nullptr;
+  // Children of the table: gone with it when the table goes with its form's window first.
+  QPointer<ValueDelegate> delegate;
+  QPointer<PropViewportFilter> filter;
   Edit* intEdit = nullptr;
   ComboBox* listEdit = nullptr;
   bool syncing = false;
@@ -169,7 +170,7 @@ PropertyGrid::PropertyGrid(rtl::Component* owner) : WinControl(owner), impl_(std
 PropertyGrid::~PropertyGrid() {
   if (impl_->filter) impl_->filter->grid = nullptr;
   if (impl_->table) QObject::disconnect(impl_->table, nullptr, nullptr, nullptr);
-  impl_->delegate->grid = nullptr;
+  if (impl_->delegate) impl_->delegate->grid = nullptr;
 }
 
 void PropertyGrid::rebuild() {

@@ -212,15 +212,6 @@ void Label::setShowAccelChar(bool v) {
   adjustBounds();
   invalidate();
 }
-void Label::setFocusControl(WinControl* c) {
-  if (focusControl_) focusControl_->removeFreeNotification(this);
-  focusControl_ = c;
-  if (c) c->freeNotification(this);
-}
-void Label::notification(rtl::Component* c, rtl::Operation op) {
-  GraphicControl::notification(c, op);
-  if (op == rtl::opRemove && c == focusControl_) focusControl_ = nullptr;
-}
 void Label::setAutoSize(bool v) {
   GraphicControl::setAutoSize(v);
   adjustBounds();

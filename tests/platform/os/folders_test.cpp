@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -347,4 +349,82 @@ TEST(FolderHeld, AHeldFolderIsNeverRemovedAndAnEndedHoldersIsMadeAnew) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/member.txt"));
   EXPECT_FALSE(again.tryLockExclusive()) << "the new folder is held";
   for (int fd : {ready[0], ready[1], stop[0], stop[1]}) ::close(fd);
+}
+
+namespace {
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+// Files named from the clock or a counter are created exclusively: a name another file has is left to it and the
+// next free one taken ("<stem>-2<ext>", "-3"...); nothing standing there is replaced or truncated, a link included.
+TEST(NewFiles, ANameTakenGoesToTheNextFreeOneAndNothingIsOverwritten) {
+  struct Case {
+    const char* wanted;
+    std::vector<const char*> taken;  // files there before
+    const char* expected;
+  } cases[] = {
+      {"Notice17122026_120000.txt", {}, "Notice17122026_120000.txt"},
+      {"Notice17122026_120000.txt", {"Notice17122026_120000.txt"}, "Notice17122026_120000-2.txt"},
+      {"Notice17122026_120000.txt", {"Notice17122026_120000.txt", "Notice17122026_120000-2.txt"},
+       "Notice17122026_120000-3.txt"},
+      {"M17122026_120000", {"M17122026_120000"}, "M17122026_120000-2"},
+      {"grafic.tar.pdf", {"grafic.tar.pdf"}, "grafic.tar-2.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.wanted) + " with " + std::to_string(c.taken.size()) + " taken");
+    TempDir d;
+    for (const char* t : c.taken) d.file(t, std::string("earlier ") + t);
+    const std::string path = pf::os::createNewFile(d.dir() + c.wanted, "new text", 0640);
+    EXPECT_EQ(path, d.dir() + c.expected);
+    EXPECT_EQ(ReadWhole(path), "new text");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
+    for (const char* t : c.taken) EXPECT_EQ(ReadWhole(d.dir() + t), std::string("earlier ") + t);
+  }
+  // A link under the wanted name is left as it is, and so is what it leads to.
+  TempDir d;
+  const std::string target = d.file("target.txt", "kept");
+  fs::create_symlink(target, d.dir() + "Notice.txt");
+  EXPECT_EQ(pf::os::createNewFile(d.dir() + "Notice.txt", "new", 0600), d.dir() + "Notice-2.txt");
+  EXPECT_EQ(ReadWhole(target), "kept");
+  // A try that must not take another name says no, and creates nothing.
+  const pf::os::FolderHandle folder = pf::os::FolderHandle::open(d.dir(), false);
+  EXPECT_FALSE(folder.createFileExclusive("target.txt", "x", 0600));
+  EXPECT_EQ(ReadWhole(target), "kept");
+}
+
+// Two programs naming files by the same second at once: every file each one asks for is its own, none lost.
+TEST(NewFiles, TwoProcessesAskingForOneNameEachGetFilesOfTheirOwn) {
+  TempDir d;
+  constexpr int kEach = 50;
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = ::fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      int failed = 0;
+      for (int i = 0; i < kEach; ++i) {
+        try {
+          pf::os::createNewFile(d.dir() + "Notice17122026_120000.txt", "program " + std::to_string(p), 0644);
+        } catch (...) {
+          ++failed;
+        }
+      }
+      ::_exit(failed);
+    }
+  }
+  for (pid_t c : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(c, &status, 0), c);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int files = 0, ofFirst = 0;
+  for (const auto& e : fs::directory_iterator(d.dir())) {
+    ++files;
+    if (ReadWhole(e.path().string()) == "program 0") ++ofFirst;
+  }
+  EXPECT_EQ(files, 2 * kEach);
+  EXPECT_EQ(ofFirst, kEach);
 }

@@ -32,6 +32,15 @@ class Stacking;
 Stacking& stacking();
 }  // namespace
 
+Rect shownHintRect() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->inherits("QTipLabel")) {
+      const QRect g = w->frameGeometry();
+      return Rect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+    }
+  return Rect();
+}
+
 void pump(int ms) {
   // The stacking of the windows is watched from the first loop run on, not from the first pointer event only.
   if (Application::exists()) stacking();
@@ -40,6 +49,9 @@ void pump(int ms) {
   do {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // What the toolkit deletes later (a window replaced, a menu closed) goes now, as a return to the event loop
+    // would take it: nothing of one test or bench run is left alive for the next.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     flushReleased();
   } while (t.elapsed() < ms);
 }

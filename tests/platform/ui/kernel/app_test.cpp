@@ -56,6 +56,28 @@ TEST(Hints, ShortHintShowsAfterThePauseAndOnShowHintCanEditIt) {
   EXPECT_EQ(Application::getLongHint("Short text|long text"), "long text");
 }
 
+// A very long hint stays on the screen: its window fits in the work area, however long the text.
+TEST(Hints, AVeryLongHintStaysOnTheScreen) {
+  Win w;
+  w.form->show();
+  std::string text;
+  while (text.size() < 4900) text += "Cuvant lung de ajutor " + std::to_string(text.size()) + " ";
+  w.a->setHint(text);
+  w.a->setShowHint(true);
+  auto& app = Application::instance();
+  app.setHintPause(20);
+  test::moveMouse(*w.a, {5, 5});
+  ASSERT_TRUE(kvz::testing::WaitUntil("the hint shown", [] { return !test::shownHintRect().isEmpty(); }));
+  const Rect r = test::shownHintRect();
+  const Rect area = screen().monitorWorkArea(r);
+  EXPECT_GE(r.top, area.top);
+  EXPECT_LE(r.bottom, area.bottom);
+  EXPECT_GE(r.left, area.left);
+  EXPECT_LE(r.right, area.right);
+  app.cancelHint();
+  app.setHintPause(250);
+}
+
 TEST(Mouse, EnterAndLeaveFollowTheControlUnderTheMouse) {
   Win w;
   w.form->show();

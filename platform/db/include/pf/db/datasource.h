@@ -175,8 +175,8 @@ private:
   void updateField();
 
   std::string fieldName_;
-  Field* field_ = nullptr;
-  rtl::Component* control_ = nullptr;
+  rtl::WatchedRef<Field> field_;
+  rtl::ComponentRef<rtl::Component> control_;
   bool modified_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "pf/rtl/events.h"
 #include "pf/rtl/types.h"
 #include "pf/rtl/value.h"
+#include "pf/rtl/watch.h"
 
 namespace pf::db {
 
@@ -24,7 +25,7 @@ using FieldNotifyEvent = rtl::Event<Field*>;
 using FieldGetTextEvent = rtl::Event<Field*, std::string&, bool>;
 using FieldSetTextEvent = rtl::Event<Field*, const std::string&>;
 
-class Field {
+class Field : public rtl::Watchable {
 public:
   explicit Field(FieldType type = ftUnknown, int size = 0);
   virtual ~Field();

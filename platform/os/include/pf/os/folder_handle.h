@@ -122,6 +122,15 @@ public:
   // through a link), with exactly this mode, are flushed to disk and then take the name (a link standing there is
   // replaced, not followed). EOSError naming the file on failure; what stood under the name stays then.
   void writeFile(const std::string& name, std::string_view data, unsigned mode) const;
+  // Creates a file that did not exist directly inside, for names made from the clock or a counter: name itself, or when
+  // another file (of this program or another) has it, the first free of "<stem>-2<ext>", "<stem>-3<ext>"... (the
+  // extension is what follows the last dot). Created exclusively, never through a link, with exactly this mode, and
+  // holding the data whole: a failed write removes it again. No file standing there is ever replaced or truncated.
+  // Returns the name taken; EOSError naming the file when none could be made.
+  std::string createNewFile(const std::string& name, std::string_view data, unsigned mode) const;
+  // The one try behind it, for names whose next free one is made otherwise (the next number of a counter): false
+  // when a file or link of that name stands there.
+  bool createFileExclusive(const std::string& name, std::string_view data, unsigned mode) const;
   // Removes a file or link of this name directly inside; a missing one is no error.
   void removeFile(const std::string& name) const;
   // Removes a folder inside, after emptying it, never following a link (a link of that name is removed
@@ -142,6 +151,9 @@ private:
   int fd_ = -1;
   std::string shown_;
 };
+
+// The same for a path (its folder opened as open() does, never made): the path of the file taken.
+std::string createNewFile(const std::string& path, std::string_view data, unsigned mode);
 
 // Waits until this program holds the exclusive lock of the folder File lies in (made when missing), the folder a link
 // the user put there leads to: the one lock every program takes to read a file that programs share and write its new

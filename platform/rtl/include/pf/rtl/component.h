@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pf/rtl/types.h"
+#include "pf/rtl/watch.h"
 
 namespace pf::rtl {
 
@@ -51,7 +52,7 @@ protected:
   [[noreturn]] void assignError(const Persistent* src) const;
 };
 
-class Component : public Persistent {
+class Component : public Persistent, public Watchable {
 public:
   // Joins owner's list (creation order); the owner receives notification(this, opInsert).
   explicit Component(Component* owner = nullptr);
@@ -116,6 +117,10 @@ public:
   std::string namePath() const;
 
 protected:
+  // What the destructor does first: the watches on this component go empty and the free-notification partners hear
+  // opRemove. A class whose holders reach into its members (a manager whose items a bar shows) calls it first in its
+  // own destructor, while those members still live.
+  void announceRemoval();
   // Owner-side check run before a component of this owner is renamed or inserted.
   virtual void validateRename(Component* c, const std::string& currentName, const std::string& newName);
   virtual void validateInsert(Component* c);
@@ -136,6 +141,10 @@ private:
   Tag tag_ = 0;
   ComponentState state_ = 0;
 };
+
+// Every pointer a component keeps to another component it does not own is one of these.
+template <class T>
+using ComponentRef = WatchedRef<T>;
 
 inline Tag objectId(const Component* c) { return reinterpret_cast<Tag>(c); }
 

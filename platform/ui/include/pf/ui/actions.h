@@ -74,21 +74,21 @@ public:
   std::vector<Action*> actions() const;
   int actionCount() const { return static_cast<int>(actions().size()); }
   Action* findAction(const std::string& name) const;
-  ImageList* images() const { return images_; }
-  void setImages(ImageList* l) { images_ = l; }
+  ImageList* images() const;
+  void setImages(ImageList* l);
   // Executes the action with this shortcut; false when none took it.
   bool isShortCut(ShortCut s);
   ActionListEvent onExecute, onUpdate;
 
 private:
-  ImageList* images_ = nullptr;
+  rtl::WatchedRef<ImageList> images_;
 };
 
 // ---- action bars (data model) --------------------------------------------------------------------
 
 struct ActionClientItem {
   std::string caption;
-  Action* action = nullptr;
+  rtl::ComponentRef<Action> action;
   bool visible = true;
   std::vector<std::unique_ptr<ActionClientItem>> items;
   ActionClientItem* add(const std::string& text, Action* a = nullptr);
@@ -104,16 +104,18 @@ struct ActionBarItem {
 class ActionManager : public rtl::Component {
 public:
   explicit ActionManager(rtl::Component* owner) : rtl::Component(owner) {}
+  // The bars showing its items let them go before the items do.
+  ~ActionManager() override { announceRemoval(); }
   std::string className() const override { return "TActionManager"; }
   int actionBarCount() const { return static_cast<int>(bars_.size()); }
   ActionBarItem& actionBars(int i) { return *bars_.at(static_cast<size_t>(i)); }
   ActionBarItem& addActionBar();
-  ImageList* images() const { return images_; }
-  void setImages(ImageList* l) { images_ = l; }
+  ImageList* images() const;
+  void setImages(ImageList* l);
 
 private:
   std::vector<std::unique_ptr<ActionBarItem>> bars_;
-  ImageList* images_ = nullptr;
+  rtl::WatchedRef<ImageList> images_;
 };
 
 }  // namespace pf::ui

@@ -199,6 +199,7 @@ public:
 protected:
   void paint() override;
   void wndProc(Message& m) override;
+  void notification(rtl::Component* c, rtl::Operation op) override;
   // The drop-down and item under a point of the bar's client area (-1 when none).
   bool popupAt(Point barPoint, int& popupIndex, int& itemIndex) const;
   void layoutButtons();
@@ -211,7 +212,7 @@ private:
   void installLoopEnds();
   // Removes the key hook and the watchers installLoopEnds set.
   void removeKeyHook();
-  ActionManager* manager_ = nullptr;
+  rtl::ComponentRef<ActionManager> manager_;
   int barIndex_ = 0;
   ActionBarColorMap colorMap_;
   std::vector<std::unique_ptr<CustomMenuButton>> buttons_;

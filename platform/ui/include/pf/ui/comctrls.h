@@ -169,8 +169,8 @@ public:
   void setMultiSelect(bool v) { multiSelect_ = v; }
   SortType sortType() const { return sortType_; }
   void setSortType(SortType s);
-  ImageList* images() const { return images_; }
-  void setImages(ImageList* l) { images_ = l; invalidate(); }
+  ImageList* images() const;
+  void setImages(ImageList* l);
   int itemHeight() const;
   void setItemHeight(int h) { itemHeight_ = h; invalidate(); }
   // Horizontal scroll offset in pixels.
@@ -227,7 +227,7 @@ private:
   void structureChanged();
   TreeNodes nodes_;
   TreeNode* selected_ = nullptr;
-  ImageList* images_ = nullptr;
+  rtl::WatchedRef<ImageList> images_;
   int indent_ = 19, itemHeight_ = 0, scrollX_ = 0, scrollY_ = 0;
   bool readOnly_ = false, rowSelect_ = false, showButtons_ = true, showLines_ = true, showRoot_ = true;
   bool hideSelection_ = true, multiSelect_ = false;
@@ -263,7 +263,7 @@ protected:
 
 private:
   friend class PageControl;
-  PageControl* pageControl_ = nullptr;
+  ControlRef<PageControl> pageControl_;
   bool tabVisible_ = true;
   int imageIndex_ = -1;
 };
@@ -322,6 +322,8 @@ public:
 protected:
   // A user's change: onChanging may veto; a disabled page is refused.
   virtual bool canChange();
+  // While canChange is asked: the page the user's change would select (by a click, the arrows or Ctrl+Tab).
+  TabSheet* changingTo() const { return changingTo_; }
   // A selection asked by code (setActivePage, setActivePageIndex, setTabIndex): false refuses it. A null page
   // (no selection) is asked too.
   virtual bool canProgramSelect(TabSheet*) { return true; }
@@ -345,7 +347,8 @@ private:
   void removePage(TabSheet* p);
   void showPage(TabSheet* p);
   std::vector<TabSheet*> pages_;
-  TabSheet* activePage_ = nullptr;
+  TabSheet* changingTo_ = nullptr;
+  ControlRef<TabSheet> activePage_;
   int tabHeight_ = 0, tabWidth_ = 0;
   TabPosition tabPosition_ = tpTop;
   bool multiLine_ = false, ownerDraw_ = false;

@@ -47,48 +47,20 @@ Control* findDragTarget(Point screenPt);
 // before it touches the control or anything it owned. The kernel keeps every control it remembers between events
 // (the focus, the capture, a form's active and default controls, the control under the pointer, the hint's, a
 // drag's source and target, the main form) in one, so a control freed while its window stays leaves nothing behind.
-// A control keeps its watches in a list of its own: a watch costs nothing to the controls it does not watch.
-class ControlWatch {
+// It is the control's side of the watched references every component has (rtl::Watch).
+class ControlWatch : public rtl::Watch {
 public:
   constexpr ControlWatch() = default;
-  explicit ControlWatch(Control* c) { set(c); }
-  ControlWatch(const ControlWatch& other) { set(other.control_); }
-  ControlWatch& operator=(const ControlWatch& other) {
-    if (this != &other) set(other.control_);
-    return *this;
-  }
-  ~ControlWatch() { set(nullptr); }
-  // Watches c instead (nothing for nullptr, or for a control already on its way out).
+  explicit ControlWatch(Control* c);
   void set(Control* c);
-  bool alive() const { return control_ != nullptr; }
-  Control* get() const { return control_; }
+  Control* get() const;
   // Called as a control starts to die: its watches go empty, and watches made from now on stay empty.
   static void controlDying(Control* c);
-
-private:
-  void unlink();
-  Control* control_ = nullptr;
-  ControlWatch* prev_ = nullptr;
-  ControlWatch* next_ = nullptr;
 };
 
 // A typed control watch, used as the pointer it holds: null once the control died.
 template <class T>
-class ControlRef {
-public:
-  constexpr ControlRef() = default;
-  ControlRef(T* c) : watch_(c) {}
-  ControlRef& operator=(T* c) {
-    watch_.set(c);
-    return *this;
-  }
-  T* get() const { return static_cast<T*>(watch_.get()); }
-  operator T*() const { return get(); }
-  T* operator->() const { return get(); }
-
-private:
-  ControlWatch watch_;
-};
+using ControlRef = rtl::ComponentRef<T>;
 
 // What the last input said about the pointer and the keys (the cursor position, the buttons and Shift
 // held): controls that poll the input, such as an auto-scroll timer, read it here, and the test harness
@@ -445,7 +417,7 @@ protected:
   std::string text_, hint_, helpKeyword_;
   bool showHint_ = false, parentShowHint_ = true;
   Cursor cursor_ = crDefault;
-  rtl::Component* popupMenu_ = nullptr;
+  rtl::ComponentRef<rtl::Component> popupMenu_;
   int helpContext_ = 0;
   ControlStyle controlStyle_ = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   ControlStateFlags controlState_ = 0;
@@ -459,8 +431,6 @@ private:
   std::vector<HookEntry> hooks_;
   int nextHookId_ = 1;
   friend class ControlWatch;
-  ControlWatch* watches_ = nullptr;  // the watches on this control, linked through themselves
-  bool dying_ = false;
   void runChain(Message& m, size_t index);
   void applyParentColor(Color c);
   void applyParentFont(const Font& f);
@@ -615,6 +585,10 @@ protected:
   bool alignPending_ = false;
 
 private:
+  // Freeing: whether c goes with this control (owned by it, directly or through its owners); a child's window let go
+  // as this control dies.
+  bool goesWithThis(const Control* c) const;
+  void letWindowGo(WinControl* child);
   std::unique_ptr<Data> data_;
 };
 

@@ -115,7 +115,7 @@ private:
   friend class DBGridColumns;
   DBGridColumns& owner_;
   std::string fieldName_;
-  mutable db::Field* field_ = nullptr;
+  mutable rtl::WatchedRef<db::Field> field_;
   mutable bool fieldLooked_ = false;
   int width_ = -1;  // -1: the default width
   bool visible_ = true;

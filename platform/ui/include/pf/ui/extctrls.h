@@ -191,7 +191,7 @@ protected:
 private:
   void updateSize(int x, int y);
   void applySize();
-  Control* control_ = nullptr;
+  ControlRef<Control> control_;
   ResizeStyle resizeStyle_ = rsPattern;
   int minSize_ = 30;
   bool autoSnap_ = false, beveled_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Bitmaps with raw scanlines, PNG/JPEG/other pictures, icons and image lists.
 
+#include <pf/rtl/watch.h>
 #include <pf/ui/graphics.h>
 
 #include <memory>
@@ -146,7 +147,7 @@ private:
 };
 
 // Fixed-size images drawn by index.
-class ImageList {
+class ImageList : public rtl::Watchable {
 public:
   ImageList(int width = 16, int height = 16);
   ~ImageList();

@@ -71,15 +71,12 @@ public:
   virtual void click();
   rtl::NotifyEvent onClick;
 
-protected:
-  void notification(rtl::Component* c, rtl::Operation op) override;
-
 private:
   std::string caption_, hint_;
   bool enabled_ = true, visible_ = true, checked_ = false, radioItem_ = false, autoCheck_ = false, default_ = false;
   int groupIndex_ = 0, imageIndex_ = -1;
   ShortCut shortCut_ = 0;
-  Action* action_ = nullptr;
+  rtl::ComponentRef<Action> action_;
   MenuItem* parent_ = nullptr;
   std::vector<MenuItem*> items_;
 };
@@ -90,8 +87,8 @@ public:
   ~Menu() override;
   // The root item; the menu's entries are its children.
   MenuItem& items() { return *items_; }
-  ImageList* images() const { return images_; }
-  void setImages(ImageList* l) { images_ = l; }
+  ImageList* images() const;
+  void setImages(ImageList* l);
   // Item anywhere in the menu by component name, or null.
   MenuItem* findItemByName(const std::string& name) const;
   // Runs the item whose shortcut this is; false when none.
@@ -99,7 +96,7 @@ public:
 
 private:
   MenuItem* items_;
-  ImageList* images_ = nullptr;
+  rtl::WatchedRef<ImageList> images_;
 };
 
 class MainMenu : public Menu {
@@ -122,7 +119,7 @@ public:
   void setAlignment(PopupAlignment a) { alignment_ = a; }
   // The control the menu popped up for (set by a right click), or null.
   rtl::Component* popupComponent() const { return popupComponent_; }
-  void setPopupComponent(rtl::Component* c);
+  void setPopupComponent(rtl::Component* c) { popupComponent_ = c; }
   // onPopup runs first (it may change the items), then the menu is built and shown at a screen point;
   // the item chosen is clicked after the menu closed.
   virtual void popup(int x, int y);
@@ -145,13 +142,10 @@ public:
   using ItemRightPress = std::function<bool(MenuItem& item)>;
   static void setItemRightPress(ItemRightPress h);
 
-protected:
-  void notification(rtl::Component* c, rtl::Operation op) override;
-
 private:
   bool autoPopup_ = true;
   PopupAlignment alignment_ = paLeft;
-  rtl::Component* popupComponent_ = nullptr;
+  rtl::ComponentRef<rtl::Component> popupComponent_;
 };
 
 // Makes right clicks on controls with a popup menu show it (done once by the first popup menu created).

@@ -54,7 +54,7 @@ public:
   bool showAccelChar() const { return showAccelChar_; }
   void setShowAccelChar(bool v);
   WinControl* focusControl() const { return focusControl_; }
-  void setFocusControl(WinControl* c);
+  void setFocusControl(WinControl* c) { focusControl_ = c; }
   void setAutoSize(bool v) override;
   void setText(const std::string& s) override;
   // Sizes the label to its text now (what autoSize does after every change).
@@ -63,14 +63,13 @@ public:
 protected:
   void paint() override;
   void wndProc(Message& m) override;
-  void notification(rtl::Component* c, rtl::Operation op) override;
   unsigned drawTextFlags() const;
 
 private:
   Alignment alignment_ = taLeftJustify;
   TextLayout layout_ = tlTop;
   bool wordWrap_ = false, transparent_ = false, showAccelChar_ = true;
-  WinControl* focusControl_ = nullptr;
+  ControlRef<WinControl> focusControl_;
 };
 
 // ---- Buttons -------------------------------------------------------------------------------------

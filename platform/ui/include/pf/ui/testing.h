@@ -60,6 +60,9 @@ bool savePng(const Bitmap& bmp, const std::string& path);
 // The text a PDF file shows, as a reader finds it (each text object on its own line); empty when unreadable.
 std::string pdfText(const std::string& path);
 
+// The screen rectangle of the hint window on screen (as the toolkit placed it); empty when none is shown.
+Rect shownHintRect();
+
 // Undoes Application::terminate() so later tests can run loops again.
 void clearTerminated();
 
