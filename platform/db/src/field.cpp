@@ -1,5 +1,7 @@
 #include "pf/db/field.h"
 
+#include <typeinfo>
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -222,6 +224,13 @@ std::string Field::editText() const {
 }
 
 bool Field::isValidChar(char32_t ch) const { return ch >= 0x20 || ch == '\t'; }
+
+bool Field::textView(std::string_view& out) const {
+  // Only the plain text kinds show their value unchanged: a class of its own may format it.
+  if (onGetText || !dataSet_ || (typeid(*this) != typeid(StringField) && typeid(*this) != typeid(WideStringField)))
+    return false;
+  return dataSet_->storedText(*this, out);
+}
 
 Value Field::oldValue() const {
   if (!dataSet_) return Value::null();
