@@ -14,6 +14,7 @@
 #include "pf/db/cachedupdates.h"
 #include "pf/db/errors.h"
 #include "pf/db/indexes.h"
+#include "pf/db/nullorder.h"
 #include "pf/db/field.h"
 #include "pf/db/memdata.h"
 #include "pf/os/process.h"
@@ -510,11 +511,15 @@ bool EnsureSortIndex(pf::db::DataSet* D, const std::string& FieldName, bool Crea
       else if (pf::db::isStringType(F->dataType()))
         Def.caseInsFields = FieldName;
     }
+    // Rows read from a server stand as its ORDER BY puts them: without a value last when sorted up, first when
+    // sorted down. Rows of no server keep them at the top sorted up.
+    const auto* Rows = dynamic_cast<const pf::db::SqlDataSet*>(M);
+    const bool ServerRows = Rows && !Rows->textCollationDriver().empty();
     if (Descending) {
       Def.descFields = FieldName;
-      Def.options = pf::db::ixDescending | pf::db::ixDescNullsLast;
+      Def.options = pf::db::ixDescending | (ServerRows ? 0 : pf::db::ixDescNullsLast);
     } else {
-      Def.options = pf::db::ixNullsFirst;
+      Def.options = ServerRows ? pf::db::ixAscNullsLast : pf::db::ixNullsFirst;
     }
     M->indexDefs().add(Def);
     return true;
