@@ -188,8 +188,11 @@ struct TextMatcher::Impl {
 
   // Every character printable ASCII or a plain accented letter: an ASCII needle is then found byte by byte.
   bool asciiText(std::string_view text) const {
-    for (std::size_t i = 0; i < text.size();)
-      if (plainAt(text, i) == 0) return false;
+    for (std::size_t i = 0; i < text.size();) {
+      const unsigned char b = static_cast<unsigned char>(text[i]);
+      if (asciiPrintable(b)) ++i;
+      else if (plainAt(text, i) == 0) return false;
+    }
     return true;
   }
 
