@@ -14,6 +14,7 @@
 #include "pf/db/cachedupdates.h"
 #include "pf/db/errors.h"
 #include "pf/db/indexes.h"
+#include "pf/db/nullorder.h"
 #include "pf/db/field.h"
 #include "pf/db/memdata.h"
 #include "pf/os/process.h"
@@ -21,6 +22,7 @@
 #include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
+#include "pf/rtl/textmatch.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
@@ -533,11 +535,15 @@ bool EnsureSortIndex(pf::db::DataSet* D, const std::string& FieldName, bool Crea
       else if (pf::db::isStringType(F->dataType()))
         Def.caseInsFields = FieldName;
     }
+    // Rows read from a server stand as its ORDER BY puts them: without a value last when sorted up, first when
+    // sorted down. Rows of no server keep them at the top sorted up.
+    const auto* Rows = dynamic_cast<const pf::db::SqlDataSet*>(M);
+    const bool ServerRows = Rows && !Rows->textCollationDriver().empty();
     if (Descending) {
       Def.descFields = FieldName;
-      Def.options = pf::db::ixDescending | pf::db::ixDescNullsLast;
+      Def.options = pf::db::ixDescending | (ServerRows ? 0 : pf::db::ixDescNullsLast);
     } else {
-      Def.options = pf::db::ixNullsFirst;
+      Def.options = ServerRows ? pf::db::ixAscNullsLast : pf::db::ixNullsFirst;
     }
     M->indexDefs().add(Def);
     return true;
@@ -558,27 +564,31 @@ void SortDataSetByField(pf::db::DataSet* D, const std::string& FieldName, bool D
   if (M->active() && Old.empty()) M->first();
 }
 
-namespace {
-
-// The text a typed beginning is looked for as. A collation of a language puts a word in small letters before the
-// same word with capitals, and a beginning before every longer word: searched for in small letters, a beginning
-// lands on the first word that starts with it in any case. Bytes put capitals first: the text is searched as typed.
-std::string NearestProbe(const pf::db::CustomMemData& M, const std::string& V) {
-  const pf::db::IndexDef* Def = M.indexDefs().findDef(M.indexName());
-  if (!Def) return V;
-  const pf::db::KeySpec Key = pf::db::keySpecOf(*Def);
-  if (Key.empty() || !Key[0].collated || Key[0].collation.empty() || Key[0].collation == "C") return V;
-  return ansiLowerCase(V);
-}
-
-}  // namespace
-
 void FindNearestValue(pf::db::DataSet* D, const std::string& V) {
   if (dynamic_cast<TKalvDBSearchTable*>(D)) return;
   try {
-    if (auto* M = dynamic_cast<pf::db::CustomMemData*>(D)) M->findNearest({Value(NearestProbe(*M, V))});
+    auto* M = dynamic_cast<pf::db::CustomMemData*>(D);
+    if (!M || V.empty()) return;
+    const pf::db::IndexDef* Def = M->indexDefs().findDef(M->indexName());
+    const pf::db::KeySpec Key = Def ? pf::db::keySpecOf(*Def) : M->activeKey();
+    const pf::db::Field* F = Key.empty() ? nullptr : M->findField(Key[0].fieldName);
+    if (!F) return;
+    const pf::rtl::TextMatcher Typed(V, TextMatchOrder(*F));
+    M->findFirstText(*F, [&](std::string_view Text) { return Typed.beginsWith(Text); });
   } catch (...) {
   }
+}
+
+std::string ProgramTextOrder() { return "icu:" + pf::rtl::lowerCase(g_Language.empty() ? "ro" : g_Language); }
+
+std::string TextMatchOrder(const pf::db::Field& F) {
+  const auto* Rows = dynamic_cast<const pf::db::SqlDataSet*>(F.dataSet());
+  if (Rows && !Rows->textCollationDriver().empty()) return FieldTextOrder(F);
+  return ProgramTextOrder();
+}
+
+bool TypedBeginning(const pf::db::Field& F, std::string_view Text, std::string_view Typed) {
+  return pf::rtl::TextMatcher(Typed, TextMatchOrder(F)).beginsWith(Text);
 }
 
 void PostIfEditing(pf::db::DataSet* D) {

@@ -82,8 +82,19 @@ std::optional<std::string> IndexTextOrder(const pf::db::Field& Field);
 // Whether the client index of the field and direction (FieldName + "__IdxA" / "__IdxD") exists, made when asked.
 bool EnsureSortIndex(pf::db::DataSet* DataSet, const std::string& FieldName, bool CreateIt, bool Descending);
 void SortDataSetByField(pf::db::DataSet* DataSet, const std::string& FieldName, bool Descending);
-// The nearest key value of the current index; errors ignored; a plain search table is left alone.
+// Type-ahead: moves to the first row, in the order shown, whose text in the first field of the current index begins
+// with the typed text (TypedBeginning); no such row leaves the cursor where it was. Errors ignored; a plain search
+// table is left alone.
 void FindNearestValue(pf::db::DataSet* DataSet, const std::string& Value);
+
+// --- looking for texts
+// The order a field's texts are looked for by (type-ahead, find): the one its server orders them by, the program
+// language's for a field of no server.
+std::string TextMatchOrder(const pf::db::Field& Field);
+// The order of texts of no field (a tree, a list of lines, a memo): the program language's.
+std::string ProgramTextOrder();
+// Whether Text begins with Typed, both compared ignoring case as Field's order compares letters.
+bool TypedBeginning(const pf::db::Field& Field, std::string_view Text, std::string_view Typed);
 void PostIfEditing(pf::db::DataSet* DataSet);
 
 // --- server calls

@@ -3,6 +3,7 @@
 #include "dialogs/FindText.h"
 
 #include <algorithm>
+#include <map>
 
 #include "data/KalvDBCtrlUtils.h"
 #include "grid/KalvDBGrids.h"
@@ -10,6 +11,7 @@
 #include "pf/db/field.h"
 #include "pf/rtl/encoding.h"
 #include "pf/rtl/strings.h"
+#include "pf/rtl/textmatch.h"
 #include "pf/ui/application.h"
 #include "pf/ui/messages.h"
 #include "theme/KalvThemeApply.h"
@@ -25,33 +27,20 @@ using pf::rtl::Component;
 
 namespace {
 
-bool IsAscii(std::string_view s) {
-  for (unsigned char b : s)
-    if (b >= 0x80) return false;
-  return true;
-}
-
-inline char AsciiLow(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
-// Whether the folded Needle occurs in Hay once Hay is folded the same way. A text of ASCII letters is folded on the
-// fly, which keeps the record search free of copies; any other text is folded whole first.
-bool FoldedContains(std::string_view Hay, const std::string& Needle) {
-  const std::size_t m = Needle.size();
-  if (m == 0) return false;
-  if (!IsAscii(Hay)) return pf::rtl::foldCase(Hay).find(Needle) != std::string::npos;
-  const std::size_t n = Hay.size();
-  if (m > n) return false;
-  const char first = Needle[0];
-  const char firstUp = (first >= 'a' && first <= 'z') ? char(first - 32) : first;
-  const char* h = Hay.data();
-  for (std::size_t i = 0; i + m <= n; ++i) {
-    if (h[i] != first && h[i] != firstUp) continue;
-    std::size_t k = 1;
-    while (k < m && AsciiLow(h[i + k]) == Needle[k]) ++k;
-    if (k == m) return true;
+// The search text's matchers by order, made once per search: the columns of one order share one.
+class Matchers {
+public:
+  explicit Matchers(const std::string& Needle) : needle_(Needle) {}
+  const pf::rtl::TextMatcher& Of(const std::string& Order) {
+    auto it = byOrder_.find(Order);
+    if (it == byOrder_.end()) it = byOrder_.emplace(Order, std::make_unique<pf::rtl::TextMatcher>(needle_, Order)).first;
+    return *it->second;
   }
-  return false;
-}
+
+private:
+  std::string needle_;
+  std::map<std::string, std::unique_ptr<pf::rtl::TextMatcher>> byOrder_;
+};
 
 TFrmFindText* g_Dialog = nullptr;
 
@@ -62,7 +51,7 @@ std::string FindUpper(const std::string& s) { return pf::rtl::upperCaseFull(s); 
 std::string FindFold(const std::string& s) { return pf::rtl::foldCase(s); }
 
 bool FindTextMatches(const std::string& Candidate, const std::string& SearchText) {
-  return FoldedContains(Candidate, FindFold(SearchText));
+  return pf::rtl::TextMatcher(SearchText, ProgramTextOrder()).contains(Candidate);
 }
 
 bool FindColumnMatches(const std::string& FieldName, const std::string& Pattern) {
@@ -477,7 +466,7 @@ void TFrmFindText::ExecuteRichOn(ui::WinControl* Target, std::function<void(int,
   Run(true, [&](TFrmFindText* d) {
     d->FRich = Target;
     d->FRichSelect = Select;
-    d->FRichSec = pf::rtl::foldCaseChars(pf::rtl::utf8::toUtf32(Target->text()), &d->FRichFrom);
+    d->FRichSec = Target->text();
     d->FCurrentPos = 0;
     d->FText = DefText;
     d->PlaceOver(Target, tRich);
@@ -600,7 +589,6 @@ void TFrmFindText::FindText(bool FromStart) {
   db::DataSet* ds = FGrid->dataSource()->dataSet();
   if (!ds || !ds->active()) return;
   if (!TakeSearchText()) return;
-  const std::string needle = FindFold(FText);
   FDataSet = ds;
   FTextFound = false;
   // What each column offers to the search, resolved once: the rule is the same for every record.
@@ -608,7 +596,9 @@ void TFrmFindText::FindText(bool FromStart) {
     TKalvDBColumn* column = nullptr;
     db::Field* field = nullptr;
     int kind = 0;  // 0 field text, 1 pick-list text, 2 lookup text
+    const pf::rtl::TextMatcher* matcher = nullptr;  // by the field's order, the program's for shown lines
   };
+  Matchers matchers(FText);
   const int count = FGrid->Columns().count();
   std::vector<Col> cols(static_cast<std::size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
@@ -616,11 +606,12 @@ void TFrmFindText::FindText(bool FromStart) {
     if (!c || c->IsSelector || c->Hidden()) continue;
     db::Field* f = ds->findField(c->fieldName());
     if (!f) continue;
-    cols[std::size_t(i)] = {c, f, c->TranslateValue() ? 1 : c->IsLookupBtn() ? 2 : 0};
+    const int kind = c->TranslateValue() ? 1 : c->IsLookupBtn() ? 2 : 0;
+    cols[std::size_t(i)] = {c, f, kind, &matchers.Of(kind == 0 ? TextMatchOrder(*f) : ProgramTextOrder())};
   }
-  std::vector<db::Field*> extra;
+  std::vector<std::pair<db::Field*, const pf::rtl::TextMatcher*>> extra;
   for (int i = 0; i < Suplimentare->count(); ++i)
-    if (db::Field* f = ds->findField((*Suplimentare)[i])) extra.push_back(f);
+    if (db::Field* f = ds->findField((*Suplimentare)[i])) extra.emplace_back(f, &matchers.Of(TextMatchOrder(*f)));
   const int last = count - 1;
 
   ds->disableControls();
@@ -640,15 +631,20 @@ void TFrmFindText::FindText(bool FromStart) {
     if (i < 0 || i >= count) return false;
     const Col& c = cols[std::size_t(i)];
     if (!c.field) return false;
+    // A plain text is looked at where it is kept: most cells of a long search are plain texts.
+    std::string_view stored;
+    if (c.kind == 0 && c.field->textView(stored)) return c.matcher->contains(stored);
     std::string text;
     if (c.kind == 1) FieldValueToText(c.field, text, &c.column->pickList());
     else if (c.kind == 2) text = c.column->GetLookupText(c.field->asLargeInt());
     else text = c.field->text();
-    return FoldedContains(text, needle);
+    return c.matcher->contains(text);
   };
   auto extraMatches = [&] {
-    for (db::Field* f : extra)
-      if (FoldedContains(f->text(), needle)) return true;
+    for (const auto& [f, matcher] : extra) {
+      std::string_view stored;
+      if (f->textView(stored) ? matcher->contains(stored) : matcher->contains(f->text())) return true;
+    }
     return false;
   };
 
@@ -704,10 +700,10 @@ void TFrmFindText::FindCol(bool FromStart) {
 void TFrmFindText::FindString(bool FromStart) {
   if (!FSGrid) return;
   if (!TakeSearchText()) return;
-  const std::string needle = FindFold(FText);
+  const pf::rtl::TextMatcher needle(FText, ProgramTextOrder());
   FTextFound = false;
   for (int r = FromStart ? 0 : std::max(FCurrentCol + 1, 0); r < FSGrid->rowCount(); ++r) {
-    if (!FoldedContains(FSGrid->cells(1, r), needle)) continue;
+    if (!needle.contains(FSGrid->cells(1, r))) continue;
     FTextFound = true;
     FCurrentCol = r;
     FSGrid->setRow(r);
@@ -719,12 +715,12 @@ void TFrmFindText::FindString(bool FromStart) {
 void TFrmFindText::FindNode(bool FromStart) {
   if (!FTree) return;
   if (!TakeSearchText()) return;
-  const std::string needle = FindFold(FText);
+  const pf::rtl::TextMatcher needle(FText, ProgramTextOrder());
   FTextFound = false;
   const int count = FTree->items().count();
   for (int i = FromStart ? 0 : std::max(FCurrentCol + 1, 0); i < count; ++i) {
     ui::TreeNode* n = FTree->items().item(i);
-    if (!n || !FoldedContains(n->text(), needle)) continue;
+    if (!n || !needle.contains(n->text())) continue;
     FTextFound = true;
     FCurrentCol = i;
     if (!n->isVisible()) n->makeVisible();
@@ -739,24 +735,17 @@ void TFrmFindText::FindRich(bool FromStart) {
   if (!TakeSearchText()) return;
   FTextFound = false;
   if (FromStart) FCurrentPos = 0;
-  // The folded copy may be longer than the text (ß folds to two letters): places are kept in the text's characters
-  // and found in the copy through the character each folded one comes from.
-  const std::u32string needle = pf::rtl::foldCaseChars(pf::rtl::utf8::toUtf32(FText));
-  const std::size_t from = FCurrentPos < 0 ? FRichSec.size()
-                                           : std::size_t(std::lower_bound(FRichFrom.begin(), FRichFrom.end(),
-                                                                          std::size_t(FCurrentPos)) -
-                                                         FRichFrom.begin());
-  const std::size_t at = needle.empty() ? std::u32string::npos : FRichSec.find(needle, from);
-  if (at == std::u32string::npos) {
+  // Places are counted in the text's characters, whatever the letters the match holds.
+  const pf::rtl::TextMatcher needle(FText, ProgramTextOrder());
+  std::size_t start = 0, end = 0;
+  if (FCurrentPos < 0 || !needle.find(FRichSec, std::size_t(FCurrentPos), start, end)) {
     ShowEOF(true);
     return;
   }
   FTextFound = true;
-  const int start = int(FRichFrom[at]);
-  const int end = int(FRichFrom[at + needle.size() - 1]) + 1;
   FocusTarget(FRich);
-  if (FRichSelect) FRichSelect(start, end - start);
-  FCurrentPos = end;
+  if (FRichSelect) FRichSelect(int(start), int(end - start));
+  FCurrentPos = int(end);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -35,7 +35,8 @@ std::string FindUpper(const std::string& s);
 // A text folded for matching: both the search text and every candidate go through it, so letters match whatever
 // their case, Romanian letters and "ß"/"SS" included.
 std::string FindFold(const std::string& s);
-// A candidate matches when the search text occurs in it, both folded; an empty text matches nothing.
+// A candidate of no server matches when it holds the search text, both compared ignoring case by the program
+// language's order of letters; an empty text matches nothing.
 bool FindTextMatches(const std::string& Candidate, const std::string& SearchText);
 // A column's field name against a pattern: a leading "%" lets the match start anywhere, a "%" that is the last
 // character of what is left lets it end anywhere; any other "%" is an ordinary character. With a leading "%" only,
@@ -116,10 +117,8 @@ public:
   bool FCursorCloned = false;
   std::unique_ptr<pf::rtl::StringList> Suplimentare;
   bool SearchTextMode = false;
-  // The folded copy of the rich text, by character, and for each of its characters the text's character it comes
-  // from.
-  std::u32string FRichSec;
-  std::vector<std::size_t> FRichFrom;
+  // The rich target's text as it was when the dialog opened over it.
+  std::string FRichSec;
   // The last grid search of this grid ended with a match in a supplementary field.
   TKalvDBCustomGrid* FSuplimMatchGrid = nullptr;
 

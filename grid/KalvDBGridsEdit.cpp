@@ -784,6 +784,9 @@ void TKalvDBCustomGrid::ResetSearch() {
 }
 
 int TKalvDBCustomGrid::SearchMatchPos(const std::string& Value) {
+  // A value type-ahead lands on begins with the search text by the type-ahead's own rule.
+  const db::Field* f = FSearchColumn >= 0 && FSearchColumn < Columns().count() ? Column(FSearchColumn)->field() : nullptr;
+  if (f && TypedBeginning(*f, Value, FSearchText)) return 1;
   std::size_t p = rtl::ansiUpperCase(Value).find(rtl::ansiUpperCase(FSearchText));
   return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
 }
@@ -795,7 +798,11 @@ void SearchTextKey(std::string& Text, char32_t Key, const db::Field& Field, bool
     if (!Text.empty()) Text.pop_back();
   } else if (Key >= 32 && Key != 127 && Key <= 0x10FFFF && Field.isValidChar(Key)) {
     // Every letter a word of the rows may begin with is typed, Romanian ones (ă, î, ș) included.
-    if (Text.empty() && ChangeCase && Key >= U'a' && Key <= U'z') Key = Key - U'a' + U'A';
+    // The first letter in capitals, whatever its alphabet, when its capital is one letter ("ß" stays).
+    if (Text.empty() && ChangeCase) {
+      const std::u32string Upper = rtl::utf8::toUtf32(rtl::upperCaseFull(rtl::utf8::fromCodePoint(Key)));
+      if (Upper.size() == 1) Key = Upper[0];
+    }
     rtl::utf8::append(Text, Key);
   }
 }
@@ -888,7 +895,7 @@ void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
       CustomDBGrid::keyDown(key, shift);
     } else if (key == ui::VK_LEFT && ctrl) {
       const std::string t = SearchTextLessLastWord(FSearchText);
-      if (value.rfind(t, 0) == 0) {
+      if (t.empty() || (sc && sc->field() && TypedBeginning(*sc->field(), value, t))) {
         FSearchText = t;
       } else if (!t.empty()) {
         char32_t last = static_cast<unsigned char>(t.back());

@@ -13,6 +13,7 @@
 #include "pf/db/dataset.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
+#include "pf/rtl/textmatch.h"
 #include "pf/ui/application.h"
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
@@ -330,11 +331,8 @@ namespace {
 // built-in order): a range of them is then every text of one prefix. A blank-padded text compares otherwise.
 bool OrderedByBytes(const db::Field* f) {
   if (!f || db::storageOf(f->dataType()) != db::Storage::String || f->dataType() == db::ftFixedChar) return false;
-  const std::string order = rtl::lowerCase(FieldTextOrder(*f));
-  if (order.empty()) return true;
   // A C locale's order is its name's, whether or not this machine has the locale ("?" before its name).
-  const std::string name = order[0] == '?' ? order.substr(1) : order;
-  return name == "c" || name == "posix" || name == "c.utf-8" || name == "c.utf8";
+  return rtl::orderedByBytes(FieldTextOrder(*f));
 }
 }  // namespace
 

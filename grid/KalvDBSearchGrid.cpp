@@ -40,6 +40,9 @@ db::Field* TKalvDBSearchGrid::SearchField() {
 }
 
 int TKalvDBSearchGrid::SearchTextPos(const std::string& Value) {
+  // A value type-ahead lands on begins with the search text by the type-ahead's own rule.
+  const db::Field* f = SearchField();
+  if (f && FCaseInsensitive && TypedBeginning(*f, Value, FSearch)) return 1;
   std::string v = Value, s = FSearch;
   if (FCaseInsensitive) v = rtl::ansiUpperCase(v), s = rtl::ansiUpperCase(s);
   std::size_t p = v.find(s);
@@ -107,7 +110,7 @@ void TKalvDBSearchGrid::keyPress(char32_t& ch) {
       SearchTextKey(FSearch, ch, *f, FChangeCase_);
     if (FSearch != before) {
       FindNearestValue(ds, FSearch);
-      FExactMatch = rtl::ansiUpperCase(f->displayText()).rfind(rtl::ansiUpperCase(FSearch), 0) == 0;
+      FExactMatch = TypedBeginning(*f, f->displayText(), FSearch);
       if (!FExactMatch) FOkToChoose = false;
       invalidateCell(FSearchColumn, 0);
     }
@@ -125,7 +128,7 @@ void TKalvDBSearchGrid::keyDown(int& key, ui::ShiftState shift) {
   if (!FSearch.empty()) {
     if (key == ui::VK_LEFT && ctrl) {
       const std::string t = SearchTextLessLastWord(FSearch);
-      if (value.rfind(t, 0) == 0) {
+      if (t.empty() || (f && TypedBeginning(*f, value, t))) {
         SetSearchText(t);
       } else if (!t.empty()) {
         char32_t last = static_cast<unsigned char>(t.back());

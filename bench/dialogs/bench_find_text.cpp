@@ -1,7 +1,7 @@
 // The find-text dialog's record search for an absent text over a data grid of 1,000,000 rows x 5 columns, beside a
-// plain loop that applies the same rule (both sides case-folded, substring) to the same fields' texts. Both walk the
-// table with its controls disabled. BENCH_TEXT gives the rows Romanian words, so that every cell goes the long way
-// of a text that is not plain ASCII.
+// plain loop that applies the same rule (the text held, letters compared ignoring case by the program's order) to the
+// same fields' texts. Both walk the table with its controls disabled. BENCH_TEXT gives the rows Romanian words, so
+// that every cell goes the long way of a text that is not plain ASCII.
 #include "bench_main.h"
 
 #include <cstdlib>
@@ -16,6 +16,8 @@
 #include "pf/db/memtable.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/startup.h"
+#include "pf/rtl/textmatch.h"
+#include "data/KalvDBCtrlUtils.h"
 #include "pf/ui/form.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
@@ -91,9 +93,10 @@ void BM_PlainLoop(benchmark::State& state) {
     ds.disableControls();
     db::Field* fields[5];
     for (int i = 0; i < 5; ++i) fields[i] = ds.fields(i);
+    const pf::rtl::TextMatcher text(kText, ProgramTextOrder());
     for (ds.first(); !ds.eof() && !found; ds.next())
       for (db::Field* f : fields)
-        if (kvz::FindTextMatches(f->text(), kText)) found = true;
+        if (text.contains(f->text())) found = true;
     ds.enableControls();
     benchmark::DoNotOptimize(found);
   }

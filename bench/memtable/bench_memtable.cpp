@@ -24,6 +24,7 @@
 #include <string>
 
 #include "pf/db/memtable.h"
+#include "pf/rtl/textmatch.h"
 
 using namespace pf::db;
 using pf::rtl::Value;
@@ -183,6 +184,19 @@ void BM_MemTable_FindKeyIndexed(benchmark::State& state) {
   t.setIndexFieldNames("");
 }
 BENCHMARK(BM_MemTable_FindKeyIndexed)->Unit(benchmark::kMicrosecond)->Iterations(10000)->Apply(withBest);
+
+// Type-ahead over 1,000,000 rows sorted by name: the first row shown whose name begins with the typed text, as a
+// Romanian collation compares letters ignoring case; no row does, so the whole view is read (the worst case).
+void BM_MemTable_TypeAheadNoRowBegins(benchmark::State& state) {
+  MemTable& t = filledTable();
+  t.setIndexFieldNames("NAME");
+  const pf::rtl::TextMatcher typed("NOBODY", "icu:ro");
+  const Field& name = t.fieldByName("NAME");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(t.findFirstText(name, [&](std::string_view s) { return typed.beginsWith(s); }));
+  t.setIndexFieldNames("");
+}
+BENCHMARK(BM_MemTable_TypeAheadNoRowBegins)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(withBest);
 
 std::string upper(std::string s) {
   for (char& c : s)

@@ -13,7 +13,9 @@
 #include "pf/ui/application.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/messages.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/richedit.h"
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
 #include "test_output.h"
 #include "text_contrast.h"
@@ -347,8 +349,12 @@ TEST(FindText, F5OnTheGridGoesOnToTheNextColumnOfTheSameRecord) {
 
 namespace {
 
-const std::vector<std::string> kWords = {"---",    "țelină", "Țelină",  "ȘOSEA",   "șosea nouă", "înger",  "ÎNGER",
-                                         "câine",  "CĂLĂTOR", "călător", "Straße", "STRASSE",    "strasse"};
+// Romanian words in both their comma and their cedilla forms (older code pages and keyboards write the cedilla),
+// a Turkish word with its dotless i, and a word whose é is one character and one whose é is e and an accent.
+const std::vector<std::string> kWords = {
+    "---",     "țelină",  "Țelină", "ȘOSEA",   "șosea nouă", "înger",     "ÎNGER",        "câine",     "CĂLĂTOR",
+    "călător", "Straße",  "STRASSE", "strasse", "Braşov",     "la Brașov", "Ţara de Sus", "țara veche", "ışık",
+    "Café",    "cafe\xCC\x81 mic"};
 
 // The find dialog's next run: the text typed key by key into its box, then Enter pressed while it finds on; Found
 // tells what the target shows reached after each Enter.
@@ -371,8 +377,9 @@ void TypeAndFindAll(const std::string& Typed, std::string& Shown, std::vector<st
 
 }  // namespace
 
-// F4 in a data grid, a tree and the list dialog's string grid, the text typed in either case: every word holding it
-// in any case is reached, Romanian letters and "ß"/"SS" included, and the box shows the text in capitals.
+// F4 in a data grid, a tree, the list dialog's string grid, a memo and a rich text, the text typed in either case:
+// every word holding it in any case is reached, Romanian letters and "ß"/"SS" included, a Romanian letter in its comma
+// or its cedilla form finds both, an é finds both its spellings, and the box shows the text in capitals.
 TEST(FindText, F4FindsEveryWordWhateverTheCaseOfItsLetters) {
   struct Case {
     const char* typed;
@@ -382,11 +389,15 @@ TEST(FindText, F4FindsEveryWordWhateverTheCaseOfItsLetters) {
       {"țelină", "ȚELINĂ", {1, 2}},  {"ȘOSEA", "ȘOSEA", {3, 4}},          {"îng", "ÎNG", {5, 6}},
       {"âine", "ÂINE", {7}},         {"călă", "CĂLĂ", {8, 9}},             {"straße", "STRASSE", {10, 11, 12}},
       {"STRASSE", "STRASSE", {10, 11, 12}},
+      {"brașov", "BRAȘOV", {13, 14}},  {"braşov", "BRAŞOV", {13, 14}},    {"țara", "ȚARA", {15, 16}},
+      {"ţara", "ŢARA", {15, 16}},      {"ışık", "IŞIK", {17}},               {"café", "CAFÉ", {18, 19}},
+      {"cafe\xCC\x81", "CAFE\xCC\x81", {18, 19}},
   };
-  enum Target { Grid, Tree, StringGrid };
-  for (Target target : {Grid, Tree, StringGrid}) {
+  enum Target { Grid, Tree, StringGrid, Memo, Rich };
+  const char* const Names[] = {"grid", "tree", "string grid", "memo", "rich text"};
+  for (Target target : {Grid, Tree, StringGrid, Memo, Rich}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(target == Grid ? "grid" : target == Tree ? "tree" : "string grid") + " / " + c.typed);
+      SCOPED_TRACE(std::string(Names[target]) + " / " + c.typed);
       TFrmFindText::FreeDialog();
       std::string shown;
       std::vector<std::string> seen;
@@ -413,7 +424,7 @@ TEST(FindText, F4FindsEveryWordWhateverTheCaseOfItsLetters) {
         TypeAndFindAll(c.typed, shown, seen, [&] { return t->selected()->text(); });
         ui::test::key(*t, ui::VK_F4);
         TFrmFindText::FreeDialog();
-      } else {
+      } else if (target == StringGrid) {
         TKalvListDlg d(nullptr);
         for (const std::string& w : kWords) d.Add(w);
         ui::test::onNextModal([&](ui::Form& f) {
@@ -424,6 +435,33 @@ TEST(FindText, F4FindsEveryWordWhateverTheCaseOfItsLetters) {
           lf.setModalResult(ui::mrCancel);
         });
         d.Execute(nullptr);
+        TFrmFindText::FreeDialog();
+      } else {
+        // one word a line; a match is told by the line its selection starts on
+        std::unique_ptr<ui::Form> form;
+        ui::WinControl* edit = nullptr;
+        std::function<std::pair<int, int>()> selection;
+        if (target == Memo) {
+          auto* m = HostedIn<ui::Memo>(form, 400, 300);
+          selection = [m] { return std::make_pair(m->selStart(), m->selLength()); };
+          edit = m;
+        } else {
+          auto* r = HostedIn<ui::RichEdit>(form, 400, 300);
+          selection = [r] { return std::make_pair(r->selStart(), r->selLength()); };
+          edit = r;
+        }
+        std::string text;
+        for (const std::string& w : kWords) text += (text.empty() ? "" : "\n") + w;
+        edit->setText(text);
+        form->show();
+        TypeAndFindAll(c.typed, shown, seen, [&] {
+          const std::u32string chars = pf::rtl::utf8::toUtf32(edit->text());
+          const int at = selection().first;
+          EXPECT_GT(selection().second, 0);
+          return kWords[std::size_t(std::count(chars.begin(), chars.begin() + at, U'\n'))];
+        });
+        if (target == Memo) TFrmFindText::ExecuteRich(form.get(), static_cast<ui::Memo*>(edit), "");
+        else TFrmFindText::ExecuteRich(form.get(), static_cast<ui::RichEdit*>(edit), "");
         TFrmFindText::FreeDialog();
       }
       std::vector<std::string> expected;

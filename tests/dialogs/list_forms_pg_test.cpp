@@ -1030,22 +1030,24 @@ TEST(ListFormsPg, ATextRangeKeepsTheServersRowsUnderARomanianCollation) {
   }
 }
 
-// Over databases that order texts by a Romanian collation of the C library or of ICU, a click on a text column's
-// title orders the rows of the standard and of the detailed list, filtered on the server or locally, as the server's
-// ORDER BY gives them, up and down: a column of the database's order, one of the "C" collation (bytes) and one of
-// Romanian ICU. Typing the beginning of a word, Romanian letters included, lands on the first row the server's order
-// gives for it.
+// Over databases that order texts by bytes (C.UTF-8) or by a Romanian collation of the C library or of ICU, a click
+// on a text column's title orders the rows of the standard and of the detailed list, filtered on the server or
+// locally, as the server's ORDER BY gives them, up and down: a column of the database's order, one of the "C"
+// collation (bytes) and one of Romanian ICU, rows without a text among them. Typing, in small letters, every
+// beginning of the words, each column of those orders in turn the list's searched one, sorted up and sorted down,
+// lands on the first row the server's order gives among those that begin with the text whatever its case.
 TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
   KVZ_REQUIRE_PG(srv);
   struct Database {
     const char* Name;
     const char* Order;  // how it is made
-  } Databases[] = {{"kvzsort_ro", kvz::testing::kRomanianLibcOrder}, {"kvzsort_icu", kvz::testing::kRomanianIcuOrder}};
+  } Databases[] = {{"kvzsort_cu", "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"},
+                   {"kvzsort_ro", kvz::testing::kRomanianLibcOrder},
+                   {"kvzsort_icu", kvz::testing::kRomanianIcuOrder}};
   const char* Fields[] = {"DEN", "DENC", "DENI"};
-  struct Typed {
-    const char* Keys;  // typed into the list's grid, whose first column is DEN
-    const char* Begins;  // what the server finds the row by
-  } TypeAhead[] = {{"î", "Î"}, {"șo", "ȘO"}, {"z", "Z"}, {"ia", "IA"}, {"ăl", "ĂL"}, {"a", "A"}, {"iarb", "IARB"}};
+  // typed a letter at a time; after each the row reached is checked
+  const char* Words[] = {"po", "ionescu", "ștefănescu", "zm", "ab", "ana", "ăsta", "îngeraș", "ma", "dobre",
+                         "ene", "a b", "a-c", "iarbă", "țară", "mere", "șa", "âine"};
   int Sorted = 0, Found = 0;
   for (const Database& Db : Databases) {
     SCOPED_TRACE(Db.Name);
@@ -1059,8 +1061,9 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
                           "deni varchar(40) COLLATE \"ro-RO-x-icu\")");
       Conn->executeDirect(
           "INSERT INTO t SELECT n, w, w, w FROM unnest(ARRAY['zmeură', 'înger', 'șosea', 'iarbă', 'Iarbă', 'ÎNGER', "
-          "'ăla', 'Apă', 'apă', 'abc', 'Zmeu', 'țară', 'Țară', 'a b', 'a-c', 'mere', 'Mere', 'âine', 'Ana', 'șa']) "
-          "WITH ORDINALITY AS u(w, n)");
+          "'ăla', 'Apă', 'apă', 'abc', 'Zmeu', 'țară', 'Țară', 'a b', 'a-c', 'mere', 'Mere', 'âine', 'Ana', 'șa', "
+          "'Popescu', 'Ionescu', 'Ștefănescu', 'Zamfir', 'Bogdan', 'Ăsta', 'Îngeraș', 'Maria', 'Dobre', 'Ene', "
+          "'POPA', 'ȘTEFAN', 'IONESCU', NULL, 'MARIA', NULL]) WITH ORDINALITY AS u(w, n)");
       // what psql shows for the rows a cell on COD keeps
       const auto ServerOrder = [&](const std::string& Field, bool Descending) {
         pf::db::Query Q;
@@ -1071,93 +1074,113 @@ TEST(ListFormsPg, ATitleClickOrdersTheRowsAsTheServersOrderBy) {
         for (; !Q.eof(); Q.next()) Rows.push_back(Q.fields(0)->asString());
         return Rows;
       };
+      // the first of those rows, in the server's order, whose text begins with Typed in any case
+      const auto ServerFirst = [&](const std::string& Field, bool Descending, const std::string& Typed) {
+        return Conn
+            ->execScalar("SELECT " + Field + " FROM t WHERE cod <> 2 AND upper(" + Field +
+                         " COLLATE \"ro-RO-x-icu\") LIKE upper('" + Typed + "' COLLATE \"ro-RO-x-icu\") || '%' " +
+                         "ORDER BY " + Field + (Descending ? " DESC" : "") + " LIMIT 1")
+            .asString();
+      };
       auto* Module = new TKalvDBModule(nullptr, Conn.get());
       Module->setName("ModSort");
-      for (const bool Detailed : {false, true})
-        for (const bool OnServer : {true, false}) {
-          SCOPED_TRACE(std::string(Detailed ? "detailed " : "standard ") + (OnServer ? "server" : "local"));
-          const std::string Name = std::string("vSort") + (Detailed ? "D" : "S") + (OnServer ? "Srv" : "Loc");
-          TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), Name,
-                                                 std::string("SELECT den, cod, denc, deni FROM t") +
-                                                     (OnServer ? "<where_filter>" : "") + " ORDER BY cod");
-          Info->SetSQLFiltered(OnServer);
-          Info->Detailed = Detailed;
-          Info->FiltruVid = true;
-          Info->Width = 760;
-          pf::db::DataSet* V = Info->GetView(1);
-          listforms_test::ShowEitherList(V, [&](auto& F) {
-            pf::ui::test::pump();
-            listforms_test::TypeFilter(F, "COD", "<>2");
-            pf::ui::test::pump();
-            const auto Seen = [&](const char* Field) {
-              std::vector<std::string> Rows;
-              for (V->first(); !V->eof(); V->next()) Rows.push_back(V->fieldByName(Field).asString());
-              return Rows;
-            };
-            for (const char* Field : Fields) {
-              SCOPED_TRACE(Field);
-              int Column = -1;
-              for (int i = 0; i < F.Grid->Columns().count(); ++i)
-                if (pf::rtl::sameText(F.Grid->Column(i)->fieldName(), Field)) Column = i;
-              ASSERT_GE(Column, 0);
-              const pf::rtl::Point Title = F.Grid->cellRect(F.Grid->dataToRawCol(Column), 0).center();
-              // up, down, then left as it stands, and so on; the standard list shows its first column sorted up
-              for (int Click = 0; Click < 4; ++Click) {
-                const bool Current = F.Grid->SortedColumn() == F.Grid->Column(Column);
-                const int Way = Current ? (F.Grid->Column(Column)->SortedWay() + 1) % 3 : 1;
-                const std::vector<std::string> Before = Seen(Field);
-                pf::ui::test::click(*F.Grid, Title);
-                pf::ui::test::pump();
-                EXPECT_EQ(F.Grid->Column(Column)->SortedWay(), Way);
-                EXPECT_EQ(Seen(Field), Way == 0 ? Before : ServerOrder(Field, Way == 2));
-                ++Sorted;
-              }
-              if (Db.Name == std::string("kvzsort_icu") && Detailed && !OnServer && Field == std::string("DEN"))
-              {
-                V->first();
-                pf::ui::test::pump();
-                listforms_test::Render(*F.Grid, "list_sorted_by_title_click");
-              }
-            }
-            // type-ahead on the first column, sorted up by it again as the list sorts it
-            const pf::rtl::Point Title = F.Grid->cellRect(F.Grid->dataToRawCol(0), 0).center();
-            for (int Clicks = 0; Clicks < 3 && F.Grid->Column(0)->SortedWay() != 1; ++Clicks) {
-              pf::ui::test::click(*F.Grid, Title);
+      for (const char* Searched : Fields)
+        for (const bool Detailed : {false, true})
+          for (const bool OnServer : {true, false}) {
+            SCOPED_TRACE(std::string(Searched) + (Detailed ? " detailed " : " standard ") + (OnServer ? "server" : "local"));
+            const std::string Name =
+                std::string("vSort") + Searched + (Detailed ? "D" : "S") + (OnServer ? "Srv" : "Loc");
+            std::string Others;
+            for (const char* Field : Fields)
+              if (Field != Searched) Others += std::string(", ") + Field;
+            // the list searches its first column
+            TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), Name,
+                                                   "SELECT " + std::string(Searched) + ", cod" + Others + " FROM t" +
+                                                       (OnServer ? "<where_filter>" : "") + " ORDER BY cod");
+            Info->SetSQLFiltered(OnServer);
+            Info->Detailed = Detailed;
+            Info->FiltruVid = true;
+            Info->Width = 760;
+            pf::db::DataSet* V = Info->GetView(1);
+            listforms_test::ShowEitherList(V, [&](auto& F) {
               pf::ui::test::pump();
-            }
-            ASSERT_EQ(F.Grid->Column(0)->SortedWay(), 1);
-            for (const Typed& T : TypeAhead) {
-              SCOPED_TRACE(T.Keys);
-              pf::ui::test::click(*F.Grid, F.Grid->cellRect(F.Grid->dataToRawCol(0), 1).center());
+              listforms_test::TypeFilter(F, "COD", "<>2");
               pf::ui::test::pump();
-              const std::string Keys = T.Keys;
-              for (std::size_t i = 0; i < Keys.size();) {
-                const std::size_t From = i;
-                pf::rtl::utf8::next(Keys, i);
-                pf::ui::test::typeText(*F.Grid, Keys.substr(From, i - From));
-                pf::ui::test::pump();
+              const auto Seen = [&](const char* Field) {
+                std::vector<std::string> Rows;
+                for (V->first(); !V->eof(); V->next()) Rows.push_back(V->fieldByName(Field).asString());
+                return Rows;
+              };
+              for (const char* Field : Fields) {
+                if (Searched != Fields[0]) break;  // the orders are the same whichever column is searched
+                SCOPED_TRACE(Field);
+                int Column = -1;
+                for (int i = 0; i < F.Grid->Columns().count(); ++i)
+                  if (pf::rtl::sameText(F.Grid->Column(i)->fieldName(), Field)) Column = i;
+                ASSERT_GE(Column, 0);
+                const pf::rtl::Point Title = F.Grid->cellRect(F.Grid->dataToRawCol(Column), 0).center();
+                // up, down, then left as it stands, and so on; the standard list shows its first column sorted up
+                for (int Click = 0; Click < 4; ++Click) {
+                  const bool Current = F.Grid->SortedColumn() == F.Grid->Column(Column);
+                  const int Way = Current ? (F.Grid->Column(Column)->SortedWay() + 1) % 3 : 1;
+                  const std::vector<std::string> Before = Seen(Field);
+                  pf::ui::test::click(*F.Grid, Title);
+                  pf::ui::test::pump();
+                  EXPECT_EQ(F.Grid->Column(Column)->SortedWay(), Way);
+                  EXPECT_EQ(Seen(Field), Way == 0 ? Before : ServerOrder(Field, Way == 2));
+                  ++Sorted;
+                }
+                if (Db.Name == std::string("kvzsort_icu") && Detailed && !OnServer && Field == std::string("DEN")) {
+                  V->first();
+                  pf::ui::test::pump();
+                  listforms_test::Render(*F.Grid, "list_sorted_by_title_click");
+                }
               }
-              const pf::rtl::Value First = Conn->execScalar(std::string("SELECT den FROM t WHERE cod <> 2 AND upper(den) LIKE '") +
-                                                            T.Begins + "%' ORDER BY den LIMIT 1");
-              EXPECT_EQ(V->fieldByName("DEN").asString(), First.asString());
-              // Right takes the row's next letter whole, a Romanian one as much as any
-              const std::string Before = F.Grid->SearchText();
-              pf::ui::test::key(*F.Grid, pf::ui::VK_RIGHT);
-              pf::ui::test::pump();
-              const std::string After = F.Grid->SearchText();
-              EXPECT_TRUE(pf::rtl::utf8::isValid(After)) << After;
-              EXPECT_EQ(pf::rtl::utf8::length(After), pf::rtl::utf8::length(Before) + 1) << Before << " " << After;
-              ++Found;
-            }
-          });
-        }
+              // type-ahead on the first column, sorted up by it and then down by title clicks
+              const pf::rtl::Point Title = F.Grid->cellRect(F.Grid->dataToRawCol(0), 0).center();
+              for (const int Way : {1, 2}) {
+                SCOPED_TRACE(Way == 1 ? "up" : "down");
+                for (int Clicks = 0; Clicks < 3 && F.Grid->Column(0)->SortedWay() != Way; ++Clicks) {
+                  pf::ui::test::click(*F.Grid, Title);
+                  pf::ui::test::pump();
+                }
+                ASSERT_EQ(F.Grid->Column(0)->SortedWay(), Way);
+                ASSERT_EQ(Seen(Searched), ServerOrder(Searched, Way == 2));
+                for (const std::string Word : Words) {
+                  // a click on the first row ends the last search
+                  pf::ui::test::click(*F.Grid, F.Grid->cellRect(F.Grid->dataToRawCol(0), 1).center());
+                  pf::ui::test::pump();
+                  for (std::size_t i = 0; i < Word.size();) {
+                    const std::size_t From = i;
+                    pf::rtl::utf8::next(Word, i);
+                    pf::ui::test::typeText(*F.Grid, Word.substr(From, i - From));
+                    pf::ui::test::pump();
+                    const std::string Typed = Word.substr(0, i);
+                    EXPECT_EQ(V->fieldByName(Searched).asString(), ServerFirst(Searched, Way == 2, Typed)) << Typed;
+                    ++Found;
+                  }
+                  // Right takes the row's next letter whole, a Romanian one as much as any
+                  const std::string Row = V->fieldByName(Searched).asString();
+                  const std::string Before = F.Grid->SearchText();
+                  if (pf::rtl::utf8::length(Row) <= pf::rtl::utf8::length(Before)) continue;
+                  pf::ui::test::key(*F.Grid, pf::ui::VK_RIGHT);
+                  pf::ui::test::pump();
+                  const std::string After = F.Grid->SearchText();
+                  EXPECT_TRUE(pf::rtl::utf8::isValid(After)) << After;
+                  EXPECT_EQ(pf::rtl::utf8::length(After), pf::rtl::utf8::length(Before) + 1) << Before << " " << After;
+                }
+              }
+            });
+          }
       delete Module;
     }
     Admin = StartOnServer(srv);  // the program's session on the first server again
     Admin->executeDirect(std::string("DROP DATABASE ") + Db.Name + " WITH (FORCE)");
   }
-  EXPECT_EQ(Sorted, 2 * 4 * 3 * 4);
-  EXPECT_EQ(Found, 2 * 4 * static_cast<int>(std::size(TypeAhead)));
+  EXPECT_EQ(Sorted, 3 * 4 * 3 * 4);
+  std::size_t Letters = 0;
+  for (const std::string Word : Words) Letters += pf::rtl::utf8::length(Word);
+  EXPECT_EQ(Found, static_cast<int>(3 * 3 * 4 * 2 * Letters));
 }
 
 // The date of the list's information area (its minimum is today) takes a whole date typed field by field, though the fields on the way

@@ -16,6 +16,7 @@
 #include "program_message_host.h"
 #include "message_boxes.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
@@ -365,6 +366,69 @@ TEST(GridKeys, TypeAheadWords) {
   f.grid->keyDown(k, 0);
   EXPECT_FALSE(f.grid->SearchMode());
   EXPECT_EQ(f.grid->SearchText(), "");
+}
+
+// Type-ahead over rows of no server, sorted up and then down by clicks on the title, lands after every letter typed
+// on the first row shown whose name begins with the text, whatever the case of either: capitalised, small and
+// all-capital names, Romanian first letters, rows without a name.
+TEST(GridKeys, TypeAheadLandsOnTheFirstRowShownThatBeginsWithTheText) {
+  EditFixture f(0);
+  f.grid->setDBOptions(f.grid->dbOptions() & ~ui::dgEditing);
+  const std::vector<std::optional<std::string>> names = {
+      "Popescu", "Ionescu", "Ștefănescu", "Zamfir", "Ana",          std::nullopt, "Bogdan", "Ăsta", "Îngeraș",
+      "Maria",   "Dobre",   "ene",        "ENE",    "ana maria",    "ȘTEFAN",     "POPA",   "ăla",  std::nullopt,
+      "îngheț",  "a b"};
+  int key = 0;
+  for (const auto& n : names)
+    f.table.appendRecord({++key, n ? pf::rtl::Value(*n) : pf::rtl::Value(), pf::rtl::Decimal::fromString("1"),
+                          std::string("Cluj")});
+  TKalvDBColumn* c = f.grid->Column(1);
+  c->Sortable = true;
+  const auto shown = [&] {
+    std::vector<std::optional<std::string>> rows;
+    for (f.table.first(); !f.table.eof(); f.table.next())
+      rows.push_back(f.table.fieldByName("NAME").isNull() ? std::nullopt
+                                                           : std::optional(f.table.fieldByName("NAME").asString()));
+    return rows;
+  };
+  int checked = 0;
+  for (const int way : {1, 2}) {
+    SCOPED_TRACE(way == 1 ? "up" : "down");
+    for (int clicks = 0; clicks < 3 && (f.grid->SortedColumn() != c || c->SortedWay() != way); ++clicks) {
+      ui::test::click(*f.grid, f.grid->cellRect(f.grid->dataToRawCol(1), 0).center());
+      ui::test::pump();
+    }
+    ASSERT_EQ(c->SortedWay(), way);
+    const auto rows = shown();
+    for (const auto& name : names) {
+      if (!name) continue;
+      // a click on the first row ends the last search
+      ui::test::click(*f.grid, f.grid->cellRect(f.grid->dataToRawCol(1), 1).center());
+      ui::test::pump();
+      std::string typed;
+      for (std::size_t i = 0; i < name->size();) {
+        const std::size_t from = i;
+        pf::rtl::utf8::next(*name, i);
+        // small letters typed over names of every case
+        const std::string letter = pf::rtl::ansiLowerCase(name->substr(from, i - from));
+        ui::test::typeText(*f.grid, letter);
+        ui::test::pump();
+        typed += letter;
+        std::string expected;
+        for (const auto& r : rows)
+          if (r && pf::rtl::upperCaseFull(*r).starts_with(pf::rtl::upperCaseFull(typed))) {
+            expected = *r;
+            break;
+          }
+        EXPECT_EQ(f.table.fieldByName("NAME").asString(), expected) << typed;
+        ++checked;
+      }
+    }
+  }
+  std::size_t letters = 0;
+  for (const auto& name : names)
+    if (name) letters += pf::rtl::utf8::length(*name);
+  EXPECT_EQ(checked, static_cast<int>(2 * letters));
 }
 
 TEST(GridSelection, KeysMarkRows) {

@@ -1,5 +1,7 @@
 #include "pf/db/field.h"
 
+#include <typeinfo>
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -222,6 +224,14 @@ std::string Field::editText() const {
 }
 
 bool Field::isValidChar(char32_t ch) const { return ch >= 0x20 || ch == '\t'; }
+
+bool Field::textView(std::string_view& out) const {
+  // Only the plain text kinds show their value unchanged: a class of its own may format it. Their type records are
+  // compared by address, which costs no comparison of names (a copy of a record elsewhere merely takes the long way).
+  const std::type_info& kind = typeid(*this);
+  if (onGetText || !dataSet_ || (&kind != &typeid(StringField) && &kind != &typeid(WideStringField))) return false;
+  return dataSet_->storedText(*this, out);
+}
 
 Value Field::oldValue() const {
   if (!dataSet_) return Value::null();

@@ -1,4 +1,5 @@
 #include "pf/db/indexes.h"
+#include "pf/db/nullorder.h"
 
 #include <algorithm>
 
@@ -75,7 +76,7 @@ KeySpec keySpecOf(const IndexDef& def) {
     k.fieldName = name;
     k.descending = (def.options & ixDescending) != 0 || listed(desc, name);
     k.caseInsensitive = (def.options & ixCaseInsensitive) != 0 || listed(ci, name);
-    k.nullsLast = k.descending && (def.options & ixDescNullsLast) != 0;
+    k.nullsLast = (def.options & (k.descending ? ixDescNullsLast : ixAscNullsLast)) != 0;
     for (const auto& [field, order] : def.textOrders)
       if (rtl::sameText(field, name)) {
         k.collated = true;

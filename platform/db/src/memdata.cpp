@@ -521,6 +521,14 @@ Value CustomMemData::getFieldData(const Field& field) const {
   return store_->get(static_cast<std::uint32_t>(row), field.fieldNo());
 }
 
+bool CustomMemData::storedText(const Field& field, std::string_view& text) const {
+  if (field.fieldNo() < 0 || !store_ || store_->column(field.fieldNo()).storage != Storage::String) return false;
+  const std::int64_t row = readRow();
+  if (row == BufferRow) return false;
+  text = row < 0 ? std::string_view() : store_->stringView(static_cast<std::uint32_t>(row), field.fieldNo());
+  return true;
+}
+
 void CustomMemData::setFieldData(Field& field, const Value& value) {
   if (field.fieldNo() < 0) {
     if (field.calcNo() >= 0 && field.calcNo() < static_cast<int>(calcBuf_.size()))
@@ -873,6 +881,37 @@ void CustomMemData::findNearest(const std::vector<Value>& keyValues) {
   }
   setRecNo(pos + 1);
   setBofEof(pos == 0, false);
+}
+
+bool CustomMemData::findFirstText(const Field& field, const std::function<bool(std::string_view)>& accepts) {
+  checkActive();
+  checkBrowseMode();
+  ensureView();
+  const int col = field.fieldNo();
+  const bool stored = col >= 0 && store_->column(col).storage == Storage::String;
+  std::string text;
+  for (std::size_t p = 0; p < view_.size(); ++p) {
+    const std::uint32_t row = view_[p];
+    std::string_view shown;
+    if (stored) {
+      if (store_->isNull(row, col)) continue;
+      shown = store_->stringView(row, col);
+    } else {
+      readRowOverride_ = row;
+      struct Back {
+        std::int64_t& at;
+        ~Back() { at = -1; }
+      } back{readRowOverride_};
+      if (field.isNull()) continue;
+      text = field.asString();
+      shown = text;
+    }
+    if (accepts(shown)) {
+      setRecNo(static_cast<int>(p) + 1);
+      return true;
+    }
+  }
+  return false;
 }
 
 void CustomMemData::setRange(const std::vector<Value>& startValues, const std::vector<Value>& endValues) {

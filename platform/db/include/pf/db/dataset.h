@@ -169,6 +169,13 @@ public:
   // Value of a field in the record the dataset reads from now (edited buffer, the row being filtered or
   // calculated, a link's active record, or the current row).
   virtual rtl::Value getFieldData(const Field& field) const = 0;
+  // The text a text field of the current record holds, as stored, without a copy: false when the dataset keeps it
+  // otherwise (the field is then read). The text lasts while the record and its data stay.
+  virtual bool storedText(const Field& field, std::string_view& text) const {
+    (void)field;
+    (void)text;
+    return false;
+  }
   // Stores a value already converted by the field.
   virtual void setFieldData(Field& field, const rtl::Value& value) = 0;
   // The stored (pre-edit) value of the current row.

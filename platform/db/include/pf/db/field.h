@@ -102,6 +102,9 @@ public:
 
   // Text for display (DisplayFormat, OnGetText) and for editing (EditFormat, OnGetText(false)).
   std::string text() const { return editText(); }
+  // What text() gives, without a copy, when the field shows its stored text as it is (a plain text field without
+  // OnGetText whose dataset keeps the text); false otherwise. Valid while the record and its data stay.
+  bool textView(std::string_view& out) const;
   void setText(std::string_view s);  // OnSetText when assigned, else setAsString
   std::string displayText() const;
   std::string editText() const;

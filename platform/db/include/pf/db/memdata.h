@@ -6,6 +6,7 @@
 // and appends the rows with appendStoreRow(); open() then binds the fields and builds the view.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ public:
   bool findKey(const std::vector<rtl::Value>& keyValues);
   // First row >= key in index order; always positions (Eof when there is none).
   void findNearest(const std::vector<rtl::Value>& keyValues);
+  // Moves to the first row, in the order shown, whose text in the field `accepts` takes (a row whose field is null
+  // is passed over). False leaves the cursor where it was.
+  bool findFirstText(const Field& field, const std::function<bool(std::string_view)>& accepts);
 
   // --- ranges (inclusive, on the leading fields of the active index) ---
   void setRange(const std::vector<rtl::Value>& startValues, const std::vector<rtl::Value>& endValues);
@@ -66,6 +70,7 @@ public:
   bool bookmarkValid(const Bookmark& b) const override;
   int compareBookmarks(const Bookmark& a, const Bookmark& b) const override;
   rtl::Value getFieldData(const Field& field) const override;
+  bool storedText(const Field& field, std::string_view& text) const override;
   void setFieldData(Field& field, const rtl::Value& value) override;
   rtl::Value getOldFieldData(const Field& field) const override;
   void setReadPosition(int pos) override;
