@@ -734,8 +734,12 @@ struct unit_option : sor<invoker_rights, accessible_by, default_collation, shari
 struct parallel_enable : seq<word<TAO_PEGTL_ISTRING("parallel_enable")>, opt<_, balanced_parens>> {};
 // The clauses of a routine's head that change nothing it computes: any of them may stand in conditional
 // compilation, whatever branch the condition chooses.
-struct head_option : sor<word<TAO_PEGTL_ISTRING("deterministic")>, parallel_enable, result_cache, unit_option> {};
-struct head_options : star<head_option, _> {};
+// RELIES_ON (tables) stands alone where conditional compilation cuts it from its RESULT_CACHE.
+struct relies_on : seq<word<TAO_PEGTL_ISTRING("relies_on")>, _, balanced_parens> {};
+struct head_option : sor<word<TAO_PEGTL_ISTRING("deterministic")>, parallel_enable, result_cache, relies_on, unit_option> {};
+// An $IF among them may hold another.
+struct head_cc;
+struct head_options : star<sor<head_option, head_cc>, _> {};
 struct head_cc : seq<cc_if_kw, cc_cond, cc_then_kw, head_options, star<cc_elsif_kw, cc_cond, cc_then_kw, head_options>,
                      opt<cc_else_kw, head_options>, cc_end_kw> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
