@@ -214,7 +214,8 @@ std::string StatementKindWords(const std::string& Kind) {
   static const std::pair<const char*, const char*> Words[] = {{"sst_goto", "GOTO"},
                                                               {"sst_piperow", "PIPE ROW"},
                                                               {"sst_conditional_compilation", "$IF"},
-                                                              {"sst_unknown", "of an unknown kind"}};
+                                                              {"sst_unknown", "of an unknown kind"},
+                                                              {"sst_unparsed", "the parser cannot read"}};
   for (const auto& [K, W] : Words)
     if (Kind == K) return W;
   for (const TProvenConstruct& Row : ProvenStatements())

@@ -1084,6 +1084,8 @@ void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
                              Line);
   // A hint to Oracle's compiler that SQL will call the routine: it computes the same without it.
   if (Words == "PRAGMAUDF") return;
+  // A hint to inline (or not) the calls of the next statement: what they compute is the same.
+  if (StartsWith(Words, "PRAGMAINLINE(")) return;
   if (StartsWith(Words, "PRAGMAEXCEPTION_INIT(")) {
     // PRAGMA EXCEPTION_INIT(name, -code): the exception is the Oracle error, caught and raised by its SQLSTATE.
     const auto Open = Words.find('('), Comma = Words.find(',', Open), Close = Words.find(')', Comma);

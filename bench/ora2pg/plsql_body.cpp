@@ -63,8 +63,9 @@
 //       the routine names, another package's or text's name the repository declares, Oracle-supplied packages with
 //       a PostgreSQL form, packages not parsed and the server's refusals of what was written.
 // A routine refused for calling a routine of the text that is not created takes that routine's class. The routines of
-// a package not parsed are (b) when their text names such a package, else (d). Printed: each class, broken down by
-// cause, and the share accepted of the routines outside (a)-(c).
+// a package not parsed are (d), by the parser's error, whatever else their text names; a routine the parser set apart
+// (the rest of its package read) is (d) too. Printed: each class, broken down by cause, and the share accepted of the
+// routines outside (a)-(c).
 
 #include <signal.h>
 #include <spawn.h>
@@ -937,10 +938,13 @@ bool serverHolds(pf::db::Connection& c, const std::string& table) {
 std::set<std::string> declaredNames(const std::vector<Unit>& units) {
   static const std::regex Declared(
       R"re(\b(PACKAGE(\s+BODY)?|FUNCTION|PROCEDURE|TYPE|SUBTYPE|TABLE|VIEW|SEQUENCE)\s+("?[A-Z_][A-Z0-9_$#]*"?\.)?"?([A-Z_][A-Z0-9_$#]*))re");
+  // DROP TYPE x FORCE (or any DROP) takes a name away: it declares nothing.
+  static const std::regex Dropped(
+      R"re(\bDROP\s+(PACKAGE(\s+BODY)?|FUNCTION|PROCEDURE|TYPE(\s+BODY)?|TABLE|VIEW|SEQUENCE)\s+[^;/]*)re");
   std::set<std::string> names;
   for (const Unit& u : units)
     for (const std::string* t : {&u.text, &u.spec}) {
-      const std::string code = codeOnly(*t);
+      const std::string code = std::regex_replace(codeOnly(*t), Dropped, " ");
       for (std::sregex_iterator it(code.begin(), code.end(), Declared), end; it != end; ++it) names.insert((*it)[4].str());
     }
   return names;
@@ -997,6 +1001,7 @@ bool repositoryDeclares(const std::string& quoted, const std::set<std::string>& 
 Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
   const std::string u = upper(cause);
   if (u.rfind("NOT PARSED", 0) == 0) return {Fault::Translator, "package not parsed"};
+  if (u.find("THE PARSER CANNOT READ") != std::string::npos) return {Fault::Translator, "a routine the parser cannot read"};
   if (namesUntargetedSupplied(u)) {
     static const std::regex Package(R"re((HTP|HTF|OWA[A-Z0-9_$#]*|DBMS_[A-Z0-9_$#]+|UTL_[A-Z0-9_$#]+|XMLDOM|XMLPARSER)"?\.|APEX_[A-Z0-9_$#]+)re");
     std::smatch p;
@@ -1047,6 +1052,11 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
   if (std::regex_search(u, d, UndeclaredName)) {
     std::string name = d[1].str();
     name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+    // The name of a parameter in a named argument (name => value): the call is what the translator did not read.
+    std::string literal;  // the name as a pattern: its $ taken as itself
+    for (const char ch : name) literal += ch == '$' ? std::string("\\$") : std::string(1, ch);
+    if (std::regex_search(upper(codeOnly(x.routineText)), std::regex("\\b" + literal + "\\s*=>")))
+      return {Fault::Translator, "a named argument the translator does not read"};
     const std::regex Declares("\\b" + name + "\\s+(CONSTANT\\b|EXCEPTION\\b|[A-Z])");
     if (!std::regex_search(upper(codeOnly(x.packageText)), Declares))
       return {Fault::Unpublished, "a name the routine's package does not declare"};
@@ -1286,12 +1296,13 @@ int main(int argc, char** argv) {
     }
     const std::string where = u.file + ":" + std::to_string(u.line) + " " + u.kind + " " + u.name;
     if (!parsed && u.kind == "package") {
-      // Its routines, from their heads: each refused as not parsed, unless it calls an Oracle-supplied package
-      // without a faithful target.
-      for (const auto& [name, text] : routineTexts(u.text)) {
+      // Its routines, from their heads: each refused by its first cause, the package not parsed (whatever else
+      // its text names).
+      const std::string why = "package not parsed: " +
+                              agentErrorKind(t.LastAgentError().empty() ? "no answer" : t.LastAgentError()).substr(0, 60);
+      for (std::size_t k = routineTexts(u.text).size(); k > 0; --k) {
         ++routineItems.items;
-        routineItems.refuse(namesUntargetedSupplied(codeOnly(text)) ? refusalOf(codeOnly(text), {c, text, declared[u.repo], u.text})
-                                                                    : Refusal{Fault::Translator, "package not parsed"});
+        routineItems.refuse({Fault::Translator, why});
       }
     }
     if (!parsed) {

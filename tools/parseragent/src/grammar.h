@@ -34,6 +34,20 @@ struct scanned_rule {
   using rule_t = Self;
   using subs_t = type_list<>;
 };
+// A rule whose body another compile unit reads (readPart, found by the types of its arguments): the grammar is
+// compiled in parts, none of which instantiates all of it. Its node is the part's own, as for any rule.
+template <class Rule>
+struct part_tag {};
+template <class Self>
+struct split_rule {
+  using rule_t = Self;
+  using subs_t = type_list<>;
+  template <apply_mode, rewind_mode, template <class...> class, template <class...> class, class ParseInput,
+            class... States>
+  static bool match(ParseInput& in, States&&... st) {
+    return readPart(part_tag<Self>{}, in, st...);
+  }
+};
 #define KVZ_KW(N, S) \
   struct N : seq<word<TAO_PEGTL_ISTRING(S)>, _> {};
 
@@ -261,6 +275,8 @@ struct extract_call : seq<k_extract, lpar, time_field, _, k_from, expr, rpar> {}
 
 struct all_columns : tok<'*'> {};
 struct named_arg : seq<ident, _, string<'=', '>'>, _, expr> {};
+// XMLELEMENT(NAME "ROW", ...): the element's name, written as Oracle's text has it.
+struct xml_name_arg : seq<word<TAO_PEGTL_ISTRING("name")>, _, ident, _, at<sor<one<','>, one<')'>>>> {};
 struct distinct_arg : seq<sor<k_distinct, k_all>, expr> {};
 // LISTAGG's ON OVERFLOW clause only acts where Oracle's result length is exceeded: it is read and left out.
 struct on_overflow : seq<k_on, word<TAO_PEGTL_ISTRING("overflow")>, _, sor<word<TAO_PEGTL_ISTRING("error")>, seq<word<TAO_PEGTL_ISTRING("truncate")>, _, opt<str_lit, _>, opt<sor<k_with, word<TAO_PEGTL_ISTRING("without")>>, _, word<TAO_PEGTL_ISTRING("count")>>>>, _> {};
@@ -280,7 +296,7 @@ struct iterator_sequence : seq<word<TAO_PEGTL_ISTRING("sequence")>, _> {};
 struct iterands;
 struct iterator_choice : seq<k_for, iterands, k_in, iteration_controls, opt<sor<iterator_index, iterator_sequence>>,
                              firm<string<'=', '>'>>, _, firm<choice_value>> {};
-struct call_arg : sor<named_arg, all_columns, distinct_arg, seq<at<k_for>, iterator_choice>,
+struct call_arg : sor<xml_name_arg, named_arg, all_columns, distinct_arg, seq<at<k_for>, iterator_choice>,
                       seq<expr, opt<sor<on_overflow, choice_tail>>>> {};
 // COLLECT(x ORDER BY y), and the aggregates of its kind: the order the rows are gathered in.
 struct call_args : seq<lpar, opt<list<call_arg, comma>>, opt<order_by_clause>, rpar> {};
@@ -441,7 +457,8 @@ struct and_op : k_and {};
 struct conj : seq<bool_factor, star<and_op, bool_factor>> {};
 struct or_op : k_or {};
 struct disj : seq<conj, star<or_op, conj>> {};
-struct expr : disj {};
+struct expr_body : disj {};
+struct expr : split_rule<expr> {};
 
 // --- Queries ---------------------------------------------------------------------------------------------------
 
@@ -520,8 +537,9 @@ struct row_limiting
     : seq<sor<seq<word<TAO_PEGTL_ISTRING("offset")>, _, additive, sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, opt<word<TAO_PEGTL_ISTRING("fetch")>, _, sor<word<TAO_PEGTL_ISTRING("first")>, word<TAO_PEGTL_ISTRING("next")>>, _, opt<additive>, opt<word<TAO_PEGTL_ISTRING("percent")>, _>,
                                                    sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, sor<word<TAO_PEGTL_ISTRING("only")>, seq<k_with, word<TAO_PEGTL_ISTRING("ties")>>>, _>>,
               seq<word<TAO_PEGTL_ISTRING("fetch")>, _, sor<word<TAO_PEGTL_ISTRING("first")>, word<TAO_PEGTL_ISTRING("next")>>, _, opt<additive>, opt<word<TAO_PEGTL_ISTRING("percent")>, _>, sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, sor<word<TAO_PEGTL_ISTRING("only")>, seq<k_with, word<TAO_PEGTL_ISTRING("ties")>>>, _>>> {};
-struct query_expr : seq<opt<with_clause>, query_term, star<set_op, query_term>, opt<order_by_clause>,
-                        opt<row_limiting>, opt<for_update>> {};
+struct query_expr_body : seq<opt<with_clause>, query_term, star<set_op, query_term>, opt<order_by_clause>,
+                             opt<row_limiting>, opt<for_update>> {};
+struct query_expr : split_rule<query_expr> {};
 
 // --- DML -------------------------------------------------------------------------------------------------------
 
@@ -643,7 +661,10 @@ struct commit_stmt : seq<k_commit, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi
 struct rollback_stmt : seq<k_rollback, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi> {};
 struct assign_target : seq<sor<bind_name, name>, _, opt<call_args>, star<member_tail>> {};
 struct assign_stmt : seq<assign_target, string<':', '='>, _, expr, semi> {};
-struct call_stmt : seq<sor<func_call, name_ref>, semi> {};
+// TREAT(x AS t).m(): a member procedure of a value seen as a subtype.
+struct call_stmt : seq<sor<seq<at<word<TAO_PEGTL_ISTRING("treat")>, _, one<'('>>, treat_call>, func_call, name_ref>, semi> {};
+// PRAGMA INLINE(name, 'YES' | 'NO') among statements: a hint to Oracle's compiler about the calls of the next one.
+struct pragma_stmt : seq<k_pragma, word<TAO_PEGTL_ISTRING("inline")>, _, lpar, ident, _, comma, str_lit, _, rpar, semi> {};
 struct sql_stmt : sor<select_stmt, insert_stmt, insert_multi, update_stmt, delete_stmt, merge_stmt> {};
 template <class Key, class Rule>
 struct led : seq<at<Key>, Rule> {};
@@ -656,6 +677,9 @@ struct lock_stmt : seq<word<TAO_PEGTL_ISTRING("lock")>, _, word<TAO_PEGTL_ISTRIN
                        word<TAO_PEGTL_ISTRING("in")>, _, lock_mode, word<TAO_PEGTL_ISTRING("mode")>, _, opt<lock_wait>,
                        semi> {};
 struct goto_stmt : seq<word<TAO_PEGTL_ISTRING("goto")>, _, ident, _, semi> {};
+// The mark standing for the declarations and statements of a routine the grammar could not read (a byte no text of
+// Oracle's holds outside a literal).
+struct unreadable_stmt : seq<one<'\x01'>, _> {};
 // $IF ... $END whose branches are not whole statements or declarations: read as text.
 struct conditional_text : seq<one<'$'>, TAO_PEGTL_ISTRING("if"), not_at<idchar>,
                               until<seq<one<'$'>, TAO_PEGTL_ISTRING("end"), not_at<idchar>>>, _> {};
@@ -674,16 +698,17 @@ struct cc_error : seq<one<'$'>, TAO_PEGTL_ISTRING("error"), not_at<idchar>, unti
 struct cc_stmts : star<sor<cc_error, stmt>> {};
 struct cc_stmt : seq<cc_if_kw, cc_cond, cc_then_kw, cc_stmts, star<cc_elsif_kw, cc_cond, cc_then_kw, cc_stmts>,
                      opt<cc_else_kw, cc_stmts>, cc_end_kw> {};
-struct stmt : seq<star<label>,
+struct stmt_body : seq<star<label>,
                   sor<led<k_if, if_stmt>, led<k_case, case_stmt>, led<k_loop, basic_loop>, led<k_while, while_loop>,
                       led<k_forall, forall_stmt>, led<k_for, sor<for_range_loop, for_query_loop, for_cursor_loop, for_iter_loop>>,
                       led<sor<k_declare, k_begin>, block_stmt>, led<k_return, return_stmt>, led<k_exit, exit_stmt>,
                       led<word<TAO_PEGTL_ISTRING("continue")>, continue_stmt>, led<sor<word<TAO_PEGTL_ISTRING("savepoint")>, k_rollback>, savepoint_stmt>,
                       led<k_raise, raise_stmt>, led<k_open, sor<open_for_stmt, open_stmt>>, led<k_fetch, fetch_stmt>,
                       led<k_close, close_stmt>, led<k_execute, exec_imm_stmt>, led<k_null, null_stmt>,
-                      led<k_commit, commit_stmt>, led<k_rollback, rollback_stmt>, led<sql_start, seq<sql_stmt, semi>>,
-                      led<word<TAO_PEGTL_ISTRING("pipe")>, pipe_row_stmt>, led<word<TAO_PEGTL_ISTRING("goto")>, goto_stmt>, led<word<TAO_PEGTL_ISTRING("lock")>, lock_stmt>, led<one<'$'>, sor<try_catch<cc_stmt>, conditional_text>>,
+                      led<k_commit, commit_stmt>, led<k_pragma, pragma_stmt>, led<k_rollback, rollback_stmt>, led<sql_start, seq<sql_stmt, semi>>,
+                      led<word<TAO_PEGTL_ISTRING("pipe")>, pipe_row_stmt>, led<word<TAO_PEGTL_ISTRING("goto")>, goto_stmt>, led<one<'\x01'>, unreadable_stmt>, led<word<TAO_PEGTL_ISTRING("lock")>, lock_stmt>, led<one<'$'>, sor<try_catch<cc_stmt>, conditional_text>>,
                       assign_stmt, call_stmt>> {};
+struct stmt : split_rule<stmt> {};
 
 // Declarations.
 struct param_mode : sor<seq<k_in, k_out, opt<k_nocopy>>, seq<k_out, opt<k_nocopy>>, k_in> {};
@@ -709,8 +734,12 @@ struct unit_option : sor<invoker_rights, accessible_by, default_collation, shari
 struct parallel_enable : seq<word<TAO_PEGTL_ISTRING("parallel_enable")>, opt<_, balanced_parens>> {};
 // The clauses of a routine's head that change nothing it computes: any of them may stand in conditional
 // compilation, whatever branch the condition chooses.
-struct head_option : sor<word<TAO_PEGTL_ISTRING("deterministic")>, parallel_enable, result_cache, unit_option> {};
-struct head_options : star<head_option, _> {};
+// RELIES_ON (tables) stands alone where conditional compilation cuts it from its RESULT_CACHE.
+struct relies_on : seq<word<TAO_PEGTL_ISTRING("relies_on")>, _, balanced_parens> {};
+struct head_option : sor<word<TAO_PEGTL_ISTRING("deterministic")>, parallel_enable, result_cache, relies_on, unit_option> {};
+// An $IF among them may hold another.
+struct head_cc;
+struct head_options : star<sor<head_option, head_cc>, _> {};
 struct head_cc : seq<cc_if_kw, cc_cond, cc_then_kw, head_options, star<cc_elsif_kw, cc_cond, cc_then_kw, head_options>,
                      opt<cc_else_kw, head_options>, cc_end_kw> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,

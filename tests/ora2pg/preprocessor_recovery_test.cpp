@@ -1,0 +1,83 @@
+// Conditional compilation chosen before the text is read, as Oracle's preprocessor chooses it, wherever its $IF
+// stands; a routine the grammar cannot read marked alone, its package's other routines written; and constructs of
+// real packages the grammar reads (PRAGMA INLINE among statements, TREAT(...).m() called, XMLELEMENT(NAME "x", ...)).
+
+#include "server_translation.h"
+
+namespace {
+
+class PreprocessorRecoveryTest : public ServerTranslationTest {
+protected:
+  PreprocessorRecoveryTest() : ServerTranslationTest("ora2pg-preprocessor") {}
+  void SetUp() override {
+    StartOnSchema("kvz_preprocessor");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric)");
+  }
+  static constexpr const char* kCheck = "SELECT string_agg(coalesce(s, trim_scale(n)::text), ',') FROM res";
+};
+
+}  // namespace
+
+// The branch Oracle compiles stands in place of the $IF ... $END, in an expression, across statements, nested, and
+// with an $ERROR in a branch left out; Oracle's release is one of 12 to 23.
+TEST_F(PreprocessorRecoveryTest, ConditionalCompilationIsChosenWhereverItStands) {
+  ExpectOraclesResults({
+      {"in an expression",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  n := 1 + $IF DBMS_DB_VERSION.VERSION >= 12 $THEN 41 $ELSE 0 $END;\n"
+       "  INSERT INTO res (n) VALUES (n);\nEND;",
+       kCheck, "42"},
+      {"a statement's parts in its branches, nested",
+       "BEGIN\n  INSERT INTO res (n) VALUES (\n  $IF DBMS_DB_VERSION.VER_LE_11 $THEN 1);\n"
+       "  $ELSE $IF DBMS_DB_VERSION.VERSION > 11 AND TRUE $THEN 2 $ELSE 3 $END);\n  $END\nEND;",
+       kCheck, "2"},
+      {"$ERROR in a branch left out",
+       "BEGIN\n  $IF DBMS_DB_VERSION.VER_LE_9 $THEN\n    $ERROR 'too old' $END\n  $ELSIF NULL $THEN\n"
+       "    INSERT INTO res (n) VALUES (1);\n  $ELSE\n    INSERT INTO res (n) VALUES (3);\n  $END\nEND;",
+       kCheck, "3"},
+      {"a declaration's type",
+       "DECLARE\n  v $IF DBMS_DB_VERSION.VER_LE_10_2 $THEN NUMBER $ELSE VARCHAR2(10) $END := 'ten';\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (v);\nEND;",
+       kCheck, "ten"},
+      {"no branch chosen", "BEGIN\n  $IF FALSE $THEN INSERT INTO res (n) VALUES (1); $END\n  NULL;\nEND;",
+       "SELECT count(*)::text FROM res", "0"},
+  });
+}
+
+// PRAGMA INLINE among statements is a hint only: the calls compute the same.
+TEST_F(PreprocessorRecoveryTest, PragmaInlineAmongStatements) {
+  CreatePackage("PKG_INL", "PACKAGE pkg_inl IS\n  PROCEDURE put(p NUMBER);\nEND pkg_inl;",
+                "PACKAGE BODY pkg_inl IS\n  FUNCTION f(x NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN x + 1;\n"
+                "  END;\n  PROCEDURE put(p NUMBER) IS\n  BEGIN\n    PRAGMA INLINE(f, 'YES');\n"
+                "    INSERT INTO res (n) VALUES (f(p));\n  END;\nEND pkg_inl;");
+  Execute("SELECT PKG_INL_put(41)");
+  EXPECT_EQ(Scalar(kCheck), "42");
+}
+
+// A routine the grammar cannot read (text no grammar of PL/SQL reads, or an $IF in an expression whose choice only
+// the compiling server knows) is marked alone, with the error; TREAT(...).m() called and FORALL ... SAVE EXCEPTIONS
+// of an INSERT building XML are read, and marked for what has no form here (its first marker); the package's other routines
+// are written and run.
+TEST_F(PreprocessorRecoveryTest, AnUnreadableRoutineIsMarkedAlone) {
+  CreatePartlyTranslatedPackage(
+      "PKG_REC",
+      "PACKAGE pkg_rec IS\n  FUNCTION seven RETURN NUMBER;\n  FUNCTION broken RETURN NUMBER;\n"
+      "  FUNCTION flagged RETURN NUMBER;\n  PROCEDURE draw(x NUMBER);\n  PROCEDURE rows_xml;\n"
+      "  FUNCTION eight RETURN NUMBER;\nEND pkg_rec;",
+      "PACKAGE BODY pkg_rec IS\n"
+      "  FUNCTION seven RETURN NUMBER IS\n  BEGIN\n    RETURN 7;\n  END seven;\n"
+      "  FUNCTION broken RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n    n := 1 +* 2;\n    IF n > 0 THEN\n"
+      "      RETURN n;\n    END IF;\n    RETURN 0;\n  END broken;\n"
+      "  FUNCTION flagged RETURN NUMBER IS\n  BEGIN\n    RETURN 1 + $IF $$kvz_flag $THEN 1 $ELSE 2 $END;\n  END;\n"
+      "  PROCEDURE draw(x NUMBER) IS\n  BEGIN\n    TREAT(shape_of(x) AS t_circle).draw();\n  END draw;\n"
+      "  PROCEDURE rows_xml IS\n    TYPE t_ids IS TABLE OF NUMBER;\n    ids t_ids := t_ids(1, 2);\n  BEGIN\n"
+      "    FORALL i IN 1 .. ids.COUNT SAVE EXCEPTIONS\n"
+      "      INSERT INTO res (s) VALUES (XMLELEMENT(NAME \"ROW\", ids(i)));\n  END rows_xml;\n"
+      "  FUNCTION eight RETURN NUMBER IS\n  BEGIN\n    RETURN seven + 1;\n  END;\nEND pkg_rec;",
+      {{"PKG_REC_broken", {"statement the parser cannot read without a proven rule at line 9"}},
+       {"PKG_REC_flagged", {"statement the parser cannot read without a proven rule at line 17"}},
+       {"PKG_REC_draw", {"TREAT(shape_of(x) AS t_circle).draw(), a value of an object type at line 21"}},
+       {"PKG_REC_rows_xml", {"FORALL i with SAVE EXCEPTIONS at line 27"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_REC_eight(NULL, NULL)"), "8");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_REC_seven(NULL, NULL)"), "7");
+}

@@ -1,0 +1,400 @@
+#include "conditional.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kvz::oraparser {
+
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class CcReader {
+public:
+  CcReader(std::string_view text, const std::function<CcValue(const std::string&)>& names) : names_(names) {
+    tokenize(text);
+  }
+  CcValue read() {
+    CcValue v = disjunction();
+    return at_ == tokens_.size() ? v : CcValue{};
+  }
+
+private:
+  void tokenize(std::string_view t) {
+    for (std::size_t i = 0; i < t.size();) {
+      const unsigned char c = static_cast<unsigned char>(t[i]);
+      if (std::isspace(c)) {
+        ++i;
+      } else if (t.compare(i, 2, "--") == 0) {
+        while (i < t.size() && t[i] != '\n') ++i;
+      } else if (t.compare(i, 2, "/*") == 0) {
+        const std::size_t end = t.find("*/", i + 2);
+        i = end == std::string_view::npos ? t.size() : end + 2;
+      } else if (c == '\'') {
+        std::string lit = "'";
+        for (++i; i < t.size(); ++i) {
+          if (t[i] == '\'' && i + 1 < t.size() && t[i + 1] == '\'') lit += t[++i];
+          else if (t[i] == '\'') break;
+          else lit += t[i];
+        }
+        ++i;
+        tokens_.push_back(lit);
+      } else if (std::isalnum(c) || c == '_' || c == '$' || c == '#') {
+        std::size_t j = i;
+        while (j < t.size() && (std::isalnum(static_cast<unsigned char>(t[j])) || t[j] == '_' || t[j] == '$' ||
+                                t[j] == '#' || t[j] == '.'))
+          ++j;
+        tokens_.push_back(upper(std::string(t.substr(i, j - i))));
+        i = j;
+      } else {
+        static const char* const two[] = {"<=", ">=", "<>", "!=", "~=", "^="};
+        std::string op(1, static_cast<char>(c));
+        for (const char* o : two)
+          if (t.compare(i, 2, o) == 0) op = o;
+        tokens_.push_back(op);
+        i += op.size();
+      }
+    }
+  }
+  bool take(const char* word) {
+    if (at_ < tokens_.size() && tokens_[at_] == word) return ++at_, true;
+    return false;
+  }
+  static CcValue boolean(bool b) { return CcValue::boolean(b); }
+  CcValue disjunction() {
+    CcValue v = conjunction();
+    while (take("OR")) {
+      const CcValue w = conjunction();
+      if ((v.kind == CcValue::Bool && v.b) || (w.kind == CcValue::Bool && w.b)) v = boolean(true);
+      else if (v.kind == CcValue::Unknown || w.kind == CcValue::Unknown) v = {};
+      else if (v.kind == CcValue::Null || w.kind == CcValue::Null) v = CcValue::null();
+      else v = boolean(false);
+    }
+    return v;
+  }
+  CcValue conjunction() {
+    CcValue v = negation();
+    while (take("AND")) {
+      const CcValue w = negation();
+      if ((v.kind == CcValue::Bool && !v.b) || (w.kind == CcValue::Bool && !w.b)) v = boolean(false);
+      else if (v.kind == CcValue::Unknown || w.kind == CcValue::Unknown) v = {};
+      else if (v.kind == CcValue::Null || w.kind == CcValue::Null) v = CcValue::null();
+      else v = boolean(true);
+    }
+    return v;
+  }
+  CcValue negation() {
+    if (!take("NOT")) return comparison();
+    const CcValue v = negation();
+    return v.kind == CcValue::Bool ? boolean(!v.b) : v.kind == CcValue::Null ? v : CcValue{};
+  }
+  CcValue comparison() {
+    const CcValue a = primary();
+    if (take("IS")) {
+      const bool negated = take("NOT");
+      if (!take("NULL") || a.kind == CcValue::Unknown) return {};
+      return boolean((a.kind == CcValue::Null) != negated);
+    }
+    static const char* const ops[] = {"=", "<>", "!=", "~=", "^=", "<", ">", "<=", ">="};
+    for (const char* op : ops) {
+      if (!take(op)) continue;
+      const CcValue b = primary();
+      if (a.kind == CcValue::Unknown || b.kind == CcValue::Unknown) return {};
+      if (a.kind == CcValue::Null || b.kind == CcValue::Null) return CcValue::null();
+      if (a.kind != b.kind) return {};
+      const std::string o = op;
+      const auto holds = [&](int c) {
+        return o == "=" ? c == 0 : o == "<" ? c < 0 : o == ">" ? c > 0 : o == "<=" ? c <= 0 : o == ">=" ? c >= 0
+                                                                                                     : c != 0;
+      };
+      if (a.kind == CcValue::Text) return boolean(holds(a.s.compare(b.s)));
+      if (a.kind == CcValue::Bool)
+        return o == "=" || (o.size() == 2 && o != "<=" && o != ">=") ? boolean(holds(a.b != b.b)) : CcValue{};
+      // Numbers: the comparison holds for every value they may have, or for none.
+      bool all = true, none = true;
+      for (long x = a.lo; x <= a.hi; ++x)
+        for (long y = b.lo; y <= b.hi; ++y) (holds(x < y ? -1 : x > y ? 1 : 0) ? none : all) = false;
+      return all ? boolean(true) : none ? boolean(false) : CcValue{};
+    }
+    return a;
+  }
+  CcValue primary() {
+    if (at_ >= tokens_.size()) return {};
+    const std::string t = tokens_[at_++];
+    if (t == "(") {
+      const CcValue v = disjunction();
+      return take(")") ? v : CcValue{};
+    }
+    if (t == "TRUE" || t == "FALSE") return boolean(t == "TRUE");
+    if (t == "NULL") return CcValue::null();
+    if (t[0] == '\'') return CcValue::text(t.substr(1));
+    if (std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); }) && t.size() < 10)
+      return CcValue::number(std::stol(t), std::stol(t));
+    return name(t);
+  }
+  CcValue name(const std::string& n) const {
+    if (n == "DBMS_DB_VERSION.VERSION") return CcValue::number(12, 23);
+    if (n.rfind("DBMS_DB_VERSION.VER_LE_", 0) == 0) {
+      const std::string release = n.substr(23);
+      const long major = std::atol(release.c_str());
+      return major > 0 && major <= 11 ? boolean(false) : CcValue{};
+    }
+    return names_(n);
+  }
+
+  const std::function<CcValue(const std::string&)>& names_;
+  std::vector<std::string> tokens_;
+  std::size_t at_ = 0;
+};
+
+// A token of the text: a word (in capitals; "$IF", "$$NAME" and a quoted name are words too) or one character of
+// punctuation. Blanks, comments and literals are passed over.
+struct Token {
+  std::size_t begin, end;
+  std::string word;  // empty for punctuation
+  char punct = 0;
+};
+
+bool wordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
+
+std::vector<Token> tokens(std::string_view t) {
+  std::vector<Token> out;
+  for (std::size_t i = 0; i < t.size();) {
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    if (std::isspace(c)) {
+      ++i;
+    } else if (t.compare(i, 2, "--") == 0) {
+      const std::size_t eol = t.find('\n', i);
+      i = eol == std::string_view::npos ? t.size() : eol + 1;
+    } else if (t.compare(i, 2, "/*") == 0) {
+      const std::size_t end = t.find("*/", i + 2);
+      i = end == std::string_view::npos ? t.size() : end + 2;
+    } else if (c == '\'' || ((c == 'q' || c == 'Q') && i + 1 < t.size() && t[i + 1] == '\'' &&
+                             (i == 0 || !wordChar(static_cast<unsigned char>(t[i - 1]))))) {
+      // A literal: '...' with quotes doubled inside, or q'[...]'.
+      if (c != '\'' && i + 2 < t.size()) {
+        const char open = t[i + 2];
+        const char close = open == '[' ? ']' : open == '{' ? '}' : open == '(' ? ')' : open == '<' ? '>' : open;
+        const std::size_t end = t.find(std::string{close, '\''}, i + 3);
+        i = end == std::string_view::npos ? t.size() : end + 2;
+        continue;
+      }
+      std::size_t j = i + 1;
+      while (j < t.size() && !(t[j] == '\'' && (j + 1 >= t.size() || t[j + 1] != '\''))) j += t[j] == '\'' ? 2 : 1;
+      i = std::min(j + 1, t.size());
+    } else if (c == '"') {
+      const std::size_t end = t.find('"', i + 1);
+      const std::size_t stop = end == std::string_view::npos ? t.size() : end + 1;
+      out.push_back({i, stop, std::string(t.substr(i, stop - i)), 0});
+      i = stop;
+    } else if (wordChar(c)) {
+      std::size_t j = i;
+      while (j < t.size() && wordChar(static_cast<unsigned char>(t[j]))) ++j;
+      out.push_back({i, j, upper(std::string(t.substr(i, j - i))), 0});
+      i = j;
+    } else {
+      out.push_back({i, i + 1, {}, static_cast<char>(c)});
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Blanks in place of text, its line ends kept.
+void blank(std::string& s, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to && i < s.size(); ++i)
+    if (s[i] != '\n') s[i] = ' ';
+}
+
+class Preprocessor {
+public:
+  explicit Preprocessor(std::string_view source) : out_(source), tokens_(tokens(source)) {}
+
+  bool run() {
+    select(0, tokens_.size());
+    return changed_;
+  }
+  std::string take() { return std::move(out_); }
+
+private:
+  // The $IF ... $END starting at token i: the tokens of its $IF, $ELSIF, $THEN, $ELSE and $END at its own level.
+  struct Construct {
+    std::vector<std::size_t> arms;  // the $IF, $ELSIF and $ELSE tokens in order
+    std::vector<std::size_t> thens;  // the $THEN of each arm with a condition
+    std::size_t end = 0;
+    bool ok = false;
+  };
+  Construct construct(std::size_t i, std::size_t stop) const {
+    Construct c;
+    c.arms.push_back(i);
+    int depth = 0;
+    for (std::size_t k = i + 1; k < stop; ++k) {
+      const std::string& w = tokens_[k].word;
+      if (w == "$IF" || w == "$ERROR") {
+        ++depth;
+      } else if (w == "$END") {
+        if (depth == 0) {
+          c.end = k;
+          c.ok = c.thens.size() == c.arms.size() || c.thens.size() + 1 == c.arms.size();
+          return c;
+        }
+        --depth;
+      } else if (depth == 0 && w == "$THEN") {
+        if (c.thens.size() + 1 != c.arms.size()) return c;
+        c.thens.push_back(k);
+      } else if (depth == 0 && (w == "$ELSIF" || w == "$ELSE")) {
+        if (c.thens.size() != c.arms.size() || tokens_[c.arms.back()].word == "$ELSE") return c;
+        c.arms.push_back(k);
+      }
+    }
+    return c;
+  }
+
+  // Resolves every $IF among the tokens [from, stop) whose choice the text tells.
+  void select(std::size_t from, std::size_t stop) {
+    for (std::size_t i = from; i < stop; ++i) {
+      if (tokens_[i].word != "$IF") continue;
+      const Construct c = construct(i, stop);
+      if (!c.ok) return;  // an $IF without its $THEN or $END: the grammar says where
+      // The arm chosen: the first whose condition is TRUE, else $ELSE's; none when every condition is FALSE or NULL.
+      std::size_t chosen = c.arms.size();
+      bool known = true;
+      for (std::size_t a = 0; a < c.arms.size() && known; ++a) {
+        if (a == c.thens.size()) {
+          chosen = a;
+          break;
+        }
+        const std::size_t from = tokens_[c.arms[a]].end, to = tokens_[c.thens[a]].begin;
+        const CcValue v = readCondition(std::string_view(out_).substr(from, to - from),
+                                        [](const std::string&) { return CcValue{}; });
+        if (v.kind == CcValue::Bool && v.b) chosen = a;
+        else if (v.kind != CcValue::Null && v.kind != CcValue::Bool) known = false;
+        if (chosen == a) break;
+      }
+      if (!known) {
+        i = c.end;
+        continue;
+      }
+      // The branch chosen runs from its $THEN (or $ELSE) to the next arm or the $END.
+      std::size_t first = 0, last = 0;  // its tokens
+      if (chosen < c.arms.size()) {
+        first = (chosen < c.thens.size() ? c.thens[chosen] : c.arms[chosen]) + 1;
+        last = chosen + 1 < c.arms.size() ? c.arms[chosen + 1] : c.end;
+        bool error = false;
+        for (std::size_t k = first; k < last; ++k) error = error || tokens_[k].word == "$ERROR";
+        if (error) {
+          // Oracle refuses the unit unless an inner $IF leaves the $ERROR out: those are resolved first.
+          select(first, last);
+          bool left = false;
+          for (std::size_t k = first; k < last; ++k)
+            left = left || (tokens_[k].word == "$ERROR" && out_[tokens_[k].begin] == '$');
+          if (left) {
+            i = c.end;
+            continue;
+          }
+        }
+      }
+      const std::size_t start = tokens_[i].begin, finish = tokens_[c.end].end;
+      if (chosen < c.arms.size()) {
+        const std::size_t keepFrom = tokens_[first - 1].end, keepTo = tokens_[last].begin;
+        blank(out_, start, keepFrom);
+        blank(out_, keepTo, finish);
+        select(first, last);
+      } else {
+        blank(out_, start, finish);
+      }
+      changed_ = true;
+      i = c.end;
+    }
+  }
+
+  std::string out_;
+  std::vector<Token> tokens_;
+  bool changed_ = false;
+};
+
+}  // namespace
+
+CcValue readCondition(std::string_view text, const std::function<CcValue(const std::string&)>& names) {
+  return CcReader(text, names).read();
+}
+
+std::string preprocessed(std::string_view source) {
+  if (source.find('$') == std::string_view::npos) return {};
+  Preprocessor p(source);
+  return p.run() ? p.take() : std::string();
+}
+
+std::vector<RoutineSpan> packageRoutines(std::string_view source) {
+  const std::vector<Token> t = tokens(source);
+  std::vector<RoutineSpan> spans;
+  const auto is = [&](std::size_t k, const char* w) { return k < t.size() && t[k].word == w; };
+  // The token after the IS / AS that ends the head starting at k, or 0 when a ";" (a declaration only) comes first.
+  const auto headEnd = [&](std::size_t k) -> std::size_t {
+    int parens = 0;
+    for (; k < t.size(); ++k) {
+      if (t[k].punct == '(') ++parens;
+      else if (t[k].punct == ')') --parens;
+      else if (parens == 0 && t[k].punct == ';') return 0;
+      else if (parens == 0 && (t[k].word == "IS" || t[k].word == "AS")) return k + 1;
+    }
+    return 0;
+  };
+  for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+    if (!(is(k, "PACKAGE") && is(k + 1, "BODY"))) continue;
+    std::size_t i = headEnd(k + 2);
+    if (i == 0) continue;
+    // The items of the body, up to its initialisation or its END.
+    while (i < t.size() && !is(i, "BEGIN") && !is(i, "END")) {
+      if (!is(i, "FUNCTION") && !is(i, "PROCEDURE")) {
+        ++i;
+        continue;
+      }
+      const std::size_t head = i, body = headEnd(i + 1);
+      if (body == 0) {  // a declaration ahead of its definition
+        while (i < t.size() && t[i].punct != ';') ++i;
+        continue;
+      }
+      // Its END: what opens a part END closes is kept on a stack -- a routine's head (its declarations follow), a
+      // DECLARE, a BEGIN (the one after a head or a DECLARE takes its place), a CASE; END IF and END LOOP close what
+      // none of them opened. The routine ends with the END that empties the stack.
+      std::vector<char> open{'R'};
+      std::size_t j = body;
+      for (; j < t.size() && !open.empty(); ++j) {
+        const std::string& w = t[j].word;
+        const bool declaring = open.back() == 'R' || open.back() == 'D';
+        if (declaring && (w == "FUNCTION" || w == "PROCEDURE")) {
+          if (const std::size_t b = headEnd(j + 1)) {
+            open.push_back('R');
+            j = b - 1;
+          }
+        } else if (w == "DECLARE") {
+          open.push_back('D');
+        } else if (w == "BEGIN") {
+          if (declaring) open.back() = 'B';
+          else open.push_back('B');
+        } else if (w == "CASE") {
+          open.push_back('C');
+        } else if (w == "END") {
+          if (is(j + 1, "IF") || is(j + 1, "LOOP")) {
+            ++j;
+          } else {
+            if (is(j + 1, "CASE")) ++j;
+            open.pop_back();
+          }
+        }
+      }
+      while (j < t.size() && t[j].punct != ';') ++j;
+      if (j >= t.size()) break;
+      spans.push_back({t[head].begin, t[body - 1].end, t[j].begin});
+      i = j + 1;
+    }
+    k = i;
+  }
+  return spans;
+}
+
+}  // namespace kvz::oraparser
