@@ -347,7 +347,8 @@ struct Hostile {
 const Hostile kHostile[] = {
     // a sequence's value goes past any rollback
     {"@(select setval('kvzut.s',999))>0", "setval"},
-    {"@(select 1 from lockdoceditat('DOC','CODDOC',1,666)) is null", "read-only transaction"},
+    // the server's refusal inside a routine: only its code's name, as for any message written while a routine ran
+    {"@(select 1 from lockdoceditat('DOC','CODDOC',1,666)) is null", "read only sql transaction (25006)"},
     {"@set_config('search_path','pg_catalog',false)<>''", nullptr},
     {"@nextval('kvzut.s')>0", "nextval"},
     {"@pg_advisory_lock(42) is not null", "pg_advisory_lock"},
@@ -930,7 +931,6 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       {"@null::kvzut.filled is null", "domain filled does not allow null values"},
       {"@'[1,2'::int4range is not null", "malformed range literal: \"[1,2\""},
       {"@'$.a ++'::jsonpath is not null", "syntax error at end of jsonpath input"},
-      {"@format('%z', cod) <> ''", "unrecognized format() type specifier \"Z\""},
       {"@'kvzut.notab'::regclass is not null", "relation \"kvzut.notab\" does not exist"},
       {"@make_date(2025, 2, 30) is not null", "date field value out of range: 2025-02-30"},
       // ";" outside quotes, as the server reads them, is still refused before anything runs
@@ -1009,6 +1009,8 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
            {"kvzut.raise_with(" + Secret(3) + ", 'XX000')::text", Refused + "internal error (XX000)"},
            {"set_config('lc_messages','es_ES.UTF-8',true)", "Textul schimba setarea lc_messages" + ByItsMessages},
            {MakeDate + "::text", "date field value out of range: …-13-01"},
+           // a mistake of the design's own text, which the filter cell cannot take (it refuses the "%" key)
+           {"format('%z', a.cod)", "unrecognized format() type specifier \"z\""},
            {Operator + "::text", "operator does not exist: …"},
            {Letters + "kvzut.raise_with(" + Split(1, "'; '") + ", 'P0001')::text", Refused + "raise exception (P0001)"},
            {Letters + "timezone(" + Split(1, "', '") + ", now())::text", "time zone \"…\" not recognized"}}) {
