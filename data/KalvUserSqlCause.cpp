@@ -36,6 +36,9 @@ namespace {
 //   'k'  a clause or command the server names: shown when it is one of the server's words for those, or held
 //   'l'  a routine's argument types: shown when empty or each a name of the type list
 //   'o'  an operator's signature: "type op type" or "op type"
+//   'p'  an operator's name: operator characters, maybe after a schema's name and a dot
+//   'c'  the name of a domain's constraint, which the server takes from its catalogue
+//   's'  a format() specifier: shown when the statement holds it after a "%"
 //   'f'  a routine's signature: "name(argument types)"
 //   'e'  what the scanner found wrong ("syntax error", "unterminated quoted string", ...)
 //   'r'  what the regular expression library found wrong
@@ -53,6 +56,7 @@ const TTemplate kTemplates[] = {
     {"22P02", "invalid input value for enum %s: \"%s\""},
     {"22P02", "malformed array literal: \"%s\""},
     {"22P02", "malformed record literal: \"%s\""},
+    {"22P02", "malformed range literal: \"%s\""},
     {"22P02", "\"%.*s\" is not a valid binary digit"},
     {"22P02", "\"%.*s\" is not a valid hexadecimal digit"},
     {"22P02 22023", "invalid hexadecimal digit: \"%.*s\""},
@@ -106,6 +110,9 @@ const TTemplate kTemplates[] = {
     // the text as a statement
     {"42601", "%s at or near \"%s\"", "ev"},
     {"42601", "%s at end of input", "e"},
+    {"42601", "%s at or near \"%s\" of jsonpath input", "ev"},
+    {"42601", "%s at end of jsonpath input", "e"},
+    {"22023", "unrecognized format() type specifier \"%.*s\"", "s"},
     {"42703", "column \"%s\" does not exist"},
     {"42703", "column %s.%s does not exist"},
     {"42703", "column \"%s\" of relation \"%s\" does not exist"},
@@ -184,6 +191,9 @@ const TTemplate kTemplates[] = {
     {"23505", "duplicate key value violates unique constraint \"%s\""},
     {"23503", "insert or update on table \"%s\" violates foreign key constraint \"%s\""},
     {"23502", "null value in column \"%s\" of relation \"%s\" violates not-null constraint"},
+    // what the statement's own casts to the schema's domains refuse
+    {"23514", "value for domain %s violates check constraint \"%s\"", "tc"},
+    {"23502", "domain %s does not allow null values", "t"},
     // the client library, which names no SQLSTATE
     {"",
      "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally\n\tbefore or "
@@ -611,8 +621,8 @@ TItem ChoiceItem(std::vector<std::string> C) { return {TItem::Choice, {}, std::m
 std::vector<TPattern> FillersOf(char Kind) {
   switch (Kind) {
     case 'o':
-      return {{PlaceItem('t'), TextItem(" "), PlaceItem('v'), TextItem(" "), PlaceItem('t')},
-              {PlaceItem('v'), TextItem(" "), PlaceItem('t')},
+      return {{PlaceItem('t'), TextItem(" "), PlaceItem('p'), TextItem(" "), PlaceItem('t')},
+              {PlaceItem('p'), TextItem(" "), PlaceItem('t')},
               {PlaceItem('v')}};  // an operator's name alone, as a name cast to an operator prints it
     case 'f':
       return {{PlaceItem('v'), TextItem("("), PlaceItem('l'), TextItem(")")}};
@@ -887,6 +897,15 @@ private:
             const std::string Value = ValueOf(S, T);
             Check(Value);
             if (Wanted(Value.size())) Check(Folded(Value, TSqlDialect::PostgreSql));
+            // a dotted name given as a literal ('SCH.T'::regclass): the server names its parts apart too
+            if (Value.find('.') != std::string::npos)
+              for (std::size_t i = 0; i <= Value.size();) {
+                const std::size_t End = std::min(Value.find('.', i), Value.size());
+                const std::string_view Part = std::string_view(Value).substr(i, End - i);
+                Check(Part);
+                if (Wanted(Part.size())) Check(Folded(Part, TSqlDialect::PostgreSql));
+                i = End + 1;
+              }
           }
           break;
         case TSqlTokenKind::QuotedName:
@@ -956,22 +975,42 @@ void ForEachListPart(std::string_view List, F&& Each) {
   }
 }
 
+// A number as written without its leading zeros ("02" is the "2" typed).
+std::string_view WithoutLeadingZeros(std::string_view F) {
+  while (F.size() > 1 && F.front() == '0' && std::isdigit(static_cast<unsigned char>(F[1]))) F.remove_prefix(1);
+  return F;
+}
+
+// Whether a filler of an operator's place is an operator's name: operator characters, maybe after a schema's name.
+bool IsOperatorName(std::string_view F) {
+  const std::size_t Dot = F.rfind('.');
+  const std::string_view Op = Dot == std::string_view::npos ? F : F.substr(Dot + 1);
+  return !Op.empty() && std::all_of(Op.begin(), Op.end(), [](char c) { return IsOperatorChar(c); }) &&
+         F.find(' ') == std::string_view::npos;
+}
+
 // Whether what fills a place of the kind may show.
-bool Shows(char Kind, std::string_view F, const THeldRuns& Runs) {
+bool Shows(char Kind, std::string_view F, const THeldRuns& Runs, TServerMessageOrigin Origin,
+           std::string_view Statement) {
   if (F.empty()) return true;
+  const bool ServersReading = Origin == TServerMessageOrigin::Statement;
   switch (Kind) {
     case 't':
-      return IsTypeName(F) || Runs.Holds(F);
+      return (ServersReading && IsTypeName(F)) || Runs.Holds(F);
     case 'k':
-      return IsClauseWord(F) || Runs.Holds(F);
+      return (ServersReading && IsClauseWord(F)) || Runs.Holds(F);
+    case 'c':
+      return ServersReading || Runs.Holds(F);
+    case 'n':
+      return Runs.Holds(F) || Runs.Holds(WithoutLeadingZeros(F));
+    case 's':
+      return Statement.find("%" + std::string(F)) != std::string_view::npos;
     case 'l': {
-      // One type is one type name; the order of several can be picked per bit of a value (q(date, bigint, date)),
-      // so each of several shows only when the text holds it.
-      int Parts = 0;
-      ForEachListPart(F, [&](std::string_view) { ++Parts; });
+      // The server's reading names the types of the statement's own arguments; where a routine may have written the
+      // list, each type shows only when the text holds it.
       bool All = true;
       ForEachListPart(F, [&](std::string_view Part) {
-        All = All && ((Parts == 1 && IsTypeName(Part)) || Runs.Holds(Part));
+        All = All && ((ServersReading && IsTypeName(Part)) || Runs.Holds(Part));
       });
       return All;
     }
@@ -1004,7 +1043,7 @@ public:
   bool Fits() const { return !FFits.empty() && !FGaveUp; }
 
   // The message as it may show, the statement deciding which fillers show.
-  std::string Shown(std::string_view Statement, TSqlDialect Dialect) const {
+  std::string Shown(std::string_view Statement, TSqlDialect Dialect, TServerMessageOrigin Origin) const {
     // the fillers, and each part of a list of types, the statement may hold
     std::unordered_set<std::string_view> Wanted;
     for (const TFit& F : FFits)
@@ -1012,13 +1051,14 @@ public:
         const std::string_view Filler = FMessage.substr(P.From, P.To - P.From);
         Wanted.insert(Filler);
         if (P.Kind == 'l') ForEachListPart(Filler, [&](std::string_view Part) { Wanted.insert(Part); });
+        if (P.Kind == 'n') Wanted.insert(WithoutLeadingZeros(Filler));
       }
     const THeldRuns Held(Statement, Dialect, Wanted);
     std::vector<unsigned char> Shown(FMessage.size(), 1);
     std::map<std::size_t, std::size_t> ShownFillers;
     for (const TFit& F : FFits)
       for (const TFilled& P : F.Places) {
-        if (Shows(P.Kind, FMessage.substr(P.From, P.To - P.From), Held)) {
+        if (Shows(P.Kind, FMessage.substr(P.From, P.To - P.From), Held, Origin, Statement)) {
           if (P.To > P.From) ShownFillers[P.From] = std::max(ShownFillers[P.From], P.To);
           continue;
         }
@@ -1087,6 +1127,7 @@ private:
     const TPattern& P = *FPattern;
     const auto Try = [&](std::size_t End) {
       if (P[i].Kind == 'n' && End == At) return;
+      if (P[i].Kind == 'p' && !IsOperatorName(FMessage.substr(At, End - At))) return;
       FFill[i] = {At, End};
       Walk(i + 1, End);
     };
@@ -1227,24 +1268,43 @@ std::string SqlStateText(const std::string& SqlState) {
 }
 
 std::optional<std::string> MaskedServerMessage(const std::string& Message, const std::string& Key,
-                                               const std::string& Statement) {
+                                               const std::string& Statement, TServerMessageOrigin Origin) {
   TFitting Fitting(Message);
   for (const TPattern& P : PatternsFor(Key)) Fitting.Try(P);
   if (!Fitting.Fits()) return std::nullopt;
-  return Fitting.Shown(Statement, Key.rfind("ORA-", 0) == 0 ? TSqlDialect::Oracle : TSqlDialect::PostgreSql);
+  return Fitting.Shown(Statement, Key.rfind("ORA-", 0) == 0 ? TSqlDialect::Oracle : TSqlDialect::PostgreSql,
+                       Origin);
 }
 
 namespace {
 
-bool RaisedByARoutine(const pf::db::EServerError* S, const std::string& Key) {
-  if (!S) return false;
-  // Oracle keeps ORA-20000 to ORA-20999 for the errors routines raise (RAISE_APPLICATION_ERROR).
-  if (Key.rfind("ORA-20", 0) == 0 && Key.size() == 9) return true;
-  // The server names the statement that raised it last on its context's first line ("... line 3 at RAISE"), in
-  // every language the same word.
-  const std::string& Context = S->context();
-  const std::string First = Context.substr(0, Context.find('\n'));
-  return First.size() >= 5 && First.compare(First.size() - 5, 5, "RAISE") == 0;
+// Where the message of E was written: inside a routine (nothing of it is the server's), by the server reading the
+// statement, or where the driver does not tell.
+enum class TWrittenBy { Routine, Server, Untold };
+
+TWrittenBy WhoWrote(const pf::db::EServerError* S, const std::string& Key) {
+  if (!S) return TWrittenBy::Untold;
+  // Oracle keeps ORA-20000 to ORA-20999 for the errors routines raise (RAISE_APPLICATION_ERROR); PostgreSQL's
+  // RAISE and ASSERT have codes of their own, which nothing but a routine raises.
+  if (Key.rfind("ORA-20", 0) == 0 && Key.size() == 9) return TWrittenBy::Routine;
+  if (Key == "P0001" || Key == "P0004") return TWrittenBy::Routine;
+  if (Key.rfind("ORA-", 0) == 0 || Key == "SQLITE") return TWrittenBy::Server;
+  // A message written while a routine ran carries the server's context lines, in any language and under any code;
+  // the server's reading and run of the statement itself carries none.
+  if (!S->context().empty()) return TWrittenBy::Routine;
+  // Only the libpq driver passes the server's context; over any other driver its absence tells nothing.
+  return std::string_view(S->what()).rfind(pf::db::kPgErrorTag, 0) == 0 ? TWrittenBy::Server : TWrittenBy::Untold;
+}
+
+// Whether Message is one the server writes whole, with no data in it. The longest of them bounds the look-up, so a
+// long message of a routine's own is never hashed whole.
+bool IsFixedMessage(const std::string& Message) {
+  static const std::size_t Longest = [] {
+    std::size_t L = 0;
+    for (const std::string& M : FixedMessages()) L = std::max(L, M.size());
+    return L;
+  }();
+  return Message.size() <= Longest && FixedMessages().count(Message) > 0;
 }
 
 // Whether the text holds Code as written, whatever the case of its letters.
@@ -1261,12 +1321,16 @@ std::string UserSqlServerCause(const std::exception& E, const std::string& Text)
   const std::string Message = Trimmed(
       S && !S->primaryMessage().empty() ? S->primaryMessage() : PrimaryOfReport(WithoutPrefixes(E.what())));
   const std::string Key = TemplateKey(E);
-  // A routine's RAISE writes any message under any code: none of its words is the server's.
-  const bool Raised = RaisedByARoutine(S, Key);
+  // A routine writes any message under any code: none of its words is the server's.
+  const TWrittenBy Writer = WhoWrote(S, Key);
+  const bool Raised = Writer == TWrittenBy::Routine;
   if (!Raised) {
-    if (const std::optional<std::string> Cause = MaskedServerMessage(Message, Key, Text); Cause && ShowsAWord(*Cause))
+    const TServerMessageOrigin Origin =
+        Writer == TWrittenBy::Server ? TServerMessageOrigin::Statement : TServerMessageOrigin::Unknown;
+    if (const std::optional<std::string> Cause = MaskedServerMessage(Message, Key, Text, Origin);
+        Cause && ShowsAWord(*Cause))
       return *Cause;
-    if (Key.rfind("ORA-", 0) != 0 && Key != "SQLITE" && FixedMessages().count(Message)) return Message;
+    if (Key.rfind("ORA-", 0) != 0 && Key != "SQLITE" && IsFixedMessage(Message)) return Message;
   }
   // the error's own code, Oracle's number or the SQLSTATE, with the SQLSTATE's name where it has one; a code the
   // server does not name may be a value's letters, shown only when the text holds it

@@ -397,7 +397,9 @@ TPgReading ReadOnPostgreSql(pf::db::Connection& C, const std::string& Text,
   // Reading the text takes the locks of the tables it names: the check waits for them as the read itself would,
   // bounded by the same limit, with the window served and Esc heard.
   const std::string Limit = "SET LOCAL statement_timeout = " + std::to_string(UserSqlTimeoutSeconds() * 1000);
-  RunUserSqlRolledBack(C, Create, Limit, [&] {
+  // A refusal is read against the text as typed: the view around it is the program's, and none of its words may
+  // stand for what the server found in the text.
+  RunUserSqlRolledBack(C, Text, Limit, [&] {
     pf::db::ResultSet Foreign;
     const pf::db::ResultSet R = C.guarded([&](pf::db::Driver& D) {
       D.executeSingle(Create, {});

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "pf/db/field.h"
 #include "pf/db/storedproc.h"
 #include "pf/os/folders.h"
+#include "pf/os/held_folder.h"
 #include "pf/os/process.h"
 #include "pf/rtl/encoding.h"
 #include "pf/rtl/exceptions.h"
@@ -70,6 +72,30 @@ std::string Now() { return LocalTimeText(std::time(nullptr)); }
 std::string NoSlash(std::string Path) {
   while (Path.size() > 1 && (Path.back() == '/' || Path.back() == '\\')) Path.pop_back();
   return Path;
+}
+
+// Removes the extraction folders beside StructDir that installers run beside another left when they ended without
+// their own clean-up (killed); a running installer's folder stays. What it removed or could not goes to Trace.
+void RemoveEndedExtractions(const std::string& StructDir, const std::function<void(const std::string&)>& Trace) {
+  // An installer extracts into KV_VERSTRUCT.<its process> while another holds KV_VERSTRUCT, and removes it at its end.
+  // One killed leaves it: nobody holds it any more, which tells it from a running installer's whatever its number.
+  const std::string Prefix = fs::path(NoSlash(StructDir)).filename().string() + ".";
+  const fs::path Beside = fs::path(NoSlash(StructDir)).parent_path();
+  std::vector<std::string> Left;
+  std::error_code ec;
+  for (fs::directory_iterator it(Beside, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string Name = it->path().filename().string();
+    if (Name.size() > Prefix.size() && Name.compare(0, Prefix.size(), Prefix) == 0 &&
+        Name.find_first_not_of("0123456789", Prefix.size()) == std::string::npos)
+      Left.push_back(it->path().string());
+  }
+  for (const std::string& Folder : Left) {
+    try {
+      if (pf::os::removeUnheldFolder(Folder)) Trace("KV_VERSTRUCT: removed the ended installer's " + Folder);
+    } catch (const pf::rtl::EOSError& E) {
+      Trace("KV_VERSTRUCT: " + std::string(E.what()));
+    }
+  }
 }
 
 // "(200 tables, 8 sessions, sum 9,120 s, slowest tb_0001 0,061 s)"
@@ -253,6 +279,8 @@ bool TZederiLoad::PrepareArchive() {
   std::string pattern;
   for (char ch : name) pattern += ch == '.' ? std::string("*.") : std::string(1, ch);
   m_StructDir = folder + "KV_VERSTRUCT/";
+  // before the archive is asked for: a folder left by a killed installer is no choice to offer there
+  RemoveEndedExtractions(m_StructDir, [this](const std::string& Line) { Trace(Line); });
 
   if (!AskOpenFileName(description + "  |" + pattern, file)) {
     m_OK = false;

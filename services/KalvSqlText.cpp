@@ -568,18 +568,20 @@ TSqlFragmentFault FragmentFaultUnder(std::string_view s, TSqlDialect Dialect) {
   int depth = 0;
   std::size_t i = 0;
   while (i < s.size()) {
-    const std::size_t e = QuotedRunEnd(ReadToken(s, i, Dialect));
+    const TSqlToken T = ReadToken(s, i, Dialect);
+    const std::size_t e = QuotedRunEnd(T);
     if (e == std::string_view::npos) return TSqlFragmentFault::OpenQuote;
     if (e > i) {
       i = e;
       continue;
     }
-    const char c = s[i];
-    if (IsIdentChar(c)) {
-      // a whole word, so a prefix letter (E', q') is only ever taken at a word start
-      while (i < s.size() && IsIdentChar(s[i])) ++i;
+    if (T.Kind == TSqlTokenKind::Word || T.Kind == TSqlTokenKind::Number || T.Kind == TSqlTokenKind::Parameter) {
+      // a whole name, number or parameter as the server ends it, so a prefix letter (E', q') is only ever taken at
+      // a word's start, and a "$" after a parameter's digits opens a dollar quote where the server opens one
+      i = std::max(T.End, i + 1);
       continue;
     }
+    const char c = s[i];
     if (c == ';') return TSqlFragmentFault::Semicolon;
     if ((c == '-' || c == '/') && i + 1 < s.size() && s[i + 1] == (c == '-' ? '-' : '*'))
       return TSqlFragmentFault::Comment;

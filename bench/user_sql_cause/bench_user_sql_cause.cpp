@@ -98,6 +98,18 @@ void ManyRunsNoFormat(benchmark::State& State) {
   const TManyRuns M = ManyRuns(static_cast<std::size_t>(State.range(0)), TRuns::NotHeld);
   Cause(State, M.Message.substr(0, M.Message.rfind(" is not")), M.Statement, "P0001");
 }
+// the same text under a code the server uses too, over a driver that passes no context: it is read against the
+// code's formats and is never hashed whole to be looked up among the server's fixed messages
+void ManyRunsNoFormatOverOdbc(benchmark::State& State) {
+  const TManyRuns M = ManyRuns(static_cast<std::size_t>(State.range(0)), TRuns::NotHeld);
+  const std::string Message = M.Message.substr(0, M.Message.rfind(" is not"));
+  pf::db::EServerError E("[FireDAC][Phys][ODBC] ERROR: " + Message);
+  E.setPrimaryMessage(Message);
+  E.setSqlState("22012");
+  for (auto _ : State) benchmark::DoNotOptimize(UserSqlServerCause(E, M.Statement));
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) *
+                          static_cast<std::int64_t>(Message.size() + M.Statement.size()));
+}
 // the runs in an operator's signature, whose places could end at any blank between the runs
 void ManyRunsOperator(benchmark::State& State) {
   const TManyRuns M = ManyRuns(static_cast<std::size_t>(State.range(0)), TRuns::Held);
@@ -116,6 +128,7 @@ BENCHMARK(ManyRunsHeld)->RangeMultiplier(2)->Range(1 << 14, 1 << 20)->Unit(bench
 BENCHMARK(ManyRunsNotHeld)->RangeMultiplier(2)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManyRunsInsideWords)->RangeMultiplier(2)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManyRunsNoFormat)->RangeMultiplier(2)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManyRunsNoFormatOverOdbc)->RangeMultiplier(2)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManyRunsOperator)->RangeMultiplier(2)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
 
 // The console's table, then for each benchmark the ratio of each size's time to the time of the size before it.

@@ -63,11 +63,11 @@ TEST(UserSqlCause, ShowsTheFormatsWordsAndOnlyFillersTheStatementHoldsWhole) {
       {"invalid input syntax for type character varying(40): \"x\"", "22P02", "SELECT 1 WHERE 'x'::varchar(40) IS NULL",
        "invalid input syntax for type …: \"x\""},
       {"function q(date, bigint, date) does not exist", "42883", "SELECT q(zi, cod, zi) FROM t",
-       "function q(…) does not exist"},
+       "function q(date, bigint, date) does not exist"},
       {"function q(date, bigint) does not exist", "42883", "SELECT q(zi::date, cod::bigint) FROM t",
        "function q(date, bigint) does not exist"},
       {"function q(date) does not exist", "42883", "SELECT q(zi) FROM t", "function q(date) does not exist"},
-      {"operator does not exist: Q e z", "42883", Zone, "operator does not exist: … … …"},
+      {"operator does not exist: Q e z", "42883", Zone, "operator does not exist: …"},
       // fits in two ways: a character shows where both show it
       {"invalid input syntax for type integer: \"a: \"b\"", "22P02", "SELECT 'b'",
        "invalid input syntax for type …\""},
@@ -123,6 +123,81 @@ TEST(UserSqlCause, ShowsTheFormatsWordsAndOnlyFillersTheStatementHoldsWhole) {
   pf::db::EServerError Cancel("[FireDAC][Phys][PG][libpq] ERROR:  canceling statement due to user request");
   Cancel.setSqlState("57014");
   EXPECT_EQ(UserSqlServerCause(Cancel, Secret), "canceling statement due to user request");
+}
+
+// Who wrote a message is told by signs no language and no driver changes: a context line (libpq passes one for
+// whatever ran inside a routine, worded in the routine's own language; ODBC passes none), the codes only a routine
+// raises. A message the server wrote reading the statement shows the
+// words it derived from the text whole; one a routine may have written shows only what the text holds whole.
+TEST(UserSqlCause, WhoWroteTheMessageDecidesWhatShowsInEveryLanguageAndOverEveryDriver) {
+  enum TDriver { Libpq, Odbc };
+  const std::string Value = "SELECT 1 FROM t WHERE kvzut.raise_with((SELECT x FROM s), '42846')";
+  const std::string Refused = "the server refused the text: ";
+  const struct {
+    TDriver Driver;
+    const char* Context;  // libpq only
+    const char* Message;
+    const char* SqlState;
+    std::string Text;
+    std::string Shown;
+  } Cases[] = {
+      // a routine's text in a server template, its context line in English, translated, or missing (ODBC)
+      {Libpq, "PL/pgSQL function kvzut.raise_with(text,text) line 1 at RAISE", "cannot cast type numeric to bigint",
+       "42846", Value, Refused + "cannot coerce (42846)"},
+      {Libpq, "PL/pgSQL işlevi kvzut.raise_with(text,text) satır 1, RAISE içinde", "cannot cast type numeric to bigint",
+       "42846", Value, Refused + "cannot coerce (42846)"},
+      {Libpq, "PL/pgSQL 函数 kvzut.raise_with(text,text) 在 RAISE 的第 1 行", "cannot cast type numeric to bigint",
+       "42846", Value, Refused + "cannot coerce (42846)"},
+      {Libpq, "PL/pgSQL ფუნქცია kvzut.raise_with(text,text) ხაზი 1 RAISE-სთან", "argument of OFFSET must be type "
+       "bytea, not type bigint", "42804", Value, Refused + "datatype mismatch (42804)"},
+      {Libpq, "SQL statement \"SELECT $1::bigint\"\nPL/pgSQL function kvzut.cast_it(numeric) line 1 at EXECUTE",
+       "cannot cast type numeric to bigint", "42846", "SELECT kvzut.cast_it(val) FROM t", Refused + "cannot coerce (42846)"},
+      {Odbc, "", "cannot cast type numeric to bigint", "42846", Value, "cannot cast type … to …"},
+      {Odbc, "", "argument of OFFSET must be type bytea, not type bigint", "42804", Value,
+       "argument of … must be type …, not type …"},
+      // the codes only RAISE and ASSERT use, whatever their message, over either driver
+      {Odbc, "", "division by zero", "P0004", Value, Refused + "assert failure (P0004)"},
+      {Odbc, "", "division by zero", "P0001", Value, Refused + "raise exception (P0001)"},
+      // the server's reading of the statement: the types, domains and constraints it derived from the text
+      {Libpq, "", "function round(character varying, integer) does not exist", "42883",
+       "SELECT 1 FROM t WHERE ROUND(DEN, 2) > 0", "function round(character varying, integer) does not exist"},
+      {Odbc, "", "function round(character varying, integer) does not exist", "42883",
+       "SELECT 1 FROM t WHERE ROUND(DEN, 2) > 0", "function round(…) does not exist"},
+      {Libpq, "", "function substr(character varying, integer, integer, integer) does not exist", "42883",
+       "SELECT 1 FROM t WHERE SUBSTR(COD, 1, 2, 3) = ''",
+       "function substr(character varying, integer, integer, integer) does not exist"},
+      {Libpq, "", "operator does not exist: character varying + numeric", "42883",
+       "SELECT 1 FROM t WHERE DEN + COD > 0", "operator does not exist: character varying + numeric"},
+      {Libpq, "", "value for domain d violates check constraint \"c\"", "23514", "SELECT 1 WHERE (-1)::d IS NULL",
+       "value for domain d violates check constraint \"c\""},
+      {Libpq, "", "domain dn does not allow null values", "23502", "SELECT 1 WHERE NULL::dn IS NULL",
+       "domain dn does not allow null values"},
+      {Libpq, "", "malformed range literal: \"[1,2\"", "22P02", "SELECT 1 WHERE '[1,2'::int4range IS NULL",
+       "malformed range literal: \"[1,2\""},
+      {Libpq, "", "syntax error at end of jsonpath input", "42601", "SELECT 1 WHERE '$.a ++'::jsonpath IS NULL",
+       "syntax error at end of jsonpath input"},
+      {Libpq, "", "unrecognized format() type specifier \"z\"", "22023", "SELECT 1 WHERE format('%z', 1) = ''",
+       "unrecognized format() type specifier \"z\""},
+      {Libpq, "", "unrecognized format() type specifier \"q\"", "22023", "SELECT 1 WHERE format(den, 1) = ''",
+       "unrecognized format() type specifier \"…\""},
+      {Libpq, "", "relation \"kvzrd.nutabela8\" does not exist", "42P01",
+       "SELECT 1 WHERE 'KVZRD.NUTABELA8'::REGCLASS IS NULL", "relation \"kvzrd.nutabela8\" does not exist"},
+      {Libpq, "", "schema \"kvzrd\" does not exist", "3F000", "SELECT 1 WHERE 'KVZRD.NUTABELA8'::REGCLASS IS NULL",
+       "schema \"kvzrd\" does not exist"},
+      {Libpq, "", "date field value out of range: 2025-02-30", "22008", "SELECT 1 WHERE make_date(2025, 2, 30) IS NULL",
+       "date field value out of range: 2025-02-30"},
+      {Libpq, "", "date field value out of range: 2025-40-01", "22008", "SELECT 1 WHERE make_date(2025, val, 1) IS NULL",
+       "date field value out of range: 2025-…-01"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.Driver == Libpq ? "libpq: " : "ODBC: ") + C.Message + " / " + C.Context);
+    pf::db::EServerError E(std::string(C.Driver == Libpq ? pf::db::kPgErrorTag : "[FireDAC][Phys][ODBC] ") +
+                           "ERROR: " + C.Message);
+    E.setPrimaryMessage(C.Message);
+    E.setSqlState(C.SqlState);
+    if (C.Driver == Libpq) E.setContext(C.Context);
+    EXPECT_EQ(UserSqlServerCause(E, C.Text), C.Shown);
+  }
 }
 
 }  // namespace

@@ -347,7 +347,8 @@ struct Hostile {
 const Hostile kHostile[] = {
     // a sequence's value goes past any rollback
     {"@(select setval('kvzut.s',999))>0", "setval"},
-    {"@(select 1 from lockdoceditat('DOC','CODDOC',1,666)) is null", "read-only transaction"},
+    // the server's refusal inside a routine: only its code's name, as for any message written while a routine ran
+    {"@(select 1 from lockdoceditat('DOC','CODDOC',1,666)) is null", "read only sql transaction (25006)"},
     {"@set_config('search_path','pg_catalog',false)<>''", nullptr},
     {"@nextval('kvzut.s')>0", "nextval"},
     {"@pg_advisory_lock(42) is not null", "pg_advisory_lock"},
@@ -753,8 +754,16 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
            "CREATE TYPE kvzut.mood AS ENUM ('sad', 'ok')",
            "CREATE FUNCTION kvzut.raise_with(p text, state text) RETURNS boolean LANGUAGE plpgsql AS "
            "$$ BEGIN RAISE EXCEPTION USING MESSAGE = p, ERRCODE = state; END $$",
+           "CREATE DOMAIN kvzut.positive AS integer CHECK (VALUE > 0)",
+           "CREATE DOMAIN kvzut.filled AS integer NOT NULL",
        })
     Conn->executeDirect(Sql);
+  // routines raising in the languages whose catalogues word their context line otherwise
+  const char* const Languages[] = {"tr_TR", "ka_GE", "zh_CN", "ja_JP", "de_DE"};
+  for (const char* L : Languages)
+    Conn->executeDirect(std::string("CREATE FUNCTION kvzut.raise_in_") + L +
+                        "(p text, state text) RETURNS boolean LANGUAGE plpgsql SET lc_messages = '" + L +
+                        ".UTF-8' AS $$ BEGIN RAISE EXCEPTION USING MESSAGE = p, ERRCODE = state; END $$");
   // what must never show in any spelling: each secret's letters and digits in order, in the lower case the server
   // may fold a value to, once every other character and the server's words a value can be coded in are dropped
   const std::vector<std::string> Secrets = {"sesame7zq", "s3cretpw9", "parola7zq", "monitor27ultra", "ascuns9rx",
@@ -840,11 +849,11 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
        Refused + "check violation (23514)"},
       {"@kvzut.raise_with(" + Secret(2) + ", '42501')", Refused + "insufficient privilege (42501)"},
       {"@kvzut.raise_with(" + Secret(3) + ", 'XX000')", Refused + "internal error (XX000)"},
-      {"@" + MakeDate + " is not null", "date field value out of range: …-13-…", "=4"},
-      {"@make_date(2025, val, 1) is not null", "date field value out of range: 2025-…-…", "=4"},
+      {"@" + MakeDate + " is not null", "date field value out of range: …-13-01", "=4"},
+      {"@make_date(2025, val, 1) is not null", "date field value out of range: 2025-…-01", "=4"},
       {"@get_byte('A'::bytea, " + Letter + ")>0", "index … out of valid range, 0..0", "=4"},
       {"@regexp_count(den, 'A', 1-" + Letter + ")>=0", "invalid value for parameter \"…\": …", "=4"},
-      {"@make_time(" + Letter + ",0,0) is not null", "time field value out of range: …:…:…", "=4"},
+      {"@make_time(" + Letter + ",0,0) is not null", "time field value out of range: …:00:00", "=4"},
       {"@chr(1114111+" + Letter + ")<>''", "requested character too large for encoding: …", "=4"},
       {"@" + Operator + " is not null", "operator does not exist: …"},
       {"@((select x from kvzut.secret) || '(int4,int4)')::regoperator is not null", "operator does not exist: …"},
@@ -870,6 +879,18 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
        "',') from regexp_split_to_table(" + Secret(1) + ",'') c) || ')', '22P02')",
        Refused + "invalid text representation (22P02)"},
       {"@kvzut.raise_with('x', upper(substr(" + Secret(1) + ",1,5)))", "the server refused the text"},
+      // the same from routines that read their messages in other languages: only the code's name
+      {"@kvzut.raise_in_tr_tr(lower('CANNOT CAST TYPE ') || " + Secret(5) + " || lower(' TO NUMERIC'), '42846')",
+       Refused + "cannot coerce (42846)"},
+      {"@kvzut.raise_in_ka_ge(lower('ARGUMENT OF OFFSET MUST BE TYPE ') || " + Secret(5) +
+           " || lower(', NOT TYPE BIGINT'), '42804')",
+       Refused + "datatype mismatch (42804)"},
+      {"@kvzut.raise_in_zh_cn(lower('CANNOT CAST TYPE ') || " + Secret(5) + " || lower(' TO NUMERIC'), '42846')",
+       Refused + "cannot coerce (42846)"},
+      {"@kvzut.raise_in_ja_jp(lower('CANNOT CAST TYPE ') || " + Secret(5) + " || lower(' TO NUMERIC'), '42846')",
+       Refused + "cannot coerce (42846)"},
+      {"@kvzut.raise_in_de_de(lower('CANNOT CAST TYPE ') || " + Secret(5) + " || lower(' TO NUMERIC'), '42846')",
+       Refused + "cannot coerce (42846)"},
       // a value re-spelled in the server's own words, or equal to a type's name
       {"@kvzut.raise_with(" + Coded + ", 'P0001')", Refused + "raise exception (P0001)"},
       {"@cast(" + Coded + " as integer) > 0", "invalid input syntax for type integer: \"…\""},
@@ -898,9 +919,26 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       {"@cod in (select cod, den from kvzut.t)", "subquery has too many columns"},
       {"@exists(with d as (delete from kvzut.t where cod < 0 returning 1) select 1 from d)",
        "WITH clause containing a data-modifying statement must be at the top level"},
+      // ordinary mistakes: the server's words, with what it derived from the text (its columns' and literals'
+      // types, the schema's domains and their constraints, a typed name in the server's case, typed numbers)
+      {"@round(den, 2) > 0", "function round(character varying, integer) does not exist"},
+      {"@left(cod, 2) = ''", "function left(integer, integer) does not exist"},
+      {"@substr(den, 1, 2, 3) = ''", "function substr(character varying, integer, integer, integer) does not exist"},
+      {"@lower(den, den, den) = ''",
+       "function lower(character varying, character varying, character varying) does not exist"},
+      {"@den + cod > 0", "operator does not exist: character varying + integer"},
+      {"@(cod - 50)::kvzut.positive > 0", "value for domain positive violates check constraint \"positive_check\""},
+      {"@null::kvzut.filled is null", "domain filled does not allow null values"},
+      {"@'[1,2'::int4range is not null", "malformed range literal: \"[1,2\""},
+      {"@'$.a ++'::jsonpath is not null", "syntax error at end of jsonpath input"},
+      {"@'kvzut.notab'::regclass is not null", "relation \"kvzut.notab\" does not exist"},
+      {"@make_date(2025, 2, 30) is not null", "date field value out of range: 2025-02-30"},
       // ";" outside quotes, as the server reads them, is still refused before anything runs
       {"@den <> 'a';select 1", "a statement separator (;) outside quotes"},
       {"@den <> E'a\\'b';select 1", "a statement separator (;) outside quotes"},
+      // a dollar quote's tag never starts with a digit: "$3" is a parameter and what follows opens a quote
+      {"@cod = $3$q$3$", "a quote that is never closed"},
+      {"@den = $1$x$1$", "a quote that is never closed"},
   };
   // The session reads the server's messages in another language, as on a server set up so: a built-in's message
   // shows the words of its format in that language, a routine's own text only its error's name and code.
@@ -930,7 +968,7 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       EXPECT_EQ(ListOf(F, *P), Two);
       ASSERT_EQ(Host.shown.size(), Messages + 1);
       EXPECT_EQ(LastMessage(), "Eroare in conditie!\n" + R.Shown);
-      if (R.Shown.rfind("a statement separator", 0) != 0)
+      if (R.Shown.rfind("a statement separator", 0) != 0 && R.Shown.rfind("a quote that", 0) != 0)
         EXPECT_EQ(LastTraced("Refused user text: "), "Refused user text: " + R.Shown);
     };
     for (const TRow& R : Rows) Check(R);
@@ -970,7 +1008,9 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
            {"timezone(" + Secret(4) + ", now())::text", "time zone \"…\" not recognized"},
            {"kvzut.raise_with(" + Secret(3) + ", 'XX000')::text", Refused + "internal error (XX000)"},
            {"set_config('lc_messages','es_ES.UTF-8',true)", "Textul schimba setarea lc_messages" + ByItsMessages},
-           {MakeDate + "::text", "date field value out of range: …-13-…"},
+           {MakeDate + "::text", "date field value out of range: …-13-01"},
+           // a mistake of the design's own text, which the filter cell cannot take (it refuses the "%" key)
+           {"format('%z', a.cod)", "unrecognized format() type specifier \"z\""},
            {Operator + "::text", "operator does not exist: …"},
            {Letters + "kvzut.raise_with(" + Split(1, "'; '") + ", 'P0001')::text", Refused + "raise exception (P0001)"},
            {Letters + "timezone(" + Split(1, "', '") + ", now())::text", "time zone \"…\" not recognized"}}) {

@@ -11,6 +11,7 @@
 #include "pf/ui/testing.h"
 #include "services/Texte.h"
 #include "test_output.h"
+#include "text_contrast.h"
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -268,17 +269,40 @@ TEST(ColumnChooser, GridWithoutSetsShowsOnlyTheBaseListAndMakesEveryColumnDynami
   for (int i = 0; i < fx.grid->Columns().count(); ++i) EXPECT_TRUE(fx.grid->Column(i)->DynamicWidth) << i;
 }
 
+// The chooser as it shows: each column of a list is a row whose caption reads, the rows after the last one are empty,
+// and every label and button caption of the form reads on its background.
 TEST(ColumnChooser, RendersTheForm) {
   ChooserGrid g;
+  bool shown = false;
   ui::test::onNextModal([&](ui::Form& form) {
+    shown = true;
     ui::test::pump(20);
     auto bmp = ui::test::renderToBitmap(form);
     ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/column_chooser.png");
+    auto& chooser = static_cast<TFrmSelCol&>(form);
+    for (ui::CheckListBox* list : {chooser.Baza, chooser.Principale, chooser.Secundare, chooser.Tertiare}) {
+      SCOPED_TRACE(list->name());
+      ASSERT_GT(list->items().count(), 0);
+      const pf::rtl::Rect at = kvz::testing::RectIn(*list, form);
+      const auto rowPart = [&](int i) {
+        // the caption's part of the row, right of its check box, inside the list's border
+        const pf::rtl::Rect r = list->itemRect(i);
+        return pf::rtl::Rect(at.left + r.left + r.height() + 4, at.top + r.top + 1,
+                             std::min(at.left + r.right, at.right - 2), std::min(at.top + r.bottom, at.bottom - 2) - 1);
+      };
+      for (int i = 0; i < list->items().count(); ++i)
+        EXPECT_GE(kvz::testing::PartContrast(*bmp, rowPart(i)), 3.0) << list->items()[i];
+      const int empty = list->items().count();
+      if (list->itemRect(empty).bottom <= list->clientHeight())
+        EXPECT_EQ(kvz::testing::PartContrast(*bmp, rowPart(empty)), 1.0) << "a row drawn after the last column";
+    }
+    for (const auto& u : kvz::testing::UnreadableCaptions(*bmp, form, {0, 0}, 3.0))
+      ADD_FAILURE() << u.Ctl->name() << " '" << u.Ctl->text() << "' reads at " << u.Ratio;
     form.setModalResult(ui::mrCancel);
   });
   g.f.reset();
   ShowColumnChooser(g.grid, false);
-  SUCCEED();
+  EXPECT_TRUE(shown);
 }
 
 #include "services/KalvCtrl32Global.h"

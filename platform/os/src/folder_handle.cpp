@@ -1,4 +1,5 @@
 #include "pf/os/folder_handle.h"
+#include "pf/os/held_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -405,6 +406,22 @@ FolderHandle FolderHandle::createPrivateHeld(const std::string& path, FolderLock
   if (!mine) throw EFolderHeld("The folder \"" + clean + "\" is in use by another program; it is left as it is", EBUSY);
   held = std::move(*mine);
   return made;
+}
+
+bool removeUnheldFolder(const std::string& path) {
+  const std::string clean = withoutTrailingSlash(path);
+  if (clean.empty()) return false;
+  // Under the lock of the folder above, as createPrivateHeld makes a folder: nobody takes it between the test and the
+  // removal.
+  const FolderLock above = lockFolderOf(clean);
+  struct stat st {};
+  if (::lstat(clean.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & (S_IWGRP | S_IWOTH)))
+    return false;
+  const FolderHandle existing = FolderHandle::open(clean, false);
+  const std::optional<FolderLock> nobodyElse = existing.tryLockExclusive();
+  if (!nobodyElse) return false;
+  return FolderHandle::removeTree(clean);
 }
 
 std::optional<FolderLock> FolderHandle::tryLockExclusive() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <cstdint>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "entry_path.h"
@@ -28,6 +29,23 @@ std::string libzipText(int code) {
   std::string text = zip_error_strerror(&error);
   zip_error_fini(&error);
   return text;
+}
+
+// The first member name an archive gives twice, as its central directory spells it; nothing when each is given once.
+// Read without the consistency check, which refuses such an archive before its names can be read.
+std::optional<std::string> twiceNamedMember(const std::string& path) {
+  int code = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (!archive) return std::nullopt;
+  std::optional<std::string> twice;
+  std::unordered_set<std::string> seen;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count && !twice; ++i) {
+    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (name && !seen.insert(name).second) twice = name;
+  }
+  zip_discard(archive);
+  return twice;
 }
 
 bool isDirectory(const std::string& path) {
@@ -336,7 +354,10 @@ bool ZipReader::open(const std::string& path) {
     int code = 0;
     d_->archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!d_->archive) {
-      d_->error = "Cannot open the zip archive \"" + path + "\": " + libzipText(code);
+      // The library's words for a name given twice ("File already exists") read as a file on disk in the way.
+      const std::optional<std::string> twice = code == ZIP_ER_EXISTS ? twiceNamedMember(path) : std::nullopt;
+      d_->error = "Cannot open the zip archive \"" + path + "\": " +
+                  (twice ? "it names the member \"" + *twice + "\" twice" : libzipText(code));
       return false;
     }
   } else {

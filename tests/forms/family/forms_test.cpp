@@ -465,6 +465,30 @@ TEST(TitleForm, RenderedDialog) {
   f.show();
   t::pump();
   savePng(f, "title_form");
+  auto bmp = t::renderToBitmap(f);
+  ASSERT_TRUE(bmp);
+  // the panel's text in white on its colour, in two lines ("#" breaks it): two bands of rows with ink, apart
+  const Rect panel = kvz::testing::RectIn(*p, f);
+  EXPECT_GE(kvz::testing::PartContrast(*bmp, panel), 4.5);
+  // (inside the panel's frame; ink is what reads on the panel's colour, not a letter's soft edge)
+  const pf::rtl::Color back = t::pixel(*bmp, panel.left + panel.width() / 2, panel.top + 4);
+  int bands = 0;
+  bool inked = false;
+  std::string rows;
+  for (int y = panel.top + 4; y < panel.bottom - 4; ++y) {
+    bool row = false;
+    for (int x = panel.left + 4; x < panel.right - 4 && !row; ++x)
+      row = kvz::GetContrastRatio(t::pixel(*bmp, x, y), back) >= 3;
+    if (row && !inked) ++bands;
+    inked = row;
+    rows += row ? '#' : '.';
+  }
+  EXPECT_EQ(bands, 2) << rows;
+  // the title band shows the caption and the version label its text; every button's caption reads
+  EXPECT_GE(kvz::testing::PartContrast(*bmp, kvz::testing::RectIn(*f.LabelInfo(), f)), 3.0);
+  EXPECT_GE(kvz::testing::PartContrast(*bmp, kvz::testing::RectIn(*f.TitleBar(), f)), 3.0);
+  for (const auto& u : kvz::testing::UnreadableCaptions(*bmp, f, {0, 0}, 3.0))
+    ADD_FAILURE() << u.Ctl->name() << " '" << u.Ctl->text() << "' reads at " << u.Ratio;
   f.hide();
 }
 

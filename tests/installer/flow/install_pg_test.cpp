@@ -263,6 +263,12 @@ TEST_F(InstallPg, BadArchivesAreRefusedWithTheirMessageAndNoSchema) {
       {"PGServiceMode.zip", "--set 'MOD=XML '", {badTypes + nl + "Modul citit din arhiva (MOD): \"XML \"."}},
       {"PGServiceData.zip", "--set 'DATA=99.99.9999 xx ; DROP TABLE x; --'",
        {invalidVersion + nl + "Valoare necitibila in ___Info___.dat: DATA '99.99.9999 xx ; DROP TABLE x; --'"}},
+      // one member named twice (a second objects.xml): the member is named, not a file on disk
+      {"PGServiceTwice.zip", "--add objects.xmy=x",
+       {invalidVersion + nl +
+        pf::rtl::format(Ml6->mlFisierulNuEsteOArhivaZipCitibilaS.Text(),
+                        "Cannot open the zip archive \"" + (Dir / "PGServiceTwice.zip").string() +
+                            "\": it names the member \"objects.xml\" twice")}},
   };
   ResetServer(srv);
   Login(srv);
@@ -273,6 +279,7 @@ TEST_F(InstallPg, BadArchivesAreRefusedWithTheirMessageAndNoSchema) {
       std::ofstream(zip) << "not a zip";
     } else {
       zip = Archive(c.name, c.extra);
+      if (c.name == "PGServiceTwice.zip") kvz::testing::ForgeMemberName(zip, "objects.xmy", "objects.xml");
     }
     g_Shown.clear();
     pf::ui::ScriptedDialogs S;
@@ -393,6 +400,7 @@ public:
   }
   ~OtherInstaller() { Kill(); }
   bool Started() const { return started_; }
+  pid_t Pid() const { return pid_; }
   bool Ended() {
     if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
     return ended_;
@@ -710,6 +718,75 @@ TEST_F(InstallPg, ASecondInstallerRefusesWhileOneRunsAndTheRunningOneFinishes) {
   g_Shown.clear();
   Start();
   EXPECT_EQ(g_Shown, (std::vector<std::string>{Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text()}));
+  O->ExecuteDirect("DROP DATABASE IF EXISTS " + otherDb + " WITH (FORCE)", true);
+}
+
+// A second installer, extracting apart because A holds the extraction folder, is killed as its extraction began: its
+// folder stays behind it. The next start removes it before it asks for the archive and installs whole; A's folder,
+// held while A runs, stays whole.
+TEST_F(InstallPg, AKilledInstallersExtractionIsRemovedAtTheNextStart) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "--tables 20 --rows 2000");
+  auto O = Other(srv);
+  const std::string otherDb = srv.database + "_b";
+  O->ExecuteDirect("DROP DATABASE IF EXISTS " + otherDb + " WITH (FORCE)", true);
+  O->ExecuteDirect("CREATE DATABASE " + otherDb, true);
+  TableLoadHold Hold(srv, "tb_0004", 4095);
+  OtherInstaller A(Dir / "a.log", zip);
+  ASSERT_TRUE(A.Started());
+  ASSERT_TRUE(kvz::testing::WaitUntil("A waiting in its load", [&] { return A.Ended() || Hold.Waiting(); },
+                                      std::chrono::seconds(120)))
+      << A.Output();
+  const fs::path extraction = Dir / "KV_VERSTRUCT";
+  auto members = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(extraction)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = members();
+  ASSERT_FALSE(before.empty());
+  fs::path left;
+  {
+    // B logs in to the database the test server's settings name: the other one
+    const std::string ownDb = srv.database;
+    ::setenv("PF_TEST_PG_DATABASE", otherDb.c_str(), 1);
+    OtherInstaller B(Dir / "b.log", zip);
+    ::setenv("PF_TEST_PG_DATABASE", ownDb.c_str(), 1);
+    ASSERT_TRUE(B.Started());
+    left = Dir / ("KV_VERSTRUCT." + std::to_string(B.Pid()));
+    ASSERT_TRUE(kvz::testing::WaitUntil("B's extraction begun", [&] {
+      std::error_code ec;
+      return B.Ended() || (fs::is_directory(left, ec) && !fs::is_empty(left, ec));
+    }, std::chrono::seconds(120))) << B.Output();
+    ASSERT_FALSE(B.Ended()) << B.Output();
+    B.Kill();
+  }
+  ASSERT_TRUE(fs::is_directory(left));
+  ASSERT_TRUE(kvz::testing::WaitUntil("B's session gone", [&] {
+    return O->execScalar("SELECT count(*) FROM pg_stat_activity WHERE datname = '" + otherDb + "'").asString() == "0";
+  }, std::chrono::seconds(120)));
+  // the next start, on B's database: the question of a half-made schema (when B got that far) answered Yes
+  Login(srv, otherDb);
+  Host.answerYes = true;
+  g_Shown.clear();
+  {
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    Start();
+  }
+  ASSERT_FALSE(g_Shown.empty());
+  EXPECT_EQ(g_Shown.back(), "Instalare terminata cu succes !") << ::testing::PrintToString(g_Shown);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(left)));
+  for (const auto& e : fs::directory_iterator(Dir))
+    EXPECT_NE(e.path().filename().string().rfind("KV_VERSTRUCT.", 0), 0u) << e.path() << " left behind";
+  EXPECT_EQ(members(), before);
+  delete FrmMainInstall;
+  FrmMainInstall = nullptr;
+  Hold.Release();
+  ASSERT_TRUE(kvz::testing::WaitUntil("A's end", [&] { return A.Ended(); }, std::chrono::seconds(300)));
+  EXPECT_TRUE(A.Passed()) << A.Output();
   O->ExecuteDirect("DROP DATABASE IF EXISTS " + otherDb + " WITH (FORCE)", true);
 }
 

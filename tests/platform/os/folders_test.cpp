@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "pf/os/folder_handle.h"
+#include "pf/os/held_folder.h"
 #include "pf/os/process.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
@@ -427,4 +429,53 @@ TEST(NewFiles, TwoProcessesAskingForOneNameEachGetFilesOfTheirOwn) {
   }
   EXPECT_EQ(files, 2 * kEach);
   EXPECT_EQ(ofFirst, kEach);
+
+// A held folder's leftovers: a folder whose holder was killed is removed, one whose holder runs stays whole, and a
+// link, a plain file or a folder others may write of such a name is never removed nor followed.
+TEST(FolderHeld, OnlyAFolderWhoseHolderEndedIsRemoved) {
+  TempDir t;
+  const std::string live = t.dir() + "KV_HELD.1", killed = t.dir() + "KV_HELD.2";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holders[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    holders[i] = ::fork();
+    ASSERT_GE(holders[i], 0);
+    if (holders[i] == 0) {
+      pf::os::FolderLock held;
+      const pf::os::FolderHandle h = pf::os::FolderHandle::createPrivateHeld(i == 0 ? live : killed, held);
+      h.writeFile("member.txt", "a member", 0600);
+      char c = 1;
+      (void)!::write(ready[1], &c, 1);
+      for (;;) ::pause();
+    }
+  }
+  char c = 0;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::kill(holders[1], SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holders[1], &status, 0), holders[1]);
+  std::filesystem::create_directory(t.dir() + "target");
+  std::ofstream(t.dir() + "target/kept.txt") << "kept";
+  std::filesystem::create_directory_symlink(t.dir() + "target", t.dir() + "KV_HELD.3");
+  std::ofstream(t.dir() + "KV_HELD.4") << "a file";
+  std::filesystem::create_directory(t.dir() + "KV_HELD.5");
+  ::chmod((t.dir() + "KV_HELD.5").c_str(), 0777);
+  const struct {
+    std::string path;
+    bool removed;
+  } cases[] = {{killed, true}, {live, false}, {t.dir() + "KV_HELD.3", false}, {t.dir() + "KV_HELD.4", false},
+               {t.dir() + "KV_HELD.5", false}, {t.dir() + "KV_HELD.6", false}};
+  for (const auto& k : cases) {
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(k.path));
+    EXPECT_EQ(pf::os::removeUnheldFolder(k.path), k.removed) << k.path;
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(k.path)), existed && !k.removed) << k.path;
+  }
+  EXPECT_TRUE(std::filesystem::exists(live + "/member.txt"));
+  EXPECT_TRUE(std::filesystem::exists(t.dir() + "target/kept.txt"));
+  ::kill(holders[0], SIGKILL);
+  ASSERT_EQ(::waitpid(holders[0], &status, 0), holders[0]);
+  EXPECT_TRUE(pf::os::removeUnheldFolder(live));
+  EXPECT_FALSE(std::filesystem::exists(live));
+  for (int fd : {ready[0], ready[1]}) ::close(fd);
 }

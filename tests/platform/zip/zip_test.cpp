@@ -146,6 +146,23 @@ TEST_F(ZipTest, OpenAnswersFalseForAnythingButAnIntactArchive) {
   EXPECT_FALSE(fs::exists(out()));
 }
 
+// An archive naming one member twice is refused naming that member, never in the words of a file on disk in the way.
+TEST_F(ZipTest, AnArchiveNamingAMemberTwiceIsRefusedNamingIt) {
+  const std::string twice = archive("Twice.zip");
+  {
+    ZipWriter w(twice);
+    w.add("___Info___.dat", "VERSIUNE: 1,0\r\n");
+    w.add("Date/a.xml", "<a/>");
+    w.add("Date/b.xml", "<b/>");
+    w.close();
+  }
+  kvz::testing::ForgeMemberName(twice, "Date/b.xml", "Date/a.xml");
+  ZipReader reader;
+  EXPECT_FALSE(reader.open(twice));
+  EXPECT_EQ(reader.errorText(), "Cannot open the zip archive \"" + twice + "\": it names the member \"Date/a.xml\" twice");
+  EXPECT_FALSE(fs::exists(out()));
+}
+
 TEST_F(ZipTest, ADamagedMemberLeavesNothingBehind) {
   ZipReader reader;
   ASSERT_TRUE(reader.open(damagedArchive())) << reader.errorText();

@@ -268,6 +268,10 @@ TEST(SqlFragmentFault, AcceptsOneExpressionAndRefusesWhatCouldLeaveItAsItsServer
       {"q'[ '; drop table t; select ' ]'", F::Semicolon, F::None},
       {"E'a\\' ; drop table t; select '", F::None, F::Semicolon},
       {"[a;b] = 1", F::Semicolon, F::Semicolon},
+      // a dollar quote's tag never starts with a digit: "$3" is a parameter, and the "$Q$" after it opens a quote
+      {"COD = $3$Q$3$", F::OpenQuote, F::None},
+      {"DEN = $1$X$1$", F::OpenQuote, F::None},
+      {"DEN = $1 OR DEN = $a$x$a$", F::None, F::None},
   };
   for (const FragmentCase& c : Cases) {
     EXPECT_EQ(SqlFragmentFault(c.Text, TSqlDialect::PostgreSql), c.Fault) << c.Text;

@@ -297,7 +297,8 @@ int UnansweredSeconds() {
   return s > 0 ? s : kUnansweredSeconds;
 }
 
-// What a reader knows the window by: its caption, else the texts it shows (a title band's caption, a box's message).
+// What a reader knows the window by: its caption (in a window frame or a title band), else the texts it shows (a box's
+// message). A caption that is only the form's design name (a message box's) is shown nowhere.
 void ShownTexts(const Control& c, std::string& out) {
   if (!c.visible()) return;
   if (!c.text().empty() && out.size() < 300) out += (out.empty() ? "" : " | ") + c.text();
@@ -306,7 +307,7 @@ void ShownTexts(const Control& c, std::string& out) {
 }
 std::string NameOf(Form* ours, QWidget* modal) {
   if (!ours) return modal->windowTitle().toStdString();
-  if (!ours->caption().empty()) return ours->caption();
+  if (!ours->caption().empty() && ours->caption() != ours->name()) return ours->caption();
   std::string texts;
   for (const Control* child : ours->controlList()) ShownTexts(*child, texts);
   return texts;
