@@ -429,6 +429,7 @@ TEST(NewFiles, TwoProcessesAskingForOneNameEachGetFilesOfTheirOwn) {
   }
   EXPECT_EQ(files, 2 * kEach);
   EXPECT_EQ(ofFirst, kEach);
+}
 
 // A held folder's leftovers: a folder whose holder was killed is removed, one whose holder runs stays whole, and a
 // link, a plain file or a folder others may write of such a name is never removed nor followed.
