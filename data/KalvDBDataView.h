@@ -108,9 +108,9 @@ public:
   char32_t FSearchStart = 0;   // the search start key
   int FHiddenColl = 0;         // hidden column
   int FSearchInitCode = -1;    // record code to position on after a filter was applied; negative: none
-  TKalvDBDrawTreeIconEvent FOnDrawTreeIcon;
-  TKalvDBCheckNodeTypeEvent FOnCheckNodeType;
-  TKalvDBDrawACellEvent FOnDrawACell;
+  ::TKalvDBDrawTreeIconEvent FOnDrawTreeIcon;
+  ::TKalvDBCheckNodeTypeEvent FOnCheckNodeType;
+  ::TKalvDBDrawACellEvent FOnDrawACell;
 };
 
 
@@ -212,9 +212,9 @@ public:
   TKalvDataSetNotify AfterFilterApplied;
   pf::rtl::NotifyEvent AfterRecordAdded;
   TKalvDBBindParams OnBindParams;
-  TKalvDBDrawTreeIconEvent OnDrawTreeIcon;
-  TKalvDBCheckNodeTypeEvent OnCheckNodeType;
-  TKalvDBDrawACellEvent OnDrawACell;
+  ::TKalvDBDrawTreeIconEvent OnDrawTreeIcon;
+  ::TKalvDBCheckNodeTypeEvent OnCheckNodeType;
+  ::TKalvDBDrawACellEvent OnDrawACell;
   pf::rtl::Component* EventStub() const { return FEventStub; }
   bool PersistanceEnabled = false;
   bool DecodeFromServerObj = false;

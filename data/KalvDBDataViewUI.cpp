@@ -14,12 +14,12 @@ namespace {
 
 constexpr int kSmCyCaption = 4;
 
-pf::ui::Control* AsControl(pf::rtl::Component* C) { return dynamic_cast<pf::ui::Control*>(C); }
+pf::ui::Control* AsViewControl(pf::rtl::Component* C) { return dynamic_cast<pf::ui::Control*>(C); }
 
 void PlaceForm(pf::rtl::Component* Form, pf::rtl::Component* AlignForm) {
-  pf::ui::Control* F = AsControl(Form);
+  pf::ui::Control* F = AsViewControl(Form);
   if (!F) return;
-  pf::ui::Control* A = AsControl(AlignForm);
+  pf::ui::Control* A = AsViewControl(AlignForm);
   if (!A) {
     if (auto* Fm = dynamic_cast<pf::ui::Form*>(F)) Fm->setPosition(pf::ui::poScreenCenter);
     return;
@@ -41,21 +41,21 @@ void InstallViewFormServices() {
   };
   S.UniqueGlobalComponentName = [](const std::string& Base) { return UniqueGlobalComponentName(Base); };
   S.Visible = [](pf::rtl::Component* F) {
-    pf::ui::Control* C = AsControl(F);
+    pf::ui::Control* C = AsViewControl(F);
     return C && C->visible();
   };
   S.SetVisible = [](pf::rtl::Component* F, bool V) {
-    if (pf::ui::Control* C = AsControl(F)) C->setVisible(V);
+    if (pf::ui::Control* C = AsViewControl(F)) C->setVisible(V);
   };
   S.SetCaption = [](pf::rtl::Component* F, const std::string& Text) {
-    if (pf::ui::Control* C = AsControl(F)) C->setCaption(Text);
+    if (pf::ui::Control* C = AsViewControl(F)) C->setCaption(Text);
   };
   S.HelpContext = [](pf::rtl::Component* F) {
-    pf::ui::Control* C = AsControl(F);
+    pf::ui::Control* C = AsViewControl(F);
     return C ? C->helpContext() : 0;
   };
   S.SetHelpContext = [](pf::rtl::Component* F, int H) {
-    if (pf::ui::Control* C = AsControl(F)) C->setHelpContext(H);
+    if (pf::ui::Control* C = AsViewControl(F)) C->setHelpContext(H);
   };
   S.ShowModeless = [](pf::rtl::Component* F) {
     if (auto* Fm = dynamic_cast<pf::ui::Form*>(F)) {

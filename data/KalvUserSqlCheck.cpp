@@ -802,7 +802,7 @@ const TUserSqlAllowedRoutine* FindAllowedExtensionRoutine(const std::string& Ext
 
 namespace {
 
-bool IsOperatorChar(char C) { return std::string_view("+-*/<>=~!@#%^&|`?").find(C) != std::string_view::npos; }
+bool IsCheckOperatorChar(char C) { return std::string_view("+-*/<>=~!@#%^&|`?").find(C) != std::string_view::npos; }
 
 bool IsComparison(std::string_view Op) {
   return Op == "=" || Op == "<>" || Op == "!=" || Op == "<" || Op == ">" || Op == "<=" || Op == ">=";
@@ -824,7 +824,7 @@ bool RunIsComparison(const std::string& Text, const std::vector<TSqlToken>& Toke
 }
 
 bool IsOperatorToken(const std::string& Text, const TSqlToken& T) {
-  return T.Kind == TSqlTokenKind::Symbol && T.End == T.Begin + 1 && IsOperatorChar(Text[T.Begin]);
+  return T.Kind == TSqlTokenKind::Symbol && T.End == T.Begin + 1 && IsCheckOperatorChar(Text[T.Begin]);
 }
 
 // Whether the number Tokens[At] stands as an operand of a comparison: after one (a sign between them allowed) or

@@ -32,11 +32,11 @@ using pf::rtl::Point;
 using pf::rtl::Rect;
 
 namespace {
-constexpr TColor kLocalFilterColor = 0xDEF2F8;
-constexpr TColor kDisabledFilterColor = 0xCFCFCF;
+constexpr TColor kExtLocalFilterColor = 0xDEF2F8;
+constexpr TColor kExtDisabledFilterColor = 0xCFCFCF;
 
 template <class T>
-void Find(Component* F, T*& To, const char* Name) {
+void FindExtPart(Component* F, T*& To, const char* Name) {
   To = dynamic_cast<T*>(F->findComponent(Name));
   if (!To) throw pf::rtl::EResNotFound(std::string("Resource ") + F->className() + " lacks " + Name);
 }
@@ -77,54 +77,54 @@ TKalvSFormExt::~TKalvSFormExt() {
 }
 
 void TKalvSFormExt::Bind() {
-  Find(this, PLeft, "PLeft");
-  Find(this, KalvPaperPanel1, "KalvPaperPanel1");
-  Find(this, Panel2, "Panel2");
-  Find(this, Toolbar, "Toolbar");
-  Find(this, PFilter, "PFilter");
-  Find(this, PSpeedBtn, "PSpeedBtn");
-  Find(this, PFindText, "PFindText");
-  Find(this, PAll, "PAll");
-  Find(this, PGrid, "PGrid");
-  Find(this, PTester, "PTester");
-  Find(this, PTitle, "PTitle");
-  Find(this, TitleBar_, "TitleBar");
-  Find(this, BMAx, "BMAx");
-  Find(this, BMin, "BMin");
-  Find(this, BClose, "BClose");
-  Find(this, BEdit, "BEdit");
-  Find(this, BAdaug, "BAdaug");
-  Find(this, BLog, "BLog");
-  Find(this, BNav, "BNav");
-  Find(this, BDelete, "BDelete");
-  Find(this, BTestViews, "BTestViews");
-  Find(this, btnColoaneSuplimentareView, "btnColoaneSuplimentareView");
-  Find(this, BSenseTask, "BSenseTask");
-  Find(this, BMark, "BMark");
-  Find(this, BUnmark, "BUnmark");
-  Find(this, BFindText, "BFindText");
-  Find(this, BFindTextNext, "BFindTextNext");
-  Find(this, BTouchScreen, "BTouchScreen");
-  Find(this, BSearch, "BSearch");
-  Find(this, BFilter, "BFilter");
-  Find(this, BSpecial1, "BSpecial1");
-  Find(this, BSpecial2, "BSpecial2");
-  Find(this, BSpecial3, "BSpecial3");
-  Find(this, BQA, "BQA");
-  Find(this, LAll, "LAll");
-  Find(this, GFilter, "GFilter");
-  Find(this, Grid, "Grid");
-  Find(this, PopupMenu1, "PopupMenu1");
-  Find(this, Adaug1, "Adaug1");
-  Find(this, Detalii1, "Detalii1");
-  Find(this, NAvigator1, "NAvigator1");
-  Find(this, Log1, "Log1");
-  Find(this, Cautare1, "Cautare1");
-  Find(this, Sterg1, "Sterg1");
-  Find(this, Aratacoloane1, "Aratacoloane1");
-  Find(this, Importconfigurari1, "Importconfigurari1");
-  Find(this, Resetconfigurari1, "Resetconfigurari1");
-  Find(this, Iesire1, "Iesire1");
+  FindExtPart(this, PLeft, "PLeft");
+  FindExtPart(this, KalvPaperPanel1, "KalvPaperPanel1");
+  FindExtPart(this, Panel2, "Panel2");
+  FindExtPart(this, Toolbar, "Toolbar");
+  FindExtPart(this, PFilter, "PFilter");
+  FindExtPart(this, PSpeedBtn, "PSpeedBtn");
+  FindExtPart(this, PFindText, "PFindText");
+  FindExtPart(this, PAll, "PAll");
+  FindExtPart(this, PGrid, "PGrid");
+  FindExtPart(this, PTester, "PTester");
+  FindExtPart(this, PTitle, "PTitle");
+  FindExtPart(this, TitleBar_, "TitleBar");
+  FindExtPart(this, BMAx, "BMAx");
+  FindExtPart(this, BMin, "BMin");
+  FindExtPart(this, BClose, "BClose");
+  FindExtPart(this, BEdit, "BEdit");
+  FindExtPart(this, BAdaug, "BAdaug");
+  FindExtPart(this, BLog, "BLog");
+  FindExtPart(this, BNav, "BNav");
+  FindExtPart(this, BDelete, "BDelete");
+  FindExtPart(this, BTestViews, "BTestViews");
+  FindExtPart(this, btnColoaneSuplimentareView, "btnColoaneSuplimentareView");
+  FindExtPart(this, BSenseTask, "BSenseTask");
+  FindExtPart(this, BMark, "BMark");
+  FindExtPart(this, BUnmark, "BUnmark");
+  FindExtPart(this, BFindText, "BFindText");
+  FindExtPart(this, BFindTextNext, "BFindTextNext");
+  FindExtPart(this, BTouchScreen, "BTouchScreen");
+  FindExtPart(this, BSearch, "BSearch");
+  FindExtPart(this, BFilter, "BFilter");
+  FindExtPart(this, BSpecial1, "BSpecial1");
+  FindExtPart(this, BSpecial2, "BSpecial2");
+  FindExtPart(this, BSpecial3, "BSpecial3");
+  FindExtPart(this, BQA, "BQA");
+  FindExtPart(this, LAll, "LAll");
+  FindExtPart(this, GFilter, "GFilter");
+  FindExtPart(this, Grid, "Grid");
+  FindExtPart(this, PopupMenu1, "PopupMenu1");
+  FindExtPart(this, Adaug1, "Adaug1");
+  FindExtPart(this, Detalii1, "Detalii1");
+  FindExtPart(this, NAvigator1, "NAvigator1");
+  FindExtPart(this, Log1, "Log1");
+  FindExtPart(this, Cautare1, "Cautare1");
+  FindExtPart(this, Sterg1, "Sterg1");
+  FindExtPart(this, Aratacoloane1, "Aratacoloane1");
+  FindExtPart(this, Importconfigurari1, "Importconfigurari1");
+  FindExtPart(this, Resetconfigurari1, "Resetconfigurari1");
+  FindExtPart(this, Iesire1, "Iesire1");
 
   setTag(990);
   BClose->setTag(8);
@@ -382,7 +382,7 @@ void TKalvSFormExt::FormShowHandler() {
   if (enabled() && GFilter->canFocus()) GFilter->setFocus();
   if (Info) Grid->BeforeRefreshView = Info->BeforeRefreshView;
   if (Grid->UseFilter()) {
-    SetFilterRowColor(kLocalFilterColor);
+    SetFilterRowColor(kExtLocalFilterColor);
     LAll->setCaption(MlT(&TMLCtrl32::mlToateInregistrarileDisponibilePeServer, "Toate inregistrarile disponibile pe SERVER"));
     if (enabled() && Grid->canFocus()) Grid->setFocus();
   } else {
@@ -712,7 +712,7 @@ void TKalvSFormExt::BSearchClick(Component*) {
   TKalvDBDataViewInfo* Info = GetViewInfo();
   const bool Sql = Info && Info->SQLFiltered();
   auto Local = [this] {
-    SetFilterRowColor(kLocalFilterColor);
+    SetFilterRowColor(kExtLocalFilterColor);
     GFilter->setEnabled(true);
     if (enabled() && GFilter->canFocus()) GFilter->setFocus();
     if (GFilter->col() < 1 || GFilter->col() >= GFilter->colCount()) GFilter->setCol(1);
@@ -748,7 +748,7 @@ void TKalvSFormExt::BFilterClick(Component*) {
     if (GFilter->col() < 1 || GFilter->col() >= GFilter->colCount()) GFilter->setCol(1);
     if (enabled() && GFilter->canFocus()) GFilter->setFocus();
   } else {
-    SetFilterRowColor(kDisabledFilterColor);
+    SetFilterRowColor(kExtDisabledFilterColor);
     if (enabled() && Grid->canFocus()) Grid->setFocus();
   }
 }

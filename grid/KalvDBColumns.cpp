@@ -533,7 +533,7 @@ void TKalvDBColumn::AutoCompleteColls(pf::rtl::Component*) {
   std::string question = MLCtrl32 ? MLCtrl32->mlCompletezAutomatInregistrarileCuscontinui.Text()
                                   : std::string("Completez automat inregistrarile cu:#%s#Continui?");
   if (const auto p = question.find("%s"); p != std::string::npos) question.replace(p, 2, shown);
-  if (ShowKalvMessage("<UNICAutocompleteUNIC>" + question, "", mtWarning, MsgBtn(mbYes) | MsgBtn(mbNo), mbYes) != 6)
+  if (ShowKalvMessage("<UNICAutocompleteUNIC>" + question, "", ::mtWarning, MsgBtn(::mbYes) | MsgBtn(::mbNo), ::mbYes) != 6)
     return;
   auto fill = [&] {
     bool ok = true;

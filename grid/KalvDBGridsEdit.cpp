@@ -591,12 +591,12 @@ void TKalvDBCustomGrid::DoErrorUpdateData() {
   // A refused value says why in the failure's own words (a number that does not read, too many digits), as the
   // data-aware edit does; only a date has its fixed text.
   if (IsDateField(f))
-    ShowKalvMessage(MlCtrl(&TMLCtrl32::mlDataEsteEronata, "Data este eronata !!"), "", mtError, mbOKOnly, mbOK);
+    ShowKalvMessage(MlCtrl(&TMLCtrl32::mlDataEsteEronata, "Data este eronata !!"), "", ::mtError, ::mbOKOnly, ::mbOK);
   else
     ShowKalvMessage(Failure.empty() ? MlCtrl(&TMLCtrl32::mlValoareaDepasestePreciziaColoanei,
                                              "Valoarea depaseste precizia coloanei")
                                     : Failure,
-                    "", mtError, mbOKOnly, mbOK);
+                    "", ::mtError, ::mbOKOnly, ::mbOK);
   // The text the cell shows for the value the field kept: a coded cell its line's text, not the code.
   FEditText_ = f->editText();
   if (TKalvDBColumn* c = Column(selectedIndex()); c && c->TranslateValue())

@@ -38,7 +38,7 @@ std::function<void(const std::string&, const std::string&)> g_FilterWarning = []
 
 namespace {
 
-std::string Upper(std::string_view s) { return rtl::ansiUpperCase(s); }
+std::string MiniFilterUpper(std::string_view s) { return rtl::ansiUpperCase(s); }
 bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 bool StartsWith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
 
@@ -184,7 +184,7 @@ struct TPickLine {
 std::optional<TPickLine> PickListLine(const rtl::StringList& list, const TFilterTerm& t, bool booleans) {
   const std::string term = t.RawLow();
   for (int i = 0; i < list.count(); ++i) {
-    const std::string shown = Upper(ListLineText(rtl::trim(list[i])));
+    const std::string shown = MiniFilterUpper(ListLineText(rtl::trim(list[i])));
     if (!(t.Exact ? shown == term : Contains(shown, term))) continue;
     if (booleans) {
       if (std::optional<bool> truth = ListLineBoolean(list, i)) return TPickLine{i, {}, *truth};
@@ -229,7 +229,7 @@ bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
   if (t.Exact) return v == TermValue(t.Low);
   TTermNumber x;
   if (!ReadNumber(t.Low, x)) throw rtl::EConvertError("'" + t.Low + "' is not a number");
-  return Contains(Upper(f.asString()), x.Plain);
+  return Contains(MiniFilterUpper(f.asString()), x.Plain);
 }
 
 // The order the server the field's rows were read from gives its texts (its column's or expression's collation),

@@ -41,7 +41,7 @@ bool IsLinuxServer() {
 }
 
 namespace {
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
+void ReplaceAllInPath(std::string& s, const std::string& from, const std::string& to) {
   for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
 }
 void InsertAt(std::string& s, std::size_t pos1, const std::string& what) {
@@ -56,14 +56,14 @@ void QualifyDdl(std::string& Text, const std::string& Schema, int TypeNo) {
     case 1: InsertAt(Text, 14, p); break;
     case 2: InsertAt(Text, 31, p); break;
     case 3:
-      ReplaceAll(Text, " REFERENCES ", " REFERENCES " + p);
-      ReplaceAll(Text, "ALTER TABLE ", "ALTER TABLE " + p);
+      ReplaceAllInPath(Text, " REFERENCES ", " REFERENCES " + p);
+      ReplaceAllInPath(Text, "ALTER TABLE ", "ALTER TABLE " + p);
       break;
     case 4:
-      ReplaceAll(Text, " INDEX ", " INDEX " + p);
-      ReplaceAll(Text, " ON ", " ON " + p);
+      ReplaceAllInPath(Text, " INDEX ", " INDEX " + p);
+      ReplaceAllInPath(Text, " ON ", " ON " + p);
       break;
-    case 5: ReplaceAll(Text, "CREATE SEQUENCE ", "CREATE SEQUENCE " + p); break;
+    case 5: ReplaceAllInPath(Text, "CREATE SEQUENCE ", "CREATE SEQUENCE " + p); break;
     case 6: case 12: InsertAt(Text, 24, p); break;
     case 7: case 9: InsertAt(Text, 29, p); break;
     case 8: case 14: InsertAt(Text, 27, p); break;

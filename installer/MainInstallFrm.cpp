@@ -35,7 +35,7 @@ int g_StatementTimeout = 3600;
 
 namespace {
 
-void Trace(const std::string& Text) { AddTraceLine(" ", Text); }
+void TraceMain(const std::string& Text) { AddTraceLine(" ", Text); }
 void ProcessMessages() {
   if (pf::ui::Application::exists()) pf::ui::Application::instance().processMessages();
 }
@@ -48,7 +48,7 @@ std::string Upper(std::string s) {
 bool HasRow(TKalvDBSQLTable& Q, const std::string& Sql, bool Traced) {
   Q.close();
   Q.setSql(Sql);
-  if (Traced) Trace(Sql);
+  if (Traced) TraceMain(Sql);
   Q.open();
   return !Q.eof();
 }
@@ -84,7 +84,7 @@ std::string ProductRoleName() { return g_PostgreSQL ? "kalvrole_sys" : "KALVROLE
 // show it twice.
 namespace {
 void TraceUnlessConnectionDoes(const std::string& Text) {
-  if (!DataSqlTracingOn()) Trace(Text);
+  if (!DataSqlTracingOn()) TraceMain(Text);
 }
 }  // namespace
 
@@ -265,7 +265,7 @@ bool TFrmMainInstall::EnsureConnected() {
     } catch (const std::exception& E) {
       const auto* S = dynamic_cast<const pf::db::EServerError*>(&E);
       if (g_InstallConnection->connected() && !(S && S->kind() == pf::db::ekConnection)) return true;
-      Trace("Conexiune pierduta: " + std::string(E.what()));
+      TraceMain("Conexiune pierduta: " + std::string(E.what()));
       try {
         g_InstallConnection->setConnected(false);
       } catch (...) {
@@ -273,7 +273,7 @@ bool TFrmMainInstall::EnsureConnected() {
     }
   }
   // A connection lost in an earlier run is made again with the login's credentials, kept in its parameters.
-  Trace("Reconectare la server...");
+  TraceMain("Reconectare la server...");
   try {
     g_InstallConnection->setConnected(true);
     g_InstallConnection->SetSessionSetings();
@@ -295,7 +295,7 @@ bool TFrmMainInstall::ConnectionLost(const std::exception* E, const std::string&
       if (cause.rfind(tag, 0) == 0) cause.erase(0, std::string(tag).size());
     cause = cause.substr(0, cause.find('\n'));
     while (!cause.empty() && (cause.back() == '\r' || cause.back() == ' ')) cause.pop_back();
-    if (E) Trace("Conexiune pierduta: " + std::string(E->what()));
+    if (E) TraceMain("Conexiune pierduta: " + std::string(E->what()));
     Message(Ml6->mlConexiuneaCuServerulSAPierdut.Text() + (cause.empty() ? std::string() : ": " + cause) + "\n" +
                 (More.empty() ? std::string() : More + "\n") + Ml6->mlApasatiStartDinNouPentruReconectare.Text(),
             mtError);
@@ -318,12 +318,12 @@ TFrmMainInstall::THalfMade TFrmMainInstall::DropHalfMadeSchema(const TInstallMar
   const std::string question =
       pf::rtl::format(Ml6->mlSchemaSARamasIncompletaSStergeti.Text(), adm, cause, adm);
   if (ShowKalvMessage(question, Ml6->mlConfirmare.Text(), mtConfirmation, mbYesNo, mbNo) != 6) {
-    Trace("schema " + adm + " incompleta, pastrata");
+    TraceMain("schema " + adm + " incompleta, pastrata");
     Message(pf::rtl::format(Ml6->mlSchemaSRamaneIncompleta.Text(), adm), mtWarning);
     return THalfMade::Kept;
   }
   const std::string drop = g_PostgreSQL ? "DROP SCHEMA zadazivuz CASCADE" : "DROP USER ZADAZIVUZ CASCADE";
-  Trace(drop);
+  TraceMain(drop);
   g_InstallConnection->ExecuteSingle(drop);
   return THalfMade::Dropped;
 }
@@ -334,7 +334,7 @@ bool TFrmMainInstall::NoOtherInstallRuns() {
   const std::string who =
       pf::rtl::format(Ml6->mlSesiuneaSAUtilizatoruluiSDePeSProgramulS.Text(), running.Pid, running.User,
                       running.From.empty() ? Ml6->mlOConexiuneLocala.Text() : running.From, running.Program);
-  Trace("instalare in curs pe server: " + who + ", pornita la " + running.Since);
+  TraceMain("instalare in curs pe server: " + who + ", pornita la " + running.Since);
   Message(pf::rtl::format(Ml6->mlPeServerRuleazaAltaInstalarePornitaLaSDeS.Text(), running.Since, who), mtWarning);
   return false;
 }
@@ -352,7 +352,7 @@ void TFrmMainInstall::oBtnInstallClick(Component*) {
     }
     if (g_KV_ADM_Pass.empty()) return CloseFlow();
     if (!NoOtherInstallRuns()) return CloseFlow();
-    Trace("*  Schema service si roluri initiale...");
+    TraceMain("*  Schema service si roluri initiale...");
     ProcessMessages();
     if (!AdminSchemaFree()) return CloseFlow();
     // The archive is chosen, extracted and checked, and its version confirmed, before anything is created on
@@ -381,7 +381,7 @@ void TFrmMainInstall::oBtnInstallClick(Component*) {
         if (!g_PostgreSQL) {
           const std::string compile = "BEGIN DBMS_UTILITY.COMPILE_SCHEMA('ZADAZIVUZ', FALSE); END;";
           g_InstallConnection->ExecuteDirect(compile);
-          Trace(compile);
+          TraceMain(compile);
         }
         Message(Ml6->mlInstalareTerminataCuSucces.Text(), mtInformation);
       } else if (load.SchemaLeftIncomplete()) {
@@ -391,7 +391,7 @@ void TFrmMainInstall::oBtnInstallClick(Component*) {
     } catch (const pf::rtl::EAbort&) {
       // Cancel in the progress window: the load stopped between two steps and the schema stays marked as running.
       StopProgres();
-      Trace("Incarcare oprita de utilizator");
+      TraceMain("Incarcare oprita de utilizator");
       Message(pf::rtl::format(Ml6->mlIncarcareaAFostOpritaSchemaSARamasIncompleta.Text(), AdminSchemaName()), mtWarning);
     } catch (const std::exception& E) {
       // The load broke off: the cause leads (a lost server as such, any other error through the program's own
@@ -434,7 +434,7 @@ void TFrmMainInstall::oBtnIesireClick(Component*) {
 
 bool TFrmMainInstall::CreateTablespaces(bool BigFile) {
   if (g_PostgreSQL) return true;
-  Trace("*  Tablespace-uri...");
+  TraceMain("*  Tablespace-uri...");
   try {
     GetDBPath();
     CreateTablespace("KALVDB_TEMP", true, BigFile);
@@ -453,7 +453,7 @@ void TFrmMainInstall::GetDBPath() {
   Q.setConnection(g_InstallConnection);
   const std::string sql =
       "SELECT REGEXP_SUBSTR(FILE_NAME,'^.*\\" + sep + "') DBPath FROM DBA_DATA_FILES WHERE TABLESPACE_NAME='SYSTEM'";
-  Trace(sql);
+  TraceMain(sql);
   Q.setSql(sql);
   Q.open();
   g_DBPath = Q.eof() ? std::string() : Q.fieldByName("DBPath").asString();
@@ -486,7 +486,7 @@ void TFrmMainInstall::CreateTablespace(const std::string& Name0, bool Temporary,
 }
 
 bool TFrmMainInstall::VerifAdminSkema() {
-  Trace("*  Schema service si roluri initiale...");
+  TraceMain("*  Schema service si roluri initiale...");
   ProcessMessages();
   return AdminSchemaFree() && CreateAdminUsers();
 }
@@ -514,7 +514,7 @@ bool TFrmMainInstall::AdminSchemaFree() {
     Message(Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text(), mtError);
     return false;
   } catch (const std::exception& E) {
-    Trace("Error: VerifAdminSkema");
+    TraceMain("Error: VerifAdminSkema");
     if (!ConnectionLost(&E)) Message(Ml6->mlEroareLaCreareUtilizatorZadazivuzSiRoluriInitiale.Text(), mtError);
     return false;
   }
@@ -535,7 +535,7 @@ bool TFrmMainInstall::CreateAdminUsers() {
         CreateUsersAndRoles(User, false);
         return;
       }
-      Trace("  exista deja: " + User);
+      TraceMain("  exista deja: " + User);
       Message(pf::rtl::format(Ml6->mlUtilizatorulSExistaDejaParolaRamane.Text(), User), mtInformation);
     };
     CreateOrTell(adm);
@@ -558,18 +558,18 @@ bool TFrmMainInstall::CreateAdminUsers() {
     }
     return true;
   } catch (const std::exception& E) {
-    Trace("Error: VerifAdminSkema");
+    TraceMain("Error: VerifAdminSkema");
     if (!ConnectionLost(&E)) Message(Ml6->mlEroareLaCreareUtilizatorZadazivuzSiRoluriInitiale.Text(), mtError);
     return false;
   } catch (...) {
     Message(Ml6->mlEroareLaCreareUtilizatorZadazivuzSiRoluriInitiale.Text(), mtError);
-    Trace("Error: VerifAdminSkema");
+    TraceMain("Error: VerifAdminSkema");
     return false;
   }
 }
 
 void TFrmMainInstall::CreateUsersAndRoles(const std::string& Name, bool IsRole) {
-  Trace("try CreateUsersAndRoles: " + Name);
+  TraceMain("try CreateUsersAndRoles: " + Name);
   std::string create, grant;
   if (IsRole) {
     if (g_PostgreSQL) {
@@ -607,23 +607,23 @@ void TFrmMainInstall::CreateUsersAndRoles(const std::string& Name, bool IsRole) 
     // The statement carries only the password's verifier; it shows once, before it runs.
     TraceUnlessConnectionDoes(create);
     g_InstallConnection->ExecuteSingle(create);
-    Trace("  OK CreateUsersAndRoles: " + Name);
+    TraceMain("  OK CreateUsersAndRoles: " + Name);
     return;
   }
   std::exception_ptr failure;
   try {
     g_InstallConnection->ExecuteDirect(create);
-    Trace(create);
+    TraceMain(create);
     g_InstallConnection->ExecuteDirect(grant);
-    Trace(grant);
-    Trace("  OK CreateUsersAndRoles: " + Name);
+    TraceMain(grant);
+    TraceMain("  OK CreateUsersAndRoles: " + Name);
   } catch (...) {
     failure = std::current_exception();
   }
   if (!IsRole) {
     const std::string all = "GRANT ALL PRIVILEGES TO " + Name;
     g_InstallConnection->ExecuteDirect(all);
-    Trace(all);
+    TraceMain(all);
   }
   if (failure) std::rethrow_exception(failure);
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-double SecondsSince(std::chrono::steady_clock::time_point T0) {
+double PoolSecondsSince(std::chrono::steady_clock::time_point T0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
 }
 
@@ -173,7 +173,7 @@ TTableLoadStats TTableLoadPool::Run(const pf::os::FolderHandle& DataFolder, cons
         Stop = true;
         break;
       }
-      const double S = SecondsSince(T0);
+      const double S = PoolSecondsSince(T0);
       std::lock_guard<std::mutex> G(Lock);
       Seconds[Order[k]] = S;
       ++Done;

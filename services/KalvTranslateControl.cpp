@@ -29,7 +29,7 @@ void TranslateControl(pf::rtl::Component* Component) {
   if (!Component) return;
   // A form without owner is the application's (the main window, a dialog), as every form is there.
   if (!Component->owner() && !dynamic_cast<Form*>(Component)) {
-    ShowKalvMessage("KV_EditForm = nil!", "", mtError, mbOKOnly, mbOK, 0, false, nullptr);
+    ShowKalvMessage("KV_EditForm = nil!", "", ::mtError, ::mbOKOnly, ::mbOK, 0, false, nullptr);
     return;
   }
   if (auto* item = dynamic_cast<MenuItem*>(Component)) {

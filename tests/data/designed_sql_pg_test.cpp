@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kSchema = "kvz_rules_t";
+const char* const kRulesSchema = "kvz_rules_t";
 
 struct DesignedSqlPg : DataTest {
   std::unique_ptr<TKalvSQLConnection> C;
@@ -25,18 +25,18 @@ struct DesignedSqlPg : DataTest {
   std::unique_ptr<TDocTables> D;
 
   void Prepare(const kvz::testing::PgServer& Srv) {
-    C = ConnectPgSession(Srv.host, Srv.port, Srv.user, Srv.password, Srv.database, kSchema,
-                         std::string(kSchema) + ", public");
-    C->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
-    C->executeDirect(std::string("CREATE SCHEMA ") + kSchema);
+    C = ConnectPgSession(Srv.host, Srv.port, Srv.user, Srv.password, Srv.database, kRulesSchema,
+                         std::string(kRulesSchema) + ", public");
+    C->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kRulesSchema + " CASCADE");
+    C->executeDirect(std::string("CREATE SCHEMA ") + kRulesSchema);
     for (const char* Name : {"doc_lock", "lockdoceditat", "unlockdoceditat"}) C->executeDirect(AdminObjectDdl(Name));
-    C->executeDirect(DocPackageScript(kSchema));
+    C->executeDirect(DocPackageScript(kRulesSchema));
     C->executeDirect(
         "INSERT INTO doc VALUES (1, 'D1', '2026-01-05', 'Client', 10);"
         "INSERT INTO docl VALUES (101, 1, 1, 'A', 1, 5), (102, 1, 2, 'B', 2, 6), (103, 1, 3, 'C', 3, 7);"
         "CREATE TABLE t (cod integer, den varchar(60));"
         "INSERT INTO t VALUES (1, 'Alfa'), (2, '[<PARTENER>]'), (3, 'O''Hara');");
-    C->executeDirect(std::string("CALL ") + kSchema + ".create_kv_temps()");
+    C->executeDirect(std::string("CALL ") + kRulesSchema + ".create_kv_temps()");
     g_CurrentConnection = C.get();
     // the host's field structure: table, field, document kind, copy mark and the rule's SQL by position
     for (int i = 0; i < 25; ++i)
@@ -66,7 +66,7 @@ struct DesignedSqlPg : DataTest {
     D.reset();
     g_HostStructureTableHook = nullptr;
     g_CurrentConnection = nullptr;
-    if (C) C->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+    if (C) C->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kRulesSchema + " CASCADE");
     DataTest::TearDown();
   }
 };

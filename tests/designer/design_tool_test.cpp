@@ -116,14 +116,14 @@ public:
 };
 
 // One design row: the columns given are stored, the NULL mask says which count.
-struct Row {
+struct ToolRow {
   int custom, kind;
   std::string tree, name, parent;
   std::int32_t mask;
   std::vector<std::pair<int, Value>> values;
 };
 
-void AddRow(pf::db::MemTable& t, const Row& r) {
+void AddRow(pf::db::MemTable& t, const ToolRow& r) {
   t.append();
   t.fields(dcCustom)->setAsInteger(r.custom);
   t.fields(dcTip)->setAsInteger(r.kind);
@@ -135,7 +135,7 @@ void AddRow(pf::db::MemTable& t, const Row& r) {
   t.post();
 }
 
-void WriteDesign(const std::string& Path, const std::vector<Row>& Rows) {
+void WriteToolDesign(const std::string& Path, const std::vector<ToolRow>& Rows) {
   pf::db::MemTable t;
   MakeDesignTable(t);
   for (const auto& r : Rows) AddRow(t, r);
@@ -231,7 +231,7 @@ TEST_F(DesignTool, KindClassesAreRegistered) {
 }
 
 // The company ABC's design of the sample form: standard rows with chosen bits, custom rows with every bit.
-std::vector<Row> SampleDesign() {
+std::vector<ToolRow> SampleDesign() {
   const std::int32_t all = CustomNullMask;
   return {
       {0, dkForm, "0", "Sample", "", Bits({dcCaption}), {{dcCaption, S("Never")}}},
@@ -290,7 +290,7 @@ std::vector<Row> SampleDesign() {
 }
 
 TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
-  WriteDesign(folder.file("Sample_0_All.fds"), SampleDesign());
+  WriteToolDesign(folder.file("Sample_0_All.fds"), SampleDesign());
   auto f = NewSample();
   const std::uint32_t oldEditColor = f->Edit->color();
   const int oldEditLeft = f->Edit->left();
@@ -381,7 +381,7 @@ TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
   MakeDesignTable(rec);
   TDesignTool tool(f.get(), nullptr, nullptr, &rec, false);
   const auto design = SampleDesign();
-  for (const Row& r : design) {
+  for (const ToolRow& r : design) {
     ui::Control* c = r.kind == dkForm ? f.get() : dynamic_cast<ui::Control*>(f->findComponent(r.name));
     ASSERT_NE(c, nullptr) << r.name;
     tool.ParentTree = r.tree;
@@ -390,7 +390,7 @@ TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
   ASSERT_EQ(rec.recordCount(), static_cast<int>(design.size()));
   pf::db::MemTable loaded;
   LoadDesignTableFile(loaded, folder.file("Sample_0_All.fds"));
-  for (const Row& r : design) {
+  for (const ToolRow& r : design) {
     ASSERT_TRUE(rec.locate("Name", {S(r.name)})) << r.name;
     ASSERT_TRUE(loaded.locate("Name", {S(r.name)})) << r.name;
     for (int c : {dcCustom, dcTip, dcTree, dcName, dcParentName})
@@ -412,7 +412,7 @@ TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
 }
 
 TEST_F(DesignTool, RowWithoutBitsStillMarksTheControl) {
-  WriteDesign(folder.file("Sample_0_All.fds"),
+  WriteToolDesign(folder.file("Sample_0_All.fds"),
               {{0, dkActiveEdit, "0.01.01", "ENume", "PMain", 0,
                 {{dcCaption, S("x")}, {dcColor, I(0x123456)}, {dcVisible, B(false)}}}});
   auto f = NewSample();
@@ -444,7 +444,7 @@ TEST_F(DesignTool, CustomDataAwareControlsBindAndReadTheHostTables) {
     v.insert(v.end(), more.begin(), more.end());
     return v;
   };
-  WriteDesign(folder.file("Sample_0_ABC.fds"),
+  WriteToolDesign(folder.file("Sample_0_ABC.fds"),
               {{1, dkDBActiveEdit, "0.05", "EPret", "Sample", all,
                 with(place(240), {{dcDataSource, S("dsdoc")}, {dcDataField, S("PRET")}})},
                {1, dkDBActiveCombo, "0.06", "CBTipNou", "Sample", all,
@@ -479,7 +479,7 @@ TEST_F(DesignTool, CustomDataAwareControlsBindAndReadTheHostTables) {
 }
 
 TEST_F(DesignTool, DesignedGridOnADetailSourceTakesItsAddDeletePanel) {
-  WriteDesign(folder.file("Sample_0_ABC.fds"),
+  WriteToolDesign(folder.file("Sample_0_ABC.fds"),
               {{1, dkDBGrid, "0.03", "GNou", "Sample", CustomNullMask,
                 {{dcVisible, B(true)}, {dcAlign, I(ui::alNone)}, {dcLeft, I(440)}, {dcTop, I(300)},
                  {dcWidth, I(180)}, {dcHeight, I(100)}, {dcDataSource, S("DSEXTDETAIL")}}}});
@@ -517,7 +517,7 @@ TEST_F(DesignTool, DesignedGridOnADetailSourceTakesItsAddDeletePanel) {
 }
 
 TEST_F(DesignTool, OverlongTreePathIsRefusedAndTheFileStays) {
-  WriteDesign(folder.file("Sample_0_All.fds"), {{0, dkActiveEdit, "0.01.01", "ENume", "PMain", 4, {}}});
+  WriteToolDesign(folder.file("Sample_0_All.fds"), {{0, dkActiveEdit, "0.01.01", "ENume", "PMain", 4, {}}});
   const std::string before = folder.read("Sample_0_All.fds");
   auto f = NewSample();
   pf::db::MemTable rec;
@@ -792,7 +792,7 @@ TEST_F(DesignTool, DesignedLookupButtonsBindTheirSourcesAndFollowTheirHeight) {
     v.insert(v.end(), more.begin(), more.end());
     return v;
   };
-  WriteDesign(folder.file("Sample_0_ABC.fds"),
+  WriteToolDesign(folder.file("Sample_0_ABC.fds"),
               {{1, dkDBLookup, "0.05", "LkPart", "Sample", all,
                 row(240, 42, {{dcDataField, S("codclient")}, {dcLookupSource, S("dcpart")}, {dcLookupField, S("cod")},
                               {dcLookupDisplay, S("den;oras")}, {dcValues, S("5")}})},

@@ -36,7 +36,7 @@ namespace t = pf::ui::test;
 
 namespace {
 
-const char* const kSchema = "kvz_lfe_t";
+const char* const kLfeSchema = "kvz_lfe_t";
 
 // The document's edit form: its partner in a data-aware edit and the navigator toolbar, on the form's main source.
 class TDocEditForm : public TKalvDBEditForm {
@@ -118,8 +118,8 @@ void StartListForms() {
 
 TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
   KVZ_REQUIRE_PG(srv);
-  auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
-  auto C = doclist_test::DocumentSession(srv, kSchema);
+  auto Admin = doclist_test::PrepareDocuments(srv, kLfeSchema);
+  auto C = doclist_test::DocumentSession(srv, kLfeSchema);
   StartListForms();
   kvz::testing::AnsweringMessageHost Host;
   MessagesStart();
@@ -162,15 +162,15 @@ TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   MessagesEnd();
   C.reset();
-  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kLfeSchema + " CASCADE");
 }
 
 // A double click on a row of the detailed list opens its document's edit form once, with the list form alone
 // behind it.
 TEST(ListFormsEditPg, ADoubleClickOnARowOfTheDetailedListOpensOneEditForm) {
   KVZ_REQUIRE_PG(srv);
-  auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
-  auto C = doclist_test::DocumentSession(srv, kSchema);
+  auto Admin = doclist_test::PrepareDocuments(srv, kLfeSchema);
+  auto C = doclist_test::DocumentSession(srv, kLfeSchema);
   StartListForms();
   kvz::testing::AnsweringMessageHost Host;
   MessagesStart();
@@ -214,7 +214,7 @@ TEST(ListFormsEditPg, ADoubleClickOnARowOfTheDetailedListOpensOneEditForm) {
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   MessagesEnd();
   C.reset();
-  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kLfeSchema + " CASCADE");
 }
 
 // The detailed list in test mode with script generation, shown in a main window: instead of showing, it writes the
@@ -222,8 +222,8 @@ TEST(ListFormsEditPg, ADoubleClickOnARowOfTheDetailedListOpensOneEditForm) {
 // opened the form on is dropped, and the server keeps only its two documents, without locks.
 TEST(ListFormsEditPg, TheDetailedFormWritesItsEditFormsTestScriptInsteadOfShowing) {
   KVZ_REQUIRE_PG(srv);
-  auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
-  auto C = doclist_test::DocumentSession(srv, kSchema);
+  auto Admin = doclist_test::PrepareDocuments(srv, kLfeSchema);
+  auto C = doclist_test::DocumentSession(srv, kLfeSchema);
   StartListForms();
   g_PostgreSQL = true;
   pf::rtl::StringList Lines;
@@ -259,15 +259,15 @@ TEST(ListFormsEditPg, TheDetailedFormWritesItsEditFormsTestScriptInsteadOfShowin
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc"), 2);
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc_lock"), 0);
   C.reset();
-  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kLfeSchema + " CASCADE");
 }
 
 // A modal edit form opened from the list keeps the document table on the list's view: when it is activated again
 // after another list of the same definition bound the table to its own view, the table follows the list again.
 TEST(ListFormsEditPg, AModalEditFormRebindsTheListsTableWhenActivated) {
   KVZ_REQUIRE_PG(srv);
-  auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
-  auto C = doclist_test::DocumentSession(srv, kSchema);
+  auto Admin = doclist_test::PrepareDocuments(srv, kLfeSchema);
+  auto C = doclist_test::DocumentSession(srv, kLfeSchema);
   StartListForms();
   kvz::testing::AnsweringMessageHost Host;
   MessagesStart();
@@ -315,7 +315,7 @@ TEST(ListFormsEditPg, AModalEditFormRebindsTheListsTableWhenActivated) {
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   MessagesEnd();
   C.reset();
-  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kLfeSchema + " CASCADE");
 }
 
 // A list of several documents at once, with the hosting program's opening of a document: each document's edit form
@@ -323,11 +323,11 @@ TEST(ListFormsEditPg, AModalEditFormRebindsTheListsTableWhenActivated) {
 // leaves the current one; closing it frees its slot at the list, and the other document becomes the current one.
 TEST(ListFormsEditPg, AMultiDocumentEditFormKnowsItsSlotAndSelectsIt) {
   KVZ_REQUIRE_PG(srv);
-  auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
+  auto Admin = doclist_test::PrepareDocuments(srv, kLfeSchema);
   // selecting a document tells its session which document is current
   Admin->executeDirect(AdminObjectDdl("pkg_globals_set_recid_doc_listare"));
-  auto C = doclist_test::DocumentSession(srv, kSchema);
-  auto C2 = doclist_test::DocumentSession(srv, kSchema);
+  auto C = doclist_test::DocumentSession(srv, kLfeSchema);
+  auto C2 = doclist_test::DocumentSession(srv, kLfeSchema);
   StartListForms();
   kvz::testing::AnsweringMessageHost Host;
   MessagesStart();
@@ -424,5 +424,5 @@ TEST(ListFormsEditPg, AMultiDocumentEditFormKnowsItsSlotAndSelectsIt) {
   MessagesEnd();
   C2.reset();
   C.reset();
-  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kLfeSchema + " CASCADE");
 }

@@ -337,14 +337,14 @@ protected:
   }
 };
 
-struct Hostile {
+struct HostileText {
   const char* Cell;
   const char* Cause;  // part of the server's cause when refused; nullptr: taken, and undone after the read
   bool DesignOnly = false;  // quoted names: a filter cell is taken in capitals
   bool CellOnly = false;    // names a column of the list's row, which a design's joined sub-select does not see
 };
 
-const Hostile kHostile[] = {
+const HostileText kHostile[] = {
     // a sequence's value goes past any rollback
     {"@(select setval('kvzut.s',999))>0", "setval"},
     // the server's refusal inside a routine: only its code's name, as for any message written while a routine ran
@@ -424,7 +424,7 @@ const Hostile kHostile[] = {
 TEST_F(UserTextPg, HostileConditionsChangeNothingOutsideAndInsideATransaction) {
   InBothTransactionModes([&](const ServerState& Before) {
     Show(P, [&](TKalvSForm& F) {
-      for (const Hostile& H : kHostile) {
+      for (const HostileText& H : kHostile) {
         if (H.DesignOnly) continue;
         SCOPED_TRACE(H.Cell);
         ApplyFilter(F, {{"COD", "<3"}});
@@ -614,7 +614,7 @@ TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
   std::remove(File.c_str());
   Show(P, [&](TKalvSForm& F) { ApplyFilter(F, {{"COD", "<3"}}); });
   InBothTransactionModes([&](const ServerState& Before) {
-    for (const Hostile& H : kHostile) {
+    for (const HostileText& H : kHostile) {
       if (H.CellOnly) continue;
       const std::string Cond = Expanded(H.Cell).substr(1);
       SCOPED_TRACE(Cond);

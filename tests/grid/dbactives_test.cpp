@@ -174,8 +174,8 @@ struct Controls : ::testing::Test {
 };
 
 // The controls a number is typed or pasted into: the framework's edit and combo, and the platform's combo.
-enum class Entry { Edit, Combo, PlatformCombo };
-const char* EntryName(Entry k) { return k == Entry::Edit ? "edit" : k == Entry::Combo ? "combo" : "platform combo"; }
+enum class EntryKind { Edit, Combo, PlatformCombo };
+const char* EntryName(EntryKind k) { return k == EntryKind::Edit ? "edit" : k == EntryKind::Combo ? "combo" : "platform combo"; }
 
 }  // namespace
 
@@ -215,13 +215,13 @@ TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
                                                                 std::end(numbercases::kPointCases))
                               : std::vector<numbercases::Case>(std::begin(numbercases::kCases),
                                                                 std::end(numbercases::kCases));
-    for (Entry kind : {Entry::Edit, Entry::Combo, Entry::PlatformCombo}) {
+    for (EntryKind kind : {EntryKind::Edit, EntryKind::Combo, EntryKind::PlatformCombo}) {
       for (Leave how : {Leave::Tab, Leave::Click, Leave::Post, Leave::Enter}) {
         // Enter in the edit shows an expression's value; it stores when the edit is left.
-        if (how == Leave::Enter && kind == Entry::Edit) continue;
+        if (how == Leave::Enter && kind == EntryKind::Edit) continue;
         for (const numbercases::Case& c : cases) {
           // The platform's combo knows no expressions: its key filter drops the "*" the framework's controls take.
-          if (kind == Entry::PlatformCombo && !c.paste && std::string(c.input).find('*') != std::string::npos)
+          if (kind == EntryKind::PlatformCombo && !c.paste && std::string(c.input).find('*') != std::string::npos)
             continue;
           SCOPED_TRACE(std::string(point ? "decimal point: " : "") + EntryName(kind) + " " + c.field + " " +
                        c.input + (c.paste ? " pasted" : " typed") +
@@ -229,8 +229,8 @@ TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
                         : how == Leave::Click ? " click"
                         : how == Leave::Post  ? " post"
                                               : " Enter"));
-          ui::WinControl* e = kind == Entry::Edit    ? static_cast<ui::WinControl*>(make<TKalvDBActiveEdit>(c.field))
-                              : kind == Entry::Combo ? make<TKalvDBActiveCombo>(c.field)
+          ui::WinControl* e = kind == EntryKind::Edit    ? static_cast<ui::WinControl*>(make<TKalvDBActiveEdit>(c.field))
+                              : kind == EntryKind::Combo ? make<TKalvDBActiveCombo>(c.field)
                                                      : make<ui::DBComboBox>(c.field);
           ui::test::click(*e, {6, 8});
           ui::test::pump(1);
@@ -253,7 +253,7 @@ TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
             EXPECT_NE(host.shown[0].find(c.input), std::string::npos) << host.shown[0];
             EXPECT_EQ(F(c.field).asString(), before);
             EXPECT_EQ(form->activeControl(), e);
-            EXPECT_EQ(e->text(), kind == Entry::PlatformCombo ? std::string(c.input) : before);
+            EXPECT_EQ(e->text(), kind == EntryKind::PlatformCombo ? std::string(c.input) : before);
           }
           table.cancel();
           delete e;
@@ -267,10 +267,10 @@ TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
 // A choice from an editable combo's list is the value itself: chosen by Down or by a click in the open list, the
 // field holds it at once, while the combo still has the focus, in the framework's combo and the platform's alike.
 TEST_F(Controls, AChoiceFromAComboListIsStoredAtOnce) {
-  for (Entry kind : {Entry::Combo, Entry::PlatformCombo}) {
+  for (EntryKind kind : {EntryKind::Combo, EntryKind::PlatformCombo}) {
     for (const bool byClick : {false, true}) {
       SCOPED_TRACE(std::string(EntryName(kind)) + (byClick ? " click" : " Down"));
-      ui::DBComboBox* c = kind == Entry::Combo ? static_cast<ui::DBComboBox*>(make<TKalvDBActiveCombo>("NUM"))
+      ui::DBComboBox* c = kind == EntryKind::Combo ? static_cast<ui::DBComboBox*>(make<TKalvDBActiveCombo>("NUM"))
                                                : make<ui::DBComboBox>("NUM");
       c->items().add("3");
       c->items().add("12,5");

@@ -35,7 +35,7 @@ protected:
 const char* const kRows = "SELECT string_agg(id || ':' || coalesce(ename, 'NULL') || ':' || "
                           "coalesce(trim_scale(sal)::text, 'NULL'), '|' ORDER BY id) FROM emp";
 // What a block stored, in the order it stored it.
-const char* const kStored = "SELECT string_agg(coalesce(s, trim_scale(n)::text, 'NULL'), '|' ORDER BY k) FROM res";
+const char* const kColumnListStored = "SELECT string_agg(coalesce(s, trim_scale(n)::text, 'NULL'), '|' ORDER BY k) FROM res";
 
 // The columns take the values of the one row the sub-query finds, the row's own values where it names the target;
 // none found sets them to NULL, several fail with ORA-01427, changing nothing.
@@ -75,12 +75,12 @@ TEST_F(ColumnListUpdateTest, AListOfColumnsTakesTheRowOfItsSubQuery) {
        Block("", "  UPDATE emp SET (ename, sal) = (SELECT ename, sal FROM emp WHERE dept = 20) WHERE id = 1;\n"
                  "EXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (n) VALUES (SQLCODE);\n"
                  "    INSERT INTO res (s) VALUES (SQLERRM);\n"),
-       "SELECT (" + std::string(kStored) + ") || '|' || (SELECT ename FROM emp WHERE id = 1)",
+       "SELECT (" + std::string(kColumnListStored) + ") || '|' || (SELECT ename FROM emp WHERE id = 1)",
        "-1427|ORA-01427: single-row subquery returns more than one row|Smith"},
       {"a single column's sub-query finding two rows: ORA-01427 as well",
        Block("", "  UPDATE emp SET sal = (SELECT sal FROM emp WHERE dept = 20) WHERE id = 1;\n"
                  "EXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (n) VALUES (SQLCODE);\n"),
-       kStored, "-1427"},
+       kColumnListStored, "-1427"},
       {"in a cursor FOR loop, the loop's record read in the sub-query",
        Block("", "  FOR r IN (SELECT id, dname, budget FROM dept) LOOP\n"
                  "    UPDATE emp SET (ename, sal) = (SELECT r.dname, r.budget - r.id FROM dual) WHERE dept = r.id;\n"
@@ -94,7 +94,7 @@ TEST_F(ColumnListUpdateTest, AListOfColumnsTakesTheRowOfItsSubQuery) {
              "  UPDATE emp e SET (ename, sal) = (SELECT dname, budget / 10 FROM dept d WHERE d.id = e.dept) "
              "WHERE e.id = 1\n  RETURNING sal INTO n;\n"
              "  INSERT INTO res (n) VALUES (n);\n"),
-       kStored, "2|500"},
+       kColumnListStored, "2|500"},
       {"under FORALL, a key of each row",
        Block("  TYPE t_ids IS TABLE OF NUMBER;\n  ids t_ids := t_ids(1, 3);\n",
              "  FORALL i IN 1 .. 2\n"

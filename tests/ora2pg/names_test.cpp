@@ -28,8 +28,8 @@ protected:
   }
 };
 
-const char* const kS = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
-const char* const kN = "SELECT string_agg(trim_scale(n)::text, ',' ORDER BY n) FROM res";
+const char* const kNamesStrings = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
+const char* const kNamesNumbers = "SELECT string_agg(trim_scale(n)::text, ',' ORDER BY n) FROM res";
 
 // A name qualified by its routine, by a block's label or through a record's field, ROWID compared within one
 // statement and an interval of months moving a date read what Oracle reads.
@@ -49,18 +49,18 @@ TEST_F(NamesTest, QualifiedNamesReadWhatOracleReads) {
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_own IS\n  v_n NUMBER := 7;\nBEGIN\n"
                                 "  INSERT INTO res (n) VALUES (kvz_own.v_n * 2);\nEND;"));
   ExpectOraclesResults({
-      {"a routine's own variable qualified by its name", "BEGIN\n  kvz_own;\nEND;", kN, "14"},
+      {"a routine's own variable qualified by its name", "BEGIN\n  kvz_own;\nEND;", kNamesNumbers, "14"},
       {"a parameter qualified by its routine", "BEGIN\n  set_price(2, 25);\nEND;",
        "SELECT string_agg(item_id || '=' || price, ',' ORDER BY item_id) FROM items", "1=12,2=25"},
       {"a variable of a labelled block hidden by an inner one",
        "<<outer>>\nDECLARE\n  n NUMBER := 1;\nBEGIN\n  DECLARE\n    n NUMBER := 2;\n  BEGIN\n"
        "    outer.n := outer.n + n * 10;\n    INSERT INTO res (n) VALUES (outer.n);\n    INSERT INTO res (n) VALUES (n);\n"
        "  END;\nEND;",
-       kN, "2,21"},
+       kNamesNumbers, "2,21"},
       {"a field of a record's field",
        "DECLARE\n  TYPE t_addr IS RECORD (town VARCHAR2(20));\n  TYPE t_cust IS RECORD (name VARCHAR2(20), addr t_addr);\n"
        "  r t_cust;\nBEGIN\n  r.addr.town := 'Cluj';\n  INSERT INTO res (s) VALUES (r.addr.town || '!');\nEND;",
-       kS, "Cluj!"},
+       kNamesStrings, "Cluj!"},
       {"ROWID compared within one statement",
        "DELETE FROM staging s WHERE s.ROWID <> (SELECT MAX(t.ROWID) FROM staging t WHERE t.ref = s.ref)",
        "SELECT string_agg(ref || ':' || count, ',' ORDER BY ref) FROM (SELECT ref, count(*) FROM staging GROUP BY "
@@ -74,11 +74,11 @@ TEST_F(NamesTest, QualifiedNamesReadWhatOracleReads) {
        "DECLARE\n  v_due DATE;\nBEGIN\n  v_due := DATE '2023-05-31' + INTERVAL '1' MONTH;\n"
        "  INSERT INTO res (s) VALUES (TO_CHAR(v_due, 'DD.MM.YYYY'));\nEXCEPTION\n  WHEN OTHERS THEN\n"
        "    INSERT INTO res (s) VALUES (SQLERRM);\nEND;",
-       kS, "ORA-01839: date not valid for month specified"},
+       kNamesStrings, "ORA-01839: date not valid for month specified"},
       {"a number added to a text variable and a text variable taken from a number",
        "DECLARE\n  v VARCHAR2(5) := '41';\nBEGIN\n  INSERT INTO res (n) VALUES (v + 1);\n"
        "  INSERT INTO res (n) VALUES (100 - v);\nEND;",
-       kN, "42,59"},
+       kNamesNumbers, "42,59"},
       {"an interval of days and time",
        "SELECT TO_CHAR(DATE '2024-01-31' + INTERVAL '1' DAY + INTERVAL '1 2:03:04' DAY TO SECOND, 'DD.MM.YYYY "
        "HH24:MI:SS') || ' ' || TO_CHAR(TIMESTAMP '2024-01-28 10:00:00' + INTERVAL '1-1' YEAR TO MONTH, 'DD.MM.YYYY') "
@@ -207,11 +207,11 @@ TEST_F(NamesTest, TheSessionsServerResolvesWhatTheTextDoesNot) {
        "DECLARE\n  TYPE t IS TABLE OF NUMBER INDEX BY items.sku%TYPE;\n  a t;\nBEGIN\n  a('A-17') := 1;\n"
        "  a('010') := 2;\n  a('10') := 3;\n  INSERT INTO res (n) VALUES (a.COUNT);\n"
        "  INSERT INTO res (n) VALUES (a('010'));\nEND;",
-       kN, "2,3"},
+       kNamesNumbers, "2,3"},
       {"number keys of a column's type: 010 and 10 are one key",
        "DECLARE\n  TYPE t IS TABLE OF NUMBER INDEX BY items.item_id%TYPE;\n  a t;\nBEGIN\n  a(010) := 1;\n"
        "  a(10) := 2;\n  INSERT INTO res (n) VALUES (a.COUNT);\nEND;",
-       kN, "1"},
+       kNamesNumbers, "1"},
       {"a number added to a column the server holds as text",
        "SELECT sku + 1 FROM items WHERE item_id = 2", "", "11"},
       {"days added to a column the server holds as a date",
@@ -265,7 +265,7 @@ TEST_F(NamesTest, NamesHoldingHashNameWhatOracleNames) {
        "  FOR r# IN c# LOOP\n    v_try# := v_try# + r#.qty# * R#.ITEM#;\n  END LOOP;\n"
        "  UPDATE stock SET qty# = add#(qty#) WHERE item# = 1;\n  INSERT INTO res (n) VALUES (ADD#(V_TRY#));\n"
        "  INSERT INTO res (n) SELECT qty# FROM stock WHERE item# = 1;\nEND;",
-       kN, "6,20"},
+       kNamesNumbers, "6,20"},
       {"a text and a comment holding one are left as they are",
        "DECLARE\n  n# NUMBER := 2; -- n# counts\nBEGIN\n  INSERT INTO res (s, n) VALUES ('n# is', n#);\nEND;",
        "SELECT s || ' ' || n FROM res", "n# is 2"},
@@ -301,7 +301,7 @@ TEST_F(NamesTest, AFunctionNamedWithoutParenthesesIsCalled) {
       {"a schema's function in a block's SQL",
        "DECLARE\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM marks WHERE id > kvz_two;\n"
        "  INSERT INTO res (n) VALUES (n + kvz_two);\nEND;",
-       kN, "3"},
+       kNamesNumbers, "3"},
   });
 }
 
@@ -323,7 +323,7 @@ TEST_F(NamesTest, KeywordNamesNameWhatOracleNames) {
     const SessionConnection Session(&c_);
     ExpectOraclesResults({
         {"a parameter passed by name and one left to its default", "BEGIN\n  kvz_run(verbose => TRUE);\n"
-         "  kvz_run(offset => 3, verbose => TRUE);\n  kvz_run(verbose => FALSE);\nEND;", kN, "3,10"},
+         "  kvz_run(offset => 3, verbose => TRUE);\n  kvz_run(verbose => FALSE);\nEND;", kNamesNumbers, "3,10"},
         {"locals, a record's fields and a label",
          "<<analyse>>\nDECLARE\n  limit NUMBER := 2;\n  TYPE t_r IS RECORD (offset NUMBER := 4, window VARCHAR2(10));\n"
          "  r t_r;\n  position NUMBER;\nBEGIN\n  r.window := 'w';\n  position := analyse.limit * r.offset;\n"
@@ -333,19 +333,19 @@ TEST_F(NamesTest, KeywordNamesNameWhatOracleNames) {
          "DECLARE\n  verbose BOOLEAN := FALSE;\nBEGIN\n  INSERT INTO res (n) VALUES (kw_pkg.next_one);\n"
          "  INSERT INTO res (n) VALUES (kw_pkg.next_one(verbose));\n  kw_pkg.analyse := kw_pkg.analyse * 2;\n"
          "  INSERT INTO res (n) VALUES (kw_pkg.analyse);\nEND;",
-         kN, "11,12,24"},
+         kNamesNumbers, "11,12,24"},
         {"a cursor and its loop's record, over the server's columns of such names",
          "DECLARE\n  CURSOR window IS SELECT limit, position, both FROM quota ORDER BY position;\n"
          "  total NUMBER := 0;\nBEGIN\n  FOR offset IN window LOOP\n"
          "    total := total + offset.limit * offset.position;\n  END LOOP;\n"
          "  INSERT INTO res (n) SELECT total + SUM(limit) FROM quota WHERE both = 'b';\nEND;",
-         kN, "26"},
+         kNamesNumbers, "26"},
         {"a column of such a name in a query", "SELECT MAX(limit) - MIN(position) FROM quota WHERE both <> 'c'",
          "", "6"},
         {"a loop's label that EXIT and CONTINUE name",
          "DECLARE\n  n NUMBER := 0;\nBEGIN\n  <<window>>\n  LOOP\n    n := n + 1;\n    EXIT window WHEN n > 2;\n"
          "    CONTINUE window;\n  END LOOP window;\n  INSERT INTO res (n) VALUES (n);\nEND;",
-         kN, "3"},
+         kNamesNumbers, "3"},
     });
   }
   // Every such keyword of the server's as a local and a parameter: Oracle's reserved words never name anything.
@@ -379,7 +379,7 @@ TEST_F(NamesTest, KeywordNamesNameWhatOracleNames) {
     c_.executeDirect("DELETE FROM res");
     Execute(g_TranslateOraSqlToPG("DECLARE\n  " + W + " NUMBER := 40;\nBEGIN\n  " + Proc + "(" + W + " => " + W +
                                   ");\nEND;"));
-    EXPECT_EQ(Scalar(kN), "42");
+    EXPECT_EQ(Scalar(kNamesNumbers), "42");
   }
 }
 
@@ -398,7 +398,7 @@ TEST_F(NamesTest, QuotedNamesNameWhatOracleNames) {
        "DECLARE\n  v NUMBER := 0;\nBEGIN\n  UPDATE \"Order Line\" SET \"Qty 1\" = \"Qty 1\" + 1 WHERE \"LINE_NO\" = 2;\n"
        "  FOR r IN (SELECT \"Qty 1\" AS q, \"amt\" AS a FROM \"Order Line\") LOOP\n    v := v + r.q * r.a;\n"
        "  END LOOP;\n  INSERT INTO res (n) VALUES (v);\nEND;",
-       kN, "100"},
+       kNamesNumbers, "100"},
   });
 }
 

@@ -24,7 +24,7 @@ protected:
   }
 };
 
-const char* const kS = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
+const char* const kScopesStrings = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
 
 // Days added to a date and a number added to a number read differently: a query reading the WITH query of a real
 // table's name, or the real table, where it should not, would give another text or be refused by the server.
@@ -37,21 +37,21 @@ TEST_F(ScopesTest, EachNameReadsTheSourceItSees) {
        "    SELECT TO_CHAR(due + 1, 'DD.MM.YYYY') FROM stock;\n"
        "  INSERT INTO res (s) SELECT TO_CHAR(due + 1) FROM stock WHERE item_id = 1;\n"
        "END;",
-       kS, "29.02.2024,42"},
+       kScopesStrings, "29.02.2024,42"},
       {"a WITH query inside a sub-query, the same name read outside it",
        "BEGIN\n"
        "  INSERT INTO res (s) SELECT TO_CHAR(due + 1) || '/' || (SELECT TO_CHAR(MAX(due) + 1, 'DD.MM.YYYY') FROM\n"
        "    (WITH stock AS (SELECT DATE '2024-02-28' AS due FROM dual) SELECT due FROM stock)) FROM stock\n"
        "    WHERE item_id = 2;\n"
        "END;",
-       kS, "51/29.02.2024"},
+       kScopesStrings, "51/29.02.2024"},
       {"CONNECT BY over a WITH query",
        "BEGIN\n"
        "  INSERT INTO res (s) WITH tree AS (SELECT 1 AS id, NULL AS parent FROM dual UNION ALL\n"
        "    SELECT 2, 1 FROM dual UNION ALL SELECT 3, 2 FROM dual)\n"
        "    SELECT id || ':' || LEVEL FROM tree START WITH parent IS NULL CONNECT BY PRIOR id = parent;\n"
        "END;",
-       kS, "1:1,2:2,3:3"},
+       kScopesStrings, "1:1,2:2,3:3"},
       {"CONNECT BY over a WITH query of one row",
        "BEGIN\n"
        "  INSERT INTO res (n) WITH one AS (SELECT 7 AS n FROM dual) SELECT n * LEVEL FROM one CONNECT BY LEVEL <= 3;\n"

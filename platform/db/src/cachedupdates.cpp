@@ -1,4 +1,5 @@
 #include "pf/db/cachedupdates.h"
+#include "text_case.h"
 
 #include <cctype>
 
@@ -12,10 +13,7 @@
 namespace pf::db {
 namespace {
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using text_case::upper;
 
 bool isIdentChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#' || c == '.' || c == '"';
@@ -68,7 +66,7 @@ std::vector<std::string> topLevelWords(const std::string& sql, bool& nested) {
     return words;
 }
 
-bool sameText(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+using text_case::sameText;
 
 std::vector<std::string> splitNames(const std::string& list) {
     std::vector<std::string> out;

@@ -1,4 +1,5 @@
 #include "pf/db/driver.h"
+#include "text_case.h"
 
 #include <map>
 #include <mutex>
@@ -13,12 +14,9 @@
 namespace pf::db {
 namespace {
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using text_case::lower;
 
-bool sameText(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+using text_case::sameText;
 
 struct Registry {
     std::mutex mutex;

@@ -283,8 +283,6 @@ private:
   std::vector<Item> tmp_;
 };
 
-int sgn(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
-
 }  // namespace
 
 int compareRowsBy(const RowStore& store, const std::vector<SortPart>& parts, std::uint32_t a, std::uint32_t b) {

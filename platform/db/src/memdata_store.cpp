@@ -68,8 +68,6 @@ void writeLow(std::uint8_t* p, std::uint64_t v, unsigned width) {
   }
 }
 
-int sgn(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
-
 }  // namespace
 
 // --- blocks ---

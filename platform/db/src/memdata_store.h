@@ -36,6 +36,9 @@ class CustomMemData;
 
 namespace pf::db::detail {
 
+// -1, 0 or 1 as a comparison's result is below, at or above zero.
+inline int sgn(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
+
 static_assert(std::endian::native == std::endian::little, "records and references are stored little-endian");
 
 // Memory for rows and references: big blocks are mapped on huge-page boundaries and ask for huge pages, so that

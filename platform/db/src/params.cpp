@@ -1,4 +1,5 @@
 #include "pf/db/params.h"
+#include "text_case.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,13 +12,7 @@
 namespace pf::db {
 namespace {
 
-bool sameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+using text_case::sameText;
 
 std::string floatText(double v) { return detail::floatToText(v); }
 

@@ -1,4 +1,5 @@
 #include "pf/db/query.h"
+#include "text_case.h"
 
 #include <map>
 
@@ -6,10 +7,7 @@
 
 namespace pf::db {
 namespace {
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using text_case::upper;
 } // namespace
 
 void fieldDefsFromColumns(FieldDefs& defs, const std::vector<ColumnInfo>& columns) {

@@ -1,4 +1,5 @@
 #include "pf/db/storedproc.h"
+#include "text_case.h"
 
 #include <cctype>
 
@@ -9,13 +10,7 @@
 namespace pf::db {
 namespace {
 
-bool sameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+using text_case::sameText;
 
 // A catalogue name as SQL text: plain lower-case names as they are, anything else quoted.
 std::string pgIdent(const std::string& name) {

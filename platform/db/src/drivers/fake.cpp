@@ -1,4 +1,5 @@
 #include "pf/db/drivers/fake.h"
+#include "../text_case.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,10 +7,7 @@
 
 namespace pf::db {
 namespace {
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using text_case::upper;
 // Plain words are searched as text: std::regex recurses per character and long statement
 // texts (package bodies, XML) would exhaust the stack.
 bool isLiteral(const std::string& p) { return p.find_first_of("\\^$.|?*+()[]{}") == std::string::npos; }

@@ -4,19 +4,13 @@
 #include <charconv>
 #include <string>
 
+#include "../text_case.h"
 #include "pf/db/driver.h"
 
 namespace pf::db::odbc_text {
 
-inline std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-inline std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using text_case::lower;
+using text_case::upper;
 
 // A value for an ODBC connection string: braced when it carries a separator or a brace.
 inline std::string attributeValue(const std::string& v) {

@@ -1,4 +1,5 @@
 #include "pf/db/drivers/sqlite.h"
+#include "../text_case.h"
 
 #include <sqlite3.h>
 
@@ -15,10 +16,7 @@
 namespace pf::db {
 namespace {
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using text_case::upper;
 
 [[noreturn]] void raise(sqlite3* db, int rc) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

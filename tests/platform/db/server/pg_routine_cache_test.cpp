@@ -49,13 +49,13 @@ struct PgRoutineCache : ::testing::Test {
     std::string scalar(const std::string& sql) { return conn.execScalar(sql).asString(); }
 };
 
-#define REQUIRE_SERVER() \
+#define REQUIRE_ROUTINE_SERVER() \
     KVZ_REQUIRE_PG(srv); \
     (void)srv;           \
     ASSERT_TRUE(ready)
 
 TEST_F(PgRoutineCache, CallsOfOneRoutineShareOneCatalogueAnswerAndOneStatement) {
-    REQUIRE_SERVER();
+    REQUIRE_ROUTINE_SERVER();
     EXPECT_EQ(call("1"), "int 1");
     EXPECT_EQ(call("2"), "int 2");
     EXPECT_EQ(call("3"), "int 3");
@@ -65,7 +65,7 @@ TEST_F(PgRoutineCache, CallsOfOneRoutineShareOneCatalogueAnswerAndOneStatement) 
 }
 
 TEST_F(PgRoutineCache, LargeTextArgumentsAreBoundNotWrittenIntoTheStatement) {
-    REQUIRE_SERVER();
+    REQUIRE_ROUTINE_SERVER();
     conn.executeDirect("CREATE FUNCTION pfrc.len(x text) RETURNS bigint LANGUAGE sql AS $$ SELECT length(x) $$");
     const std::string big = "<r>'" + std::string(300000, 'x') + "';</r>";
     StoredProc sp;
@@ -81,7 +81,7 @@ TEST_F(PgRoutineCache, LargeTextArgumentsAreBoundNotWrittenIntoTheStatement) {
 }
 
 TEST_F(PgRoutineCache, ARoutineCreatedAgainWithOtherArgumentsOnTheSameSessionIsReadAgain) {
-    REQUIRE_SERVER();
+    REQUIRE_ROUTINE_SERVER();
     EXPECT_EQ(call("1"), "int 1");
     conn.executeDirect("DROP FUNCTION pfrc.f(integer)");
     conn.executeDirect("CREATE FUNCTION pfrc.f(a text, b text) RETURNS text LANGUAGE sql AS $$ SELECT a || '+' || b $$");
@@ -90,7 +90,7 @@ TEST_F(PgRoutineCache, ARoutineCreatedAgainWithOtherArgumentsOnTheSameSessionIsR
 }
 
 TEST_F(PgRoutineCache, ARoutineCreatedAgainByAnotherSessionFailsOneCallThenIsReadAgain) {
-    REQUIRE_SERVER();
+    REQUIRE_ROUTINE_SERVER();
     EXPECT_EQ(call("1"), "int 1");
     other.executeDirect("DROP FUNCTION pfrc.f(integer)");
     other.executeDirect("CREATE FUNCTION pfrc.f(a text, b text) RETURNS text LANGUAGE sql AS $$ SELECT a || '+' || b $$");
@@ -101,7 +101,7 @@ TEST_F(PgRoutineCache, ARoutineCreatedAgainByAnotherSessionFailsOneCallThenIsRea
 }
 
 TEST_F(PgRoutineCache, ARoutineCreatedAgainWithTheSameArgumentsKeepsWorking) {
-    REQUIRE_SERVER();
+    REQUIRE_ROUTINE_SERVER();
     EXPECT_EQ(call("1"), "int 1");
     other.executeDirect("DROP FUNCTION pfrc.f(integer)");
     other.executeDirect("CREATE FUNCTION pfrc.f(a integer) RETURNS text LANGUAGE sql AS $$ SELECT 'new ' || a $$");
