@@ -548,17 +548,32 @@ void CloseMsgHolder() {
       // Text files of the stack hold whatever was traced: only their owner may read them. Written whole or not at
       // all: on a full or read-only disk the file saved before stays as it was.
       // Each file on its own: one that cannot be written keeps neither the others nor the layout from being saved.
+      // A name claimed by this save whose text could not be written is given up again: the claim's empty file
+      // would stand beside the earlier files as if it were a saved stack.
+      bool claimedNow = false, written = false;
       SaveAtClose(wanted, [&] {
-        if (h.StackName.empty()) h.StackName = dir.createNewFile(pf::rtl::extractFileName(wanted), {}, 0600);
+        if (h.StackName.empty()) {
+          h.StackName = dir.createNewFile(pf::rtl::extractFileName(wanted), {}, 0600);
+          claimedNow = true;
+        }
         g_LastStackFile = pf::rtl::includeTrailingPathDelimiter(folder) + h.StackName;
         dir.writeFile(h.StackName, h.MsgMemo.text(), 0600);
+        written = true;
       });
       // The side files go with the name the stack took: without one they would land on another program's.
-      const std::string& name = h.StackName;
+      const std::string name = h.StackName;
       if (!name.empty() && h.KMemo.count() > 0)
         SaveAtClose(g_LastStackFile + "K", [&] { dir.writeFile(name + "K", h.KMemo.text(), 0600); });
       if (!name.empty() && h.PMemo.count() > 0)
         SaveAtClose(g_LastStackFile + "P", [&] { dir.writeFile(name + "P", h.PMemo.text(), 0600); });
+      if (claimedNow && !written) {
+        try {
+          dir.removeFile(name);
+        } catch (const std::exception&) {
+          // a read-only folder keeps nothing new anyway: the claim could not have been made there
+        }
+        h.StackName.clear();
+      }
     }
   }
 
