@@ -315,6 +315,14 @@ std::unique_ptr<TKalvSQLConnection> Other(const kvz::testing::PgServer& Srv) {
   return C;
 }
 
+// A second database on the test server, made anew for an installer to install into beside the first one's.
+std::string FreshOtherDatabase(TKalvSQLConnection& O, const kvz::testing::PgServer& Srv) {
+  const std::string db = Srv.database + "_b";
+  O.ExecuteDirect("DROP DATABASE IF EXISTS " + db + " WITH (FORCE)", true);
+  O.ExecuteDirect("CREATE DATABASE " + db, true);
+  return db;
+}
+
 // Another session holds what the load of one table needs from before the load starts: the table is made with a
 // statement trigger (one that fires even while the loader switches triggers off) that waits for the holder's advisory
 // lock Key. An install that reaches the table waits there until Release, however busy the machine is.
@@ -659,9 +667,7 @@ TEST_F(InstallPg, ASecondInstallerRefusesWhileOneRunsAndTheRunningOneFinishes) {
   ResetServer(srv);
   const std::string zip = Archive("PGService.zip", "--tables 4 --rows 50");
   auto O = Other(srv);
-  const std::string otherDb = srv.database + "_b";
-  O->ExecuteDirect("DROP DATABASE IF EXISTS " + otherDb + " WITH (FORCE)", true);
-  O->ExecuteDirect("CREATE DATABASE " + otherDb, true);
+  const std::string otherDb = FreshOtherDatabase(*O, srv);
   TableLoadHold Hold(srv, "tb_0004", 4093);
   OtherInstaller Installer(Dir / "a.log", zip);
   ASSERT_TRUE(Installer.Started());
@@ -729,9 +735,7 @@ TEST_F(InstallPg, AKilledInstallersExtractionIsRemovedAtTheNextStart) {
   ResetServer(srv);
   const std::string zip = Archive("PGService.zip", "--tables 20 --rows 2000");
   auto O = Other(srv);
-  const std::string otherDb = srv.database + "_b";
-  O->ExecuteDirect("DROP DATABASE IF EXISTS " + otherDb + " WITH (FORCE)", true);
-  O->ExecuteDirect("CREATE DATABASE " + otherDb, true);
+  const std::string otherDb = FreshOtherDatabase(*O, srv);
   TableLoadHold Hold(srv, "tb_0004", 4095);
   OtherInstaller A(Dir / "a.log", zip);
   ASSERT_TRUE(A.Started());
