@@ -49,7 +49,10 @@ endfunction()
 function(kvz_add_test_objects name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} OBJECT ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${KVZ_TEST_COMPILE_OPTIONS})
+  # These objects go into executables only: compiled as position-independent executable code, the way the tests are,
+  # they can use the tests' precompiled header (the compiler refuses one built for -fPIE in a -fPIC compilation).
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${name} PRIVATE ${KVZ_TEST_COMPILE_OPTIONS} -fPIE)
   target_precompile_headers(${name} REUSE_FROM kvz_test_pch)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${T_LIBS} kvz_test_support GTest::gtest GTest::gmock Threads::Threads)
