@@ -39,7 +39,9 @@ ServerErrorKind serverErrorKindFromOraCode(std::int32_t code) {
 EServerError makeOracleError(std::int32_t code, const std::string& text) {
     char number[16];
     std::snprintf(number, sizeof number, "%05d", static_cast<int>(code));
-    EServerError e(std::string(kOraErrorTag) + "ORA-" + number + ": " + text, serverErrorKindFromOraCode(code));
+    std::string message(kOraErrorTag);
+    message.append("ORA-").append(number).append(": ").append(text);
+    EServerError e(message, serverErrorKindFromOraCode(code));
     e.setNativeCode(code);
     e.setSeverity("ERROR");
     e.setPrimaryMessage(text);
