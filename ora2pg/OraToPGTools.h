@@ -118,6 +118,11 @@ public:
   // DBMS_SESSION's routines of an application context (SET_CONTEXT, CLEAR_CONTEXT, CLEAR_ALL_CONTEXT), written;
   // false for a call of arguments no rule takes.
   bool WriteContextCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
+  // DBMS_SESSION.SET_IDENTIFIER and CLEAR_IDENTIFIER, written; false for a call of arguments no rule takes.
+  bool WriteClientIdentifier(const std::string& Method, const std::string& Written,
+                             const std::vector<pf::xml::XmlNode>& Nodes);
+  // The session's client identifier as SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER') reads it.
+  static std::string ClientIdentifier();
   // SYS_CONTEXT of an application context's namespace (A: namespace, attribute, optional length), in PostgreSQL's
   // terms; empty for Oracle's own namespaces.
   std::string ApplicationContext(const std::vector<std::string>& A, const std::vector<pf::xml::XmlNode>& Nodes);

@@ -350,7 +350,7 @@ TEST_F(ProvenConstructsTest, AStatementOutsideTheTableIsMarked) {
       {"OPEN FOR of a text built at run time",
        "DECLARE\n  c SYS_REFCURSOR;\n  q VARCHAR2(100) := 'SELECT 1 FROM dual';\nBEGIN\n  OPEN c FOR q;\n  CLOSE c;\nEND;",
        {"OPEN FOR of a text built at run time or with bind values at line 5"}},
-      {"conditional compilation", "BEGIN\n  $IF $$trace_on $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
+      {"conditional compilation", "BEGIN\n  $IF kvz_unseen.c_trace $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
                                   "  $END\nEND;",
        {"statement $IF without a proven rule at line 2"}},
       // Proven statements of names no rule knows.

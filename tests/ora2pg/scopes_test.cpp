@@ -138,6 +138,11 @@ TEST_F(ScopesTest, TheInnermostDeclarationOfANameWins) {
       "  FUNCTION by_qualified(g_n NUMBER) RETURN NUMBER;\n"
       "  FUNCTION by_label RETURN NUMBER;\n"
       "  FUNCTION by_nested RETURN NUMBER;\n"
+      "  FUNCTION by_stepped_index RETURN NUMBER;\n"
+      "  FUNCTION by_filtered_index RETURN NUMBER;\n"
+      "  FUNCTION by_values_of RETURN NUMBER;\n"
+      "  FUNCTION by_indices_of RETURN NUMBER;\n"
+      "  FUNCTION by_nested_indexes RETURN NUMBER;\n"
       "END pkg_sc;",
       "PACKAGE BODY pkg_sc AS\n"
       "  g_body NUMBER := 100;\n"
@@ -174,6 +179,20 @@ TEST_F(ScopesTest, TheInnermostDeclarationOfANameWins) {
       "    END;\n  END;\n"
       "  FUNCTION by_nested RETURN NUMBER IS\n"
       "    FUNCTION g_n RETURN NUMBER IS\n    BEGIN\n      RETURN 3;\n    END;\n  BEGIN\n    RETURN g_n * 2;\n  END;\n"
+      "  FUNCTION by_stepped_index RETURN NUMBER IS\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN 1 .. 9 BY 4 LOOP\n      s := s + g_n;\n    END LOOP;\n    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_filtered_index RETURN NUMBER IS\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN 1 .. 5 WHEN MOD(g_n, 2) = 0 LOOP\n      s := s + g_n;\n    END LOOP;\n"
+      "    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_values_of RETURN NUMBER IS\n    TYPE t_nums IS TABLE OF NUMBER;\n"
+      "    v t_nums := t_nums(3, 4);\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN VALUES OF v LOOP\n      s := s + g_n;\n    END LOOP;\n    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_indices_of RETURN NUMBER IS\n    TYPE t_nums IS TABLE OF NUMBER;\n"
+      "    v t_nums := t_nums(3, 4);\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN INDICES OF v LOOP\n      s := s + g_n;\n    END LOOP;\n    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_nested_indexes RETURN NUMBER IS\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN 1 .. 2 LOOP\n      FOR g_n IN 10 .. 11 LOOP\n        s := s + g_n;\n      END LOOP;\n"
+      "      s := s + g_n;\n    END LOOP;\n    RETURN s * 10 + g_n;\n  END;\n"
       "END pkg_sc;");
   const struct {
     const char* Name;
@@ -197,6 +216,16 @@ TEST_F(ScopesTest, TheInnermostDeclarationOfANameWins) {
        "5/100/N"},
       {"a block's label", "SELECT kvz_result::text FROM PKG_SC_by_label(NULL, NULL)", "23", "1/100/N"},
       {"a nested routine", "SELECT kvz_result::text FROM PKG_SC_by_nested(NULL, NULL)", "6", "1/100/N"},
+      // The iteration controls' indexes: stepped, filtered, over a collection's values and indexes, and one loop's
+      // index within another's of the same name.
+      {"a stepped range's index", "SELECT kvz_result::text FROM PKG_SC_by_stepped_index(NULL, NULL)", "151",
+       "1/100/N"},
+      {"a filtered range's index", "SELECT kvz_result::text FROM PKG_SC_by_filtered_index(NULL, NULL)", "61",
+       "1/100/N"},
+      {"VALUES OF's index", "SELECT kvz_result::text FROM PKG_SC_by_values_of(NULL, NULL)", "71", "1/100/N"},
+      {"INDICES OF's index", "SELECT kvz_result::text FROM PKG_SC_by_indices_of(NULL, NULL)", "31", "1/100/N"},
+      {"the outer loop's index after an inner one of the same name",
+       "SELECT kvz_result::text FROM PKG_SC_by_nested_indexes(NULL, NULL)", "451", "1/100/N"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
