@@ -939,12 +939,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           R.PG = AnyInstr(Text(0), Text(1), Args[2], Args.size() == 4 ? Args[3] : std::string("1"));
         }
         // INSTRC counts a letter and the combining marks after it as one character: the same count as INSTR's
-        // where no character at or beyond U+0300 (where combining marks begin) stands; else the run says so.
-        if (UView == "INSTRC" && Args.size() >= 2 && Args.size() <= 4)
-          R.PG = "CASE WHEN (" + Args[0] + ") || (" + Args[1] +
-                 ") ~ '[^\\x01-\\u02ff]' THEN ('not translated: INSTRC of a text with a character beyond "
-                 "U+02FF')::date::text::integer ELSE " +
-                 R.PG + " END";
+        // where no character at or beyond U+0300 (where combining marks begin) stands; else the run says so (the
+        // refusal reads the texts, so that the planner does not compute it ahead as a constant).
+        if (UView == "INSTRC" && Args.size() >= 2 && Args.size() <= 4) {
+          const std::string Texts = "(" + Args[0] + ") || (" + Args[1] + ")";
+          R.PG = "CASE WHEN " + Texts + " ~ '[^\\x01-\\u02ff]' THEN ('not translated: INSTRC of a text with a "
+                 "character beyond U+02FF' || left(" + Texts + ", 0))::date::text::integer ELSE " + R.PG + " END";
+        }
       }
       if (!Known && (UView == "REGEXP_LIKE" || UView == "REGEXP_REPLACE" || UView == "REGEXP_SUBSTR" ||
                      UView == "REGEXP_INSTR" || UView == "REGEXP_COUNT")) {

@@ -629,6 +629,10 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"ACOS", {"SELECT ROUND(ACOS(0.5), 10) FROM dual", "1.0471975512"}},
       {"ASIN", {"SELECT ROUND(ASIN(1), 10) FROM dual", "1.5707963268"}},
       {"ATAN", {"SELECT ROUND(ATAN(1) * 4, 10) FROM dual", "3.1415926536"}},
+      // The angle of the point (n2, n1), -pi to pi by the signs of both.
+      {"ATAN2", {"SELECT ROUND(ATAN2(.3, .2), 9) || '/' || ROUND(ATAN2(0, -1), 8) || '/' || ROUND(ATAN2(-1, -1), 8) "
+                 "|| '/' || ATAN2(0, 1) FROM dual",
+                 ".982793723/3.14159265/-2.35619449/0"}},
       {"COS", {"SELECT ROUND(COS(update_count - 9) * 10, 8) FROM emp WHERE id = 1", "5.40302306"}},
       {"COSH", {"SELECT ROUND(COSH(1), 10) FROM dual", "1.5430806348"}},
       {"SIN", {"SELECT ROUND(SIN(1) * 10, 8) FROM dual", "8.41470985"}},
@@ -643,6 +647,10 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"REMAINDER", {"SELECT REMAINDER(11, 4) || '/' || REMAINDER(10, 4) || '/' || REMAINDER(14, 4) || '/' || "
                      "REMAINDER(sal, 7) FROM emp WHERE id = 2",
                      "-1/2/-2/-2.5"}},
+      // In characters where no combining mark follows a letter: counted as INSTR counts.
+      {"INSTRC", {"SELECT INSTRC('Straße Ödön', 'Ö') || '/' || INSTRC('abcabc', 'c', 1, 2) || '/' || "
+                  "INSTRC('abcabc', 'b', -1) || '/' || INSTRC(ename, 'x') FROM emp WHERE id = 1",
+                  "8/6/5/0"}},
       {"INSTRB", {"SELECT INSTRB('ăbc', 'b') || '/' || INSTRB('abc', 'x') || '/' || NVL(TO_CHAR(INSTRB('abc', '')), "
                   "'null') FROM dual",
                   "3/0/null"}},
@@ -713,6 +721,11 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
     ExpectOraclesResults({{Name.c_str(), Case->second.first, Block ? "SELECT s || ':' || n FROM res" : "",
                            Case->second.second}});
   }
+  // INSTRC of a text holding a combining mark (a letter and its accent are one character to it) is refused when
+  // it runs, not counted as INSTR counts.
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT INSTRC(ename || 'e' || UNISTR('\\0301') || 'x', 'x') FROM emp "
+                                            "WHERE id = 1"),
+                      "INSTRC of a text with a character beyond U+02FF");
   // Translated with no session, as before a log-in: the column's kind is unknown.
   const SessionConnection NoServer(nullptr);
   ExpectMarked({
@@ -760,7 +773,7 @@ TEST_F(OracleResultsTest, EveryOracleSqlFunctionIsWrittenOrMarked) {
   // A call of each one marked, with a column or a literal (one argument, or the arguments it needs to be read).
   const std::map<std::string, std::string> Calls{
       {"NLS_CHARSET_ID", "NLS_CHARSET_ID('AL32UTF8')"}, {"CONVERT", "CONVERT(ename, 'US7ASCII')"},
-      {"ATAN2", "ATAN2(sal, 2)"}, {"NANVL", "NANVL(sal, 0)"}, {"REMAINDER", "REMAINDER(sal, 3)"},
+      {"NANVL", "NANVL(sal, 0)"}, {"REMAINDER", "REMAINDER(sal, 3)"},
       {"WIDTH_BUCKET", "WIDTH_BUCKET(sal, 0, 4000, 4)"}, {"BFILENAME", "BFILENAME('D', 'f.txt')"},
       {"NEW_TIME", "NEW_TIME(hiredate, 'EST', 'PST')"}, {"FROM_TZ", "FROM_TZ(CAST(hiredate AS TIMESTAMP), '3:00')"},
       {"TZ_OFFSET", "TZ_OFFSET('US/Eastern')"}, {"BIN_TO_NUM", "BIN_TO_NUM(1, 0, 1)"},

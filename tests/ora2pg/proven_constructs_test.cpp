@@ -441,6 +441,27 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
                Block("", "  sec_ctx_pkg.set_ctx('a', '1');\n  sec_ctx_pkg.set_ctx('b', '2');\n  sec_ctx_pkg.clear_all;\n" +
                              Context("a") + Context("b")),
                {"null", "null"}}})},
+      // The session's client identifier, read back by SYS_CONTEXT; the session's, so a handled error keeps it.
+      {"DBMS_SESSION.SET_IDENTIFIER",
+       Shows({{"never set, set, set again by its parameter's name",
+               Block("", "  DBMS_OUTPUT.PUT_LINE(NVL(SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER'), 'null'));\n"
+                         "  DBMS_SESSION.SET_IDENTIFIER('app:42');\n"
+                         "  DBMS_OUTPUT.PUT_LINE(SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER'));\n"
+                         "  DBMS_SESSION.SET_IDENTIFIER(client_id => 'web');\n"
+                         "  DBMS_OUTPUT.PUT_LINE(SYS_CONTEXT('userenv', 'client_identifier'));\n"),
+               {"null", "app:42", "web"}},
+              {"kept when a handler takes a later error",
+               Block("", "  BEGIN\n    DBMS_SESSION.SET_IDENTIFIER('kept');\n    INSERT INTO emp (id) VALUES (1);\n"
+                         "  EXCEPTION\n    WHEN DUP_VAL_ON_INDEX THEN\n      DBMS_OUTPUT.PUT_LINE('taken');\n  END;\n"
+                         "  DBMS_OUTPUT.PUT_LINE(SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER'));\n"),
+               {"taken", "kept"}}})},
+      {"DBMS_SESSION.CLEAR_IDENTIFIER",
+       Shows({{"with and without parentheses",
+               Block("", "  DBMS_SESSION.SET_IDENTIFIER('a');\n  DBMS_SESSION.CLEAR_IDENTIFIER;\n"
+                         "  DBMS_OUTPUT.PUT_LINE(NVL(SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER'), 'null'));\n"
+                         "  DBMS_SESSION.SET_IDENTIFIER('b');\n  DBMS_SESSION.CLEAR_IDENTIFIER();\n"
+                         "  DBMS_OUTPUT.PUT_LINE(NVL(SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER'), 'null'));\n"),
+               {"null", "null"}}})},
       {"DBMS_OUTPUT.PUT_LINE",
        Shows({{"a text, NULL as an empty line, numbers as Oracle writes them",
                Block("  n NUMBER(6,2) := 12.5;\n", "  DBMS_OUTPUT.PUT_LINE('a');\n  DBMS_OUTPUT.PUT_LINE(NULL);\n"
