@@ -1013,6 +1013,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       else if (UView == "TO_CHAR" && Args.size() == 2 && !Known && ColumnOfUnknownKind(ArgNodes[0]))
         MarkNotTranslated("TO_CHAR with a format of a value of unknown type: " + Trim(Args[0]), FCurrentLine);
       if (UView == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
+      // A format known only at run time is checked when it runs.
+      if (UView == "TO_CHAR" && Args.size() == 2 && !Known)
+        if (const std::string Checked = RunTimeFormatChar(Args, ArgNodes); !Checked.empty()) R.PG = Checked;
       // A date's signed year.
       if (UView == "TO_CHAR" && Args.size() == 2 && !Known && !TextOperand(ArgNodes[0]))
         if (const std::string Signed = SignedYearChar(Args[0], ArgNodes[1]); !Signed.empty()) R.PG = Signed;

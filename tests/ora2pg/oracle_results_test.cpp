@@ -745,6 +745,53 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
   });
 }
 
+// TO_CHAR of a date or a number by a format known only when the call runs (a variable, a parameter): the format is
+// checked then as one written in the text is checked when it is translated, and the call gives Oracle's text; a
+// format of an element no rule proves refuses the call when it runs.
+TEST_F(OracleResultsTest, ARunTimeFormatIsCheckedWhenTheCallRuns) {
+  const auto Formatted = [](const std::string& Declarations, const std::string& Value) {
+    return "DECLARE\n  d DATE := TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS');\n  n NUMBER := 312.625;\n" +
+           Declarations + "BEGIN\n  INSERT INTO res (s) VALUES (NVL(" + Value + ", 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a date by a variable's format", Formatted("  f VARCHAR2(30) := 'YYYY-MM-DD HH24:MI';\n", "TO_CHAR(d, f)"),
+       Check, "2024-03-05 07:08"},
+      {"names of the month and day, quoted text",
+       Formatted("  f VARCHAR2(30) := 'Dy, DD Mon \"at\" HH12 AM';\n", "TO_CHAR(d, f)"), Check,
+       "Tue, 05 Mar at 07 AM"},
+      {"FM before one element", Formatted("  f VARCHAR2(30) := 'YYYY/FMMM';\n", "TO_CHAR(d, f)"), Check, "2024/3"},
+      {"a number by a variable's format", Formatted("  f VARCHAR2(30) := 'FM9990.00';\n", "TO_CHAR(n, f)"), Check,
+       "312.63"},
+      {"a number's format with zeros and a sign's place",
+       Formatted("  f VARCHAR2(30) := '0000.0';\n", "TO_CHAR(n, f) || '/' || TO_CHAR(-n, f)"), Check,
+       " 0312.6/-0312.6"},
+      {"a NULL format gives NULL", Formatted("  f VARCHAR2(30);\n", "TO_CHAR(d, f)"), Check, "null"},
+      {"a column by a format built at run time",
+       "DECLARE\n  f VARCHAR2(30) := 'DD.MM.';\n  v VARCHAR2(30);\nBEGIN\n"
+       "  SELECT TO_CHAR(hiredate, f || 'YYYY') INTO v FROM emp WHERE id = 1;\n"
+       "  INSERT INTO res (s) VALUES (v);\nEND;",
+       Check, "31.01.2024"},
+  });
+  // A routine's parameter as the format, as a logging package writes it.
+  CreatePackage("FMT_PKG", "PACKAGE fmt_pkg AS\n  FUNCTION show(p_d DATE, p_fmt VARCHAR2) RETURN VARCHAR2;\nEND fmt_pkg;",
+                "PACKAGE BODY fmt_pkg AS\n  FUNCTION show(p_d DATE, p_fmt VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN TO_CHAR(p_d, p_fmt);\n  END;\nEND fmt_pkg;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM FMT_PKG_show(NULL, '2024-02-29 10:11:12', 'DD.MM.YYYY')"), "29.02.2024");
+  // Refused when they run: an element no rule proves (RR, a signed year, fractions of a DATE), FM before several
+  // elements, a number format's letter.
+  for (const auto& [Format, Element] : std::vector<std::pair<std::string, std::string>>{
+           {"DD-MON-RR", "RR"}, {"SYYYY", "SYYYY"}, {"HH24:MI:SS.FF3", "FF"}, {"FMDD.MM.YYYY", "FM"}}) {
+    SCOPED_TRACE(Format);
+    ExpectNotTranslated("SELECT kvz_result FROM FMT_PKG_show(NULL, '2024-02-29 10:11:12', '" + Format + "')",
+                        "format element " + Element + " of TO_CHAR without a proven rule");
+  }
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT TO_CHAR(sal, ename) FROM emp WHERE id = 1"),
+                      "format element SMITH of TO_CHAR without a proven rule");
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT TO_CHAR(4095, code || 'XX') FROM emp WHERE id = 1"),
+                      "format element A of TO_CHAR without a proven rule");
+}
+
 // Oracle's SQL functions as its reference lists them, as one table: each is written by a rule a server case proves
 // (a built-in row above, or its clause), or a call of it is marked, the table saying why; a name only a schema's
 // routine takes is left to the schema's routine.
