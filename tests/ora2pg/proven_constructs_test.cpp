@@ -525,6 +525,9 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
   }
   for (const auto& [Form, Run] : Cases)
     EXPECT_TRUE(IsProvenSuppliedRoutine(Form)) << "the case " << Form << " proves no row";
+  // A client identifier longer than Oracle's 64 bytes has no documented result: refused when it runs.
+  ExpectNotTranslated(g_TranslateOraSqlToPG("BEGIN\n  DBMS_SESSION.SET_IDENTIFIER(RPAD('x', 65, 'y'));\nEND;"),
+                      "DBMS_SESSION.SET_IDENTIFIER of more than 64 bytes");
   // A package's routines keep the line begun between calls; one that begins a line is no routine that changes
   // nothing, and a handler around its call would take the line back.
   Shown.clear();
