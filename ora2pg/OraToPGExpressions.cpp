@@ -942,7 +942,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         // where no character at or beyond U+0300 (where combining marks begin) stands; else the run says so (the
         // refusal reads the texts, so that the planner does not compute it ahead as a constant).
         if (UView == "INSTRC" && Args.size() >= 2 && Args.size() <= 4) {
-          const std::string Texts = "(" + Args[0] + ") || (" + Args[1] + ")";
+          const std::string Texts = "concat(" + Args[0] + ", " + Args[1] + ")";
           R.PG = "CASE WHEN " + Texts + " ~ '[^\\x01-\\u02ff]' THEN ('not translated: INSTRC of a text with a "
                  "character beyond U+02FF' || left(" + Texts + ", 0))::date::text::integer ELSE " + R.PG + " END";
         }

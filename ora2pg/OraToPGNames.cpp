@@ -352,10 +352,11 @@ namespace {
 // A format read when the call runs, checked as ConsultFormat checks one the text holds: each element one of those
 // given (longest first), text in double quotes and (in a date's format) punctuation standing for themselves, and in a
 // date's format FM before at most one element (Oracle's fill mode holds for all after it, PostgreSQL's for the next
-// one). Any other refuses the call; NULL stays NULL.
+// one). Any other refuses the call; NULL stays NULL. Volatile, so that the planner never runs it ahead on a format
+// it knows (a branch not taken must not refuse).
 constexpr const char* kProvenFormat =
     "CREATE OR REPLACE FUNCTION kvz_proven_format(f text, e text[], of_date boolean, what text) RETURNS text "
-    "LANGUAGE plpgsql IMMUTABLE AS $kvz$ DECLARE u text := upper(f); n integer := length(f); i integer := 1; "
+    "LANGUAGE plpgsql VOLATILE AS $kvz$ DECLARE u text := upper(f); n integer := length(f); i integer := 1; "
     "j integer; c text; x text; found boolean; fill integer := -1; bad text; BEGIN IF f IS NULL THEN RETURN NULL; "
     "END IF; WHILE i <= n LOOP c := substr(u, i, 1); IF c = '\"' THEN j := strpos(substr(u, i + 1), '\"'); IF "
     "j = 0 THEN bad := substr(f, i); EXIT; END IF; i := i + j + 1; CONTINUE; END IF; IF c !~ '^[A-Z0-9.,]$' THEN "

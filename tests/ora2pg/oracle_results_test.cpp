@@ -790,6 +790,12 @@ TEST_F(OracleResultsTest, ARunTimeFormatIsCheckedWhenTheCallRuns) {
                       "format element SMITH of TO_CHAR without a proven rule");
   ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT TO_CHAR(4095, code || 'XX') FROM emp WHERE id = 1"),
                       "format element A of TO_CHAR without a proven rule");
+  // A branch not taken refuses nothing, its format known to the plan or not.
+  ExpectOraclesResults({{"a refused format in a branch not taken",
+                         "DECLARE\n  f VARCHAR2(10) := 'RR';\n  d DATE := SYSDATE;\nBEGIN\n"
+                         "  FOR i IN 1 .. 7 LOOP\n    INSERT INTO res (s) VALUES (CASE WHEN i > 9 THEN TO_CHAR(d, f) "
+                         "ELSE 'no' END);\n  END LOOP;\nEND;",
+                         "SELECT count(*) || ':' || min(s) FROM res", "7:no"}});
 }
 
 // Oracle's SQL functions as its reference lists them, as one table: each is written by a rule a server case proves
