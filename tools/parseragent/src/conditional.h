@@ -38,7 +38,7 @@ CcValue readCondition(std::string_view text, const std::function<CcValue(const s
 CcValue inquiryValue(const std::string& directive);
 
 // The text as Oracle's preprocessor leaves it: each $IF ... $END whose conditions are known from the text alone
-// (literals and DBMS_DB_VERSION) replaced by the branch chosen, nested ones within it likewise, wherever they stand
+// (literals, DBMS_DB_VERSION and the flags nothing sets) replaced by the branch chosen, nested ones within it likewise, wherever they stand
 // (in a statement, an expression, a declaration or a routine's head). The text keeps its length and its lines: what
 // is left out becomes blanks. An $IF whose choice is unknown, or whose branch chosen holds $ERROR, stays as it is,
 // for the grammar to read (and the writer to mark) or to fail on. Empty when nothing changes.
