@@ -43,6 +43,7 @@ const std::vector<TGroup>& Groups() {
   static const std::vector<TGroup> G{
       {TForm::Written, "", true,
        {"ABS",        "ACOS",          "ADD_MONTHS",  "ASCII",        "ASCIISTR",     "ASIN",           "ATAN",
+        "ATAN2",      "INSTRC",
         "AVG",        "BITAND",      "CEIL",         "CHR",            "COALESCE",
         "CONCAT",     "COS",           "COSH",        "COUNT",        "DECODE",       "EMPTY_BLOB",     "EMPTY_CLOB",
         "EXP",        "FLOOR",       "GREATEST",     "HEXTORAW",     "INITCAP",        "INSTR",
@@ -67,7 +68,7 @@ const std::vector<TGroup>& Groups() {
       {TForm::Clause, "LAST_VALUE OVER", true, {"LAST_VALUE"}},
       {TForm::Clause, "NTILE OVER", true, {"NTILE"}},
       {TForm::Clause, "RATIO_TO_REPORT OVER", true, {"RATIO_TO_REPORT"}},
-      {TForm::Without, kCompleteCharacters, true, {"INSTRC", "LENGTHC", "SUBSTRC"}},
+      {TForm::Without, kCompleteCharacters, true, {"LENGTHC", "SUBSTRC"}},
       {TForm::Without, kCharacterSets, true, {"NLS_CHARSET_ID", "NLSSORT", "CONVERT"}},
       {TForm::Without, kCharacterSets, false,
        {"NLS_CHARSET_DECL_LEN", "NLS_CHARSET_NAME", "NLS_COLLATION_ID", "NLS_COLLATION_NAME", "COLLATION"}},
@@ -116,7 +117,7 @@ const std::vector<TGroup>& Groups() {
       {TForm::Without, "reads Oracle's OLAP cubes", false, {"CUBE_TABLE"}},
       {TForm::Without, "is Oracle's old USERENV, whose attributes SYS_CONTEXT reads", true, {"USERENV"}},
       {TForm::NoRule, kNoRule, true,
-       {"ATAN2",           "BIN_TO_NUM",      "CARDINALITY",     "COLLECT",        "CORR",           "COVAR_POP",     "COVAR_SAMP",
+       {"BIN_TO_NUM",      "CARDINALITY",     "COLLECT",        "CORR",           "COVAR_POP",     "COVAR_SAMP",
         "CUME_DIST",       "GROUPING",        "GROUPING_ID",    "INSTR2",        "INSTR4",
         "LENGTH2",         "LENGTH4",         "LNNVL",          "MEDIAN",         "NCHR",          "NUMTODSINTERVAL",
         "NUMTOYMINTERVAL", "PERCENT_RANK",    "PERCENTILE_CONT", "PERCENTILE_DISC", "RAWTONHEX",    "REGR_AVGX",
@@ -160,7 +161,7 @@ bool IsOracleBuiltIn(const std::string& UName) {
 
 // Whether the built-in's result is a number whatever its arguments.
 bool GivesNumberAlways(const std::string& UName) {
-  static const std::set<std::string> Names{"ACOS", "ASIN",   "ATAN",      "COS",        "COSH",
+  static const std::set<std::string> Names{"ACOS", "ASIN",   "ATAN",      "ATAN2",      "COS",        "COSH",
                                            "LOG",  "SIN",    "SINH",      "REMAINDER",  "INSTRB",      "TAN",        "TANH",       "LENGTHB",
                                            "EXP",  "LN",     "SQRT",      "STDDEV_POP", "STDDEV_SAMP", "VAR_POP",
                                            "VAR_SAMP"};
@@ -204,6 +205,11 @@ bool TOracleToPostGre::ScalarBuiltInForm(const std::string& UName, const std::ve
     R.PG = "(" + Lower(UName) + "(" + AsDouble(Args[0]) + "))::numeric";
   } else if ((UName == "ASIN" || UName == "ACOS") && N == 1) {
     R.PG = "(" + Lower(UName) + "(" + AsDouble(Checked(0, "$ < -1 OR $ > 1")) + "))::numeric";
+  } else if (UName == "ATAN2" && N == 2) {
+    // Both arguments 0 name no angle: Oracle refuses the second as out of range.
+    const std::string Refused = Number(1) + " = 0 AND " + Number(0) + " = 0";
+    R.PG = "(atan2(" + AsDouble(Args[0]) + ", " + AsDouble(OutOfRangeArgument(Number(1), Refused, "numeric")) +
+           "))::numeric";
   } else if (UName == "EXP" && N == 1) {
     R.PG = "exp(" + Number(0) + ")";
   } else if (UName == "LN" && N == 1) {

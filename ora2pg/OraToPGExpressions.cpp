@@ -190,6 +190,7 @@ std::string UserEnvAttribute(const std::vector<std::string>& A, const std::vecto
   if (Literal(0) != "USERENV") return {};
   const std::string Attribute = Literal(1);
   if (Attribute == "SESSION_USER") return kSessionUserName;
+  if (Attribute == "CLIENT_IDENTIFIER") return TOracleToPostGre::ClientIdentifier();
   // The user whose rights the code runs with (the owner of a definer's routine) and the schema names are read in,
   // Oracle's capitals where PostgreSQL folded a name.
   if (Attribute == "CURRENT_USER") return OraclesNameOf("current_user::text");
@@ -304,15 +305,17 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
            Args[I].back() == '\'';
   };
   if (UName == "REGEXP_LIKE" && Args.size() != 2 && Args.size() != 3) return UName + " with a position or occurrence";
-  if (UName == "REGEXP_REPLACE" && Args.size() != 2 && Args.size() != 3)
-    return UName + " with a position or occurrence";
   // Where each function takes its match flags, and how many arguments it takes at most.
   const std::size_t FlagsAt = UName == "REGEXP_LIKE"    ? 2
                               : UName == "REGEXP_COUNT" ? 3
                               : UName == "REGEXP_SUBSTR" ? 4
                               : UName == "REGEXP_INSTR" ? 5
-                                                        : 99;
-  const std::size_t Most = UName == "REGEXP_COUNT" ? 4 : UName == "REGEXP_SUBSTR" ? 6 : UName == "REGEXP_INSTR" ? 7 : 3;
+                                                        : 5;  // REGEXP_REPLACE
+  const std::size_t Most = UName == "REGEXP_COUNT"    ? 4
+                           : UName == "REGEXP_SUBSTR" ? 6
+                           : UName == "REGEXP_INSTR"  ? 7
+                           : UName == "REGEXP_LIKE"   ? 3
+                                                      : 6;
   if (Args.size() < 2 || Args.size() > Most) return UName + " of " + std::to_string(Args.size()) + " arguments";
   // A pattern known only at run time is read as Oracle reads it by kvz_oracle_regex, created before the unit.
   const bool RunTime = !Literal(1);
@@ -354,9 +357,11 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
     if (Args.size() > FlagsAt + 1) Call += ", '', " + Whole(FlagsAt + 1);
     PG = Call + ")";
   } else {
-    // Every occurrence is replaced; no replacement removes them; an empty result is Oracle's NULL.
-    const std::string With = Args.size() == 3 ? "COALESCE(" + Args[2] + ", '')" : "''";
-    PG = "NULLIF(regexp_replace(" + Args[0] + ", " + Regex + ", " + With + ", 'g'), '')";
+    // Every occurrence is replaced, or from a position on the one counted (0 for every one, as PostgreSQL's N
+    // counts too); no replacement removes them; an empty result is Oracle's NULL.
+    const std::string With = Args.size() >= 3 ? "COALESCE(" + Args[2] + ", '')" : "''";
+    const std::string Where = Args.size() <= 3 ? ", 'g'" : ", " + Whole(3) + ", " + (Args.size() > 4 ? Whole(4) : "0");
+    PG = "NULLIF(regexp_replace(" + Args[0] + ", " + Regex + ", " + With + Where + "), '')";
     // Oracle gives the text unchanged for a NULL pattern.
     if (RunTime) PG = "CASE WHEN NULLIF(" + Args[1] + ", '') IS NULL THEN NULLIF(" + Args[0] + ", '') ELSE " + PG + " END";
   }
@@ -918,7 +923,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG = "kvz_multiset(" + Live + ", " + Live + ", 'UNION', true)";
         return R;
       }
-      if (UView == "INSTR" && !Known) {
+      if ((UView == "INSTR" || UView == "INSTRC") && !Known) {
         // From a start counted forwards; a start from the end or a later occurrence has no such form.
         const bool Forwards = Args.size() >= 3 && IsInteger(Args[2]) && Args[2].size() < 10 && std::stol(Args[2]) > 0 &&
                               (Args.size() == 3 || (Args.size() == 4 && Trim(Args[3]) == "1"));
@@ -932,6 +937,14 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
             return HoldsText(ArgNodes[I]) ? Args[I] : OraclesTextOf(ArgNodes[I], Args[I]);
           };
           R.PG = AnyInstr(Text(0), Text(1), Args[2], Args.size() == 4 ? Args[3] : std::string("1"));
+        }
+        // INSTRC counts a letter and the combining marks after it as one character: the same count as INSTR's
+        // where no character at or beyond U+0300 (where combining marks begin) stands; else the run says so (the
+        // refusal reads the texts, so that the planner does not compute it ahead as a constant).
+        if (UView == "INSTRC" && Args.size() >= 2 && Args.size() <= 4) {
+          const std::string Texts = "concat(" + Args[0] + ", " + Args[1] + ")";
+          R.PG = "CASE WHEN " + Texts + " ~ '[^\\x01-\\u02ff]' THEN ('not translated: INSTRC of a text with a "
+                 "character beyond U+02FF' || left(" + Texts + ", 0))::date::text::integer ELSE " + R.PG + " END";
         }
       }
       if (!Known && (UView == "REGEXP_LIKE" || UView == "REGEXP_REPLACE" || UView == "REGEXP_SUBSTR" ||
@@ -1000,6 +1013,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       else if (UView == "TO_CHAR" && Args.size() == 2 && !Known && ColumnOfUnknownKind(ArgNodes[0]))
         MarkNotTranslated("TO_CHAR with a format of a value of unknown type: " + Trim(Args[0]), FCurrentLine);
       if (UView == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
+      // A format known only at run time is checked when it runs.
+      if (UView == "TO_CHAR" && Args.size() == 2 && !Known)
+        if (const std::string Checked = RunTimeFormatChar(Args, ArgNodes); !Checked.empty()) R.PG = Checked;
       // A date's signed year.
       if (UView == "TO_CHAR" && Args.size() == 2 && !Known && !TextOperand(ArgNodes[0]))
         if (const std::string Signed = SignedYearChar(Args[0], ArgNodes[1]); !Signed.empty()) R.PG = Signed;

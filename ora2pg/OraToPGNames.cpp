@@ -310,7 +310,8 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
   if (UName != "TO_CHAR" && UName != "TO_DATE" && !Stamp) return;
   std::string Format;
   if (!FormatLiteral(ArgNodes[1], Format)) {
-    MarkNotTranslated(UName + " of a format known only at run time", FCurrentLine);
+    if (!(UName == "TO_CHAR" && ArgNodes.size() == 2 && RunTimeFormatKind(ArgNodes) != ValueKind::Unknown))
+      MarkNotTranslated(UName + " of a format known only at run time", FCurrentLine);
     return;
   }
   std::string F = Upper(Format);
@@ -344,6 +345,54 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
   if (Unproven.empty() && !InNumber.empty() && DateElementsAfterFillMode(F) > 1) Unproven = "FM";
   if (!Unproven.empty())
     MarkNotTranslated("format element " + Unproven + " of " + UName + " without a proven rule", FCurrentLine);
+}
+
+namespace {
+
+// A format read when the call runs, checked as ConsultFormat checks one the text holds: each element one of those
+// given (longest first), text in double quotes and (in a date's format) punctuation standing for themselves, and in a
+// date's format FM before at most one element (Oracle's fill mode holds for all after it, PostgreSQL's for the next
+// one). Any other refuses the call; NULL stays NULL. Volatile, so that the planner never runs it ahead on a format
+// it knows (a branch not taken must not refuse).
+constexpr const char* kProvenFormat =
+    "CREATE OR REPLACE FUNCTION kvz_proven_format(f text, e text[], of_date boolean, what text) RETURNS text "
+    "LANGUAGE plpgsql VOLATILE AS $kvz$ DECLARE u text := upper(f); n integer := length(f); i integer := 1; "
+    "j integer; c text; x text; found boolean; fill integer := -1; bad text; BEGIN IF f IS NULL THEN RETURN NULL; "
+    "END IF; WHILE i <= n LOOP c := substr(u, i, 1); IF c = '\"' THEN j := strpos(substr(u, i + 1), '\"'); IF "
+    "j = 0 THEN bad := substr(f, i); EXIT; END IF; i := i + j + 1; CONTINUE; END IF; IF c !~ '^[A-Z0-9.,]$' THEN "
+    "i := i + 1; CONTINUE; END IF; found := false; FOREACH x IN ARRAY e LOOP IF substr(u, i, length(x)) = x THEN "
+    "IF x = 'FM' AND fill < 0 THEN fill := 0; ELSIF fill >= 0 AND x NOT IN ('FM', 'TH') THEN fill := fill + 1; END "
+    "IF; i := i + length(x); found := true; EXIT; END IF; END LOOP; IF found THEN CONTINUE; END IF; IF c !~ "
+    "'^[A-Z0-9]$' AND of_date THEN i := i + 1; CONTINUE; END IF; bad := coalesce(substring(u from i for 1) || "
+    "substring(substr(u, i + 1) from '^[A-Z]*'), c); EXIT; END LOOP; IF bad IS NULL AND of_date AND fill > 1 THEN "
+    "bad := 'FM'; END IF; IF bad IS NOT NULL THEN RAISE EXCEPTION 'not translated: format element % of % without a "
+    "proven rule', bad, what; END IF; RETURN f; END $kvz$;";
+
+std::string TextArray(const std::vector<std::string>& Items) {
+  std::string A;
+  for (const std::string& I : Items) A += (A.empty() ? "" : ", ") + SqlLiteral(I);
+  return "ARRAY[" + A + "]::text[]";
+}
+
+}  // namespace
+
+TOracleToPostGre::ValueKind TOracleToPostGre::RunTimeFormatKind(const std::vector<XmlNode>& ArgNodes) const {
+  std::string Format;
+  if (ArgNodes.size() != 2 || FormatLiteral(ArgNodes[1], Format) || TextOperand(ArgNodes[0])) return ValueKind::Unknown;
+  const ValueKind Of = KindOf(ArgNodes[0]);
+  // A timestamp's fraction of a second has a rule of its own, which reads the format written.
+  if (Of == ValueKind::Date && FractionDigits(ArgNodes[0]) > 0) return ValueKind::Unknown;
+  return Of == ValueKind::Date || Of == ValueKind::Number ? Of : ValueKind::Unknown;
+}
+
+std::string TOracleToPostGre::RunTimeFormatChar(const std::vector<std::string>& Args, const std::vector<XmlNode>& ArgNodes) {
+  const ValueKind Of = RunTimeFormatKind(ArgNodes);
+  if (Of == ValueKind::Unknown) return {};
+  CreateBeforeUnit(kProvenFormat);
+  const bool Date = Of == ValueKind::Date;
+  return "TO_CHAR(" + Args[0] + ", kvz_proven_format((" + Args[1] + ")::text, " +
+         TextArray(Date ? DateFormatElements() : NumberFormatElements()) + ", " + (Date ? "true" : "false") +
+         ", 'TO_CHAR'))";
 }
 
 std::string TOracleToPostGre::IntervalSort(const XmlNode& Interval) const {

@@ -194,7 +194,8 @@ const std::vector<TProvenConstruct>& ProvenSuppliedRoutines() {
     std::vector<TProvenConstruct> R;
     for (const char* Name : {"DBMS_OUTPUT.PUT_LINE", "DBMS_OUTPUT.PUT", "DBMS_OUTPUT.NEW_LINE", "DBMS_OUTPUT.ENABLE",
                              "DBMS_OUTPUT.DISABLE", "DBMS_SESSION.SET_CONTEXT", "DBMS_SESSION.CLEAR_CONTEXT",
-                             "DBMS_SESSION.CLEAR_ALL_CONTEXT"})
+                             "DBMS_SESSION.CLEAR_ALL_CONTEXT", "DBMS_SESSION.SET_IDENTIFIER",
+                             "DBMS_SESSION.CLEAR_IDENTIFIER"})
       R.push_back({Name, Name, std::string("ProvenConstructsTest.EveryProvenPackageRoutineShowsOraclesOutput/") + Name});
     return R;
   }();

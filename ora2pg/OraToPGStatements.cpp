@@ -19,6 +19,30 @@
 
 using namespace ora2pg;
 
+namespace {
+
+// The names a loop declares for its body (its index, its iterands, its record), among the names of the loops around
+// the statement written until the loop ends -- but a name an outer loop declared too stays: its body goes on.
+class TLoopNames {
+public:
+  explicit TLoopNames(std::set<std::string>& Names) : Names_(Names) {}
+  TLoopNames(const TLoopNames&) = delete;
+  TLoopNames& operator=(const TLoopNames&) = delete;
+  ~TLoopNames() {
+    for (const std::string& N : Entered_) Names_.erase(N);
+  }
+  void Enter(const std::string& Name) {
+    const std::string U = Upper(Trim(Name));
+    if (Names_.insert(U).second) Entered_.push_back(U);
+  }
+
+private:
+  std::set<std::string>& Names_;
+  std::vector<std::string> Entered_;
+};
+
+}  // namespace
+
 // --- PL/SQL statements ----------------------------------------------------------------------------------------
 
 void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& Type) {
@@ -600,16 +624,7 @@ void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
 void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
   const bool Own = std::exchange(FOwnRegions, false) && !FTry.empty();
   // A loop's record hides what the blocks, the routine or the package declare of its name in the loop's body.
-  struct TLoopRecord {
-    std::set<std::string>& Records;
-    std::string Name;
-    void Enter(const std::string& Record) {
-      if (Records.insert(Upper(Trim(Record))).second) Name = Upper(Trim(Record));
-    }
-    ~TLoopRecord() {
-      if (!Name.empty()) Records.erase(Name);
-    }
-  } LoopRecord{FLoopRecords, {}};
+  TLoopNames LoopRecord(FLoopRecords);
   if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
     const std::string Record = ChildText(L.firstChild("record"), "full_name");
     if (FCursoareLoop.indexOf(Upper(Record)) < 0) FCursoareLoop.add(Upper(Record));
@@ -656,14 +671,14 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
       WriteBoth("FOR " + Var + " IN " + First.Ora + ".." + Last.Ora + " LOOP",
                 "FOR " + Var + " IN " + First.PG + ".." + Last.PG + " LOOP");
     // Nothing assigns the index: no routine takes a value back into it.
-    FLoopIndexes.insert(Upper(Var));
+    TLoopNames Index(FLoopIndexes);
+    Index.Enter(Var);
     if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
     WriteBoth("END LOOP;", "END LOOP;");
     FWroteOwnRegions = Own;
     if (Before) FDeclaredTypes[Upper(Var)] = *Before;
     else FDeclaredTypes.erase(Upper(Var));
     KindsChanged();
-    FLoopIndexes.erase(Upper(Var));
   } else if (const XmlNode L = aNode.firstChild("for_iteration_loop_statement")) {
     WriteIterationLoop(L, Own);
   } else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement")) {
@@ -748,13 +763,14 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own, const std:
   }
   // The iterands are names of the loop's own, of their types, inside it only.
   std::vector<std::pair<std::string, std::optional<std::string>>> Shadowed;
+  TLoopNames Indexes(FLoopIndexes);
   const auto Iterand = [&](const std::string& Name, const std::string& OraType) {
     const auto It = FDeclaredTypes.find(Upper(Name));
     Shadowed.emplace_back(Upper(Name),
                           It == FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(It->second));
     if (OraType.empty()) FDeclaredTypes.erase(Upper(Name)), KindsChanged();
     else RecordDeclaredType(Name, OraType);
-    FLoopIndexes.insert(Upper(Name));
+    Indexes.Enter(Name);
   };
   struct Restore {
     TOracleToPostGre& T;
@@ -764,7 +780,6 @@ void TOracleToPostGre::WriteIterationLoop(const XmlNode& L, bool Own, const std:
         if (Type) T.FDeclaredTypes[Name] = *Type;
         else T.FDeclaredTypes.erase(Name);
         T.KindsChanged();
-        T.FLoopIndexes.erase(Name);
       }
     }
   } Restored{*this, Shadowed};
@@ -2096,13 +2111,13 @@ void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
   const std::optional<std::string> Before =
       Shadowed == FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(Shadowed->second);
   RecordDeclaredType(Index, "PLS_INTEGER");
-  FLoopIndexes.insert(Upper(Index));
+  TLoopNames Indexes(FLoopIndexes);
+  Indexes.Enter(Index);
   if (const XmlNode S = F.firstChild("statement")) WalkStatement(S);
   else FOraOutput.add(";");
   if (Before) FDeclaredTypes[Upper(Index)] = *Before;
   else FDeclaredTypes.erase(Upper(Index));
   KindsChanged();
-  FLoopIndexes.erase(Upper(Index));
   FPGOutput.add("END LOOP;");
   FForAllEnded = true;
   FWroteOwnRegions = !FTry.empty();

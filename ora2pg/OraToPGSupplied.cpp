@@ -270,6 +270,8 @@ const std::vector<std::string>* SuppliedParameters(const std::string& UName) {
       {"DBMS_SESSION.SET_CONTEXT", {"NAMESPACE", "ATTRIBUTE", "VALUE", "USERNAME", "CLIENT_ID"}},
       {"DBMS_SESSION.CLEAR_CONTEXT", {"NAMESPACE", "CLIENT_IDENTIFIER", "ATTRIBUTE"}},
       {"DBMS_SESSION.CLEAR_ALL_CONTEXT", {"NAMESPACE"}},
+      {"DBMS_SESSION.SET_IDENTIFIER", {"CLIENT_ID"}},
+      {"DBMS_SESSION.CLEAR_IDENTIFIER", {}},
       {"DBMS_OUTPUT.PUT_LINE", {"A"}},
       {"DBMS_OUTPUT.PUT", {"A"}},
       {"DBMS_OUTPUT.ENABLE", {"BUFFER_SIZE"}},

@@ -1260,6 +1260,7 @@ bool TOracleToPostGre::WriteContextCall(const std::string& Called, const std::st
   std::vector<XmlNode> Nodes;
   if (!SuppliedArgumentsByPlace(Called, Args, Nodes)) return false;
   const std::string Method = Called.substr(Called.rfind('.') + 1);
+  if (Method == "SET_IDENTIFIER" || Method == "CLEAR_IDENTIFIER") return WriteClientIdentifier(Method, Written, Nodes);
   // A user or a client named is a context accessed globally, shared by sessions: no rule writes one. Oracle's own
   // namespaces are set by Oracle alone.
   const bool Set = Method == "SET_CONTEXT" && Nodes.size() == 3;
@@ -1292,6 +1293,31 @@ bool TOracleToPostGre::WriteContextCall(const std::string& Called, const std::st
   // that changes nothing.
   ++FWrites;
   return true;
+}
+
+// The session's client identifier: set by SET_IDENTIFIER (at most 64 bytes, as Oracle takes it; a longer one has
+// no documented result and is refused at run time), cleared by CLEAR_IDENTIFIER or an empty one, read by
+// SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER').
+constexpr const char* kSetClientIdentifier =
+    "CREATE OR REPLACE FUNCTION kvz_set_client_identifier(id text) RETURNS void LANGUAGE plpgsql AS $kvz$ BEGIN IF "
+    "octet_length(id) > 64 THEN RAISE EXCEPTION 'not translated: DBMS_SESSION.SET_IDENTIFIER of more than 64 bytes'; "
+    "END IF; PERFORM set_config('kvz_context.client_identifier', coalesce(id, ''), false); END $kvz$;";
+
+bool TOracleToPostGre::WriteClientIdentifier(const std::string& Method, const std::string& Written,
+                                            const std::vector<XmlNode>& Nodes) {
+  const bool Set = Method == "SET_IDENTIFIER";
+  if (Nodes.size() != (Set ? 1u : 0u)) return false;
+  const TStringResult V = Set ? GetExpression(Nodes[0], false) : TStringResult{"", "NULL"};
+  CreateBeforeUnit(kSetClientIdentifier);
+  WriteBoth(Written + "(" + V.Ora + ");",
+            "PERFORM kvz_set_client_identifier((" + (Set ? AsTextValue(Nodes[0], V.PG) : V.PG) + ")::text);");
+  // The identifier is the session's: an undone region must not take it back.
+  ++FWrites;
+  return true;
+}
+
+std::string TOracleToPostGre::ClientIdentifier() {
+  return "(NULLIF(current_setting('kvz_context.client_identifier', true), ''))::varchar";
 }
 
 std::string TOracleToPostGre::ApplicationContext(const std::vector<std::string>& A, const std::vector<XmlNode>& Nodes) {

@@ -118,6 +118,11 @@ public:
   // DBMS_SESSION's routines of an application context (SET_CONTEXT, CLEAR_CONTEXT, CLEAR_ALL_CONTEXT), written;
   // false for a call of arguments no rule takes.
   bool WriteContextCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
+  // DBMS_SESSION.SET_IDENTIFIER and CLEAR_IDENTIFIER, written; false for a call of arguments no rule takes.
+  bool WriteClientIdentifier(const std::string& Method, const std::string& Written,
+                             const std::vector<pf::xml::XmlNode>& Nodes);
+  // The session's client identifier as SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER') reads it.
+  static std::string ClientIdentifier();
   // SYS_CONTEXT of an application context's namespace (A: namespace, attribute, optional length), in PostgreSQL's
   // terms; empty for Oracle's own namespaces.
   std::string ApplicationContext(const std::vector<std::string>& A, const std::vector<pf::xml::XmlNode>& Nodes);
@@ -502,6 +507,10 @@ private:
   std::string RowidTable(const pf::xml::XmlNode& aNode, const std::string& Qualifier) const;
   // The format of TO_CHAR or TO_DATE: marked unless every element of it is one a rule proves.
   void ConsultFormat(const std::string& UName, const std::vector<pf::xml::XmlNode>& ArgNodes);
+  // TO_CHAR of a date or a number by a format known only at run time: the call with its format checked when it runs
+  // as ConsultFormat checks a literal one; empty where no such check is written (a format written in the text, a
+  // value of another kind), the call then marked.
+  std::string RunTimeFormatChar(const std::vector<std::string>& Args, const std::vector<pf::xml::XmlNode>& ArgNodes);
   // The sort of an interval: "YM" of years and months, "DS" of days and time, empty when the text does not tell.
   std::string IntervalSort(const pf::xml::XmlNode& Interval) const;
   // Date +/- an interval of years and months as Oracle computes it (the operands' PostgreSQL texts).
@@ -901,6 +910,8 @@ private:
   // and the built-ins giving a VARCHAR2 of a CHAR.
   bool VaryingText(const pf::xml::XmlNode& Expr) const;
   enum class ValueKind { Unknown, Date, Number, Interval };
+  // The kind of value TO_CHAR's format known only at run time is checked for (a date or a number); Unknown where none.
+  ValueKind RunTimeFormatKind(const std::vector<pf::xml::XmlNode>& ArgNodes) const;
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
   // The kinds found while a statement is written, by node: the operands of an expression are asked of again by each
   // check around them. What declares names changes only between statements and where a loop or a routine's head

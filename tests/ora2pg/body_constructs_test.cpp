@@ -72,7 +72,7 @@ TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
        "  $IF DBMS_DB_VERSION.VER_LE_10 $THEN $ELSE RESULT_CACHE $END\n"
        "  DETERMINISTIC PARALLEL_ENABLE ACCESSIBLE BY (FUNCTION kvz_caller)\nIS\nBEGIN\n  RETURN p * 2;\nEND;",
        "SELECT trim_scale(kvz_result)::text FROM kvz_twice(NULL, 21)", "42"},
-      {"a condition only the compiling server knows, in a procedure's head",
+      {"a flag nothing sets (NULL), in a procedure's head",
        "CREATE OR REPLACE PROCEDURE kvz_put(p NUMBER)\n  $IF $$trace_on $THEN AUTHID DEFINER $ELSE AUTHID CURRENT_USER "
        "$END\nIS\nBEGIN\n  INSERT INTO res (n) VALUES (p);\nEND;",
        "SELECT count(*)::text FROM pg_proc WHERE proname = 'kvz_put'", "1"},
@@ -188,14 +188,64 @@ TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
        "Smith, John"},
       {"a dot stops at a new line in a replacement too",
        "SELECT REPLACE(REGEXP_REPLACE(" + Text + ", 'b.c', '-'), CHR(10), '/') FROM dual", "", "ab/cd"},
+      {"the second occurrence only", "SELECT REGEXP_REPLACE('a1b2c3d4', '[0-9]', '#', 1, 2) FROM dual", "",
+       "a1b#c3d4"},
+      {"every occurrence from a position on", "SELECT REGEXP_REPLACE('a1b2c3d4', '[0-9]', '#', 4) FROM dual", "",
+       "a1b#c#d#"},
+      {"the occurrence counted from the position",
+       "SELECT REGEXP_REPLACE('a1b2c3d4', '[0-9]', '#', 4, 2) FROM dual", "", "a1b2c#d4"},
+      {"occurrence 0 is every one", "SELECT REGEXP_REPLACE('a1b2', '[0-9]', '#', 1, 0) FROM dual", "", "a#b#"},
+      {"no such occurrence leaves the text", "SELECT REGEXP_REPLACE('ab', 'b', 'x', 1, 5) FROM dual", "", "ab"},
+      {"with match flags after them", "SELECT REGEXP_REPLACE('Abc abc', 'a', 'x', 1, 2, 'i') FROM dual", "",
+       "Abc xbc"},
+      {"a pattern in a variable, from a position",
+       "DECLARE\n  p VARCHAR2(10) := '[0-9]';\nBEGIN\n  INSERT INTO res (s) VALUES (REGEXP_REPLACE('a1b2c3', p, '-', 3, 1));"
+       "\nEND;",
+       "SELECT s FROM res", "a1b-c3"},
   });
   for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
            {"SELECT 1 FROM emp WHERE REGEXP_LIKE(ename, 'a', ename)", "REGEXP_LIKE of match flags that are no literal"},
            {"SELECT REGEXP_REPLACE(ename, '[\\d]', 'x') FROM emp",
             "REGEXP_REPLACE of a pattern with a backslash in brackets"},
-           {"SELECT REGEXP_REPLACE(ename, 'a', 'b', 1, 2) FROM emp", "REGEXP_REPLACE with a position or occurrence"},
+           {"SELECT REGEXP_REPLACE(ename, 'a', 'b', 1, 2, 'i', 0) FROM emp", "REGEXP_REPLACE of 7 arguments"},
            {"SELECT 1 FROM emp WHERE REGEXP_LIKE(ename, 'a b', 'x')", "REGEXP_LIKE with the match flag x"}})
     ExpectMarked(Oracle, {Marker + " at line 1"});
+}
+
+// An inquiry directive neither predefined nor set (the code is compiled with PLSQL_CCFLAGS empty) is NULL, as
+// Oracle reads it: each operator a condition may use, in three-valued logic, chooses Oracle's branch -- in whole
+// statements, within a statement and in a value.
+TEST_F(BodyConstructsTest, AFlagNothingSetsIsNull) {
+  const auto Chosen = [](const std::string& Condition) {
+    return "BEGIN\n  $IF " + Condition + " $THEN\n    INSERT INTO res (s) VALUES ('then');\n  $ELSE\n"
+           "    INSERT INTO res (s) VALUES ('else');\n  $END\nEND;";
+  };
+  const std::string Check = "SELECT string_agg(s, ',') FROM res";
+  ExpectOraclesResults({
+      {"the flag alone", Chosen("$$NO_OP"), Check, "else"},
+      {"IS NULL", Chosen("$$no_op IS NULL"), Check, "then"},
+      {"IS NOT NULL", Chosen("$$NO_OP IS NOT NULL"), Check, "else"},
+      {"NOT of NULL is NULL", Chosen("NOT $$NO_OP"), Check, "else"},
+      {"TRUE OR NULL", Chosen("$$NO_OP IS NULL OR NOT $$NO_OP"), Check, "then"},
+      {"NULL OR FALSE", Chosen("$$NO_OP OR FALSE"), Check, "else"},
+      {"NOT (NULL AND FALSE)", Chosen("NOT ($$NO_OP AND FALSE)"), Check, "then"},
+      {"NULL AND TRUE", Chosen("$$NO_OP AND TRUE"), Check, "else"},
+      {"NOT (NULL AND TRUE)", Chosen("NOT ($$NO_OP AND TRUE)"), Check, "else"},
+      {"a comparison with NULL", Chosen("$$LEVEL = 1 OR $$LEVEL <> 1 OR $$LEVEL < 2 OR $$LEVEL >= 0"), Check,
+       "else"},
+      {"NOT of a comparison with NULL", Chosen("NOT ($$LEVEL = 1)"), Check, "else"},
+      {"against the release", Chosen("$$LEVEL < DBMS_DB_VERSION.VERSION"), Check, "else"},
+      {"two flags", Chosen("$$A = $$B"), Check, "else"},
+      {"$ELSIF after a NULL condition",
+       "BEGIN\n  $IF $$RAC_LT_11_2 $THEN\n    INSERT INTO res (s) VALUES ('rac');\n  $ELSIF $$RAC_LT_11_2 IS NULL "
+       "$THEN\n    INSERT INTO res (s) VALUES ('elsif');\n  $END\nEND;",
+       Check, "elsif"},
+      {"within a statement",
+       "BEGIN\n  INSERT INTO res (s) VALUES ($IF $$APEX $THEN 'apex' $ELSE 'plain' $END);\nEND;", Check, "plain"},
+      {"read as a value", "BEGIN\n  INSERT INTO res (s) VALUES (NVL($$app_flag, 'null'));\nEND;", Check, "null"},
+      {"the owner of an anonymous block",
+       "BEGIN\n  INSERT INTO res (s) VALUES (NVL($$PLSQL_UNIT_OWNER, 'none'));\nEND;", Check, "none"},
+  });
 }
 
 // An explicit cursor's %ISOPEN and %ROWCOUNT: open or not, before and after its OPEN and CLOSE, in a handler after an
@@ -323,7 +373,8 @@ TEST_F(BodyConstructsTest, SqlcodeInAHandlerOfNamedErrors) {
 // $IF ... $END whose conditions the text decides keeps the branch Oracle compiles: Oracle's release is one of 12 to
 // 23, $$PLSQL_UNIT names the unit (in a condition or a value, beside $$PLSQL_UNIT_TYPE and $$PLSQL_LINE), a
 // package's static constants hold their values. $ERROR of a branch not chosen is
-// dropped. A condition only the compiling server can tell (a flag set there, a release past 12) is marked.
+// dropped. A condition only the compiling server can tell (a compilation parameter, a release past 12, a package
+// constant the text does not show) is marked.
 TEST_F(BodyConstructsTest, ConditionalCompilationKeepsTheBranchOracleCompiles) {
   const std::string Check = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
   ExpectOraclesResults({
@@ -357,11 +408,16 @@ TEST_F(BodyConstructsTest, ConditionalCompilationKeepsTheBranchOracleCompiles) {
   Execute("SELECT cc_log()");
   EXPECT_EQ(Scalar(Check), "CC_LOG PROCEDURE 8,level 2");
   ExpectMarked({
-      {"a flag read as a value",
-       "BEGIN\n  INSERT INTO res (s) VALUES ($$app_flag);\nEND;",
-       {"inquiry directive $$app_flag set where the code is compiled at line 2"}},
-      {"a flag set where the code was compiled",
-       "BEGIN\n  $IF $$debug_on $THEN\n    INSERT INTO res (s) VALUES ('debug');\n  $END\n  NULL;\nEND;",
+      {"a compilation parameter read as a value",
+       "BEGIN\n  INSERT INTO res (s) VALUES ($$PLSQL_OPTIMIZE_LEVEL);\nEND;",
+       {"inquiry directive $$PLSQL_OPTIMIZE_LEVEL set where the code is compiled at line 2"}},
+      {"a compilation parameter in a condition",
+       "BEGIN\n  $IF $$PLSQL_CODE_TYPE = 'NATIVE' $THEN\n    INSERT INTO res (s) VALUES ('native');\n  $END\n"
+       "  NULL;\nEND;",
+       {"statement $IF without a proven rule at line 2"}},
+      {"a static constant of a package not read before",
+       "BEGIN\n  $IF kvz_unseen_flags.c_debug $THEN\n    INSERT INTO res (s) VALUES ('debug');\n  $END\n"
+       "  NULL;\nEND;",
        {"statement $IF without a proven rule at line 2"}},
       {"a release past 12",
        "BEGIN\n  NULL;\n  $IF DBMS_DB_VERSION.VER_LE_19 $THEN\n    NULL;\n  $ELSE\n    NULL;\n  $END\nEND;",

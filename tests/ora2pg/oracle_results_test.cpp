@@ -629,6 +629,10 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"ACOS", {"SELECT ROUND(ACOS(0.5), 10) FROM dual", "1.0471975512"}},
       {"ASIN", {"SELECT ROUND(ASIN(1), 10) FROM dual", "1.5707963268"}},
       {"ATAN", {"SELECT ROUND(ATAN(1) * 4, 10) FROM dual", "3.1415926536"}},
+      // The angle of the point (n2, n1), -pi to pi by the signs of both.
+      {"ATAN2", {"SELECT ROUND(ATAN2(.3, .2), 9) || '/' || ROUND(ATAN2(0, -1), 8) || '/' || ROUND(ATAN2(-1, -1), 8) "
+                 "|| '/' || ATAN2(0, 1) FROM dual",
+                 ".982793723/3.14159265/-2.35619449/0"}},
       {"COS", {"SELECT ROUND(COS(update_count - 9) * 10, 8) FROM emp WHERE id = 1", "5.40302306"}},
       {"COSH", {"SELECT ROUND(COSH(1), 10) FROM dual", "1.5430806348"}},
       {"SIN", {"SELECT ROUND(SIN(1) * 10, 8) FROM dual", "8.41470985"}},
@@ -643,6 +647,10 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"REMAINDER", {"SELECT REMAINDER(11, 4) || '/' || REMAINDER(10, 4) || '/' || REMAINDER(14, 4) || '/' || "
                      "REMAINDER(sal, 7) FROM emp WHERE id = 2",
                      "-1/2/-2/-2.5"}},
+      // In characters where no combining mark follows a letter: counted as INSTR counts.
+      {"INSTRC", {"SELECT INSTRC('Straße Ödön', 'Ö') || '/' || INSTRC('abcabc', 'c', 1, 2) || '/' || "
+                  "INSTRC('abcabc', 'b', -1) || '/' || INSTRC(ename, 'x') FROM emp WHERE id = 1",
+                  "8/6/5/0"}},
       {"INSTRB", {"SELECT INSTRB('ăbc', 'b') || '/' || INSTRB('abc', 'x') || '/' || NVL(TO_CHAR(INSTRB('abc', '')), "
                   "'null') FROM dual",
                   "3/0/null"}},
@@ -713,6 +721,11 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
     ExpectOraclesResults({{Name.c_str(), Case->second.first, Block ? "SELECT s || ':' || n FROM res" : "",
                            Case->second.second}});
   }
+  // INSTRC of a text holding a combining mark (a letter and its accent are one character to it) is refused when
+  // it runs, not counted as INSTR counts.
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT INSTRC(ename || 'e' || UNISTR('\\0301') || 'x', 'x') FROM emp "
+                                            "WHERE id = 1"),
+                      "INSTRC of a text with a character beyond U+02FF");
   // Translated with no session, as before a log-in: the column's kind is unknown.
   const SessionConnection NoServer(nullptr);
   ExpectMarked({
@@ -730,6 +743,59 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"a format that is a number", "SELECT TO_CHAR(sal, 99) FROM emp",
        {"built-in TO_CHAR of (number, number) without a proven rule at line 1"}},
   });
+}
+
+// TO_CHAR of a date or a number by a format known only when the call runs (a variable, a parameter): the format is
+// checked then as one written in the text is checked when it is translated, and the call gives Oracle's text; a
+// format of an element no rule proves refuses the call when it runs.
+TEST_F(OracleResultsTest, ARunTimeFormatIsCheckedWhenTheCallRuns) {
+  const auto Formatted = [](const std::string& Declarations, const std::string& Value) {
+    return "DECLARE\n  d DATE := TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS');\n  n NUMBER := 312.625;\n" +
+           Declarations + "BEGIN\n  INSERT INTO res (s) VALUES (NVL(" + Value + ", 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a date by a variable's format", Formatted("  f VARCHAR2(30) := 'YYYY-MM-DD HH24:MI';\n", "TO_CHAR(d, f)"),
+       Check, "2024-03-05 07:08"},
+      {"names of the month and day, quoted text",
+       Formatted("  f VARCHAR2(30) := 'Dy, DD Mon \"at\" HH12 AM';\n", "TO_CHAR(d, f)"), Check,
+       "Tue, 05 Mar at 07 AM"},
+      {"FM before one element", Formatted("  f VARCHAR2(30) := 'YYYY/FMMM';\n", "TO_CHAR(d, f)"), Check, "2024/3"},
+      {"a number by a variable's format", Formatted("  f VARCHAR2(30) := 'FM9990.00';\n", "TO_CHAR(n, f)"), Check,
+       "312.63"},
+      {"a number's format with zeros and a sign's place",
+       Formatted("  f VARCHAR2(30) := '0000.0';\n", "TO_CHAR(n, f) || '/' || TO_CHAR(-n, f)"), Check,
+       " 0312.6/-0312.6"},
+      {"a NULL format gives NULL", Formatted("  f VARCHAR2(30);\n", "TO_CHAR(d, f)"), Check, "null"},
+      {"a column by a format built at run time",
+       "DECLARE\n  f VARCHAR2(30) := 'DD.MM.';\n  v VARCHAR2(30);\nBEGIN\n"
+       "  SELECT TO_CHAR(hiredate, f || 'YYYY') INTO v FROM emp WHERE id = 1;\n"
+       "  INSERT INTO res (s) VALUES (v);\nEND;",
+       Check, "31.01.2024"},
+  });
+  // A routine's parameter as the format, as a logging package writes it.
+  CreatePackage("FMT_PKG", "PACKAGE fmt_pkg AS\n  FUNCTION show(p_d DATE, p_fmt VARCHAR2) RETURN VARCHAR2;\nEND fmt_pkg;",
+                "PACKAGE BODY fmt_pkg AS\n  FUNCTION show(p_d DATE, p_fmt VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN TO_CHAR(p_d, p_fmt);\n  END;\nEND fmt_pkg;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM FMT_PKG_show(NULL, '2024-02-29 10:11:12', 'DD.MM.YYYY')"), "29.02.2024");
+  // Refused when they run: an element no rule proves (RR, a signed year, fractions of a DATE), FM before several
+  // elements, a number format's letter.
+  for (const auto& [Format, Element] : std::vector<std::pair<std::string, std::string>>{
+           {"DD-MON-RR", "RR"}, {"SYYYY", "SYYYY"}, {"HH24:MI:SS.FF3", "FF"}, {"FMDD.MM.YYYY", "FM"}}) {
+    SCOPED_TRACE(Format);
+    ExpectNotTranslated("SELECT kvz_result FROM FMT_PKG_show(NULL, '2024-02-29 10:11:12', '" + Format + "')",
+                        "format element " + Element + " of TO_CHAR without a proven rule");
+  }
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT TO_CHAR(sal, ename) FROM emp WHERE id = 1"),
+                      "format element SMITH of TO_CHAR without a proven rule");
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT TO_CHAR(4095, code || 'XX') FROM emp WHERE id = 1"),
+                      "format element A of TO_CHAR without a proven rule");
+  // A branch not taken refuses nothing, its format known to the plan or not.
+  ExpectOraclesResults({{"a refused format in a branch not taken",
+                         "DECLARE\n  f VARCHAR2(10) := 'RR';\n  d DATE := SYSDATE;\nBEGIN\n"
+                         "  FOR i IN 1 .. 7 LOOP\n    INSERT INTO res (s) VALUES (CASE WHEN i > 9 THEN TO_CHAR(d, f) "
+                         "ELSE 'no' END);\n  END LOOP;\nEND;",
+                         "SELECT count(*) || ':' || min(s) FROM res", "7:no"}});
 }
 
 // Oracle's SQL functions as its reference lists them, as one table: each is written by a rule a server case proves
@@ -760,7 +826,7 @@ TEST_F(OracleResultsTest, EveryOracleSqlFunctionIsWrittenOrMarked) {
   // A call of each one marked, with a column or a literal (one argument, or the arguments it needs to be read).
   const std::map<std::string, std::string> Calls{
       {"NLS_CHARSET_ID", "NLS_CHARSET_ID('AL32UTF8')"}, {"CONVERT", "CONVERT(ename, 'US7ASCII')"},
-      {"ATAN2", "ATAN2(sal, 2)"}, {"NANVL", "NANVL(sal, 0)"}, {"REMAINDER", "REMAINDER(sal, 3)"},
+      {"NANVL", "NANVL(sal, 0)"}, {"REMAINDER", "REMAINDER(sal, 3)"},
       {"WIDTH_BUCKET", "WIDTH_BUCKET(sal, 0, 4000, 4)"}, {"BFILENAME", "BFILENAME('D', 'f.txt')"},
       {"NEW_TIME", "NEW_TIME(hiredate, 'EST', 'PST')"}, {"FROM_TZ", "FROM_TZ(CAST(hiredate AS TIMESTAMP), '3:00')"},
       {"TZ_OFFSET", "TZ_OFFSET('US/Eastern')"}, {"BIN_TO_NUM", "BIN_TO_NUM(1, 0, 1)"},

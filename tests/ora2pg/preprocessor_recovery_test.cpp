@@ -39,6 +39,10 @@ TEST_F(PreprocessorRecoveryTest, ConditionalCompilationIsChosenWhereverItStands)
        "DECLARE\n  v $IF DBMS_DB_VERSION.VER_LE_10_2 $THEN NUMBER $ELSE VARCHAR2(10) $END := 'ten';\nBEGIN\n"
        "  INSERT INTO res (s) VALUES (v);\nEND;",
        kCheck, "ten"},
+      {"a flag nothing sets is NULL, in a declaration's type",
+       "DECLARE\n  v $IF $$kvz_wide OR NOT $$kvz_wide $THEN NUMBER $ELSE VARCHAR2(10) $END := 'ten';\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (v);\nEND;",
+       kCheck, "ten"},
       {"no branch chosen", "BEGIN\n  $IF FALSE $THEN INSERT INTO res (n) VALUES (1); $END\n  NULL;\nEND;",
        "SELECT count(*)::text FROM res", "0"},
   });
@@ -54,8 +58,8 @@ TEST_F(PreprocessorRecoveryTest, PragmaInlineAmongStatements) {
   EXPECT_EQ(Scalar(kCheck), "42");
 }
 
-// A routine the grammar cannot read (text no grammar of PL/SQL reads, or an $IF in an expression whose choice only
-// the compiling server knows) is marked alone, with the error; TREAT(...).m() called and FORALL ... SAVE EXCEPTIONS
+// A routine the grammar cannot read (text no grammar of PL/SQL reads, in its statements or in its head, or an $IF in
+// an expression whose choice only the compiling server knows) is marked alone, with the error; TREAT(...).m() called and FORALL ... SAVE EXCEPTIONS
 // of an INSERT building XML are read, and marked for what has no form here (its first marker); the package's other routines
 // are written and run.
 TEST_F(PreprocessorRecoveryTest, AnUnreadableRoutineIsMarkedAlone) {
@@ -63,21 +67,35 @@ TEST_F(PreprocessorRecoveryTest, AnUnreadableRoutineIsMarkedAlone) {
       "PKG_REC",
       "PACKAGE pkg_rec IS\n  FUNCTION seven RETURN NUMBER;\n  FUNCTION broken RETURN NUMBER;\n"
       "  FUNCTION flagged RETURN NUMBER;\n  PROCEDURE draw(x NUMBER);\n  PROCEDURE rows_xml;\n"
-      "  FUNCTION eight RETURN NUMBER;\nEND pkg_rec;",
+      "  FUNCTION eight RETURN NUMBER;\n  FUNCTION odd_head(p NUMBER) RETURN NUMBER;\n"
+      "  FUNCTION odd_clause(p NUMBER) RETURN NUMBER;\n  PROCEDURE odd_proc(p NUMBER);\n"
+      "  FUNCTION nine RETURN NUMBER;\nEND pkg_rec;",
       "PACKAGE BODY pkg_rec IS\n"
       "  FUNCTION seven RETURN NUMBER IS\n  BEGIN\n    RETURN 7;\n  END seven;\n"
       "  FUNCTION broken RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n    n := 1 +* 2;\n    IF n > 0 THEN\n"
       "      RETURN n;\n    END IF;\n    RETURN 0;\n  END broken;\n"
-      "  FUNCTION flagged RETURN NUMBER IS\n  BEGIN\n    RETURN 1 + $IF $$kvz_flag $THEN 1 $ELSE 2 $END;\n  END;\n"
+      "  FUNCTION flagged RETURN NUMBER IS\n  BEGIN\n    RETURN 1 + $IF kvz_unseen.c_flag $THEN 1 $ELSE 2 $END;\n  END;\n"
       "  PROCEDURE draw(x NUMBER) IS\n  BEGIN\n    TREAT(shape_of(x) AS t_circle).draw();\n  END draw;\n"
       "  PROCEDURE rows_xml IS\n    TYPE t_ids IS TABLE OF NUMBER;\n    ids t_ids := t_ids(1, 2);\n  BEGIN\n"
       "    FORALL i IN 1 .. ids.COUNT SAVE EXCEPTIONS\n"
       "      INSERT INTO res (s) VALUES (XMLELEMENT(NAME \"ROW\", ids(i)));\n  END rows_xml;\n"
-      "  FUNCTION eight RETURN NUMBER IS\n  BEGIN\n    RETURN seven + 1;\n  END;\nEND pkg_rec;",
+      "  FUNCTION eight RETURN NUMBER IS\n  BEGIN\n    RETURN seven + 1;\n  END;\n"
+      "  FUNCTION odd_head(p NUMBER DEFAULT +*) RETURN NUMBER IS\n  BEGIN\n    RETURN p;\n  END odd_head;\n"
+      "  FUNCTION odd_clause(p NUMBER) RETURN NUMBER kvz_no_such_clause IS\n  BEGIN\n    RETURN p;\n  END;\n"
+      "  PROCEDURE odd_proc(p NUMBER) kvz_no_such_clause IS\n  BEGIN\n    NULL;\n  END;\n"
+      "  FUNCTION nine RETURN NUMBER IS\n  BEGIN\n    RETURN eight + 1;\n  END;\nEND pkg_rec;",
       {{"PKG_REC_broken", {"statement the parser cannot read without a proven rule at line 9"}},
+       // A head the grammar cannot read: its parameters kept where the grammar reads them (odd_clause, odd_proc),
+       // else the routine stands without them beside the specification's declaration, marked all the same.
+       {"PKG_REC_odd_head",
+        {"routines named odd_head whose parameters PostgreSQL cannot tell apart at line 34",
+         "statement the parser cannot read without a proven rule at line 34"}},
+       {"PKG_REC_odd_clause", {"statement the parser cannot read without a proven rule at line 38"}},
+       {"PKG_REC_odd_proc", {"statement the parser cannot read without a proven rule at line 42"}},
        {"PKG_REC_flagged", {"statement the parser cannot read without a proven rule at line 17"}},
        {"PKG_REC_draw", {"TREAT(shape_of(x) AS t_circle).draw(), a value of an object type at line 21"}},
        {"PKG_REC_rows_xml", {"FORALL i with SAVE EXCEPTIONS at line 27"}}});
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_REC_eight(NULL, NULL)"), "8");
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_REC_seven(NULL, NULL)"), "7");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_REC_nine(NULL, NULL)"), "9");
 }

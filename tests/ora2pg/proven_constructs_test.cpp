@@ -350,7 +350,7 @@ TEST_F(ProvenConstructsTest, AStatementOutsideTheTableIsMarked) {
       {"OPEN FOR of a text built at run time",
        "DECLARE\n  c SYS_REFCURSOR;\n  q VARCHAR2(100) := 'SELECT 1 FROM dual';\nBEGIN\n  OPEN c FOR q;\n  CLOSE c;\nEND;",
        {"OPEN FOR of a text built at run time or with bind values at line 5"}},
-      {"conditional compilation", "BEGIN\n  $IF $$trace_on $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
+      {"conditional compilation", "BEGIN\n  $IF kvz_unseen.c_trace $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
                                   "  $END\nEND;",
        {"statement $IF without a proven rule at line 2"}},
       // Proven statements of names no rule knows.
@@ -441,6 +441,27 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
                Block("", "  sec_ctx_pkg.set_ctx('a', '1');\n  sec_ctx_pkg.set_ctx('b', '2');\n  sec_ctx_pkg.clear_all;\n" +
                              Context("a") + Context("b")),
                {"null", "null"}}})},
+      // The session's client identifier, read back by SYS_CONTEXT; the session's, so a handled error keeps it.
+      {"DBMS_SESSION.SET_IDENTIFIER",
+       Shows({{"never set, set, set again by its parameter's name",
+               Block("", "  DBMS_OUTPUT.PUT_LINE(NVL(SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER'), 'null'));\n"
+                         "  DBMS_SESSION.SET_IDENTIFIER('app:42');\n"
+                         "  DBMS_OUTPUT.PUT_LINE(SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER'));\n"
+                         "  DBMS_SESSION.SET_IDENTIFIER(client_id => 'web');\n"
+                         "  DBMS_OUTPUT.PUT_LINE(SYS_CONTEXT('userenv', 'client_identifier'));\n"),
+               {"null", "app:42", "web"}},
+              {"kept when a handler takes a later error",
+               Block("", "  BEGIN\n    DBMS_SESSION.SET_IDENTIFIER('kept');\n    INSERT INTO emp (id) VALUES (1);\n"
+                         "  EXCEPTION\n    WHEN DUP_VAL_ON_INDEX THEN\n      DBMS_OUTPUT.PUT_LINE('taken');\n  END;\n"
+                         "  DBMS_OUTPUT.PUT_LINE(SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER'));\n"),
+               {"taken", "kept"}}})},
+      {"DBMS_SESSION.CLEAR_IDENTIFIER",
+       Shows({{"with and without parentheses",
+               Block("", "  DBMS_SESSION.SET_IDENTIFIER('a');\n  DBMS_SESSION.CLEAR_IDENTIFIER;\n"
+                         "  DBMS_OUTPUT.PUT_LINE(NVL(SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER'), 'null'));\n"
+                         "  DBMS_SESSION.SET_IDENTIFIER('b');\n  DBMS_SESSION.CLEAR_IDENTIFIER();\n"
+                         "  DBMS_OUTPUT.PUT_LINE(NVL(SYS_CONTEXT('USERENV', 'CLIENT_IDENTIFIER'), 'null'));\n"),
+               {"null", "null"}}})},
       {"DBMS_OUTPUT.PUT_LINE",
        Shows({{"a text, NULL as an empty line, numbers as Oracle writes them",
                Block("  n NUMBER(6,2) := 12.5;\n", "  DBMS_OUTPUT.PUT_LINE('a');\n  DBMS_OUTPUT.PUT_LINE(NULL);\n"
@@ -504,6 +525,9 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
   }
   for (const auto& [Form, Run] : Cases)
     EXPECT_TRUE(IsProvenSuppliedRoutine(Form)) << "the case " << Form << " proves no row";
+  // A client identifier longer than Oracle's 64 bytes has no documented result: refused when it runs.
+  ExpectNotTranslated(g_TranslateOraSqlToPG("BEGIN\n  DBMS_SESSION.SET_IDENTIFIER(RPAD('x', 65, 'y'));\nEND;"),
+                      "DBMS_SESSION.SET_IDENTIFIER of more than 64 bytes");
   // A package's routines keep the line begun between calls; one that begins a line is no routine that changes
   // nothing, and a handler around its call would take the line back.
   Shown.clear();

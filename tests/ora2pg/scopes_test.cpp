@@ -138,6 +138,16 @@ TEST_F(ScopesTest, TheInnermostDeclarationOfANameWins) {
       "  FUNCTION by_qualified(g_n NUMBER) RETURN NUMBER;\n"
       "  FUNCTION by_label RETURN NUMBER;\n"
       "  FUNCTION by_nested RETURN NUMBER;\n"
+      "  FUNCTION by_stepped_index RETURN NUMBER;\n"
+      "  FUNCTION by_filtered_index RETURN NUMBER;\n"
+      "  FUNCTION by_values_of RETURN NUMBER;\n"
+      "  FUNCTION by_indices_of RETURN NUMBER;\n"
+      "  FUNCTION by_nested_indexes RETURN NUMBER;\n"
+      "  FUNCTION by_index_in_sql RETURN NUMBER;\n"
+      "  FUNCTION by_pairs_of RETURN NUMBER;\n"
+      "  FUNCTION by_values_of_around_a_range RETURN NUMBER;\n"
+      "  PROCEDURE set_by_index;\n"
+      "  FUNCTION by_index_argument RETURN NUMBER;\n"
       "END pkg_sc;",
       "PACKAGE BODY pkg_sc AS\n"
       "  g_body NUMBER := 100;\n"
@@ -174,6 +184,37 @@ TEST_F(ScopesTest, TheInnermostDeclarationOfANameWins) {
       "    END;\n  END;\n"
       "  FUNCTION by_nested RETURN NUMBER IS\n"
       "    FUNCTION g_n RETURN NUMBER IS\n    BEGIN\n      RETURN 3;\n    END;\n  BEGIN\n    RETURN g_n * 2;\n  END;\n"
+      "  FUNCTION by_stepped_index RETURN NUMBER IS\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN 1 .. 9 BY 4 LOOP\n      s := s + g_n;\n    END LOOP;\n    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_filtered_index RETURN NUMBER IS\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN 1 .. 5 WHEN MOD(g_n, 2) = 0 LOOP\n      s := s + g_n;\n    END LOOP;\n"
+      "    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_values_of RETURN NUMBER IS\n    TYPE t_nums IS TABLE OF NUMBER;\n"
+      "    v t_nums := t_nums(3, 4);\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN VALUES OF v LOOP\n      s := s + g_n;\n    END LOOP;\n    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_indices_of RETURN NUMBER IS\n    TYPE t_nums IS TABLE OF NUMBER;\n"
+      "    v t_nums := t_nums(3, 4);\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN INDICES OF v LOOP\n      s := s + g_n;\n    END LOOP;\n    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_nested_indexes RETURN NUMBER IS\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN 1 .. 2 LOOP\n      FOR g_n IN 10 .. 11 LOOP\n        s := s + g_n;\n      END LOOP;\n"
+      "      s := s + g_n;\n    END LOOP;\n    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_index_in_sql RETURN NUMBER IS\n    s NUMBER := 0;\n    r NUMBER;\n  BEGIN\n"
+      "    FOR g_n IN 1 .. 5 BY 2 LOOP\n      SELECT g_n * 10 INTO r FROM dual;\n      s := s + r;\n    END LOOP;\n"
+      "    RETURN s + g_n;\n  END;\n"
+      "  FUNCTION by_pairs_of RETURN NUMBER IS\n    TYPE t_map IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+      "    m t_map;\n    s NUMBER := 0;\n  BEGIN\n    m(2) := 5;\n    m(7) := 6;\n"
+      "    FOR g_n, g_body IN PAIRS OF m LOOP\n      s := s + g_n * g_body;\n    END LOOP;\n"
+      "    RETURN s * 10 + g_n;\n  END;\n"
+      "  FUNCTION by_values_of_around_a_range RETURN NUMBER IS\n    TYPE t_nums IS TABLE OF NUMBER;\n"
+      "    v t_nums := t_nums(3, 4);\n    s NUMBER := 0;\n  BEGIN\n    FOR g_n IN VALUES OF v LOOP\n"
+      "      FOR g_n IN 1 .. 2 LOOP\n        s := s + g_n;\n      END LOOP;\n      s := s + g_n * 100;\n"
+      "    END LOOP;\n    RETURN s * 10 + g_n;\n  END;\n"
+      "  PROCEDURE set_by_index IS\n  BEGIN\n    FOR g_n IN 1 .. 9 BY 4 LOOP\n      pkg_sc.g_n := g_n;\n"
+      "    END LOOP;\n  END;\n"
+      "  FUNCTION twice(x NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN x * 2;\n  END;\n"
+      "  FUNCTION by_index_argument RETURN NUMBER IS\n    s NUMBER := 0;\n  BEGIN\n"
+      "    FOR g_n IN 1 .. 3 WHEN g_n <> 2 LOOP\n      s := s + twice(g_n);\n    END LOOP;\n"
+      "    RETURN s * 10 + g_n;\n  END;\n"
       "END pkg_sc;");
   const struct {
     const char* Name;
@@ -197,6 +238,26 @@ TEST_F(ScopesTest, TheInnermostDeclarationOfANameWins) {
        "5/100/N"},
       {"a block's label", "SELECT kvz_result::text FROM PKG_SC_by_label(NULL, NULL)", "23", "1/100/N"},
       {"a nested routine", "SELECT kvz_result::text FROM PKG_SC_by_nested(NULL, NULL)", "6", "1/100/N"},
+      // The iteration controls' indexes: stepped, filtered, over a collection's values and indexes, and one loop's
+      // index within another's of the same name.
+      {"a stepped range's index", "SELECT kvz_result::text FROM PKG_SC_by_stepped_index(NULL, NULL)", "151",
+       "1/100/N"},
+      {"a filtered range's index", "SELECT kvz_result::text FROM PKG_SC_by_filtered_index(NULL, NULL)", "61",
+       "1/100/N"},
+      {"VALUES OF's index", "SELECT kvz_result::text FROM PKG_SC_by_values_of(NULL, NULL)", "71", "1/100/N"},
+      {"INDICES OF's index", "SELECT kvz_result::text FROM PKG_SC_by_indices_of(NULL, NULL)", "31", "1/100/N"},
+      {"the outer loop's index after an inner one of the same name",
+       "SELECT kvz_result::text FROM PKG_SC_by_nested_indexes(NULL, NULL)", "451", "1/100/N"},
+      {"a stepped range's index read in SQL", "SELECT kvz_result::text FROM PKG_SC_by_index_in_sql(NULL, NULL)",
+       "91", "1/100/N"},
+      {"VALUES OF's index after an inner range's of the same name",
+       "SELECT kvz_result::text FROM PKG_SC_by_values_of_around_a_range(NULL, NULL)", "7061", "1/100/N"},
+      {"the package's variable set from a stepped range's index", "SELECT PKG_SC_set_by_index()::text", "",
+       "9/100/N"},
+      {"a filtered range's index as an argument", "SELECT kvz_result::text FROM PKG_SC_by_index_argument(NULL, NULL)",
+       "81", "1/100/N"},
+      {"PAIRS OF's index and value", "SELECT kvz_result::text FROM PKG_SC_by_pairs_of(NULL, NULL)", "521",
+       "1/100/N"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -142,7 +142,8 @@ private:
       const long major = std::atol(release.c_str());
       return major > 0 && major <= 11 ? boolean(false) : CcValue{};
     }
-    return names_(n);
+    const CcValue v = names_(n);
+    return v.kind == CcValue::Unknown && n.rfind("$$", 0) == 0 ? inquiryValue(n) : v;
   }
 
   const std::function<CcValue(const std::string&)>& names_;
@@ -317,6 +318,16 @@ private:
 };
 
 }  // namespace
+
+CcValue inquiryValue(const std::string& directive) {
+  static const char* const predefined[] = {
+      "$$PLSQL_LINE",      "$$PLSQL_UNIT",        "$$PLSQL_UNIT_OWNER", "$$PLSQL_UNIT_TYPE",     "$$PLSCOPE_SETTINGS",
+      "$$PLSQL_CCFLAGS",   "$$PLSQL_CODE_TYPE",   "$$PLSQL_DEBUG",      "$$PLSQL_OPTIMIZE_LEVEL", "$$PLSQL_WARNINGS",
+      "$$NLS_LENGTH_SEMANTICS", "$$PERMIT_92_WRAP_FORMAT"};
+  for (const char* p : predefined)
+    if (directive == p) return {};
+  return CcValue::null();
+}
 
 CcValue readCondition(std::string_view text, const std::function<CcValue(const std::string&)>& names) {
   return CcReader(text, names).read();

@@ -25,12 +25,20 @@ struct CcValue {
 
 // Reads a condition of $IF. Oracle's release is taken as one of 12 to 23, the oldest the translated constructs need:
 // DBMS_DB_VERSION.VERSION lies between them, VER_LE_n is FALSE for n up to 11 and unknown after. Any other name (in
-// capitals, "PKG.NAME" or "$$NAME") is asked of names; a condition whose value differs between the releases, or
+// capitals, "PKG.NAME" or "$$NAME") is asked of names, and a "$$NAME" names does not know has its inquiryValue;
+// the operators are Oracle's for static expressions (NOT, AND, OR, IS [NOT] NULL, the comparisons), with NULL as
+// in three-valued logic. A condition whose value differs between the releases, or
 // reads what names does not know, is Unknown.
 CcValue readCondition(std::string_view text, const std::function<CcValue(const std::string&)>& names);
 
+// The value Oracle compiles in for an inquiry directive ("$$NAME", in capitals) that the unit's own text does not
+// tell: Unknown for a predefined one (the unit's name and line, which the caller knows, or a compilation parameter,
+// which only the compiling server knows), NULL for any other -- the code is compiled with PLSQL_CCFLAGS empty, and
+// Oracle reads a directive that is neither predefined nor set as NULL.
+CcValue inquiryValue(const std::string& directive);
+
 // The text as Oracle's preprocessor leaves it: each $IF ... $END whose conditions are known from the text alone
-// (literals and DBMS_DB_VERSION) replaced by the branch chosen, nested ones within it likewise, wherever they stand
+// (literals, DBMS_DB_VERSION and the flags nothing sets) replaced by the branch chosen, nested ones within it likewise, wherever they stand
 // (in a statement, an expression, a declaration or a routine's head). The text keeps its length and its lines: what
 // is left out becomes blanks. An $IF whose choice is unknown, or whose branch chosen holds $ERROR, stays as it is,
 // for the grammar to read (and the writer to mark) or to fail on. Empty when nothing changes.

@@ -315,12 +315,14 @@ private:
     if (n.is_type<g::case_expr>()) return caseExpr(n, tag);
     if (n.is_type<g::literal>() || n.is_type<g::typed_lit>()) return literal(tag, text(n));
     if (n.is_type<g::inquiry_directive>()) {
-      // The inquiry directives of the unit: the values Oracle compiles in; another is a flag only the compiling
-      // server knows, read as a name nothing declares.
+      // The inquiry directives of the unit: the values Oracle compiles in (NULL for a flag nothing sets); a
+      // compilation parameter only the compiling server knows is read as a name nothing declares.
       const std::string directive = upper(trimmed(n.string_view()));
       if (directive == "$$PLSQL_UNIT") return literal(tag, unit_.empty() ? "NULL" : "'" + unit_ + "'");
       if (directive == "$$PLSQL_UNIT_TYPE") return literal(tag, "'" + unitType_ + "'");
       if (directive == "$$PLSQL_LINE") return literal(tag, std::to_string(n.begin().line + 1 - unitLine_));
+      if (inquiryValue(directive).kind == CcValue::Null || (directive == "$$PLSQL_UNIT_OWNER" && unit_.empty()))
+        return literal(tag, "NULL");
       return opaque(tag, "inquiry_directive_t", trimmed(n.string_view()));
     }
     if (n.is_type<g::name_ref>()) {
@@ -1784,6 +1786,7 @@ private:
   CcValue ccName(const std::string& n, int line) const {
     if (n == "$$PLSQL_UNIT") return unit_.empty() ? CcValue::null() : CcValue::text(unit_);
     if (n == "$$PLSQL_UNIT_TYPE") return CcValue::text(unitType_);
+    if (n == "$$PLSQL_UNIT_OWNER" && unit_.empty()) return CcValue::null();  // an anonymous block has no owner
     if (n == "$$PLSQL_LINE") return CcValue::number(line, line);
     if (const auto s = statics_.find(n); s != statics_.end()) {
       if (s->second == "TRUE" || s->second == "FALSE") return CcValue::boolean(s->second == "TRUE");
@@ -1988,6 +1991,66 @@ bool overwrite(std::string& text, std::size_t at, std::size_t limit, std::string
   return k == mark.size();
 }
 
+// The head an unreadable routine is written with, ending in IS: its kind and name, and where whole is asked its
+// parameters and RETURN type as they stand (where their parentheses close), else none and NUMBER. The routine is
+// marked, so what its head loses changes only how a call of it fails.
+std::string readableHead(std::string_view text, const RoutineSpan& r, bool whole) {
+  const std::string_view head = text.substr(r.head, r.body - r.head);
+  std::size_t i = 0;
+  const auto skipBlanks = [&] {
+    while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i]))) ++i;
+  };
+  const auto word = [&] {
+    skipBlanks();
+    const std::size_t start = i;
+    if (i < head.size() && head[i] == '"') {
+      i = std::min(head.find('"', i + 1), head.size() - 1) + 1;
+    } else {
+      while (i < head.size() && (std::isalnum(static_cast<unsigned char>(head[i])) || head[i] == '_' ||
+                                 head[i] == '$' || head[i] == '#' || static_cast<unsigned char>(head[i]) >= 0x80))
+        ++i;
+    }
+    return std::string(head.substr(start, i - start));
+  };
+  const std::string kind = upper(word());
+  std::string out = kind + " " + word();
+  skipBlanks();
+  if (i < head.size() && head[i] == '(') {
+    // The parameters, to their closing parenthesis (a literal or a comment holding one is rare in a head).
+    int depth = 0;
+    std::size_t j = i;
+    for (; j < head.size(); ++j) {
+      if (head[j] == '(') ++depth;
+      else if (head[j] == ')' && --depth == 0) break;
+    }
+    if (j < head.size() && whole) {
+      out += std::string(head.substr(i, j + 1 - i));
+      i = j + 1;
+    } else {
+      i = head.size();
+    }
+  }
+  if (kind == "FUNCTION") {
+    std::string type = "NUMBER";
+    const std::size_t at = i;
+    if (upper(word()) == "RETURN") {
+      const std::size_t start = i;
+      word();
+      // A type's qualifiers: a dotted name, %TYPE / %ROWTYPE, a size.
+      while (i < head.size() && (head[i] == '.' || head[i] == '%')) ++i, word();
+      skipBlanks();
+      if (i < head.size() && head[i] == '(') i = std::min(head.find(')', i), head.size() - 1) + 1;
+      if (whole) type = std::string(head.substr(start, i - start));
+    } else {
+      i = at;
+    }
+    out += " RETURN " + type;
+  }
+  for (char& c : out)
+    if (c == '\n' || c == '\r') c = ' ';
+  return out + " IS";
+}
+
 std::vector<std::string> toXmlPieces(std::string_view source) {
   // The text read (folded, preprocessed, its unreadable routines set apart) stays while the tree read from it does.
   static thread_local std::string t_text;
@@ -2003,7 +2066,11 @@ std::vector<std::string> toXmlPieces(std::string_view source) {
   // A routine of a package body the grammar cannot read is set apart (its declarations and statements become one
   // statement the writer marks, carrying the error) and the text is read again: the package's other routines are
   // read and written. An error outside such a routine is the text's.
+  // A routine whose head the grammar cannot read is written with its parameters and RETURN type first, then, should
+  // the grammar still fail there, without them.
   std::vector<RoutineSpan> routines;
+  std::string original;  // the text before any routine was set apart: the heads as written
+  std::map<std::size_t, int> headTries;
   bool routinesRead = false;
   for (;;) {
     std::size_t failedAt = std::string_view::npos;
@@ -2013,10 +2080,12 @@ std::vector<std::string> toXmlPieces(std::string_view source) {
       if (failedAt == std::string_view::npos) throw;
       if (!routinesRead) {
         routines = packageRoutines(source);
+        original = std::string(source);
         routinesRead = true;
       }
       const auto r = std::find_if(routines.begin(), routines.end(), [&](const RoutineSpan& s) {
-        return s.body <= failedAt && failedAt <= s.semicolon && !t_unreadable.count(s.body);
+        if (failedAt < s.head || failedAt > s.semicolon) return false;
+        return failedAt < s.body ? headTries[s.body] < 2 : !t_unreadable.count(s.body);
       });
       if (r == routines.end()) throw;
       if (source.data() != t_text.data()) {
@@ -2024,12 +2093,15 @@ std::vector<std::string> toXmlPieces(std::string_view source) {
         source = t_text;
       }
       std::string& text = t_text;
-      for (std::size_t i = r->body; i < r->semicolon; ++i)
+      const bool inHead = failedAt < r->body;
+      const std::string head = inHead ? readableHead(original, *r, headTries[r->body]++ == 0) : std::string();
+      const std::size_t from = inHead ? r->head : r->body;
+      for (std::size_t i = from; i < r->semicolon; ++i)
         if (text[i] != '\n') text[i] = ' ';
-      if (!overwrite(text, r->body, r->semicolon, " BEGIN \x01 END")) throw;
-      // The mark's place: the first \x01 from the body on.
-      t_unreadable[r->body] = {e.line(), e.reason()};
-      t_unreadableAt[text.find('\x01', r->body)] = r->body;
+      if (!overwrite(text, from, r->semicolon, head + " BEGIN \x01 END")) throw;
+      // The mark's place: the first \x01 from the routine's part set apart on; the error is the first one.
+      t_unreadable.emplace(r->body, std::make_pair(e.line(), e.reason()));
+      t_unreadableAt[text.find('\x01', from)] = r->body;
     }
   }
 }
