@@ -63,8 +63,25 @@ std::string NameOf(const XmlNode& E) {
   return Name ? Upper(Trim(Name.text())) : "";
 }
 
-// `V := V || x || ...` where no x reads V.
+// DBMS_LOB.APPEND(V, x) or DBMS_LOB.WRITEAPPEND(V, n, x) where neither n nor x reads V.
+bool LobAppendsOnly(const XmlNode& Statement, const std::string& UName) {
+  if (Statement.name() != "statement" || TOracleToPostGre::NodeAttribute(Statement, "type") != "sstplsql_procbasicstmt")
+    return false;
+  const XmlNode Call = Statement.firstChild("plsql_basic_statement").firstChild("expression")
+                           .firstChild("functionCall_expr").firstChild("functionCall");
+  const std::string Called = Upper(NoBlanks(ChildText(Call.firstChild("functionName"), "full_name")));
+  if (Called != "DBMS_LOB.APPEND" && Called != "DBMS_LOB.WRITEAPPEND") return false;
+  const XmlNode Args = Call.firstChild("generic_function").firstChild("functionArgs");
+  XmlNode A = Args ? Args.firstChild("expression") : kNoNode;
+  if (!A || NameOf(A) != UName) return false;
+  for (A = A.nextSibling(); A; A = A.nextSibling())
+    if (NamesWord(A.text(), UName)) return false;
+  return true;
+}
+
+// `V := V || x || ...` where no x reads V, or V appended to by DBMS_LOB.
 bool AppendsOnly(const XmlNode& Statement, const std::string& UName) {
+  if (LobAppendsOnly(Statement, UName)) return true;
   if (Upper(Trim(AssignedTarget(Statement))) != UName) return false;
   XmlNode E = Statement.firstChild("assignment_statement").firstChild("right");
   if (E.attribute("expr_type") != "concatenate_t") return false;
@@ -221,6 +238,17 @@ bool TOracleToPostGre::LogAppend(const std::string& Var, const std::string& Valu
     return false;
   }
   FPGOutput.add(Log.Keys + " := " + Log.Keys + " || (" + ValuePG.substr(At + Join.size()) + ")::text;");
+  return true;
+}
+
+bool TOracleToPostGre::LogLobAppend(const std::string& Var, const std::string& Helper, const std::string& Rest) {
+  const std::optional<std::size_t> Logging = LoggingOf(Var);
+  if (!Logging || !FElementLogs[*Logging].Text) return false;
+  const TElementLog& Log = FElementLogs[*Logging];
+  // The helper given the empty text, or NULL where the LOB is (no piece is pending then), checks as it would check
+  // the LOB itself and gives the piece appended.
+  FPGOutput.add(Log.Keys + " := " + Log.Keys + " || " + Helper + "(CASE WHEN " + Log.Var + " IS NULL AND cardinality(" +
+                Log.Keys + ") = 0 THEN NULL ELSE ''::text END, " + Rest + ");");
   return true;
 }
 

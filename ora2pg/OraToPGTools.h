@@ -770,6 +770,8 @@ private:
   // c := c || x of a text being logged (ValuePG the translated right side): x written to its log. False when
   // written whole (its pieces merged first).
   bool LogAppend(const std::string& Var, const std::string& ValuePG);
+  // DBMS_LOB.APPEND or WRITEAPPEND of a text being logged, through Helper with the arguments after the LOB (Rest).
+  bool LogLobAppend(const std::string& Var, const std::string& Helper, const std::string& Rest);
   // v(k) := x of a variable being logged: written to its log. False when Var is not being logged.
   bool LogElementWrite(const std::string& Var, const std::string& KeyPG, const std::string& ValuePG);
   // A loop written, logging the element writes of the variables only written in it.
