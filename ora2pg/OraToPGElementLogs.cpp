@@ -1,7 +1,7 @@
 // Index-by tables filled element by element in loops. The table is a jsonb object, which PL/pgSQL copies whole at
 // every write of an element: a loop filling n elements would take time growing with n squared. PL/pgSQL grows an
 // array variable in place when `a := a || x` appends to it, so inside a loop whose only use of the table is writing
-// its elements the keys and values go to two arrays, and the object takes them all at once (the last value of a key
+// its elements the keys and values go to an array, and the object takes them all at once (the last value of a key
 // written twice) where anything else could read it: when the loop ends, or a handler of a block around it starts.
 // A CLOB a loop only appends to (`c := c || x || ...`) is built so too: its pieces go to an array joined once.
 // It belongs to the translator unit (ora2pg/OraToPGTools.h).
@@ -165,10 +165,9 @@ bool TOracleToPostGre::Appended(const std::string& UName) const {
 void TOracleToPostGre::DeclareElementLog(const XmlNode& Declaration, const std::string& Name) {
   const std::string N = std::to_string(FElementLogs.size() + 1), U = Upper(Trim(Name));
   const bool Text = Appended(U);
-  FElementLogs.push_back({Declaration.parent().parent(), U, Trim(Name), (Text ? "kvz_pieces_" : "kvz_keys_") + N,
-                          Text ? "" : "kvz_values_" + N, Text});
-  FPGOutput.add(FElementLogs.back().Keys + " text[] := '{}';");
-  if (!Text) FPGOutput.add(FElementLogs.back().Values + " jsonb[] := '{}';");
+  FElementLogs.push_back({Declaration.parent().parent(), U, Trim(Name), (Text ? "kvz_pieces_" : "kvz_written_") + N,
+                          Text});
+  FPGOutput.add(FElementLogs.back().Keys + (Text ? " text[] := '{}';" : " jsonb[] := '{}';"));
 }
 
 std::optional<std::size_t> TOracleToPostGre::ElementLogOf(const std::string& UName, const XmlNode& Node) const {
@@ -203,9 +202,8 @@ void TOracleToPostGre::MergeElementLogs(const std::set<std::size_t>& Logs) {
     }
     // A key written twice keeps its last value, as the writes one by one would.
     FPGOutput.add("IF cardinality(" + Log.Keys + ") > 0 THEN " + Log.Var + " := " + Log.Var +
-                  " || (SELECT jsonb_object_agg(kvz_k, kvz_v ORDER BY kvz_o) FROM unnest(" + Log.Keys + ", " +
-                  Log.Values + ") WITH ORDINALITY kvz_log(kvz_k, kvz_v, kvz_o)); " + Log.Keys + " := '{}'; " +
-                  Log.Values + " := '{}'; END IF;");
+                  " || (SELECT jsonb_object_agg(kvz_e ->> 0, kvz_e -> 1 ORDER BY kvz_o) FROM unnest(" + Log.Keys +
+                  ") WITH ORDINALITY kvz_log(kvz_e, kvz_o)); " + Log.Keys + " := '{}'; END IF;");
   }
 }
 
@@ -263,10 +261,10 @@ bool TOracleToPostGre::LogElementWrite(const std::string& Var, const std::string
       "RAISE EXCEPTION USING ERRCODE = '22004', MESSAGE = 'ORA-06502: PL/SQL: numeric or value error: NULL index "
       "table key value'; END $kvz$;";
   if (FBeforeRoutine.indexOf(Refused) < 0) FBeforeRoutine.add(Refused);
-  FPGOutput.add(Log.Keys + " := " + Log.Keys + " || coalesce(" + IndexByKey(*IndexByOf(U), KeyPG) +
-                ", kvz_index_by_null_key());");
-  // The element as the object would hold it: an untyped literal a text, NULL a JSON null.
-  FPGOutput.add(Log.Values + " := " + Log.Values + " || (jsonb_build_array(" + ValuePG + ") -> 0);");
+  // The key and the element as the object would hold them (an untyped literal a text, NULL a JSON null), one
+  // entry of the log: a write failing in its key or its value logs nothing.
+  FPGOutput.add(Log.Keys + " := " + Log.Keys + " || jsonb_build_array(coalesce(" + IndexByKey(*IndexByOf(U), KeyPG) +
+                ", kvz_index_by_null_key()), " + ValuePG + ");");
   return true;
 }
 

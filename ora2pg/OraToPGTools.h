@@ -739,12 +739,12 @@ private:
   std::string GapsOf(const std::string& Var) const;
   // An index-by table a loop fills element by element: each element written would copy the whole object, so inside
   // the outermost loop whose only use of the table is writing its elements, the keys and values written are
-  // appended to two arrays beside it (which PL/pgSQL grows in place) and merged into the object once, when the loop
+  // appended to an array beside it (which PL/pgSQL grows in place) and merged into the object once, when the loop
   // ends or a handler of a block around it starts. Per upper-case variable name: the unit declaring it, its
   // PostgreSQL name and the arrays.
   struct TElementLog {
     pf::xml::XmlNode Unit;
-    std::string UName, Var, Keys, Values;  // a text's pieces in Keys
+    std::string UName, Var, Keys;  // Keys: the pairs [key, element] written, or a text's pieces
     bool Text = false;  // a CLOB appended to
     bool Used = false;  // a loop has written to it
   };
