@@ -846,6 +846,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   const bool Nested = !FCurrentFunctionName.empty() || FInBlockDeclare;
   if (!Nested) {
     FLocalRoutines.clear();
+    ClearElementLogs();
     FSharedOf.clear();
     FDeclaredAhead.clear();
     FNotNullVariables.clear();
@@ -1348,6 +1349,7 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       FIntoSetters.clear();
       FLastAlias = 0;
       FLocalRoutines.clear();
+      ClearElementLogs();
       FSharedOf.clear();
       FDeclaredAhead.clear();
       FNotNullVariables.clear();

@@ -1561,6 +1561,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FBeforeRoutine.clear();
     FBlockRoutines.clear();
     FLocalRoutines.clear();
+    ClearElementLogs();
     FSharedOf.clear();
     FDeclaredAhead.clear();
     FNotNullVariables.clear();

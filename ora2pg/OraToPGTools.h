@@ -750,6 +750,11 @@ private:
   };
   std::vector<TElementLog> FElementLogs;  // in the order declared
   std::set<std::size_t> FLogging;        // the logs the element writes go to now
+  // A top-level routine, block or initialisation section starts with no log: the nodes of another's are gone.
+  void ClearElementLogs() {
+    FElementLogs.clear();
+    FLogging.clear();
+  }
   // The log of the innermost declaration of UName around Node; nullopt without one.
   std::optional<std::size_t> ElementLogOf(const std::string& UName, const pf::xml::XmlNode& Node) const;
   // Whether the local variable Declaration declares is an index-by table some loop of its unit fills element by

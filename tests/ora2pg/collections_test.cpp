@@ -404,3 +404,26 @@ TEST_F(CollectionsTest, ATableOrTextFilledPieceByPieceHoldsEveryPiece) {
   }
   ExpectOraclesResults(Cases);
 }
+
+// A package routine fills a table of its own in a loop and gives it whole to the package's table, which keeps it
+// for the session's later calls; its CLOB built in a loop is its result.
+TEST_F(CollectionsTest, APackageRoutineGivesTheTableItFilled) {
+  const std::vector<std::string> Lines = CreatePackage("PKG_FILL",
+                "PACKAGE pkg_fill AS\n  FUNCTION filled(p_n NUMBER) RETURN VARCHAR2;\n  FUNCTION kept RETURN NUMBER;\n"
+                "  FUNCTION joined(p_n NUMBER) RETURN CLOB;\nEND pkg_fill;",
+                "PACKAGE BODY pkg_fill AS\n  TYPE t IS TABLE OF VARCHAR2(20) INDEX BY PLS_INTEGER;\n  g t;\n"
+                "  FUNCTION filled(p_n NUMBER) RETURN VARCHAR2 IS\n    l t;\n  BEGIN\n"
+                "    FOR i IN 1 .. p_n LOOP\n      l(-i) := 'e' || i;\n    END LOOP;\n    g := l;\n"
+                "    RETURN l.COUNT || ':' || l(-p_n) || ':' || l.FIRST;\n  END;\n"
+                "  FUNCTION kept RETURN NUMBER IS\n  BEGIN\n    RETURN g.COUNT;\n  END;\n"
+                "  FUNCTION joined(p_n NUMBER) RETURN CLOB IS\n    c CLOB;\n  BEGIN\n"
+                "    FOR i IN 1 .. p_n LOOP\n      c := c || i || ';';\n    END LOOP;\n    RETURN c;\n  END;\n"
+                "END pkg_fill;");
+  std::string Written;
+  for (const std::string& L : Lines) Written += L + "\n";
+  EXPECT_NE(Written.find("kvz_written_1 := kvz_written_1 || "), std::string::npos) << Written;
+  EXPECT_NE(Written.find("kvz_pieces_1 := kvz_pieces_1 || "), std::string::npos) << Written;
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_FILL_filled(NULL, 500)"), "500:e500:-500");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_FILL_kept(NULL, NULL)"), "500");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_FILL_joined(NULL, 4)"), "1;2;3;4;");
+}
