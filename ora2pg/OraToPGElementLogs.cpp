@@ -24,7 +24,8 @@ bool IsNestedRoutine(const std::string& Name) {
 }
 
 bool LoggableName(const std::string& Name) {
-  return !Name.empty() && std::all_of(Name.begin(), Name.end(), [](unsigned char C) { return std::isalnum(C) || C == '_'; });
+  return !Name.empty() &&
+         std::all_of(Name.begin(), Name.end(), [](unsigned char C) { return std::isalnum(C) || C == '_'; });
 }
 
 // The key of Target when it is `V(key)` of variable UName, the parentheses closing at its end; nullopt otherwise.
@@ -65,7 +66,8 @@ std::string NameOf(const XmlNode& E) {
 
 // DBMS_LOB.APPEND(V, x) or DBMS_LOB.WRITEAPPEND(V, n, x) where neither n nor x reads V.
 bool LobAppendsOnly(const XmlNode& Statement, const std::string& UName) {
-  if (Statement.name() != "statement" || TOracleToPostGre::NodeAttribute(Statement, "type") != "sstplsql_procbasicstmt")
+  if (Statement.name() != "statement" ||
+      TOracleToPostGre::NodeAttribute(Statement, "type") != "sstplsql_procbasicstmt")
     return false;
   const XmlNode Call = Statement.firstChild("plsql_basic_statement").firstChild("expression")
                            .firstChild("functionCall_expr").firstChild("functionCall");
@@ -110,8 +112,8 @@ bool Holds(const XmlNode& Outer, XmlNode N) {
   return false;
 }
 
-// Whether every use of UName under N is writing one of its elements (appending to it, for a text), and no EXIT, CONTINUE or GOTO may leave a
-// loop around N (the logs are merged where the loop ends).
+// Whether every use of UName under N is writing one of its elements (appending to it, for a text), and no EXIT,
+// CONTINUE or GOTO may leave a loop around N (the logs are merged where the loop ends).
 bool OnlyElementWrites(const XmlNode& N, const std::string& UName, bool Text) {
   for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
     if (C.isText()) {
