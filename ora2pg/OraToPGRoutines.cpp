@@ -846,6 +846,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   const bool Nested = !FCurrentFunctionName.empty() || FInBlockDeclare;
   if (!Nested) {
     FLocalRoutines.clear();
+    ClearElementLogs();
     FSharedOf.clear();
     FDeclaredAhead.clear();
     FNotNullVariables.clear();
@@ -870,6 +871,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     pf::rtl::StringList CursoareLoop, IntoVarGlobale, IntoSetters, Before, Output;
     std::map<std::string, std::string> DeclaredTypes;
     std::set<std::string> ParentNames, CharParameters, Gapped;
+    std::set<std::size_t> Logging;
     int LastAlias;
     bool InBlockDeclare;
   } S;
@@ -883,6 +885,8 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   S.Output.addStrings(FPGOutput);
   S.DeclaredTypes = FDeclaredTypes;
   S.Gapped = std::exchange(FGapped, {});
+  // A nested routine's loops log its own tables' elements, not those of a loop around its declaration.
+  S.Logging = std::exchange(FLogging, {});
   S.CharParameters = FCharParameters;
   S.ParentNames = FParentNames;
   S.LastAlias = FLastAlias;
@@ -943,6 +947,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FDeclaredTypes = S.DeclaredTypes;
   KindsChanged();
   FGapped = S.Gapped;
+  FLogging = S.Logging;
   FCharParameters = S.CharParameters;
   FParentNames = S.ParentNames;
   FLastAlias = S.LastAlias;
@@ -1344,6 +1349,7 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       FIntoSetters.clear();
       FLastAlias = 0;
       FLocalRoutines.clear();
+      ClearElementLogs();
       FSharedOf.clear();
       FDeclaredAhead.clear();
       FNotNullVariables.clear();

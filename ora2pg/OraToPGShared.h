@@ -232,6 +232,9 @@ bool PostgresSession();
 // DATE is kept as a timestamp of whole seconds. A type of no Oracle form stays as the server names it.
 std::string OracleTypeOfServerType(const std::string& Held);
 
+// Whether Text names UName (upper case) as a whole word of a name.
+bool NamesWord(const std::string& Text, const std::string& UName);
+
 // A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
 std::string OracleNumberText(const std::string& PG);
 // Value as it is, or Oracle's error naming it (ORA-01428, argument out of range) where Refused holds; of Type.

@@ -588,7 +588,7 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
   const int OraAt = FOraOutput.count(), PGAt = FPGOutput.count();
   const std::string Outer = FLoopLabel;
   FLoopLabel = Label.empty() ? "" : "<<" + LoopLabel(Label) + ">>";
-  WriteLoop(aNode);
+  WriteLoggingLoop(aNode);
   const bool Placed = !Label.empty() && FLoopLabel.empty();
   FLoopLabel = Outer;
   if (Label.empty()) return;
@@ -1576,6 +1576,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FBeforeRoutine.clear();
     FBlockRoutines.clear();
     FLocalRoutines.clear();
+    ClearElementLogs();
     FSharedOf.clear();
     FDeclaredAhead.clear();
     FNotNullVariables.clear();
@@ -2044,6 +2045,8 @@ void TOracleToPostGre::WriteHandlerStatements(const XmlNode& List) {
   ++FHandlerDepth;
   // The region that failed took back what was stored in it; the routine's copies hold what it wrote.
   StoreCopies(true);
+  // The elements the failing loop wrote are the table's.
+  MergeElementLogsAround(List);
   ParcurgeStatements(List);
   --FHandlerDepth;
   if (FErrmRead) {
@@ -2242,9 +2245,7 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
   return false;
 }
 
-namespace {
-
-bool NamesWord(const std::string& Text, const std::string& UName) {
+bool ora2pg::NamesWord(const std::string& Text, const std::string& UName) {
   const std::string U = Upper(Text);
   for (auto At = U.find(UName); At != std::string::npos; At = U.find(UName, At + 1)) {
     const auto Word = [](char C) {
@@ -2254,8 +2255,6 @@ bool NamesWord(const std::string& Text, const std::string& UName) {
   }
   return false;
 }
-
-}  // namespace
 
 bool TOracleToPostGre::GapsKept(const XmlNode& Declaration, const std::string& UName) const {
   const XmlNode Unit = Declaration.parent().parent();
@@ -2378,6 +2377,7 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   }
   FOraOutput.add(Name + " " + Type + NotNull + OraDef + ";");
   if (Local) FPGOutput.add(Name + " " + PGType(Type) + NotNull + Start + ";");
+  if (Local && !Constant && FilledInLoops(aNode, Upper(Trim(Name)))) DeclareElementLog(aNode, Name);
   if (Local && !IndexBy && GapsKept(aNode, Upper(Trim(Name)))) {
     FGapped.insert(Upper(Trim(Name)));
     FPGOutput.add(GapsOf(Name) + " integer[] := '{}';");
@@ -3124,6 +3124,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     WriteIntoSetters();
     return;
   }
+  if (!Global && LogAppend(Left.PG, Right.PG)) return;
   if (Global) {
     const std::string Setting = Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "");
     // A byte length is checked by a cast to its domain, as a variable of the routine is checked by its type.
@@ -3176,6 +3177,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
       return;
     }
     const std::string Var = Trim(Left.PG.substr(0, Open));
+    if (LogElementWrite(Var, Key, StoredAs(Right.PG, T.Element))) return;
     FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByKey(T, Key) + ", " +
                   StoredAs(Right.PG, T.Element) + ");");
     return;

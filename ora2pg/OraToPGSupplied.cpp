@@ -557,8 +557,15 @@ bool TOracleToPostGre::SuppliedProcedureCall(const std::string& UName, const std
                        " := kvz_dbms_lob_erase(" + Target + ", " + Amount + Offset + ");");
     return true;
   } else {
-    std::string List;
+    std::string List, Rest;
     for (const TStringResult& R : A) List += (List.empty() ? "" : ", ") + R.PG;
+    for (std::size_t I = 1; I < A.size(); ++I) Rest += (Rest.empty() ? "" : ", ") + A[I].PG;
+    // A loop appending to a CLOB gathers the pieces, joined once.
+    if (Kind == 'C' && (UName == "DBMS_LOB.APPEND" || UName == "DBMS_LOB.WRITEAPPEND") &&
+        LogLobAppend(Target, SuppliedHelpers(UName), Rest)) {
+      FOraOutput.add(Ora);
+      return true;
+    }
     Value = SuppliedHelpers(UName) + "(" + List + ")";
   }
   WriteBoth(Ora, Target + " := " + Value + ";");

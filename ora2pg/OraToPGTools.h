@@ -746,6 +746,50 @@ private:
   bool GapsKept(const pf::xml::XmlNode& Declaration, const std::string& UName) const;
   // The variable holding the deleted indexes of Var; empty when Var keeps none.
   std::string GapsOf(const std::string& Var) const;
+  // An index-by table a loop fills element by element: each element written would copy the whole object, so inside
+  // the outermost loop whose only use of the table is writing its elements, the keys and values written are
+  // appended to an array beside it (which PL/pgSQL grows in place) and merged into the object once, when the loop
+  // ends or a handler of a block around it starts. Per upper-case variable name: the unit declaring it, its
+  // PostgreSQL name and the arrays.
+  struct TElementLog {
+    pf::xml::XmlNode Unit;
+    std::string UName, Var, Keys;  // Keys: the pairs [key, element] written, or a text's pieces
+    bool Text = false;  // a CLOB appended to
+    bool Used = false;  // a loop has written to it
+  };
+  std::vector<TElementLog> FElementLogs;  // in the order declared
+  std::set<std::size_t> FLogging;        // the logs the element writes go to now
+  // A top-level routine, block or initialisation section starts with no log: the nodes of another's are gone.
+  void ClearElementLogs() {
+    FElementLogs.clear();
+    FLogging.clear();
+  }
+  // The log of the innermost declaration of UName around Node; nullopt without one.
+  std::optional<std::size_t> ElementLogOf(const std::string& UName, const pf::xml::XmlNode& Node) const;
+  // Whether the local variable Declaration declares is an index-by table some loop of its unit fills element by
+  // element (a CLOB some loop appends to), and no routine nested in the unit reads.
+  bool FilledInLoops(const pf::xml::XmlNode& Declaration, const std::string& UName) const;
+  // The logs of an index-by variable declared so, after its declaration.
+  void DeclareElementLog(const pf::xml::XmlNode& Declaration, const std::string& Name);
+  // The variables with a log whose only use inside Loop is writing their elements.
+  std::set<std::size_t> OnlyWrittenIn(const pf::xml::XmlNode& Loop);
+  // The logged writes merged into their objects.
+  void MergeElementLogs(const std::set<std::size_t>& Logs);
+  // At a handler's entry: the logs of the variables whose units hold Node merged.
+  void MergeElementLogsAround(const pf::xml::XmlNode& Node);
+  // Whether the variable (upper case) is a CLOB, which a loop may build by appending.
+  bool Appended(const std::string& UName) const;
+  // The log Var's writes go to now.
+  std::optional<std::size_t> LoggingOf(const std::string& Var) const;
+  // c := c || x of a text being logged (ValuePG the translated right side): x written to its log. False when
+  // written whole (its pieces merged first).
+  bool LogAppend(const std::string& Var, const std::string& ValuePG);
+  // DBMS_LOB.APPEND or WRITEAPPEND of a text being logged, through Helper with the arguments after the LOB (Rest).
+  bool LogLobAppend(const std::string& Var, const std::string& Helper, const std::string& Rest);
+  // v(k) := x of a variable being logged: written to its log. False when Var is not being logged.
+  bool LogElementWrite(const std::string& Var, const std::string& KeyPG, const std::string& ValuePG);
+  // A loop written, logging the element writes of the variables only written in it.
+  void WriteLoggingLoop(const pf::xml::XmlNode& aNode);
   // The element count a VARRAY type holds at most, by upper-case type name (also Oracle's own list types).
   std::map<std::string, std::string> FCollectionLimits;
   // The limit of the type of collection variable Var as an SQL integer, NULL for a nested table's.

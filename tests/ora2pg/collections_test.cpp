@@ -298,3 +298,132 @@ TEST_F(CollectionsTest, AMemberOfAnElementIsTheElementsMember) {
       "    RETURN g_data(1).field_id;\n  END;\nEND pkg_elem_g;",
       {{"PKG_ELEM_G_first_id", {"member of an element of the package collection g_data at line 4"}}});
 }
+
+namespace {
+
+// A block of an index-by table v of Element keyed by Key, a CLOB c, then Body.
+std::string IndexByBlock(const std::string& Element, const std::string& Key, const std::string& Body) {
+  return "DECLARE\n  TYPE t IS TABLE OF " + Element + " INDEX BY " + Key + ";\n  v t;\n  c CLOB;\n  k " +
+         (Key == "PLS_INTEGER" ? "PLS_INTEGER" : "VARCHAR2(20)") + ";\n  s VARCHAR2(400);\nBEGIN\n" + Body + "END;";
+}
+
+// The keys of v in FIRST/NEXT order with their elements, and the count, stored.
+const char* const kWalk = "  k := v.FIRST;\n  WHILE k IS NOT NULL LOOP\n    s := s || k || '=' || v(k) || ',';\n"
+                          "    k := v.NEXT(k);\n  END LOOP;\n  INSERT INTO res (s, n) VALUES (s, v.COUNT);\n";
+
+}  // namespace
+
+// A loop filling an index-by table element by element, or building a CLOB by || and DBMS_LOB's appends, gives what
+// the writes one by one give: Oracle's key order, sparse and negative keys, a key written twice holding its last
+// value, DELETE, EXISTS, the elements written before a failing one seen by a handler; a loop
+// whose only use of the table or the text is writing it gathers the writes (grown in place) and stores them once.
+TEST_F(CollectionsTest, ATableOrTextFilledPieceByPieceHoldsEveryPiece) {
+  struct Fill {
+    const char* Name;
+    std::string Oracle;
+    const char* Gathered;  // what the translation gathers the loop's writes in (nullptr: each written to the table)
+    std::string Expected;
+  };
+  const std::vector<Fill> Fills = {
+      {"number keys, sparse and negative, in numeric order",
+       IndexByBlock("VARCHAR2(10)", "PLS_INTEGER",
+                    "  FOR i IN 1 .. 5 LOOP\n    v(3 * i - 8) := 'e' || i;\n  END LOOP;\n" + std::string(kWalk)),
+       "kvz_written_", "-5=e1,-2=e2,1=e3,4=e4,7=e5,:5"},
+      {"a key written twice and one written before the loop: the last value",
+       IndexByBlock("VARCHAR2(10)", "PLS_INTEGER",
+                    "  v(1) := 'before';\n  v(9) := 'kept';\n  FOR i IN 1 .. 3 LOOP\n    k := MOD(i, 2);\n    v(k) := 'x' || i;\n"
+                    "  END LOOP;\n" + std::string(kWalk)),
+       "kvz_written_", "0=x2,1=x3,9=kept,:3"},
+      {"text keys in the order of their characters, EXISTS and elements read",
+       IndexByBlock("NUMBER", "VARCHAR2(20)",
+                    "  FOR i IN 1 .. 12 LOOP\n    v('k' || i) := i;\n  END LOOP;\n"
+                    "  FOR x IN INDICES OF v LOOP\n    s := s || x || ',';\n  END LOOP;\n"
+                    "  IF v.EXISTS('k12') AND NOT v.EXISTS('k13') THEN\n"
+                    "    INSERT INTO res (s, n) VALUES (s, v('k7') + v.COUNT);\n  END IF;\n"),
+       "kvz_written_", "k1,k10,k11,k12,k2,k3,k4,k5,k6,k7,k8,k9,:19"},
+      {"DELETE of one and of all, EXISTS after the loop",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  FOR i IN 1 .. 10 LOOP\n    v(i) := i * i;\n  END LOOP;\n  v.DELETE(3);\n"
+                    "  s := v.COUNT || CASE WHEN v.EXISTS(3) THEN 'y' ELSE 'n' END || v(8);\n  v.DELETE;\n"
+                    "  INSERT INTO res (s, n) VALUES (s, v.COUNT);\n"),
+       "kvz_written_", "9n64:0"},
+      {"a handler of the block sees the elements written before the failing one",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  FOR i IN 1 .. 5 LOOP\n    v(i) := 10 / (3 - i);\n  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+                    "    INSERT INTO res (s, n) VALUES (v(1) || ',' || v(2), v.COUNT);\n"),
+       "kvz_written_", "5,10:2"},
+      {"a handler of an inner block, then the table read after it",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  BEGIN\n    FOR i IN 1 .. 5 LOOP\n      v(i) := 10 / (3 - i);\n    END LOOP;\n  EXCEPTION\n"
+                    "    WHEN ZERO_DIVIDE THEN\n      NULL;\n  END;\n  INSERT INTO res (s, n) VALUES ('after', v.COUNT);\n"),
+       "kvz_written_", "after:2"},
+      {"a NULL key raises VALUE_ERROR where it is written",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  FOR i IN 1 .. 5 LOOP\n    v(CASE WHEN i = 3 THEN NULL ELSE i END) := i;\n  END LOOP;\n"
+                    "EXCEPTION\n  WHEN VALUE_ERROR THEN\n    INSERT INTO res (s, n) VALUES ('count ' || v.COUNT, SQLCODE);\n"),
+       "kvz_written_", "count 2:-6502"},
+      {"a loop reading the table as it writes it",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  FOR i IN 1 .. 6 LOOP\n    k := MOD(i, 3);\n    IF v.EXISTS(k) THEN\n      v(k) := v(k) + i;\n"
+                    "    ELSE\n      v(k) := i;\n    END IF;\n  END LOOP;\n" + std::string(kWalk)),
+       nullptr, "0=9,1=5,2=7,:3"},
+      {"a loop leaving an outer loop by its label",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  <<outer>>\n  FOR j IN 1 .. 2 LOOP\n    FOR i IN 1 .. 5 LOOP\n      v(i) := i;\n"
+                    "      EXIT outer WHEN i = 3;\n    END LOOP;\n    s := 'not here';\n  END LOOP;\n" + std::string(kWalk)),
+       nullptr, "1=1,2=2,3=3,:3"},
+      {"a CLOB built by ||, a number and NULL among the pieces",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  c := 'x';\n  FOR i IN 1 .. 3 LOOP\n    c := c || 'ab' || i || NULL || 0.5;\n  END LOOP;\n"
+                    "  INSERT INTO res (s, n) VALUES (c, DBMS_LOB.GETLENGTH(c));\n"),
+       "kvz_pieces_", "xab1.5ab2.5ab3.5:16"},
+      {"a NULL CLOB given pieces by || and by WRITEAPPEND in turn",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  FOR i IN 1 .. 3 LOOP\n    c := c || 'a';\n    DBMS_LOB.WRITEAPPEND(c, 2, 'bcd');\n  END LOOP;\n"
+                    "  INSERT INTO res (s, n) VALUES (c, DBMS_LOB.GETLENGTH(c));\n"),
+       "kvz_pieces_", "abcabcabc:9"},
+      {"WRITEAPPEND and APPEND after CREATETEMPORARY",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  DBMS_LOB.CREATETEMPORARY(c, TRUE);\n  FOR i IN 1 .. 4 LOOP\n"
+                    "    DBMS_LOB.WRITEAPPEND(c, 1, TO_CHAR(i));\n    DBMS_LOB.APPEND(c, '-');\n  END LOOP;\n"
+                    "  INSERT INTO res (s, n) VALUES (c, DBMS_LOB.GETLENGTH(c));\n"),
+       "kvz_pieces_", "1-2-3-4-:8"},
+      {"WRITEAPPEND to a NULL CLOB raises as Oracle does, before any piece",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  FOR i IN 1 .. 3 LOOP\n    DBMS_LOB.WRITEAPPEND(c, 1, 'z');\n  END LOOP;\nEXCEPTION\n"
+                    "  WHEN VALUE_ERROR THEN\n    INSERT INTO res (s, n) VALUES (NVL(c, 'null'), SQLCODE);\n"),
+       "kvz_pieces_", "null:-6502"},
+  };
+  std::vector<Case> Cases;
+  for (const Fill& F : Fills) {
+    SCOPED_TRACE(F.Name);
+    const std::string PG = g_TranslateOraSqlToPG(F.Oracle);
+    if (F.Gathered) EXPECT_NE(PG.find(F.Gathered), std::string::npos) << PG << LastTranslationFailure();
+    else EXPECT_NE(PG.find("jsonb_build_object("), std::string::npos) << PG;
+    Cases.push_back({F.Name, F.Oracle, kRes, F.Expected});
+  }
+  ExpectOraclesResults(Cases);
+}
+
+// A package routine fills a table of its own in a loop and gives it whole to the package's table, which keeps it
+// for the session's later calls; its CLOB built in a loop is its result.
+TEST_F(CollectionsTest, APackageRoutineGivesTheTableItFilled) {
+  const std::vector<std::string> Lines = CreatePackage("PKG_FILL",
+                "PACKAGE pkg_fill AS\n  FUNCTION filled(p_n NUMBER) RETURN VARCHAR2;\n  FUNCTION kept RETURN NUMBER;\n"
+                "  FUNCTION joined(p_n NUMBER) RETURN CLOB;\nEND pkg_fill;",
+                "PACKAGE BODY pkg_fill AS\n  TYPE t IS TABLE OF VARCHAR2(20) INDEX BY PLS_INTEGER;\n  g t;\n"
+                "  FUNCTION filled(p_n NUMBER) RETURN VARCHAR2 IS\n    l t;\n  BEGIN\n"
+                "    FOR i IN 1 .. p_n LOOP\n      l(-i) := 'e' || i;\n    END LOOP;\n    g := l;\n"
+                "    RETURN l.COUNT || ':' || l(-p_n) || ':' || l.FIRST;\n  END;\n"
+                "  FUNCTION kept RETURN NUMBER IS\n  BEGIN\n    RETURN g.COUNT;\n  END;\n"
+                "  FUNCTION joined(p_n NUMBER) RETURN CLOB IS\n    c CLOB;\n  BEGIN\n"
+                "    FOR i IN 1 .. p_n LOOP\n      c := c || i || ';';\n    END LOOP;\n    RETURN c;\n  END;\n"
+                "END pkg_fill;");
+  std::string Written;
+  for (const std::string& L : Lines) Written += L + "\n";
+  EXPECT_NE(Written.find("kvz_written_1 := kvz_written_1 || "), std::string::npos) << Written;
+  EXPECT_NE(Written.find("kvz_pieces_1 := kvz_pieces_1 || "), std::string::npos) << Written;
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_FILL_filled(NULL, 500)"), "500:e500:-500");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_FILL_kept(NULL, NULL)"), "500");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_FILL_joined(NULL, 4)"), "1;2;3;4;");
+}
