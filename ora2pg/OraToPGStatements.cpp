@@ -3141,6 +3141,19 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
       return;
     }
   }
+  // A field of another package's record variable: the record read through its getter, its field set, and the
+  // whole record stored through its setter.
+  if (NodeAttribute(L, "expr_type") == "simple_object_name_t" &&
+      !FDeclaredTypes.count(Upper(Trim(Left.Ora.substr(0, Left.Ora.find('.'))))))
+    if (const std::optional<TOtherRecordField> Other = AnotherPackagesRecordField(Left.Ora)) {
+      if (Other->Getter.empty()) return;
+      ++FWrites;
+      const std::string Copy = "kvz_rec" + std::to_string(++FKeptCount);
+      FPGOutput.add("DECLARE " + Copy + " " + Other->Type + " := (SELECT kvz_g.kvz_result FROM " + Other->Getter +
+                    "(NULL, NULL) kvz_g); BEGIN " + Copy + "." + Other->Field + " := " + Right.PG + "; PERFORM " +
+                    Other->Setter + "(" + Copy + "); END;");
+      return;
+    }
   // Another package's variable is set through the setter its translation created.
   if (const std::optional<std::string> Setter = AnotherPackagesSetter(L, Left.Ora)) {
     if (Setter->empty()) return;
