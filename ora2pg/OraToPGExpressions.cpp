@@ -2414,7 +2414,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   std::string Package, VarType, Initial;
   // A field of another package's record variable: the record its getter gives.
   if (!inGetInfoVarGlobale && !FDeclaredTypes.count(Upper(Trim(R.Ora.substr(0, R.Ora.find('.'))))))
-    if (const std::optional<TOtherRecordField> Other = AnotherPackagesRecordField(R.Ora)) {
+    if (const std::optional<TOtherRecordField> Other = AnotherPackagesRecordField(R.Ora, static_cast<bool>(NameAt(aNode).Scope))) {
       if (!Other->Getter.empty())
         R.PG = "((SELECT kvz_g.kvz_result FROM " + Other->Getter + "(NULL, NULL) kvz_g))." + Other->Field;
       return R;

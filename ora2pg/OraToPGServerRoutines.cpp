@@ -445,10 +445,14 @@ bool TOracleToPostGre::ServerComposite(const std::string& Type) const {
 }
 
 std::optional<TOracleToPostGre::TOtherRecordField> TOracleToPostGre::AnotherPackagesRecordField(
-    const std::string& Name) {
+    const std::string& Name, bool InQuery) {
   // pkg.v.f (and deeper fields): its first two parts name another package's variable, the others fields of it.
   const std::string U = Upper(Trim(Name));
   if (NameParts(U) < 3) return std::nullopt;
+  // A collection's method is no field.
+  static const std::set<std::string> Methods{"COUNT", "FIRST", "LAST",   "LIMIT",  "EXISTS",
+                                             "NEXT",  "PRIOR", "DELETE", "EXTEND", "TRIM"};
+  if (Methods.count(U.substr(U.rfind('.') + 1))) return std::nullopt;
   const std::size_t Second = U.find('.', U.find('.') + 1);
   const std::string Variable = U.substr(0, Second), Field = Trim(Name).substr(Second + 1);
   for (std::size_t From = Second + 1; From <= U.size();) {
@@ -462,7 +466,7 @@ std::optional<TOracleToPostGre::TOtherRecordField> TOracleToPostGre::AnotherPack
   const bool Known = FFunctiiSet && FFunctiiSet->findKey({pf::rtl::Value(Upper(SkemaOraZederi)),
                                                           pf::rtl::Value(Package), pf::rtl::Value(Var)});
   if (!PostgresSession()) {
-    if (!Known) return std::nullopt;
+    if (!Known && InQuery) return std::nullopt;
     MarkNotTranslated("field " + Trim(Name) + " of another package's record variable, without a session's server",
                       FCurrentLine);
     return TOtherRecordField{};
@@ -474,8 +478,8 @@ std::optional<TOracleToPostGre::TOtherRecordField> TOracleToPostGre::AnotherPack
                     Set.Routines.front().Types.front() == Get.Routines.front().Types.front() &&
                     ServerComposite(Get.Routines.front().Types.front());
   if (!Held) {
-    // A schema's table and column in a statement, or anything else that is no package's variable.
-    if (!Known && Get.Count == 0) return std::nullopt;
+    // In a query a schema's table and column; in PL/SQL nothing else than another package's record is named so.
+    if (!Known && Get.Count == 0 && InQuery) return std::nullopt;
     MarkNotTranslated("field " + Trim(Name) + " of another package's variable, no record the server holds",
                       FCurrentLine);
     return TOtherRecordField{};

@@ -1147,6 +1147,8 @@ private:
   // The defaults of a record type's fields as the translation that created it on the session's server kept them
   // (ROW(...)), empty for a type without any.
   std::string ServerRecordDefaults(const std::string& Type) const;
+  // ROW(literals), a field of a record type a ROW(literals)::type of its own.
+  static bool RowOfLiterals(const std::string& Row);
   mutable std::map<std::string, std::string> FServerTypes;  // upper-case name -> the type held, empty for none
   // The Oracle type a domain the server holds for a subtype (pkg_t, or pkg.t as another package names it) is of;
   // empty for any other name.
@@ -1675,7 +1677,7 @@ private:
   struct TOtherRecordField {
     std::string Getter, Setter, Type, Field;
   };
-  std::optional<TOtherRecordField> AnotherPackagesRecordField(const std::string& Name);
+  std::optional<TOtherRecordField> AnotherPackagesRecordField(const std::string& Name, bool InQuery);
   mutable std::map<std::string, bool> FServerComposites;  // by type as format_type writes it
   bool ServerComposite(const std::string& Type) const;
   // Whether a name of two parts (upper case) names a member of another package: its first part names nothing of the

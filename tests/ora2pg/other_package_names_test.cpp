@@ -128,6 +128,42 @@ TEST_F(OtherPackageNamesTest, AnotherPackagesRecordFieldsAndTypesGiveOraclesResu
   });
 }
 
+// A field of another package's variable that no record the session's server holds stands for, or read with no
+// session at all, is marked where it stands: the text is never written as a name PostgreSQL refuses.
+TEST_F(OtherPackageNamesTest, AFieldOfAnotherPackagesVariableNothingHoldsIsMarked) {
+  const std::string Read = "FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN pkg_none.g_def.lines;\nEND;";
+  const std::string Set = "PROCEDURE p IS\nBEGIN\n  pkg_none.g_def.lines := 2;\nEND;";
+  const std::string InQuery =
+      "FUNCTION f RETURN NUMBER IS\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM docs WHERE\n"
+      "    lines > pkg_none.g_def.lines;\n  RETURN n;\nEND;";
+  {
+    const SessionConnection Session(&c_);
+    CreatePackage("PKG_TYPES", kTypesSpec, kTypesBody);
+    ExpectMarked({
+        {"read, no package of the name", Read,
+         {"field pkg_none.g_def.lines of another package's variable, no record the server holds at line 3"}},
+        {"set, no package of the name", Set,
+         {"field pkg_none.g_def.lines of another package's variable, no record the server holds at line 3"}},
+        {"a field of a variable that is no record",
+         "FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN pkg_types.label.lines;\nEND;",
+         {"field pkg_types.label.lines of another package's variable, no record the server holds at line 3"}},
+    });
+  }
+  const SessionConnection NoSession(nullptr);
+  ExpectMarked({
+      {"read, no session", Read,
+       {"field pkg_none.g_def.lines of another package's record variable, without a session's server at line 3"}},
+      {"set, no session", Set,
+       {"field pkg_none.g_def.lines of another package's record variable, without a session's server at line 3"}},
+  });
+  // In a query a name of three parts is a schema's table's column as well: without a session it is left to the
+  // server.
+  TOracleToPostGre T;
+  ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(InQuery), false));
+  T.XmlToPostgres();
+  EXPECT_NE(T.FPGOutput.text().find("pkg_none.g_def.lines"), std::string::npos) << T.FPGOutput.text();
+}
+
 // A call leaving out parameters with defaults, by position and by name, of another package's routine translated
 // before or after the caller (a conversion records every package's routines first), and of the caller's own
 // package's routine defined after it.
