@@ -453,6 +453,10 @@ std::optional<TOracleToPostGre::TOtherRecordField> TOracleToPostGre::AnotherPack
   static const std::set<std::string> Methods{"COUNT", "FIRST", "LAST",   "LIMIT",  "EXISTS",
                                              "NEXT",  "PRIOR", "DELETE", "EXTEND", "TRIM"};
   if (Methods.count(U.substr(U.rfind('.') + 1))) return std::nullopt;
+  // schema.package.name of a package Oracle supplies is its routine or constant.
+  if (const std::size_t Last = U.rfind('.'); IsOracleSuppliedRoutine(U.substr(U.rfind('.', Last - 1) + 1)) ||
+                                             IsOracleSuppliedRoutine(U.substr(0, U.find('.', U.find('.') + 1))))
+    return std::nullopt;
   const std::size_t Second = U.find('.', U.find('.') + 1);
   const std::string Variable = U.substr(0, Second), Field = Trim(Name).substr(Second + 1);
   for (std::size_t From = Second + 1; From <= U.size();) {
