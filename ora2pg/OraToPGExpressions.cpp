@@ -442,6 +442,24 @@ bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& P
   return true;
 }
 
+std::optional<std::vector<TOracleToPostGre::TParamDecl>> TOracleToPostGre::KnownRoutineParams(
+    const std::string& Called) const {
+  // The row FindKnownFunction finds for the name: of the package being written or a standalone routine for one
+  // part, of the package named for two.
+  const std::string U = Upper(Trim(Called));
+  const auto Dot = U.find('.');
+  if (!FFunctii || NameParts(U) > 2) return std::nullopt;
+  const pf::rtl::Value Schema(Upper(SkemaOraZederi));
+  const bool Found =
+      Dot != std::string::npos
+          ? FFunctii->findKey({Schema, pf::rtl::Value(Trim(U.substr(0, Dot))), pf::rtl::Value(Trim(U.substr(Dot + 1)))})
+          : FFunctii->findKey({Schema, pf::rtl::Value(Upper(FPackageName)), pf::rtl::Value(U)}) ||
+                FFunctii->findKey({Schema, pf::rtl::Value(""), pf::rtl::Value(U)});
+  const pf::db::Field* Field = Found ? FFunctii->findField("Parametri") : nullptr;
+  if (!Field || Field->isNull() || FFunctii->fieldByName("ExistaInOracle").asInteger() == 0) return std::nullopt;
+  return ReadHarvestedParams(Field->asString());
+}
+
 bool TOracleToPostGre::FindCalledRoutine(const std::string& Name, std::string& PGName, int& PGParams,
                                          std::string& Kind, const XmlNode& Column) {
   FFoundOnServer = false;
@@ -609,6 +627,10 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   auto Declared = FRoutineParams.find(Upper(PGName));
   // Of routines of one name, the one Oracle would call: its parameters bind the arguments.
   const std::vector<TParamDecl>* Decls = Declared != FRoutineParams.end() ? &Declared->second : nullptr;
+  // A routine of another package binds them by the parameters its specification declares, defaults written.
+  const std::optional<std::vector<TParamDecl>> Harvested =
+      Decls || FFoundOnServer || FFoundAccessor ? std::nullopt : KnownRoutineParams(Called);
+  if (Harvested) Decls = &*Harvested;
   std::vector<std::string> Casts;
   bool ByName = false;
   // One of the routines of another text the server holds: PostgreSQL fills the trailing parameters that have
@@ -679,7 +701,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   }
   std::string List;
   for (std::size_t I = 0; I < Args.size(); ++I) {
-    const bool Named = Declared == FRoutineParams.end() && I < Names.size() && !Names[I].empty();
+    const bool Named = Declared == FRoutineParams.end() && !Harvested && I < Names.size() && !Names[I].empty();
     List += (I > 0 ? ", " : "") +
             (I < Bound.size() ? Bound[I] + " => " : Named ? Names[I] + " => " : std::string()) + Args[I];
   }
@@ -1118,6 +1140,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                                      FPackageCollections.count(Upper(Type)))
         MarkNotTranslated("element of the package collection " + Name, FCurrentLine);
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
+      // A routine of another package gives back its OUT and IN OUT parameters as its specification declares them.
+      if (!FRoutineOuts.count(Upper(PGName)) && !FFoundAccessor && !FFoundOnServer)
+        if (const std::optional<std::vector<TParamDecl>> Decls = KnownRoutineParams(Name)) {
+          auto& Outs = FRoutineOuts[Upper(PGName)];
+          for (std::size_t P = 0; P < Decls->size(); ++P)
+            if ((*Decls)[P].Out) Outs.emplace_back(static_cast<int>(P) + 1, (*Decls)[P].Name);
+        }
       // In a function of the same name (itself, or another routine of its name) the name qualifies the function's
       // own result too: the call is read under a name of its own.
       const bool SameName =
@@ -2399,6 +2428,13 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                                          CollectionMethod(R.Ora.substr(0, Dot), R.Ora.substr(Dot + 1), {}, R))
     return R;
   std::string Package, VarType, Initial;
+  // A field of another package's record variable: the record its getter gives.
+  if (!inGetInfoVarGlobale && !FDeclaredTypes.count(Upper(Trim(R.Ora.substr(0, R.Ora.find('.'))))))
+    if (const std::optional<TOtherRecordField> Other = AnotherPackagesRecordField(R.Ora, static_cast<bool>(NameAt(aNode).Scope))) {
+      if (!Other->Getter.empty())
+        R.PG = "((SELECT kvz_g.kvz_result FROM " + Other->Getter + "(NULL, NULL) kvz_g))." + Other->Field;
+      return R;
+    }
   // A field of a record variable of the package (no variable of the routine of its name): the variable read whole.
   if (const auto Dot = R.Ora.find('.'); Dot != std::string::npos && !inGetInfoVarGlobale &&
                                         !FDeclaredTypes.count(Upper(Trim(R.Ora.substr(0, Dot)))) &&

@@ -401,7 +401,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     if (Contains(UMode, "OUT") && NotNullSubtype(Type))
       MarkNotTranslated("OUT parameter " + Name + " of the type " + Trim(Type) + " that refuses NULL", FCurrentLine);
     Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG,
-                    TextType(Type), IsNumericType(Type, Scale), Type});
+                    TextType(Type), IsNumericType(Type, Scale), Type, Contains(UMode, "OUT")});
     // A procedure's parameters keep their modes: CALL gives OUT and IN OUT values back to the variables passed.
     const std::string ProcedureMode = !Contains(UMode, "OUT") ? "IN" : StartsWith(UMode, "IN") ? "INOUT" : "OUT";
     Heads.push_back(Name + " " +
@@ -1610,6 +1610,7 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
                                          const std::vector<TParamDecl>& Decls, int PGParams, bool Function,
                                          bool Definition, const std::string& Returns) {
   FRoutineParams[Upper(PGName)] = Decls;
+  RecordRoutineParams(Name, Decls);
   const auto OuterOuts = FRoutineOuts.find(Upper(PGName));
   TOverload New{Decls, PGParams, Function, OuterOuts != FRoutineOuts.end() && !OuterOuts->second.empty(), Returns};
   const auto Same = [&](const TOverload& O) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/KalvSQLConnection.h"
+#include "pf/db/memtable.h"
 #include "pf/db/params.h"
 
 using namespace ora2pg;
@@ -428,4 +429,64 @@ bool TOracleToPostGre::NamesAnotherPackage(const std::string& U) {
   return !TextDeclares(First) && !FDeclaredTypes.count(First) && !FLoopIndexes.count(First) &&
          FCursoareLoop.indexOf(First) < 0 && First != Upper(FPackageName) && !FindPackageGlobal(First, Of, Type) &&
          !IsOracleSuppliedRoutine(U);
+}
+
+bool TOracleToPostGre::ServerComposite(const std::string& Type) const {
+  if (const auto Known = FServerComposites.find(Type); Known != FServerComposites.end()) return Known->second;
+  bool Composite = false;
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT typtype::text FROM pg_type WHERE oid = to_regtype(" + SqlLiteral(Type) + ")", pf::db::Params());
+    Composite = !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && *R.rows[0][0] == "c";
+  } catch (const std::exception&) {
+    // A server that cannot answer holds no record type.
+  }
+  return FServerComposites[Type] = Composite;
+}
+
+std::optional<TOracleToPostGre::TOtherRecordField> TOracleToPostGre::AnotherPackagesRecordField(
+    const std::string& Name, bool InQuery) {
+  // pkg.v.f (and deeper fields): its first two parts name another package's variable, the others fields of it.
+  const std::string U = Upper(Trim(Name));
+  if (NameParts(U) < 3) return std::nullopt;
+  // A collection's method is no field.
+  static const std::set<std::string> Methods{"COUNT", "FIRST", "LAST",   "LIMIT",  "EXISTS",
+                                             "NEXT",  "PRIOR", "DELETE", "EXTEND", "TRIM"};
+  if (Methods.count(U.substr(U.rfind('.') + 1))) return std::nullopt;
+  // schema.package.name of a package Oracle supplies is its routine or constant.
+  if (const std::size_t Last = U.rfind('.'); IsOracleSuppliedRoutine(U.substr(U.rfind('.', Last - 1) + 1)) ||
+                                             IsOracleSuppliedRoutine(U.substr(0, U.find('.', U.find('.') + 1))))
+    return std::nullopt;
+  const std::size_t Second = U.find('.', U.find('.') + 1);
+  const std::string Variable = U.substr(0, Second), Field = Trim(Name).substr(Second + 1);
+  for (std::size_t From = Second + 1; From <= U.size();) {
+    const std::size_t End = std::min(U.find('.', From), U.size());
+    if (!IsPlainWord(std::string_view(U).substr(From, End - From))) return std::nullopt;
+    From = End + 1;
+  }
+  if (!NamesAnotherPackage(Variable)) return std::nullopt;
+  // Its accessors, as its translation created them: a getter of its record type, a setter taking it.
+  const std::string Package = Variable.substr(0, Variable.find('.')), Var = Variable.substr(Variable.find('.') + 1);
+  const bool Known = FFunctiiSet && FFunctiiSet->findKey({pf::rtl::Value(Upper(SkemaOraZederi)),
+                                                          pf::rtl::Value(Package), pf::rtl::Value(Var)});
+  if (!PostgresSession()) {
+    if (!Known && InQuery) return std::nullopt;
+    MarkNotTranslated("field " + Trim(Name) + " of another package's record variable, without a session's server",
+                      FCurrentLine);
+    return TOtherRecordField{};
+  }
+  const TServerRoutine& Get = ServerRoutine(Variable);
+  const TServerRoutine& Set = ServerRoutine(Package + ".SET" + Var);
+  const bool Held = Get.Single && Get.Routines.front().Function && Get.Routines.front().Types.size() == 2 &&
+                    Set.Single && !Set.Routines.front().Function && Set.Routines.front().Types.size() == 1 &&
+                    Set.Routines.front().Types.front() == Get.Routines.front().Types.front() &&
+                    ServerComposite(Get.Routines.front().Types.front());
+  if (!Held) {
+    // In a query a schema's table and column; in PL/SQL nothing else than another package's record is named so.
+    if (!Known && Get.Count == 0 && InQuery) return std::nullopt;
+    MarkNotTranslated("field " + Trim(Name) + " of another package's variable, no record the server holds",
+                      FCurrentLine);
+    return TOtherRecordField{};
+  }
+  return TOtherRecordField{Get.PGName, Set.PGName, Get.Routines.front().Types.front(), Field};
 }

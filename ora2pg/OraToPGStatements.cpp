@@ -2481,12 +2481,21 @@ std::string TOracleToPostGre::ServerRecordDefaults(const std::string& Type) cons
   } catch (const std::exception&) {
     return {};
   }
-  // Only a row of literals is taken: a comment is anyone's to write.
-  if (Kept.size() < 5 || !StartsWith(Kept, "ROW(") || Kept.back() != ')') return {};
+  // Only a row of literals is taken, a field of a record type a row of literals of its type: a comment is anyone's
+  // to write.
+  return RowOfLiterals(Kept) ? Kept : std::string();
+}
+
+bool TOracleToPostGre::RowOfLiterals(const std::string& Row) {
+  if (Row.size() < 5 || !StartsWith(Row, "ROW(") || Row.back() != ')') return false;
   static const std::regex Literal(R"(^\s*(NULL|-?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*$)");
-  for (const std::string& Field : SplitTopLevel(Kept.substr(4, Kept.size() - 5)))
-    if (!std::regex_match(Field, Literal)) return {};
-  return Kept;
+  static const std::regex Typed(R"(^\s*(ROW\(.*\))::[A-Za-z_][A-Za-z0-9_$]*\s*$)");
+  for (const std::string& Field : SplitTopLevel(Row.substr(4, Row.size() - 5))) {
+    std::smatch M;
+    if (std::regex_match(Field, Literal)) continue;
+    if (!std::regex_match(Field, M, Typed) || !RowOfLiterals(M[1].str())) return false;
+  }
+  return true;
 }
 
 std::string TOracleToPostGre::OwnTypeName(const std::string& U) const {
@@ -3157,6 +3166,19 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
       return;
     }
   }
+  // A field of another package's record variable: the record read through its getter, its field set, and the
+  // whole record stored through its setter.
+  if (NodeAttribute(L, "expr_type") == "simple_object_name_t" &&
+      !FDeclaredTypes.count(Upper(Trim(Left.Ora.substr(0, Left.Ora.find('.'))))))
+    if (const std::optional<TOtherRecordField> Other = AnotherPackagesRecordField(Left.Ora, false)) {
+      if (Other->Getter.empty()) return;
+      ++FWrites;
+      const std::string Copy = "kvz_rec" + std::to_string(++FKeptCount);
+      FPGOutput.add("DECLARE " + Copy + " " + Other->Type + " := (SELECT kvz_g.kvz_result FROM " + Other->Getter +
+                    "(NULL, NULL) kvz_g); BEGIN " + Copy + "." + Other->Field + " := " + Right.PG + "; PERFORM " +
+                    Other->Setter + "(" + Copy + "); END;");
+      return;
+    }
   // Another package's variable is set through the setter its translation created.
   if (const std::optional<std::string> Setter = AnotherPackagesSetter(L, Left.Ora)) {
     if (Setter->empty()) return;

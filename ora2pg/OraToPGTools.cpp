@@ -266,6 +266,9 @@ std::unique_ptr<pf::db::MemTable> FunctionTable(const std::string& IndexFields, 
     T->fieldDefs().add("ExistaInOracle", pf::db::ftInteger);
     T->fieldDefs().add("NumeVarGlobala", pf::db::ftString, 100);
     T->fieldDefs().add("TipData", pf::db::ftString, 50);
+    // The routine's parameters as its package declares them, defaults written: a call from another package binds
+    // its arguments by them.
+    T->fieldDefs().add("Parametri", pf::db::ftMemo);
   };
   Define();
   T->indexDefs().add("Unic", IndexFields);
@@ -312,7 +315,72 @@ void TOracleToPostGre::RecordRoutine(const std::string& Name, int OraParams, int
   const std::vector<pf::rtl::Value> Key{Upper(SkemaOraZederi), Upper(FPackageName), Upper(Name)};
   if (FFunctii->findKey(Key)) return;
   FFunctii->appendRecord({Key[0], Key[1], Key[2], Name, OraParams, PGParams, Kind, 1, pf::rtl::Value::null(),
-                          pf::rtl::Value::null()});
+                          pf::rtl::Value::null(), pf::rtl::Value::null()});
+}
+
+namespace {
+
+// The parameters in the known-functions table: one line a parameter, its parts apart by a unit separator.
+constexpr char kPartSeparator = '\x1f';
+constexpr char kParamSeparator = '\x1e';
+// A name of several routines: which one a call means is read from its arguments, not from this table.
+constexpr const char* kSeveralRoutines = "*";
+
+}  // namespace
+
+std::string TOracleToPostGre::HarvestedParams(const std::vector<TParamDecl>& Decls) {
+  std::string S;
+  for (const TParamDecl& D : Decls) {
+    for (const std::string& Part : {D.Name, std::string(D.OutOnly ? "1" : "0"), std::string(D.HasDefault ? "1" : "0"),
+                                    D.DefaultPG, std::string(D.Text ? "1" : "0"), std::string(D.Number ? "1" : "0"),
+                                    D.OraType, std::string(D.Out ? "1" : "0")})
+      S += Part + kPartSeparator;
+    S += kParamSeparator;
+  }
+  return S;
+}
+
+std::optional<std::vector<TOracleToPostGre::TParamDecl>> TOracleToPostGre::ReadHarvestedParams(const std::string& S) {
+  if (S == kSeveralRoutines) return std::nullopt;
+  std::vector<TParamDecl> Decls;
+  for (std::size_t From = 0; From < S.size();) {
+    const std::size_t End = std::min(S.find(kParamSeparator, From), S.size());
+    std::vector<std::string> Parts;
+    for (std::size_t P = From; P < End;) {
+      const std::size_t E = std::min(S.find(kPartSeparator, P), End);
+      Parts.push_back(S.substr(P, E - P));
+      P = E + 1;
+    }
+    if (Parts.size() != 8) return std::nullopt;
+    Decls.push_back(
+        {Parts[0], Parts[1] == "1", Parts[2] == "1", Parts[3], Parts[4] == "1", Parts[5] == "1", Parts[6], Parts[7] == "1"});
+    From = End + 1;
+  }
+  return Decls;
+}
+
+void TOracleToPostGre::RecordRoutineParams(const std::string& Name, const std::vector<TParamDecl>& Decls) {
+  if (!inGetInfoFunctiiKVZ || FWritingNested) return;
+  if (!FFunctii->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Upper(FPackageName)),
+                          pf::rtl::Value(Upper(Name))}))
+    return;
+  pf::db::Field* Field = FFunctii->findField("Parametri");
+  if (!Field) return;
+  const std::string Kept = Field->asString();
+  std::string New = HarvestedParams(Decls);
+  // The specification's declaration and the body's definition are one routine; routines of one name are several.
+  if (!Kept.empty()) {
+    const auto Old = ReadHarvestedParams(Kept);
+    bool Same = Old && Old->size() == Decls.size();
+    for (std::size_t I = 0; Same && I < Decls.size(); ++I)
+      Same = Upper((*Old)[I].Name) == Upper(Decls[I].Name) &&
+             Upper(NoBlanks((*Old)[I].OraType)) == Upper(NoBlanks(Decls[I].OraType));
+    if (!Same) New = kSeveralRoutines;
+  }
+  if (New == Kept) return;
+  FFunctii->edit();
+  Field->setAsString(New);
+  FFunctii->post();
 }
 
 namespace {

@@ -263,6 +263,7 @@ private:
     bool Text = false;  // declared of a text type: a number or a date given to it is Oracle's text of it
     bool Number = false;  // declared of a number type: a text given to it is read as a number
     std::string OraType;
+    bool Out = false;  // OUT or IN OUT: the call's variable takes its value back
   };
   // One declaration of a routine's name: PL/SQL tells routines of one name apart by their parameters, as PostgreSQL
   // does its functions, but by Oracle's kinds of values, not by PostgreSQL's types.
@@ -480,6 +481,13 @@ private:
   bool FAfterForAll = false;
   bool FErrmRead = false;  // the handler being written reads SQLERRM
   void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
+  // The parameters of a routine recorded in the known-functions table, which another package's calls bind by.
+  void RecordRoutineParams(const std::string& Name, const std::vector<TParamDecl>& Decls);
+  static std::string HarvestedParams(const std::vector<TParamDecl>& Decls);
+  // None for a name of several routines or a row of another form.
+  static std::optional<std::vector<TParamDecl>> ReadHarvestedParams(const std::string& S);
+  // The parameters the known-functions table holds for the routine a call names; none when it holds none.
+  std::optional<std::vector<TParamDecl>> KnownRoutineParams(const std::string& Called) const;
 
   // A construct without a rule: its marker in both texts, and the entry of Markers.
   void MarkNotTranslated(const std::string& What, const std::string& Line);
@@ -1194,6 +1202,8 @@ private:
   // The defaults of a record type's fields as the translation that created it on the session's server kept them
   // (ROW(...)), empty for a type without any.
   std::string ServerRecordDefaults(const std::string& Type) const;
+  // ROW(literals), a field of a record type a ROW(literals)::type of its own.
+  static bool RowOfLiterals(const std::string& Row);
   mutable std::map<std::string, std::string> FServerTypes;  // upper-case name -> the type held, empty for none
   // The Oracle type a domain the server holds for a subtype (pkg_t, or pkg.t as another package names it) is of;
   // empty for any other name.
@@ -1716,6 +1726,15 @@ private:
   // The setter another package's translation created for its variable Name (pkg.v) that Target names; empty, and
   // marked, where the session's server holds none; nullopt where Name is no other package's variable.
   std::optional<std::string> AnotherPackagesSetter(const pf::xml::XmlNode& Target, const std::string& Name);
+  // pkg.v.f of another package's record variable v: its accessors the server holds, the composite type of the
+  // record and the field path. None where the name is no such field; Getter empty where it is one the server does
+  // not hold (marked).
+  struct TOtherRecordField {
+    std::string Getter, Setter, Type, Field;
+  };
+  std::optional<TOtherRecordField> AnotherPackagesRecordField(const std::string& Name, bool InQuery);
+  mutable std::map<std::string, bool> FServerComposites;  // by type as format_type writes it
+  bool ServerComposite(const std::string& Type) const;
   // Whether a name of two parts (upper case) names a member of another package: its first part names nothing of the
   // text (no record, label, loop, variable or the package being written).
   bool NamesAnotherPackage(const std::string& U);

@@ -732,7 +732,8 @@ double pct(int a, int b) { return b ? 100.0 * a / b : 0.0; }
 // a known routine; each unit is then translated knowing them.
 using RoutineRows = std::vector<std::vector<pf::rtl::Value>>;
 const char* const RoutineFields[] = {"NumeSkema", "NumePacket",     "NumeFunctie",   "NumeOriginal", "OraParams",
-                                     "PGParams",  "TipObiect",      "ExistaInOracle", "NumeVarGlobala", "TipData"};
+                                     "PGParams",  "TipObiect",      "ExistaInOracle", "NumeVarGlobala", "TipData",
+                                     "Parametri"};
 
 void addRoutines(pf::db::MemTable& to, const RoutineRows& rows) {
   for (const auto& row : rows)

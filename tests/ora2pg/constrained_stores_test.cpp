@@ -18,19 +18,6 @@ protected:
     c_.executeDirect("INSERT INTO src VALUES (1, 'ABCDEF', 123.456), (2, 'ABC', 1234.5)");
     c_.executeDirect("CREATE TABLE res (s varchar(200))");
   }
-  struct Call {
-    const char* Name;
-    std::string Query;
-    std::string Expected;
-  };
-  void ExpectResults(const std::vector<Call>& Calls) {
-    for (const Call& C : Calls) {
-      SCOPED_TRACE(C.Name);
-      c_.executeDirect("SAVEPOINT one_call");
-      EXPECT_EQ(Scalar(C.Query), C.Expected) << C.Query;
-      c_.executeDirect("ROLLBACK TO SAVEPOINT one_call");
-    }
-  }
 };
 
 }  // namespace

@@ -115,6 +115,24 @@ protected:
     }
   }
 
+  // Calls of created routines, each with the value Oracle gives. In order, what one changed seen by the next; or
+  // each on its own, what it changed undone.
+  struct Call {
+    const char* Name;
+    std::string Query;
+    std::string Expected;
+  };
+  enum class Calls { InOrder, EachAlone };
+  void ExpectResults(const std::vector<Call>& List, Calls How = Calls::EachAlone) {
+    for (const Call& C : List) {
+      SCOPED_TRACE(C.Name);
+      c_.executeDirect("SAVEPOINT one_call");
+      EXPECT_EQ(Scalar(C.Query), C.Expected) << C.Query;
+      c_.executeDirect(How == Calls::EachAlone || HasFailure() ? "ROLLBACK TO SAVEPOINT one_call"
+                                                                : "RELEASE SAVEPOINT one_call");
+    }
+  }
+
   // A text the translator reports complete, run: a query's first column (numbers without the trailing zeros of
   // their scale, as Oracle shows them), or a block and then Check, compared with what Oracle gives.
   struct Case {

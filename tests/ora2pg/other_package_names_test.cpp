@@ -1,0 +1,277 @@
+// What one package's code names of another package's specification, as a
+// conversion creates a schema's packages: the fields of its record variables,
+// its types, its routines called with their parameters' defaults. Translated
+// through the start-up's translator part over a real parser agent with the
+// session connected, created on the test server and run.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "pf/db/memtable.h"
+#include "server_translation.h"
+
+namespace {
+
+class OtherPackageNamesTest : public ServerTranslationTest {
+protected:
+  OtherPackageNamesTest() : ServerTranslationTest("ora2pg-other-package") {}
+  void SetUp() override {
+    StartOnSchema("kvz_other_package");
+    if (HasFatalFailure())
+      return;
+    c_.executeDirect("CREATE TABLE docs (id numeric, lines numeric)");
+    c_.executeDirect("INSERT INTO docs VALUES (1, 2), (2, 3), (3, 5)");
+  }
+};
+
+const char *const kTypesSpec =
+    "PACKAGE pkg_types IS\n"
+    "  TYPE t_inner IS RECORD (depth NUMBER := 1);\n"
+    "  TYPE t_def IS RECORD (lines NUMBER := 3, name VARCHAR2(30) := 'abc', "
+    "inner t_inner);\n"
+    "  TYPE t_list IS TABLE OF VARCHAR2(30) INDEX BY PLS_INTEGER;\n"
+    "  TYPE t_nums IS TABLE OF NUMBER;\n"
+    "  TYPE t_arr IS VARRAY(5) OF NUMBER;\n"
+    "  g_def t_def;\n"
+    "  FUNCTION label(a NUMBER, b NUMBER := 10, c VARCHAR2 DEFAULT 'x', d "
+    "NUMBER DEFAULT NULL) RETURN VARCHAR2;\n"
+    "  PROCEDURE bump(n IN OUT NUMBER, by_n NUMBER := 1);\n"
+    "END;";
+const char *const kTypesBody =
+    "PACKAGE BODY pkg_types IS\n"
+    "  FUNCTION label(a NUMBER, b NUMBER := 10, c VARCHAR2 DEFAULT 'x', d "
+    "NUMBER DEFAULT NULL) RETURN VARCHAR2 IS\n"
+    "  BEGIN\n    RETURN a || '/' || b || '/' || c || '/' || NVL(TO_CHAR(d), "
+    "'-');\n  END;\n"
+    "  PROCEDURE bump(n IN OUT NUMBER, by_n NUMBER := 1) IS\n  BEGIN\n    n := "
+    "n + by_n;\n  END;\n"
+    "END;";
+const char *const kUseSpec =
+    "PACKAGE pkg_use IS\n"
+    "  FUNCTION lines RETURN NUMBER;\n"
+    "  PROCEDURE set_lines(n NUMBER);\n"
+    "  FUNCTION in_sql RETURN NUMBER;\n"
+    "  FUNCTION cond RETURN NUMBER;\n"
+    "  FUNCTION depth RETURN NUMBER;\n"
+    "  FUNCTION a_record RETURN NUMBER;\n"
+    "  FUNCTION given(r pkg_types.t_def) RETURN VARCHAR2;\n"
+    "  FUNCTION made RETURN pkg_types.t_def;\n"
+    "END;";
+const char *const kUseBody =
+    "PACKAGE BODY pkg_use IS\n"
+    "  FUNCTION lines RETURN NUMBER IS\n  BEGIN\n    RETURN "
+    "pkg_types.g_def.lines;\n  END;\n"
+    "  PROCEDURE set_lines(n NUMBER) IS\n  BEGIN\n    pkg_types.g_def.lines := "
+    "n;\n"
+    "    pkg_types.g_def.inner.depth := n * 10;\n  END;\n"
+    "  FUNCTION in_sql RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+    "    SELECT COUNT(*) INTO n FROM docs WHERE lines >= "
+    "pkg_types.g_def.lines;\n    RETURN n;\n  END;\n"
+    "  FUNCTION cond RETURN NUMBER IS\n  BEGIN\n    IF pkg_types.g_def.lines > "
+    "3 THEN\n      RETURN 1;\n    END IF;\n"
+    "    RETURN 0;\n  END;\n"
+    "  FUNCTION depth RETURN NUMBER IS\n  BEGIN\n    RETURN "
+    "pkg_types.g_def.inner.depth;\n  END;\n"
+    "  FUNCTION a_record RETURN NUMBER IS\n    r pkg_types.t_def;\n  BEGIN\n   "
+    " r.lines := r.lines + 4;\n"
+    "    RETURN r.lines;\n  END;\n"
+    "  FUNCTION given(r pkg_types.t_def) RETURN VARCHAR2 IS\n  BEGIN\n    "
+    "RETURN r.name || r.lines;\n  END;\n"
+    "  FUNCTION made RETURN pkg_types.t_def IS\n    r pkg_types.t_def;\n  "
+    "BEGIN\n    r.name := 'made';\n"
+    "    RETURN r;\n  END;\n"
+    "END;";
+const char *const kCallsSpec = "PACKAGE pkg_calls IS\n"
+                               "  FUNCTION defaults RETURN VARCHAR2;\n"
+                               "  FUNCTION bumped RETURN NUMBER;\n"
+                               "  FUNCTION own_later RETURN VARCHAR2;\n"
+                               "  FUNCTION later(a NUMBER, b NUMBER := 2, c "
+                               "NUMBER DEFAULT 3) RETURN VARCHAR2;\n"
+                               "END;";
+const char *const kCallsBody =
+    "PACKAGE BODY pkg_calls IS\n"
+    "  FUNCTION defaults RETURN VARCHAR2 IS\n  BEGIN\n"
+    "    RETURN pkg_types.label(1) || ' ' || pkg_types.label(1, 2) || ' ' || "
+    "pkg_types.label(1, c => 'y') || ' ' ||\n"
+    "      pkg_types.label(d => 4, a => 2);\n  END;\n"
+    "  FUNCTION bumped RETURN NUMBER IS\n    n NUMBER := 5;\n  BEGIN\n    "
+    "pkg_types.bump(n);\n"
+    "    pkg_types.bump(n, 10);\n    RETURN n;\n  END;\n"
+    "  FUNCTION own_later RETURN VARCHAR2 IS\n  BEGIN\n"
+    "    RETURN later(1) || ' ' || later(1, c => 5) || ' ' || "
+    "pkg_calls.later(b => 7, a => 1);\n  END;\n"
+    "  FUNCTION later(a NUMBER, b NUMBER := 2, c NUMBER DEFAULT 3) RETURN "
+    "VARCHAR2 IS\n  BEGIN\n"
+    "    RETURN a || b || c;\n  END;\n"
+    "END;";
+
+// Another package's record variable read and set by its fields, in PL/SQL, in a
+// query and in a condition, nested fields too; the package's record types
+// declare variables, parameters and results. Oracle's results.
+TEST_F(OtherPackageNamesTest,
+       AnotherPackagesRecordFieldsAndTypesGiveOraclesResults) {
+  const SessionConnection Session(&c_);
+  CreatePackage("PKG_TYPES", kTypesSpec, kTypesBody);
+  CreatePackage("PKG_USE", kUseSpec, kUseBody);
+  ExpectResults(
+      {
+          {"a field read",
+           "SELECT trim_scale(kvz_result)::text FROM pkg_use_lines(NULL, NULL)",
+           "3"},
+          {"a field in a condition",
+           "SELECT trim_scale(kvz_result)::text FROM pkg_use_cond(NULL, NULL)",
+           "0"},
+          {"a field in a query",
+           "SELECT trim_scale(kvz_result)::text FROM pkg_use_in_sql(NULL, "
+           "NULL)",
+           "2"},
+          {"a nested field read",
+           "SELECT trim_scale(kvz_result)::text FROM pkg_use_depth(NULL, NULL)",
+           "1"},
+          {"fields set", "SELECT pkg_use_set_lines(4)::text", ""},
+          {"the field read again",
+           "SELECT trim_scale(kvz_result)::text FROM pkg_use_lines(NULL, NULL)",
+           "4"},
+          {"the nested field read again",
+           "SELECT trim_scale(kvz_result)::text FROM pkg_use_depth(NULL, NULL)",
+           "40"},
+          {"the other fields kept",
+           "SELECT (kvz_result).name FROM pkg_types_getg_def(NULL, NULL)",
+           "abc"},
+          {"the condition again",
+           "SELECT trim_scale(kvz_result)::text FROM pkg_use_cond(NULL, NULL)",
+           "1"},
+          {"the query again",
+           "SELECT trim_scale(kvz_result)::text FROM pkg_use_in_sql(NULL, "
+           "NULL)",
+           "1"},
+          {"a local of the record type, its defaults",
+           "SELECT trim_scale(kvz_result)::text FROM pkg_use_a_record(NULL, "
+           "NULL)",
+           "7"},
+          {"a parameter of the record type",
+           "SELECT kvz_result FROM pkg_use_given(NULL, ROW(9, 'nine', "
+           "ROW(1))::pkg_types_t_def)",
+           "nine9"},
+          {"a result of the record type",
+           "SELECT (kvz_result).name || (kvz_result).lines FROM "
+           "pkg_use_made(NULL, NULL)",
+           "made3"},
+      },
+      Calls::InOrder);
+}
+
+// A field of another package's variable that no record the session's server
+// holds stands for, or read with no session at all, is marked where it stands:
+// the text is never written as a name PostgreSQL refuses.
+TEST_F(OtherPackageNamesTest,
+       AFieldOfAnotherPackagesVariableNothingHoldsIsMarked) {
+  const std::string Read = "FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN "
+                           "pkg_none.g_def.lines;\nEND;";
+  const std::string Set =
+      "PROCEDURE p IS\nBEGIN\n  pkg_none.g_def.lines := 2;\nEND;";
+  const std::string InQuery =
+      "FUNCTION f RETURN NUMBER IS\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO "
+      "n FROM docs WHERE\n"
+      "    lines > pkg_none.g_def.lines;\n  RETURN n;\nEND;";
+  {
+    const SessionConnection Session(&c_);
+    CreatePackage("PKG_TYPES", kTypesSpec, kTypesBody);
+    ExpectMarked({
+        {"read, no package of the name",
+         Read,
+         {"field pkg_none.g_def.lines of another package's variable, no record "
+          "the server holds at line 3"}},
+        {"set, no package of the name",
+         Set,
+         {"field pkg_none.g_def.lines of another package's variable, no record "
+          "the server holds at line 3"}},
+        {"a field of a variable that is no record",
+         "FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN "
+         "pkg_types.label.lines;\nEND;",
+         {"field pkg_types.label.lines of another package's variable, no "
+          "record the server holds at line 3"}},
+    });
+  }
+  const SessionConnection NoSession(nullptr);
+  ExpectMarked({
+      {"read, no session",
+       Read,
+       {"field pkg_none.g_def.lines of another package's record variable, "
+        "without a session's server at line 3"}},
+      {"set, no session",
+       Set,
+       {"field pkg_none.g_def.lines of another package's record variable, "
+        "without a session's server at line 3"}},
+  });
+  // In a query a name of three parts is a schema's table's column as well:
+  // without a session it is left to the server.
+  TOracleToPostGre T;
+  ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(InQuery), false));
+  T.XmlToPostgres();
+  EXPECT_NE(T.FPGOutput.text().find("pkg_none.g_def.lines"), std::string::npos)
+      << T.FPGOutput.text();
+}
+
+// A call leaving out parameters with defaults, by position and by name, of
+// another package's routine translated before or after the caller (a conversion
+// records every package's routines first), and of the caller's own package's
+// routine defined after it.
+TEST_F(OtherPackageNamesTest, CallsTakeTheDefaultsOfTheDeclarations) {
+  const SessionConnection Session(&c_);
+  for (const bool CalledFirst : {true, false}) {
+    SCOPED_TRACE(CalledFirst ? "the called package created first"
+                             : "the calling package created first");
+    c_.executeDirect("SAVEPOINT one_order");
+    // The conversion's first pass: every package's routines recorded, in the
+    // order it reads them.
+    TOracleToPostGre Harvest;
+    Harvest.SkemaOraZederi = "ZEDERI";
+    for (const auto &[Name, Spec, Body] :
+         {std::tuple{"PKG_TYPES", kTypesSpec, kTypesBody},
+          std::tuple{"PKG_CALLS", kCallsSpec, kCallsBody}})
+      Harvest.OraPackageToPGFunctions(Name, "ZEDERI", pf::rtl::StringList(Spec),
+                                      pf::rtl::StringList(Body));
+    const auto Convert = [&](const char *Name, const char *Spec,
+                             const char *Body) {
+      TOracleToPostGre T;
+      T.SkemaOraZederi = "ZEDERI";
+      for (Harvest.FFunctii->first(); !Harvest.FFunctii->eof();
+           Harvest.FFunctii->next()) {
+        std::vector<pf::rtl::Value> Row;
+        for (int I = 0; I < Harvest.FFunctii->fieldCount(); ++I)
+          Row.push_back(Harvest.FFunctii->fields(I)->value());
+        T.FFunctii->appendRecord(Row);
+      }
+      EXPECT_TRUE(T.OraPackageToPGFunctions(
+          Name, "ZEDERI", pf::rtl::StringList(Spec), pf::rtl::StringList(Body)))
+          << T.Markers().text();
+      Execute(T.FPGOutput.text());
+    };
+    if (CalledFirst)
+      Convert("PKG_TYPES", kTypesSpec, kTypesBody);
+    Convert("PKG_CALLS", kCallsSpec, kCallsBody);
+    if (!CalledFirst)
+      Convert("PKG_TYPES", kTypesSpec, kTypesBody);
+    ExpectResults(
+        {
+            {"by position and by name",
+             "SELECT kvz_result FROM pkg_calls_defaults(NULL, NULL)",
+             "1/10/x/- 1/2/x/- 1/10/y/- 2/10/x/4"},
+            {"an IN OUT argument",
+             "SELECT trim_scale(kvz_result)::text FROM pkg_calls_bumped(NULL, "
+             "NULL)",
+             "16"},
+            {"its own package's routine defined after it",
+             "SELECT kvz_result FROM pkg_calls_own_later(NULL, NULL)",
+             "123 125 173"},
+        },
+        Calls::InOrder);
+    c_.executeDirect("ROLLBACK TO SAVEPOINT one_order");
+  }
+}
+
+} // namespace
