@@ -1106,8 +1106,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
     }
     if (!FWritingNested && !Uncreated) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
     RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-    if (!Uncreated)
-      RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false, RetType);
+    RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false, RetType, !Uncreated);
     return;
   }
   FCurrentFunctionName = Name;
@@ -1161,7 +1160,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-  if (!Uncreated) RecordDeclaration(Name, PGName, Decls, PGParams, true, true, RetType);
+  RecordDeclaration(Name, PGName, Decls, PGParams, true, true, RetType, !Uncreated);
   RecordSharedVariables(Name, PGName, Declared);
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
@@ -1221,8 +1220,8 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     if (!FWritingNested && !Uncreated)
       RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
     RecordOutParameters(PGName, DL);
-    if (!Uncreated)
-      RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false);
+    RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false, {},
+                      !Uncreated);
     return;
   }
   FCurrentFunctionName = Name;
@@ -1273,7 +1272,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, PL);
-  if (!Uncreated) RecordDeclaration(Name, PGName, Decls, PGParams, false, true);
+  RecordDeclaration(Name, PGName, Decls, PGParams, false, true, {}, !Uncreated);
   RecordSharedVariables(Name, PGName, Declared);
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
   WriteBodyOf(PGName, P, Decls);
@@ -1527,6 +1526,7 @@ char KindOfType(const std::string& OraType) {
 // text); -1 where Oracle converts none.
 int ConversionDistance(char Arg, char Param) {
   if (Arg == '?' || Param == '?' || Arg == Param) return 0;
+  if (Param == 'X') return -1;  // a record takes no value of a kind the text shows
   if (Arg == 't') return Param == 'T' || Param == 'C' ? 0 : Param == 'N' || Param == 'D' ? 2 : -1;
   const auto Is = [&](char A, char P) { return Arg == A && Param == P; };
   if (Is('T', 'C') || Is('C', 'T')) return 1;
@@ -1602,10 +1602,12 @@ std::vector<std::string> TOracleToPostGre::SignatureOf(const TOverload& O) {
 
 void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::string& PGName,
                                          const std::vector<TParamDecl>& Decls, int PGParams, bool Function,
-                                         bool Definition, const std::string& Returns) {
-  FRoutineParams[Upper(PGName)] = Decls;
+                                         bool Definition, const std::string& Returns, bool Created) {
+  if (Created) FRoutineParams[Upper(PGName)] = Decls;
   const auto OuterOuts = FRoutineOuts.find(Upper(PGName));
   TOverload New{Decls, PGParams, Function, OuterOuts != FRoutineOuts.end() && !OuterOuts->second.empty(), Returns};
+  if (New.Outs) New.OutParams = OuterOuts->second;
+  New.Created = Created;
   const auto Same = [&](const TOverload& O) {
     if (O.Function != New.Function || O.Decls.size() != New.Decls.size()) return false;
     for (std::size_t I = 0; I < O.Decls.size(); ++I)
@@ -1618,11 +1620,11 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
   const auto Known = std::find_if(All.begin(), All.end(), Same);
   if (Known != All.end()) *Known = New;
   else All.push_back(New);
-  if (!Definition) return;
+  if (!Definition || !Created) return;
   // CREATE OR REPLACE of a function whose arguments have the types of another's replaces that one.
   const std::vector<std::string> Mine = SignatureOf(New);
   for (const TOverload& O : All) {
-    if (Same(O)) continue;
+    if (Same(O) || !O.Created) continue;
     const std::vector<std::string> Theirs = SignatureOf(O);
     bool Apart = Theirs.size() != Mine.size();
     for (std::size_t I = 0; !Apart && I < Mine.size(); ++I)
@@ -1632,6 +1634,16 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
       return;
     }
   }
+}
+
+char TOracleToPostGre::ParameterKind(const std::string& OraType) const {
+  if (const char K = KindOfType(AnchoredType(OraType)); K != '?') return K;
+  // A record: a row's, one of the text's own types, or the file handle of Oracle's UTL_FILE.
+  const std::string U = Upper(NoBlanks(OraType));
+  if (Contains(U, "%ROWTYPE") || U == "UTL_FILE.FILE_TYPE" || FRecordFields.count(U) ||
+      FRecordFields.count(OwnTypeName(U)))
+    return 'X';
+  return '?';
 }
 
 char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
@@ -1653,6 +1665,9 @@ char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
       if (const char K = KindOfType(AnchoredType(Declared->second)); K != '?') return K;
     if (const std::string* Declared = VariableType(Arg))
       if (const char K = KindOfType(AnchoredType(*Declared)); K != '?') return K;
+    if (const auto Declared = FDeclaredTypes.find(Name);
+        CompositeVariable(Name) || (Declared != FDeclaredTypes.end() && ParameterKind(Declared->second) == 'X'))
+      return 'X';
   }
   if (T == "concatenate_t") {
     // A CLOB joined to anything is a CLOB; texts of VARCHAR2's family, numbers and dates joined are a VARCHAR2.
@@ -1745,9 +1760,20 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
   for (const TOverload& O : Overloads) {
     std::vector<std::size_t> At;
     if (!Places(O, At)) continue;
+    std::vector<char> Want;
+    for (std::size_t I = 0; I < Nodes.size(); ++I) Want.push_back(ParameterKind(O.Decls[At[I]].OraType));
+    // A record goes only to a parameter of its own type.
+    const auto OtherRecord = [&](std::size_t I) {
+      if (Kinds[I] != 'X' || Want[I] != 'X') return false;
+      const auto Declared = FDeclaredTypes.find(ExprName(Nodes[I]));
+      return Declared == FDeclaredTypes.end() ||
+             Upper(NoBlanks(Declared->second)) != Upper(NoBlanks(O.Decls[At[I]].OraType));
+    };
+    bool Other = false;
+    for (std::size_t I = 0; I < Nodes.size() && !Other; ++I) Other = OtherRecord(I);
+    if (Other) continue;
     Placed.push_back(&O);
-    Wants.emplace_back();
-    for (std::size_t I = 0; I < Nodes.size(); ++I) Wants.back().push_back(KindOfType(O.Decls[At[I]].OraType));
+    Wants.push_back(Want);
   }
   const int Best = ClosestRoutine(Kinds, Wants);
   if (Best < 0) {
@@ -1757,12 +1783,11 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
     return nullptr;
   }
   const TOverload& Chosen = *Placed[Best];
-  // The OUT arguments a call assigns back are looked up by the name alone.
-  if (std::any_of(Overloads.begin(), Overloads.end(), [](const TOverload& O) { return O.Outs; })) {
-    MarkNotTranslated("call of " + Called + ", one of several routines of its name, some with OUT parameters",
-                      FCurrentLine);
+  if (!Chosen.Created) {
+    MarkNotTranslated("call of " + Called + ", a routine that is not created", FCurrentLine);
     return nullptr;
   }
+
   // PostgreSQL picks among the functions of the call's number of arguments by their types: an argument cast to its
   // parameter's type where another function's differs leaves it the one.
   const std::vector<std::string> Mine = SignatureOf(Chosen);
@@ -1773,8 +1798,8 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
     // take the call too.
     std::size_t Defaults = 0;
     while (Defaults < O.Decls.size() && O.Decls[O.Decls.size() - 1 - Defaults].HasDefault) ++Defaults;
-    if (&O == &Chosen || O.PGParams < Chosen.PGParams ||
-        O.PGParams - static_cast<int>(Defaults) > Chosen.PGParams || O.Function != Chosen.Function)
+    if (&O == &Chosen || !O.Created || O.PGParams < Chosen.PGParams ||
+        O.PGParams - static_cast<int>(Defaults) > Chosen.PGParams)
       continue;
     const std::vector<std::string> Theirs = SignatureOf(O);
     bool Apart = false;
@@ -1783,12 +1808,16 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
         Casts[I - Shift] = Mine[I];
         Apart = true;
       }
-    // Named, the arguments reach only a routine that has a parameter of each name.
+    // Named, the arguments reach only a routine that has a parameter of each name and no other without a default.
+    const auto Named = [](const std::vector<TParamDecl>& In, const TParamDecl& D) {
+      return std::any_of(In.begin(), In.end(), [&](const TParamDecl& P) { return Upper(P.Name) == Upper(D.Name); });
+    };
     if (!Apart && O.PGParams > Chosen.PGParams)
-      Apart = ByName = std::any_of(Chosen.Decls.begin(), Chosen.Decls.end(), [&](const TParamDecl& D) {
-        return std::none_of(O.Decls.begin(), O.Decls.end(),
-                            [&](const TParamDecl& Other) { return Upper(Other.Name) == Upper(D.Name); });
-      });
+      Apart = ByName =
+          std::any_of(Chosen.Decls.begin(), Chosen.Decls.end(),
+                      [&](const TParamDecl& D) { return !Named(O.Decls, D); }) ||
+          std::any_of(O.Decls.begin(), O.Decls.end(),
+                      [&](const TParamDecl& D) { return !D.HasDefault && !Named(Chosen.Decls, D); });
     if (!Apart) {
       MarkNotTranslated("call of " + Called + " that PostgreSQL could take for another routine of its name",
                         FCurrentLine);

@@ -257,6 +257,87 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
   });
 }
 
+// Of the routines of one name, the one a call chooses gives back its own OUT and IN OUT values: a function of IN
+// parameters beside procedures with an IN OUT first and an OUT second. A declaration whose head the server refuses
+// (a UTL_FILE handle) keeps no call from another declaration, and a call choosing it is marked; a parameter of a
+// record takes no text; named, a call reaches no routine with a parameter of another name lacking a default.
+TEST_F(PackageShapesTest, TheChosenDeclarationGivesItsOutValuesAndOnlyCreatedOnesCompete) {
+  const std::string Spec =
+      "PACKAGE pkg_ov AS\n"
+      "  g VARCHAR2(40);\n"
+      "  FUNCTION put(a NUMBER, b VARCHAR2) RETURN VARCHAR2;\n"
+      "  PROCEDURE put(a IN OUT NUMBER);\n"
+      "  PROCEDURE put(a VARCHAR2, b OUT VARCHAR2);\n"
+      "  PROCEDURE show(f IN UTL_FILE.file_type, flag IN BOOLEAN := FALSE);\n"
+      "  PROCEDURE show(s IN VARCHAR2, flag IN BOOLEAN := FALSE);\n"
+      "  PROCEDURE show(s IN VARCHAR2, b IN BOOLEAN, flag IN BOOLEAN := FALSE);\n"
+      "  PROCEDURE show(r IN employees%ROWTYPE);\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
+      "END pkg_ov;";
+  const std::string Body =
+      "PACKAGE BODY pkg_ov AS\n"
+      "  FUNCTION put(a NUMBER, b VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN b || a;\n  END;\n"
+      "  PROCEDURE put(a IN OUT NUMBER) IS\n  BEGIN\n    a := a + 10;\n  END;\n"
+      "  PROCEDURE put(a VARCHAR2, b OUT VARCHAR2) IS\n  BEGIN\n    b := 'got ' || a;\n  END;\n"
+      "  PROCEDURE show(f IN UTL_FILE.file_type, flag IN BOOLEAN := FALSE) IS\n  BEGIN\n    g := 'file';\n  END;\n"
+      "  PROCEDURE show(s IN VARCHAR2, flag IN BOOLEAN := FALSE) IS\n  BEGIN\n    g := 'one ' || s;\n  END;\n"
+      "  PROCEDURE show(s IN VARCHAR2, b IN BOOLEAN, flag IN BOOLEAN := FALSE) IS\n  BEGIN\n"
+      "    g := 'two ' || s;\n  END;\n"
+      "  PROCEDURE show(r IN employees%ROWTYPE) IS\n  BEGIN\n    g := 'row ' || r.last_name;\n  END;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n    v NUMBER := 5;\n    s VARCHAR2(40);\n"
+      "    e employees%ROWTYPE;\n  BEGIN\n"
+      "    IF k = 1 THEN\n      put(v);\n      RETURN v;\n"
+      "    ELSIF k = 2 THEN\n      put('x', s);\n      RETURN s;\n"
+      "    ELSIF k = 3 THEN\n      put(b => s, a => 'n');\n      RETURN s;\n"
+      "    ELSIF k = 4 THEN\n      RETURN put(2, 'y');\n"
+      "    ELSIF k = 5 THEN\n      show('z');\n      RETURN g;\n"
+      "    ELSIF k = 6 THEN\n      show(s => 'w', flag => TRUE);\n      RETURN g;\n"
+      "    ELSIF k = 7 THEN\n      show('z', TRUE, FALSE);\n      RETURN g;\n"
+      "    ELSIF k = 8 THEN\n      SELECT * INTO e FROM employees WHERE employee_id = 2;\n      show(e);\n"
+      "      RETURN g;\n"
+      "    END IF;\n    RETURN NULL;\n  END;\n"
+      "END pkg_ov;";
+  CreatePartlyTranslatedPackage(
+      "PKG_OV", Spec, Body,
+      {{"PKG_OV_show",
+        {"routine show not created: its head names the type UTL_FILE.file_type that neither the text nor the "
+         "server declares at line 14",
+         "type UTL_FILE.file_type that neither the text nor the server declares at line 14"}}});
+  const struct {
+    int K;
+    const char* Oracle;
+  } Cases[] = {
+      {1, "15"},        // the procedure's IN OUT value comes back
+      {2, "got x"},     // the other procedure's OUT value, second
+      {3, "got n"},     // the same, named
+      {4, "y2"},        // the function of IN parameters
+      {5, "one z"},     // the created declaration beside the refused one
+      {6, "one w"},     // named: the one of three parameters wants b
+      {7, "two z"},     // three arguments: only one declaration takes as many
+      {8, "row Jones"},  // a row goes to the record's parameter
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_OV_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
+  ExpectOraclesResults({{"the function in a query", "SELECT pkg_ov.put(3, 'q') FROM dual", "", "q3"}});
+  ExpectMarked({
+      {"two arguments both declarations of a trailing default take (Oracle refuses the call too)",
+       "DECLARE\n  v VARCHAR2(9);\n"
+       "  PROCEDURE l(s IN VARCHAR2, flag IN BOOLEAN := FALSE) IS\n  BEGIN\n    NULL;\n  END;\n"
+       "  PROCEDURE l(s IN VARCHAR2, b IN BOOLEAN, flag IN BOOLEAN := FALSE) IS\n  BEGIN\n    NULL;\n  END;\n"
+       "BEGIN\n  l('z', TRUE);\nEND;",
+       {"call of l matching several declarations of its name at line 12"}},
+      {"a call of the declaration whose head the server refuses",
+       "DECLARE\n  f UTL_FILE.file_type;\n"
+       "  PROCEDURE l(f IN UTL_FILE.file_type) IS\n  BEGIN\n    NULL;\n  END;\n"
+       "  PROCEDURE l(n IN NUMBER) IS\n  BEGIN\n    NULL;\n  END;\nBEGIN\n  l(f);\nEND;",
+       {"type UTL_FILE.file_type that neither the text nor the server declares at line 2",
+        "routine l not created: its head names the type UTL_FILE.file_type that neither the text nor the server "
+        "declares at line 3",
+        "type UTL_FILE.file_type that neither the text nor the server declares at line 3",
+        "call of l, a routine that is not created at line 12"}},
+  });
+}
+
 // SYS_CONTEXT('USERENV', ...) of what PostgreSQL knows of the session: the user who logged on, named as USER names
 // it, and the database, which is its own container; the names of the namespace and the attribute in any case. Oracle
 // names a user in capitals where PostgreSQL folded the name to lower case, and keeps the letters of a quoted name.
