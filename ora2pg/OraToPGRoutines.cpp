@@ -3,7 +3,10 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <set>
 #include <regex>
 #include <string>
 #include <utility>
@@ -1521,6 +1524,23 @@ char KindOfType(const std::string& OraType) {
   return '?';
 }
 
+// Where a type stands in PL/SQL's numeric family, in the order PL/SQL widens a number to (1 PLS_INTEGER's types,
+// 2 NUMBER's, 3 BINARY_FLOAT, 4 BINARY_DOUBLE), or in its datetime family (11 DATE, 12 TIMESTAMP, 13 WITH TIME
+// ZONE, 14 WITH LOCAL TIME ZONE); 0 for another type.
+int MemberOfFamily(const std::string& OraType) {
+  const std::string U = Upper(NoBlanks(OraType));
+  const char K = KindOfType(OraType);
+  if (K == 'N') {
+    for (const char* P : {"PLS_INTEGER", "BINARY_INTEGER", "NATURAL", "POSITIVE", "SIGNTYPE", "SIMPLE_INTEGER"})
+      if (StartsWith(U, P)) return 1;
+    if (StartsWith(U, "BINARY_FLOAT") || StartsWith(U, "SIMPLE_FLOAT")) return 3;
+    if (StartsWith(U, "BINARY_DOUBLE") || StartsWith(U, "SIMPLE_DOUBLE")) return 4;
+    return 2;
+  }
+  if (K == 'D') return StartsWith(U, "DATE") ? 11 : Contains(U, "LOCALTIMEZONE") ? 14 : Contains(U, "TIMEZONE") ? 13 : 12;
+  return 0;
+}
+
 // How far PL/SQL goes to give an argument of kind Arg to a parameter of kind Param: 0 the same family (or a kind
 // the text does not show), 1 between a text and a CLOB, 2 by another implicit conversion (a number or a date and a
 // text); -1 where Oracle converts none.
@@ -1540,11 +1560,21 @@ int ConversionDistance(char Arg, char Param) {
 // precision); empty for a type the text does not show.
 std::string SignatureType(const std::string& OraType) {
   if (KindOfType(OraType) == '?') return {};
-  std::string T = OraTypeToPG(OraType);
-  for (char& C : T) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-  T = Trim(T.substr(0, T.find('(')));
-  if (T == "char" || T == "character") return "bpchar";
-  if (T == "character varying") return "varchar";
+  std::string T;
+  // The type's words without what stands in parentheses (a length, a precision), in one spelling per type.
+  int Depth = 0;
+  for (const char C : OraTypeToPG(OraType)) {
+    Depth += C == '(' ? 1 : C == ')' ? -1 : 0;
+    if (Depth == 0 && C != ')' && !(std::isspace(static_cast<unsigned char>(C)) && (T.empty() || T.back() == ' ')))
+      T += static_cast<char>(std::tolower(static_cast<unsigned char>(std::isspace(static_cast<unsigned char>(C)) ? ' ' : C)));
+  }
+  T = Trim(T);
+  static const std::map<std::string, std::string> Spelled{
+      {"char", "bpchar"},           {"character", "bpchar"},
+      {"character varying", "varchar"}, {"timestamp with time zone", "timestamptz"},
+      {"timestamp without time zone", "timestamp"}, {"float8", "double precision"},
+      {"float4", "real"}};
+  if (const auto S = Spelled.find(T); S != Spelled.end()) return S->second;
   return T;
 }
 
@@ -1644,6 +1674,27 @@ char TOracleToPostGre::ParameterKind(const std::string& OraType) const {
       FRecordFields.count(OwnTypeName(U)))
     return 'X';
   return '?';
+}
+
+int TOracleToPostGre::ArgumentMember(const XmlNode& Arg) const {
+  const std::string T = NodeAttribute(Arg, "expr_type");
+  if (T == "parenthesis_t") return ArgumentMember(Arg.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (T == "simple_object_name_t") {
+    const std::string Name = ExprName(Arg);
+    if (Name == "SYSDATE") return 11;
+    if (Name == "SYSTIMESTAMP") return 13;
+    if (const auto Declared = FDeclaredTypes.find(Name); Declared != FDeclaredTypes.end())
+      return MemberOfFamily(AnchoredType(Declared->second));
+    if (const std::string* Declared = VariableType(Arg)) return MemberOfFamily(AnchoredType(*Declared));
+    return 0;
+  }
+  if (T == "function_t") {
+    if (const std::string Cast = CastType(Arg); !Cast.empty()) return MemberOfFamily(Cast);
+    static const std::map<std::string, int> Made{{"TO_BINARY_FLOAT", 3}, {"TO_BINARY_DOUBLE", 4}, {"TO_DATE", 11},
+                                                 {"TO_TIMESTAMP", 12}, {"TO_TIMESTAMP_TZ", 13}};
+    if (const auto M = Made.find(CallName(Arg)); M != Made.end()) return M->second;
+  }
+  return 0;
 }
 
 char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
@@ -1757,6 +1808,7 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
   // The declarations that take the call by the number and names of its arguments, and the kind each wants of each.
   std::vector<const TOverload*> Placed;
   std::vector<std::vector<char>> Wants;
+  std::vector<std::vector<int>> Members;  // and where each parameter's type stands in its family
   for (const TOverload& O : Overloads) {
     std::vector<std::size_t> At;
     if (!Places(O, At)) continue;
@@ -1774,6 +1826,27 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
     if (Other) continue;
     Placed.push_back(&O);
     Wants.push_back(Want);
+    Members.emplace_back();
+    for (std::size_t I = 0; I < Nodes.size(); ++I) Members.back().push_back(MemberOfFamily(O.Decls[At[I]].OraType));
+  }
+  // Of declarations wanting types of one family for an argument (NUMBER and BINARY_DOUBLE, DATE and TIMESTAMP WITH
+  // TIME ZONE), PL/SQL takes the one of the argument's own type, else a number's next type it widens to where none
+  // comes before the argument's. An argument whose type the text does not show leaves them all.
+  for (std::size_t I = 0; I < Nodes.size(); ++I) {
+    const int Of = Nodes[I] ? ArgumentMember(Nodes[I]) : 0;
+    std::set<int> Wanted;
+    for (std::size_t R = 0; R < Placed.size(); ++R)
+      if (Wants[R][I] == Kinds[I] && Members[R][I] != 0) Wanted.insert(Members[R][I]);
+    if (Of == 0 || Wanted.size() < 2) continue;
+    int Take = Wanted.count(Of) ? Of : 0;
+    if (!Take && Of < 10 && *Wanted.begin() > Of) Take = *Wanted.begin();
+    if (!Take) continue;
+    for (std::size_t R = Placed.size(); R-- > 0;)
+      if (Wants[R][I] == Kinds[I] && Members[R][I] != 0 && Members[R][I] != Take) {
+        Placed.erase(Placed.begin() + static_cast<std::ptrdiff_t>(R));
+        Wants.erase(Wants.begin() + static_cast<std::ptrdiff_t>(R));
+        Members.erase(Members.begin() + static_cast<std::ptrdiff_t>(R));
+      }
   }
   const int Best = ClosestRoutine(Kinds, Wants);
   if (Best < 0) {

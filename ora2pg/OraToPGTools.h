@@ -296,6 +296,10 @@ private:
   // The kind of value a parameter of an Oracle type takes, as ArgumentKind's, its anchor followed; 'X' a record,
   // which takes no value of a kind the text shows.
   char ParameterKind(const std::string& OraType) const;
+  // Where an argument's type stands in PL/SQL's numeric family (1 PLS_INTEGER's, 2 NUMBER's, 3 BINARY_FLOAT,
+  // 4 BINARY_DOUBLE) or its datetime family (11 DATE, 12 TIMESTAMP, 13 WITH TIME ZONE, 14 WITH LOCAL TIME ZONE),
+  // as the text shows it (a variable, SYSDATE, a CAST or a conversion); 0 where it does not.
+  int ArgumentMember(const pf::xml::XmlNode& Arg) const;
   // The kind of a function's result as its declarations of this text give it ('?' for none or several).
   char ResultKind(const pf::xml::XmlNode& Call) const;
   // The types of a declaration's PostgreSQL function's arguments in their order, empty where the text does not show

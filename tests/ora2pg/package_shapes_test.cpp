@@ -219,13 +219,13 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
        "  FUNCTION f(a CLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN a;\n  END;\n"
        "BEGIN\n  v := f(NVL(c, v));\nEND;",
        {"call of f matching several declarations of its name at line 13"}},
-      {"a DATE and a TIMESTAMP, both timestamps on PostgreSQL",
+      {"a DATE and a TIMESTAMP, both timestamps on PostgreSQL (Oracle takes the DATE)",
        "DECLARE\n  v VARCHAR2(50);\n  d DATE;\n"
        "  FUNCTION f(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'd';\n  END;\n"
        "  FUNCTION f(a TIMESTAMP) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't';\n  END;\n"
        "BEGIN\n  v := f(d);\nEND;",
        {"routines named f whose parameters PostgreSQL cannot tell apart at line 8",
-        "call of f matching several declarations of its name at line 13"}},
+        "call of f that PostgreSQL could take for another routine of its name at line 13"}},
       {"a BLOB and a RAW, both bytea on PostgreSQL",
        "DECLARE\n  v VARCHAR2(50);\n  b BLOB;\n"
        "  FUNCTION f(a BLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'b';\n  END;\n"
@@ -247,13 +247,13 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
        "BEGIN\n  v := f(1);\nEND;",
        {"routines named f whose parameters PostgreSQL cannot tell apart at line 7",
         "call of f matching several declarations of its name at line 12"}},
-      {"a NUMBER and a PLS_INTEGER, both numeric on PostgreSQL",
+      {"a NUMBER and a PLS_INTEGER, both numeric on PostgreSQL (Oracle takes the NUMBER)",
        "DECLARE\n  v NUMBER;\n"
        "  FUNCTION f(a NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN a;\n  END;\n"
        "  FUNCTION f(a PLS_INTEGER) RETURN NUMBER IS\n  BEGIN\n    RETURN a + 1;\n  END;\n"
        "BEGIN\n  v := f(v);\nEND;",
        {"routines named f whose parameters PostgreSQL cannot tell apart at line 7",
-        "call of f matching several declarations of its name at line 12"}},
+        "call of f that PostgreSQL could take for another routine of its name at line 12"}},
   });
 }
 
@@ -335,6 +335,64 @@ TEST_F(PackageShapesTest, TheChosenDeclarationGivesItsOutValuesAndOnlyCreatedOne
         "declares at line 3",
         "type UTL_FILE.file_type that neither the text nor the server declares at line 3",
         "call of l, a routine that is not created at line 12"}},
+  });
+}
+
+// Of routines of one name wanting types of one family, PL/SQL takes the one of the argument's own type: NUMBER,
+// BINARY_DOUBLE or BINARY_FLOAT; DATE or TIMESTAMP WITH TIME ZONE (SYSDATE a DATE, SYSTIMESTAMP one with its zone).
+// A PLS_INTEGER goes to the NUMBER, the next type PL/SQL widens it to. A value whose type the text does not show
+// (a literal, an expression), a wider number than any declaration takes, and declarations PostgreSQL takes for one
+// (WITH TIME ZONE and WITH LOCAL TIME ZONE, both timestamptz) are marked.
+TEST_F(PackageShapesTest, RoutinesOfOneFamilyAreToldApartByTheArgumentsOwnType) {
+  CreatePackage(
+      "PKG_FAM",
+      "PACKAGE pkg_fam AS\n"
+      "  FUNCTION f(a NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION f(a BINARY_DOUBLE) RETURN VARCHAR2;\n"
+      "  FUNCTION f(a BINARY_FLOAT) RETURN VARCHAR2;\n"
+      "  FUNCTION g(a DATE) RETURN VARCHAR2;\n"
+      "  FUNCTION g(a TIMESTAMP WITH TIME ZONE) RETURN VARCHAR2;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
+      "END pkg_fam;",
+      "PACKAGE BODY pkg_fam AS\n"
+      "  FUNCTION f(a NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'number';\n  END;\n"
+      "  FUNCTION f(a BINARY_DOUBLE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'double';\n  END;\n"
+      "  FUNCTION f(a BINARY_FLOAT) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'float';\n  END;\n"
+      "  FUNCTION g(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'date';\n  END;\n"
+      "  FUNCTION g(a TIMESTAMP WITH TIME ZONE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'zone';\n  END;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n    n NUMBER := 1;\n    d BINARY_DOUBLE := 2;\n"
+      "    bf BINARY_FLOAT := 3;\n    i PLS_INTEGER := 4;\n    dt DATE := SYSDATE;\n"
+      "    tz TIMESTAMP WITH TIME ZONE := SYSTIMESTAMP;\n  BEGIN\n"
+      "    IF k = 1 THEN\n      RETURN f(n);\n    ELSIF k = 2 THEN\n      RETURN f(d);\n"
+      "    ELSIF k = 3 THEN\n      RETURN f(bf);\n    ELSIF k = 4 THEN\n      RETURN f(i);\n"
+      "    ELSIF k = 5 THEN\n      RETURN g(dt);\n    ELSIF k = 6 THEN\n      RETURN g(SYSDATE);\n"
+      "    ELSIF k = 7 THEN\n      RETURN g(tz);\n    ELSIF k = 8 THEN\n      RETURN g(SYSTIMESTAMP);\n"
+      "    END IF;\n    RETURN NULL;\n  END;\n"
+      "END pkg_fam;");
+  const struct {
+    int K;
+    const char* Oracle;
+  } Cases[] = {
+      {1, "number"}, {2, "double"}, {3, "float"}, {4, "number"},  // a NUMBER, a BINARY_DOUBLE, ..., a PLS_INTEGER
+      {5, "date"},   {6, "date"},   {7, "zone"},  {8, "zone"},    // a DATE, SYSDATE, a zoned TIMESTAMP, SYSTIMESTAMP
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_FAM_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
+  const std::string Numbers =
+      "DECLARE\n  v VARCHAR2(9);\n  d BINARY_DOUBLE := 1;\n"
+      "  FUNCTION f(a NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'n';\n  END;\n"
+      "  FUNCTION f(a BINARY_FLOAT) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'f';\n  END;\nBEGIN\n";
+  ExpectMarked({
+      {"a literal", Numbers + "  v := f(1);\nEND;", {"call of f matching several declarations of its name at line 13"}},
+      {"a BINARY_DOUBLE, wider than either", Numbers + "  v := f(d);\nEND;",
+       {"call of f matching several declarations of its name at line 13"}},
+      {"WITH TIME ZONE and WITH LOCAL TIME ZONE, both timestamptz on PostgreSQL",
+       "DECLARE\n  v VARCHAR2(9);\n"
+       "  FUNCTION h(a TIMESTAMP WITH TIME ZONE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'z';\n  END;\n"
+       "  FUNCTION h(a TIMESTAMP WITH LOCAL TIME ZONE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'l';\n  END;\n"
+       "BEGIN\n  v := h(SYSTIMESTAMP);\nEND;",
+       {"routines named h whose parameters PostgreSQL cannot tell apart at line 7",
+        "call of h that PostgreSQL could take for another routine of its name at line 12"}},
   });
 }
 
