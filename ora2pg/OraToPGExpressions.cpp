@@ -631,9 +631,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
       else if (Type == "numeric" && NodeAttribute(Nodes[I], "expr_type") != "simple_constant_t" &&
                TextOperand(Nodes[I]))
         Args[I] = "(" + Args[I] + ")::numeric";
-      if (I < Casts.size() && !Casts[I].empty()) Args[I] = "(" + Args[I] + ")::" + Casts[I];
     }
-    Casts.clear();
   }
   if (const auto Overloads = FOverloads.find(Upper(PGName)); Overloads != FOverloads.end() &&
                                                              Overloads->second.size() > 1) {
@@ -687,8 +685,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   std::string List;
   for (std::size_t I = 0; I < Args.size(); ++I) {
     const bool Named = Declared == FRoutineParams.end() && I < Names.size() && !Names[I].empty();
-    const std::string Sent =
-        Decls && I < Casts.size() && !Casts[I].empty() ? "(" + Args[I] + ")::" + Casts[I] : Args[I];
+    const std::string Sent = I < Casts.size() && !Casts[I].empty() ? "(" + Args[I] + ")::" + Casts[I] : Args[I];
     List += (I > 0 ? ", " : "") +
             (I < Bound.size() ? Bound[I] + " => " : Named ? Names[I] + " => " : std::string()) + Sent;
   }

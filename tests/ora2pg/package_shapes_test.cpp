@@ -318,7 +318,14 @@ TEST_F(PackageShapesTest, TheChosenDeclarationGivesItsOutValuesAndOnlyCreatedOne
   };
   for (const auto& C : Cases)
     EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_OV_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
-  ExpectOraclesResults({{"the function in a query", "SELECT pkg_ov.put(3, 'q') FROM dual", "", "q3"}});
+  // From outside the package, the server's routines of the name.
+  ExpectOraclesResults({
+      {"the function in a query", "SELECT pkg_ov.put(3, 'q') FROM dual", "", "q3"},
+      {"a block calling the procedures of OUT values",
+       "DECLARE\n  v NUMBER := 1;\n  s VARCHAR2(40);\nBEGIN\n  pkg_ov.put(v);\n  pkg_ov.put('b', s);\n"
+       "  INSERT INTO res (s) VALUES (v || ' ' || s);\nEND;",
+       kS, "11 got b"},
+  });
   ExpectMarked({
       {"two arguments both declarations of a trailing default take (Oracle refuses the call too)",
        "DECLARE\n  v VARCHAR2(9);\n"
@@ -383,6 +390,9 @@ TEST_F(PackageShapesTest, RoutinesOfOneFamilyAreToldApartByTheArgumentsOwnType) 
       "  FUNCTION f(a NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'n';\n  END;\n"
       "  FUNCTION f(a BINARY_FLOAT) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'f';\n  END;\nBEGIN\n";
   ExpectMarked({
+      {"another package's routines of one family, whose Oracle types the server does not keep",
+       "DECLARE\n  v VARCHAR2(9);\n  d BINARY_DOUBLE := 1;\nBEGIN\n  v := pkg_fam.f(d);\nEND;",
+       {"call of pkg_fam.f that several routines of its name the server holds take at line 5"}},
       {"a literal", Numbers + "  v := f(1);\nEND;", {"call of f matching several declarations of its name at line 13"}},
       {"a BINARY_DOUBLE, wider than either", Numbers + "  v := f(d);\nEND;",
        {"call of f matching several declarations of its name at line 13"}},
