@@ -633,6 +633,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   if (Harvested) Decls = &*Harvested;
   std::vector<std::string> Casts;
   bool ByName = false;
+  FChosenFor.clear();
   // One of the routines of another text the server holds: PostgreSQL fills the trailing parameters that have
   // defaults, and the stand-in one is given NULL.
   const TServerRoutine::TSignature* Held = nullptr;
@@ -657,16 +658,24 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
       else if (Type == "numeric" && NodeAttribute(Nodes[I], "expr_type") != "simple_constant_t" &&
                TextOperand(Nodes[I]))
         Args[I] = "(" + Args[I] + ")::numeric";
-      if (I < Casts.size() && !Casts[I].empty()) Args[I] = "(" + Args[I] + ")::" + Casts[I];
     }
-    Casts.clear();
   }
   if (const auto Overloads = FOverloads.find(Upper(PGName)); Overloads != FOverloads.end() &&
                                                              Overloads->second.size() > 1) {
     ConsultClause("routines of one name");
     const TOverload* Chosen = ResolveOverload(Called, Overloads->second, Names, Nodes, Casts, ByName);
+    // The OUT arguments a call assigns back are the chosen declaration's; a nested routine's variables of the block
+    // around it come back by the name alone.
+    if (Chosen && FSharedOf.count(Upper(PGName)) &&
+        std::any_of(Overloads->second.begin(), Overloads->second.end(), [](const TOverload& O) { return O.Outs; })) {
+      MarkNotTranslated("call of " + Called + ", one of several routines of its name, some with OUT parameters",
+                        FCurrentLine);
+      Chosen = nullptr;
+    }
     Decls = Chosen ? &Chosen->Decls : nullptr;
     if (Chosen) PGParams = Chosen->PGParams;
+    if (Chosen) FChosenFor = Upper(PGName), FChosenOuts = Chosen->OutParams;
+    if (Chosen) PadKind = Chosen->Function ? "FUNCTION" : "PROCEDURE";
   }
   if (Decls) {
     // A number or a date given to a text parameter is Oracle's text of it, a text given to a number parameter is
@@ -681,7 +690,6 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
           ConsultClause("text given to a number");
           Args[P] = "(" + Args[P] + ")::numeric";
         }
-        if (P < Casts.size() && !Casts[P].empty()) Args[P] = "(" + Args[P] + ")::" + Casts[P];
       }
   } else if (Declared != FRoutineParams.end() || FFoundOnServer) {
     // A call no declaration of its name takes is marked already.
@@ -699,11 +707,14 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
     if (const auto Shared = FSharedOf.find(Upper(PGName)); Shared != FSharedOf.end())
       for (const auto& Var : Shared->second.Vars) Bound.push_back(Var.first);
   }
+  // An argument cast to its parameter's type leaves PostgreSQL one function to pick; the variable an OUT value
+  // comes back to stays as written.
   std::string List;
   for (std::size_t I = 0; I < Args.size(); ++I) {
     const bool Named = Declared == FRoutineParams.end() && !Harvested && I < Names.size() && !Names[I].empty();
+    const std::string Sent = I < Casts.size() && !Casts[I].empty() ? "(" + Args[I] + ")::" + Casts[I] : Args[I];
     List += (I > 0 ? ", " : "") +
-            (I < Bound.size() ? Bound[I] + " => " : Named ? Names[I] + " => " : std::string()) + Args[I];
+            (I < Bound.size() ? Bound[I] + " => " : Named ? Names[I] + " => " : std::string()) + Sent;
   }
   return PadCallArguments(PGName + "(" + List + ")", PGParams, PadKind);
 }
@@ -1160,12 +1171,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         if (const std::string Select = UndeclaredCallOuts(Name, PGName, Padded, ArgNames, Written, ArgNodes);
             !Select.empty())
           R.PG = Select;
-      const auto Declared = FRoutineOuts.find(Upper(PGName));
+      const auto* Declared = OutsOfCall(PGName);
       const std::vector<std::pair<int, std::string>> Outs =
           FFoundOnServer ? (FHeldCall ? ServerOutArguments(*FHeldCall, ArgNames, ArgNodes)
                                       : std::vector<std::pair<int, std::string>>())
-          : Declared != FRoutineOuts.end() ? Declared->second
-                                           : std::vector<std::pair<int, std::string>>();
+          : Declared ? *Declared
+                     : std::vector<std::pair<int, std::string>>();
       if (FFoundOnServer && !Outs.empty()) ConsultClause("OUT values of a routine the server declares");
       if (!Outs.empty()) {
         // A function giving OUT values is written whole only as the value of an assignment.
@@ -1407,6 +1418,12 @@ bool TOracleToPostGre::CompositeVariable(const std::string& Name) const {
   if (Declared == FDeclaredTypes.end()) return false;
   const std::string U = Upper(NoBlanks(Declared->second));
   return Contains(U, "%ROWTYPE") || FRecordFields.count(OwnTypeName(U)) > 0 || FRecordFields.count(U) > 0;
+}
+
+const std::vector<std::pair<int, std::string>>* TOracleToPostGre::OutsOfCall(const std::string& PGName) const {
+  if (!FChosenFor.empty() && FChosenFor == Upper(PGName)) return &FChosenOuts;
+  const auto Declared = FRoutineOuts.find(Upper(PGName));
+  return Declared == FRoutineOuts.end() ? nullptr : &Declared->second;
 }
 
 void TOracleToPostGre::RecordOutParameters(const std::string& PGName, const XmlNode& ParamList) {
@@ -2494,9 +2511,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
            : !Getter.empty()   ? Getter
                                : "(SELECT " + ResultOf(PGName) + " FROM " + CallText + ")";
     // A procedure without arguments that assigns variables it shares gives them back as a call with arguments does.
-    if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Statement && Outs != FRoutineOuts.end() &&
-                                                          !Outs->second.empty()) {
-      const std::string Select = OutArgumentsAssigned(R.Ora, CallText, Outs->second, None, NoNodes, {});
+    if (const auto* Outs = OutsOfCall(PGName); Statement && Outs && !Outs->empty()) {
+      const std::string Select = OutArgumentsAssigned(R.Ora, CallText, *Outs, None, NoNodes, {});
       if (!Select.empty()) R.PG = Select;
     }
   } else if (Statement) {

@@ -3,7 +3,10 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <set>
 #include <regex>
 #include <string>
 #include <utility>
@@ -1111,8 +1114,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
     }
     if (!FWritingNested && !Uncreated) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
     RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-    if (!Uncreated)
-      RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false, RetType);
+    RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false, RetType, !Uncreated);
     return;
   }
   FCurrentFunctionName = Name;
@@ -1166,7 +1168,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-  if (!Uncreated) RecordDeclaration(Name, PGName, Decls, PGParams, true, true, RetType);
+  RecordDeclaration(Name, PGName, Decls, PGParams, true, true, RetType, !Uncreated);
   RecordSharedVariables(Name, PGName, Declared);
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
@@ -1226,8 +1228,8 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     if (!FWritingNested && !Uncreated)
       RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
     RecordOutParameters(PGName, DL);
-    if (!Uncreated)
-      RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false);
+    RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false, {},
+                      !Uncreated);
     return;
   }
   FCurrentFunctionName = Name;
@@ -1278,7 +1280,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, PL);
-  if (!Uncreated) RecordDeclaration(Name, PGName, Decls, PGParams, false, true);
+  RecordDeclaration(Name, PGName, Decls, PGParams, false, true, {}, !Uncreated);
   RecordSharedVariables(Name, PGName, Declared);
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
   WriteBodyOf(PGName, P, Decls);
@@ -1528,11 +1530,29 @@ char KindOfType(const std::string& OraType) {
   return '?';
 }
 
+// Where a type stands in PL/SQL's numeric family, in the order PL/SQL widens a number to (1 PLS_INTEGER's types,
+// 2 NUMBER's, 3 BINARY_FLOAT, 4 BINARY_DOUBLE), or in its datetime family (11 DATE, 12 TIMESTAMP, 13 WITH TIME
+// ZONE, 14 WITH LOCAL TIME ZONE); 0 for another type.
+int MemberOfFamily(const std::string& OraType) {
+  const std::string U = Upper(NoBlanks(OraType));
+  const char K = KindOfType(OraType);
+  if (K == 'N') {
+    for (const char* P : {"PLS_INTEGER", "BINARY_INTEGER", "NATURAL", "POSITIVE", "SIGNTYPE", "SIMPLE_INTEGER"})
+      if (StartsWith(U, P)) return 1;
+    if (StartsWith(U, "BINARY_FLOAT") || StartsWith(U, "SIMPLE_FLOAT")) return 3;
+    if (StartsWith(U, "BINARY_DOUBLE") || StartsWith(U, "SIMPLE_DOUBLE")) return 4;
+    return 2;
+  }
+  if (K == 'D') return StartsWith(U, "DATE") ? 11 : Contains(U, "LOCALTIMEZONE") ? 14 : Contains(U, "TIMEZONE") ? 13 : 12;
+  return 0;
+}
+
 // How far PL/SQL goes to give an argument of kind Arg to a parameter of kind Param: 0 the same family (or a kind
 // the text does not show), 1 between a text and a CLOB, 2 by another implicit conversion (a number or a date and a
 // text); -1 where Oracle converts none.
 int ConversionDistance(char Arg, char Param) {
   if (Arg == '?' || Param == '?' || Arg == Param) return 0;
+  if (Param == 'X') return -1;  // a record takes no value of a kind the text shows
   if (Arg == 't') return Param == 'T' || Param == 'C' ? 0 : Param == 'N' || Param == 'D' ? 2 : -1;
   const auto Is = [&](char A, char P) { return Arg == A && Param == P; };
   if (Is('T', 'C') || Is('C', 'T')) return 1;
@@ -1546,11 +1566,21 @@ int ConversionDistance(char Arg, char Param) {
 // precision); empty for a type the text does not show.
 std::string SignatureType(const std::string& OraType) {
   if (KindOfType(OraType) == '?') return {};
-  std::string T = OraTypeToPG(OraType);
-  for (char& C : T) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-  T = Trim(T.substr(0, T.find('(')));
-  if (T == "char" || T == "character") return "bpchar";
-  if (T == "character varying") return "varchar";
+  std::string T;
+  // The type's words without what stands in parentheses (a length, a precision), in one spelling per type.
+  int Depth = 0;
+  for (const char C : OraTypeToPG(OraType)) {
+    Depth += C == '(' ? 1 : C == ')' ? -1 : 0;
+    if (Depth == 0 && C != ')' && !(std::isspace(static_cast<unsigned char>(C)) && (T.empty() || T.back() == ' ')))
+      T += static_cast<char>(std::tolower(static_cast<unsigned char>(std::isspace(static_cast<unsigned char>(C)) ? ' ' : C)));
+  }
+  T = Trim(T);
+  static const std::map<std::string, std::string> Spelled{
+      {"char", "bpchar"},           {"character", "bpchar"},
+      {"character varying", "varchar"}, {"timestamp with time zone", "timestamptz"},
+      {"timestamp without time zone", "timestamp"}, {"float8", "double precision"},
+      {"float4", "real"}};
+  if (const auto S = Spelled.find(T); S != Spelled.end()) return S->second;
   return T;
 }
 
@@ -1608,11 +1638,14 @@ std::vector<std::string> TOracleToPostGre::SignatureOf(const TOverload& O) {
 
 void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::string& PGName,
                                          const std::vector<TParamDecl>& Decls, int PGParams, bool Function,
-                                         bool Definition, const std::string& Returns) {
-  FRoutineParams[Upper(PGName)] = Decls;
+                                         bool Definition, const std::string& Returns, bool Created) {
+  if (Created) FRoutineParams[Upper(PGName)] = Decls;
+  // Recorded even when not created: another package's call then sees every declaration of the name.
   RecordRoutineParams(Name, Decls);
   const auto OuterOuts = FRoutineOuts.find(Upper(PGName));
   TOverload New{Decls, PGParams, Function, OuterOuts != FRoutineOuts.end() && !OuterOuts->second.empty(), Returns};
+  if (New.Outs) New.OutParams = OuterOuts->second;
+  New.Created = Created;
   const auto Same = [&](const TOverload& O) {
     if (O.Function != New.Function || O.Decls.size() != New.Decls.size()) return false;
     for (std::size_t I = 0; I < O.Decls.size(); ++I)
@@ -1625,11 +1658,11 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
   const auto Known = std::find_if(All.begin(), All.end(), Same);
   if (Known != All.end()) *Known = New;
   else All.push_back(New);
-  if (!Definition) return;
+  if (!Definition || !Created) return;
   // CREATE OR REPLACE of a function whose arguments have the types of another's replaces that one.
   const std::vector<std::string> Mine = SignatureOf(New);
   for (const TOverload& O : All) {
-    if (Same(O)) continue;
+    if (Same(O) || !O.Created) continue;
     const std::vector<std::string> Theirs = SignatureOf(O);
     bool Apart = Theirs.size() != Mine.size();
     for (std::size_t I = 0; !Apart && I < Mine.size(); ++I)
@@ -1639,6 +1672,37 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
       return;
     }
   }
+}
+
+char TOracleToPostGre::ParameterKind(const std::string& OraType) const {
+  if (const char K = KindOfType(AnchoredType(OraType)); K != '?') return K;
+  // A record: a row's, one of the text's own types, or the file handle of Oracle's UTL_FILE.
+  const std::string U = Upper(NoBlanks(OraType));
+  if (Contains(U, "%ROWTYPE") || U == "UTL_FILE.FILE_TYPE" || FRecordFields.count(U) ||
+      FRecordFields.count(OwnTypeName(U)))
+    return 'X';
+  return '?';
+}
+
+int TOracleToPostGre::ArgumentMember(const XmlNode& Arg) const {
+  const std::string T = NodeAttribute(Arg, "expr_type");
+  if (T == "parenthesis_t") return ArgumentMember(Arg.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (T == "simple_object_name_t") {
+    const std::string Name = ExprName(Arg);
+    if (Name == "SYSDATE") return 11;
+    if (Name == "SYSTIMESTAMP") return 13;
+    if (const auto Declared = FDeclaredTypes.find(Name); Declared != FDeclaredTypes.end())
+      return MemberOfFamily(AnchoredType(Declared->second));
+    if (const std::string* Declared = VariableType(Arg)) return MemberOfFamily(AnchoredType(*Declared));
+    return 0;
+  }
+  if (T == "function_t") {
+    if (const std::string Cast = CastType(Arg); !Cast.empty()) return MemberOfFamily(Cast);
+    static const std::map<std::string, int> Made{{"TO_BINARY_FLOAT", 3}, {"TO_BINARY_DOUBLE", 4}, {"TO_DATE", 11},
+                                                 {"TO_TIMESTAMP", 12}, {"TO_TIMESTAMP_TZ", 13}};
+    if (const auto M = Made.find(CallName(Arg)); M != Made.end()) return M->second;
+  }
+  return 0;
 }
 
 char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
@@ -1660,6 +1724,9 @@ char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
       if (const char K = KindOfType(AnchoredType(Declared->second)); K != '?') return K;
     if (const std::string* Declared = VariableType(Arg))
       if (const char K = KindOfType(AnchoredType(*Declared)); K != '?') return K;
+    if (const auto Declared = FDeclaredTypes.find(Name);
+        CompositeVariable(Name) || (Declared != FDeclaredTypes.end() && ParameterKind(Declared->second) == 'X'))
+      return 'X';
   }
   if (T == "concatenate_t") {
     // A CLOB joined to anything is a CLOB; texts of VARCHAR2's family, numbers and dates joined are a VARCHAR2.
@@ -1749,12 +1816,45 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
   // The declarations that take the call by the number and names of its arguments, and the kind each wants of each.
   std::vector<const TOverload*> Placed;
   std::vector<std::vector<char>> Wants;
+  std::vector<std::vector<int>> Members;  // and where each parameter's type stands in its family
   for (const TOverload& O : Overloads) {
     std::vector<std::size_t> At;
     if (!Places(O, At)) continue;
+    std::vector<char> Want;
+    for (std::size_t I = 0; I < Nodes.size(); ++I) Want.push_back(ParameterKind(O.Decls[At[I]].OraType));
+    // A record goes only to a parameter of its own type.
+    const auto OtherRecord = [&](std::size_t I) {
+      if (Kinds[I] != 'X' || Want[I] != 'X') return false;
+      const auto Declared = FDeclaredTypes.find(ExprName(Nodes[I]));
+      return Declared == FDeclaredTypes.end() ||
+             Upper(NoBlanks(Declared->second)) != Upper(NoBlanks(O.Decls[At[I]].OraType));
+    };
+    bool Other = false;
+    for (std::size_t I = 0; I < Nodes.size() && !Other; ++I) Other = OtherRecord(I);
+    if (Other) continue;
     Placed.push_back(&O);
-    Wants.emplace_back();
-    for (std::size_t I = 0; I < Nodes.size(); ++I) Wants.back().push_back(KindOfType(O.Decls[At[I]].OraType));
+    Wants.push_back(Want);
+    Members.emplace_back();
+    for (std::size_t I = 0; I < Nodes.size(); ++I) Members.back().push_back(MemberOfFamily(O.Decls[At[I]].OraType));
+  }
+  // Of declarations wanting types of one family for an argument (NUMBER and BINARY_DOUBLE, DATE and TIMESTAMP WITH
+  // TIME ZONE), PL/SQL takes the one of the argument's own type, else a number's next type it widens to where none
+  // comes before the argument's. An argument whose type the text does not show leaves them all.
+  for (std::size_t I = 0; I < Nodes.size(); ++I) {
+    const int Of = Nodes[I] ? ArgumentMember(Nodes[I]) : 0;
+    std::set<int> Wanted;
+    for (std::size_t R = 0; R < Placed.size(); ++R)
+      if (Wants[R][I] == Kinds[I] && Members[R][I] != 0) Wanted.insert(Members[R][I]);
+    if (Of == 0 || Wanted.size() < 2) continue;
+    int Take = Wanted.count(Of) ? Of : 0;
+    if (!Take && Of < 10 && *Wanted.begin() > Of) Take = *Wanted.begin();
+    if (!Take) continue;
+    for (std::size_t R = Placed.size(); R-- > 0;)
+      if (Wants[R][I] == Kinds[I] && Members[R][I] != 0 && Members[R][I] != Take) {
+        Placed.erase(Placed.begin() + static_cast<std::ptrdiff_t>(R));
+        Wants.erase(Wants.begin() + static_cast<std::ptrdiff_t>(R));
+        Members.erase(Members.begin() + static_cast<std::ptrdiff_t>(R));
+      }
   }
   const int Best = ClosestRoutine(Kinds, Wants);
   if (Best < 0) {
@@ -1764,12 +1864,11 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
     return nullptr;
   }
   const TOverload& Chosen = *Placed[Best];
-  // The OUT arguments a call assigns back are looked up by the name alone.
-  if (std::any_of(Overloads.begin(), Overloads.end(), [](const TOverload& O) { return O.Outs; })) {
-    MarkNotTranslated("call of " + Called + ", one of several routines of its name, some with OUT parameters",
-                      FCurrentLine);
+  if (!Chosen.Created) {
+    MarkNotTranslated("call of " + Called + ", a routine that is not created", FCurrentLine);
     return nullptr;
   }
+
   // PostgreSQL picks among the functions of the call's number of arguments by their types: an argument cast to its
   // parameter's type where another function's differs leaves it the one.
   const std::vector<std::string> Mine = SignatureOf(Chosen);
@@ -1780,8 +1879,8 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
     // take the call too.
     std::size_t Defaults = 0;
     while (Defaults < O.Decls.size() && O.Decls[O.Decls.size() - 1 - Defaults].HasDefault) ++Defaults;
-    if (&O == &Chosen || O.PGParams < Chosen.PGParams ||
-        O.PGParams - static_cast<int>(Defaults) > Chosen.PGParams || O.Function != Chosen.Function)
+    if (&O == &Chosen || !O.Created || O.PGParams < Chosen.PGParams ||
+        O.PGParams - static_cast<int>(Defaults) > Chosen.PGParams)
       continue;
     const std::vector<std::string> Theirs = SignatureOf(O);
     bool Apart = false;
@@ -1790,12 +1889,16 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
         Casts[I - Shift] = Mine[I];
         Apart = true;
       }
-    // Named, the arguments reach only a routine that has a parameter of each name.
+    // Named, the arguments reach only a routine that has a parameter of each name and no other without a default.
+    const auto Named = [](const std::vector<TParamDecl>& In, const TParamDecl& D) {
+      return std::any_of(In.begin(), In.end(), [&](const TParamDecl& P) { return Upper(P.Name) == Upper(D.Name); });
+    };
     if (!Apart && O.PGParams > Chosen.PGParams)
-      Apart = ByName = std::any_of(Chosen.Decls.begin(), Chosen.Decls.end(), [&](const TParamDecl& D) {
-        return std::none_of(O.Decls.begin(), O.Decls.end(),
-                            [&](const TParamDecl& Other) { return Upper(Other.Name) == Upper(D.Name); });
-      });
+      Apart = ByName =
+          std::any_of(Chosen.Decls.begin(), Chosen.Decls.end(),
+                      [&](const TParamDecl& D) { return !Named(O.Decls, D); }) ||
+          std::any_of(O.Decls.begin(), O.Decls.end(),
+                      [&](const TParamDecl& D) { return !D.HasDefault && !Named(Chosen.Decls, D); });
     if (!Apart) {
       MarkNotTranslated("call of " + Called + " that PostgreSQL could take for another routine of its name",
                         FCurrentLine);

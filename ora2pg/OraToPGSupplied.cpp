@@ -397,12 +397,27 @@ bool TOracleToPostGre::SuppliedFunctionCall(const std::string& UName, const std:
 }
 
 std::string TOracleToPostGre::SuppliedNameRead(const std::string& UName) {
-  // DBMS_LOB's constants: a temporary LOB's duration, an open mode, the largest LOB.
+  // DBMS_LOB's constants, each of the value its package declares: a temporary LOB's duration, an open mode, the
+  // largest LOB, a conversion's character set, language context and warnings, and the options of a SecureFile.
   static const std::map<std::string, std::string> Constants{{"DBMS_LOB.SESSION", "10"},
                                                             {"DBMS_LOB.CALL", "12"},
+                                                            {"DBMS_LOB.FILE_READONLY", "0"},
                                                             {"DBMS_LOB.LOB_READONLY", "0"},
                                                             {"DBMS_LOB.LOB_READWRITE", "1"},
-                                                            {"DBMS_LOB.LOBMAXSIZE", "18446744073709551615"}};
+                                                            {"DBMS_LOB.LOBMAXSIZE", "18446744073709551615"},
+                                                            {"DBMS_LOB.DEFAULT_CSID", "0"},
+                                                            {"DBMS_LOB.DEFAULT_LANG_CTX", "0"},
+                                                            {"DBMS_LOB.NO_WARNING", "0"},
+                                                            {"DBMS_LOB.WARN_INCONVERTIBLE_CHAR", "1"},
+                                                            {"DBMS_LOB.OPT_COMPRESS", "1"},
+                                                            {"DBMS_LOB.OPT_ENCRYPT", "2"},
+                                                            {"DBMS_LOB.OPT_DEDUPLICATE", "4"},
+                                                            {"DBMS_LOB.COMPRESS_OFF", "0"},
+                                                            {"DBMS_LOB.COMPRESS_ON", "1"},
+                                                            {"DBMS_LOB.ENCRYPT_OFF", "0"},
+                                                            {"DBMS_LOB.ENCRYPT_ON", "2"},
+                                                            {"DBMS_LOB.DEDUPLICATE_OFF", "0"},
+                                                            {"DBMS_LOB.DEDUPLICATE_ON", "4"}};
   if (const auto C = Constants.find(UName); C != Constants.end()) return C->second;
   const TSupplied* S = SuppliedRoutine(UName);
   if (!S || !S->Function || S->Least > 0) return {};

@@ -273,6 +273,9 @@ private:
     bool Function = false;
     bool Outs = false;  // it has OUT or IN OUT parameters
     std::string Returns;  // a function's Oracle type of its result
+    // Its OUT and IN OUT parameters (place from 1, name): a call of this declaration assigns back these.
+    std::vector<std::pair<int, std::string>> OutParams;
+    bool Created = true;  // false where the server refuses its head: a call of it is marked, no other is kept from it
   };
   // upper-case PostgreSQL name -> the declarations of that name, each once (a package's declaration of a routine
   // and its definition are one)
@@ -281,7 +284,8 @@ private:
   // PostgreSQL takes for those of another declaration of its name (a NUMBER where the other has a PLS_INTEGER) is
   // marked: creating one would replace the other.
   void RecordDeclaration(const std::string& Name, const std::string& PGName, const std::vector<TParamDecl>& Decls,
-                         int PGParams, bool Function, bool Definition, const std::string& Returns = {});
+                         int PGParams, bool Function, bool Definition, const std::string& Returns = {},
+                         bool Created = true);
   // The declaration of an overloaded routine a call names, as Oracle picks it: by the number of arguments, their
   // names and the kinds of their values. The arguments where PostgreSQL could pick another function are cast to
   // the parameter's type (Casts, by parameter). Nullptr, and marked, when none or several fit, or PostgreSQL could
@@ -292,9 +296,16 @@ private:
                                    const std::vector<std::string>& Names, const std::vector<pf::xml::XmlNode>& Nodes,
                                    std::vector<std::string>& Casts, bool& ByName);
   // The kind of value an argument holds as PL/SQL tells routines of one name apart by it: 'B' a condition, 'N' a
-  // number, 'T' a text of VARCHAR2's family (a literal among them), 'C' a CLOB, 'D' a date, 'L' a BLOB, 'R' a RAW;
-  // 't' a text that may be a CLOB; '?' when only the server knows.
+  // number, 'T' a text of VARCHAR2's family (a literal among them), 'C' a CLOB, 'D' a date, 'L' a BLOB, 'R' a RAW,
+  // 'X' a record variable; 't' a text that may be a CLOB; '?' when only the server knows.
   char ArgumentKind(const pf::xml::XmlNode& Arg) const;
+  // The kind of value a parameter of an Oracle type takes, as ArgumentKind's, its anchor followed; 'X' a record,
+  // which takes no value of a kind the text shows.
+  char ParameterKind(const std::string& OraType) const;
+  // Where an argument's type stands in PL/SQL's numeric family (1 PLS_INTEGER's, 2 NUMBER's, 3 BINARY_FLOAT,
+  // 4 BINARY_DOUBLE) or its datetime family (11 DATE, 12 TIMESTAMP, 13 WITH TIME ZONE, 14 WITH LOCAL TIME ZONE),
+  // as the text shows it (a variable, SYSDATE, a CAST or a conversion); 0 where it does not.
+  int ArgumentMember(const pf::xml::XmlNode& Arg) const;
   // The kind of a function's result as its declarations of this text give it ('?' for none or several).
   char ResultKind(const pf::xml::XmlNode& Call) const;
   // The types of a declaration's PostgreSQL function's arguments in their order, empty where the text does not show
@@ -1772,6 +1783,11 @@ private:
   // upper-case PostgreSQL name of a routine the translator read -> its OUT and IN OUT parameters (position, name)
   std::map<std::string, std::vector<std::pair<int, std::string>>> FRoutineOuts;
   void RecordOutParameters(const std::string& PGName, const pf::xml::XmlNode& ParamList);
+  // The OUT parameters a call of PGName assigns back: those of the declaration its arguments chose among routines of
+  // one name (the call just bound), else those of the name's one declaration; nullptr for none known.
+  const std::vector<std::pair<int, std::string>>* OutsOfCall(const std::string& PGName) const;
+  std::string FChosenFor;  // upper-case PostgreSQL name of the routine of several declarations the call just bound
+  std::vector<std::pair<int, std::string>> FChosenOuts;  // and the OUT parameters of the one its arguments chose
   // A call of a routine with OUT parameters as a statement, its values assigned back to the arguments (and a
   // function's result to ResultTarget); empty, and marked, when an argument is no variable of the routine.
   std::string OutArgumentsAssigned(const std::string& Name, const std::string& Call,

@@ -219,13 +219,13 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
        "  FUNCTION f(a CLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN a;\n  END;\n"
        "BEGIN\n  v := f(NVL(c, v));\nEND;",
        {"call of f matching several declarations of its name at line 13"}},
-      {"a DATE and a TIMESTAMP, both timestamps on PostgreSQL",
+      {"a DATE and a TIMESTAMP, both timestamps on PostgreSQL (Oracle takes the DATE)",
        "DECLARE\n  v VARCHAR2(50);\n  d DATE;\n"
        "  FUNCTION f(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'd';\n  END;\n"
        "  FUNCTION f(a TIMESTAMP) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't';\n  END;\n"
        "BEGIN\n  v := f(d);\nEND;",
        {"routines named f whose parameters PostgreSQL cannot tell apart at line 8",
-        "call of f matching several declarations of its name at line 13"}},
+        "call of f that PostgreSQL could take for another routine of its name at line 13"}},
       {"a BLOB and a RAW, both bytea on PostgreSQL",
        "DECLARE\n  v VARCHAR2(50);\n  b BLOB;\n"
        "  FUNCTION f(a BLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'b';\n  END;\n"
@@ -247,13 +247,162 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
        "BEGIN\n  v := f(1);\nEND;",
        {"routines named f whose parameters PostgreSQL cannot tell apart at line 7",
         "call of f matching several declarations of its name at line 12"}},
-      {"a NUMBER and a PLS_INTEGER, both numeric on PostgreSQL",
+      {"a NUMBER and a PLS_INTEGER, both numeric on PostgreSQL (Oracle takes the NUMBER)",
        "DECLARE\n  v NUMBER;\n"
        "  FUNCTION f(a NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN a;\n  END;\n"
        "  FUNCTION f(a PLS_INTEGER) RETURN NUMBER IS\n  BEGIN\n    RETURN a + 1;\n  END;\n"
        "BEGIN\n  v := f(v);\nEND;",
        {"routines named f whose parameters PostgreSQL cannot tell apart at line 7",
-        "call of f matching several declarations of its name at line 12"}},
+        "call of f that PostgreSQL could take for another routine of its name at line 12"}},
+  });
+}
+
+// Of the routines of one name, the one a call chooses gives back its own OUT and IN OUT values: a function of IN
+// parameters beside procedures with an IN OUT first and an OUT second. A declaration whose head the server refuses
+// (a UTL_FILE handle) keeps no call from another declaration, and a call choosing it is marked; a parameter of a
+// record takes no text; named, a call reaches no routine with a parameter of another name lacking a default.
+TEST_F(PackageShapesTest, TheChosenDeclarationGivesItsOutValuesAndOnlyCreatedOnesCompete) {
+  const std::string Spec =
+      "PACKAGE pkg_ov AS\n"
+      "  g VARCHAR2(40);\n"
+      "  FUNCTION put(a NUMBER, b VARCHAR2) RETURN VARCHAR2;\n"
+      "  PROCEDURE put(a IN OUT NUMBER);\n"
+      "  PROCEDURE put(a VARCHAR2, b OUT VARCHAR2);\n"
+      "  PROCEDURE show(f IN UTL_FILE.file_type, flag IN BOOLEAN := FALSE);\n"
+      "  PROCEDURE show(s IN VARCHAR2, flag IN BOOLEAN := FALSE);\n"
+      "  PROCEDURE show(s IN VARCHAR2, b IN BOOLEAN, flag IN BOOLEAN := FALSE);\n"
+      "  PROCEDURE show(r IN employees%ROWTYPE);\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
+      "END pkg_ov;";
+  const std::string Body =
+      "PACKAGE BODY pkg_ov AS\n"
+      "  FUNCTION put(a NUMBER, b VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN b || a;\n  END;\n"
+      "  PROCEDURE put(a IN OUT NUMBER) IS\n  BEGIN\n    a := a + 10;\n  END;\n"
+      "  PROCEDURE put(a VARCHAR2, b OUT VARCHAR2) IS\n  BEGIN\n    b := 'got ' || a;\n  END;\n"
+      "  PROCEDURE show(f IN UTL_FILE.file_type, flag IN BOOLEAN := FALSE) IS\n  BEGIN\n    g := 'file';\n  END;\n"
+      "  PROCEDURE show(s IN VARCHAR2, flag IN BOOLEAN := FALSE) IS\n  BEGIN\n    g := 'one ' || s;\n  END;\n"
+      "  PROCEDURE show(s IN VARCHAR2, b IN BOOLEAN, flag IN BOOLEAN := FALSE) IS\n  BEGIN\n"
+      "    g := 'two ' || s;\n  END;\n"
+      "  PROCEDURE show(r IN employees%ROWTYPE) IS\n  BEGIN\n    g := 'row ' || r.last_name;\n  END;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n    v NUMBER := 5;\n    s VARCHAR2(40);\n"
+      "    e employees%ROWTYPE;\n  BEGIN\n"
+      "    IF k = 1 THEN\n      put(v);\n      RETURN v;\n"
+      "    ELSIF k = 2 THEN\n      put('x', s);\n      RETURN s;\n"
+      "    ELSIF k = 3 THEN\n      put(b => s, a => 'n');\n      RETURN s;\n"
+      "    ELSIF k = 4 THEN\n      RETURN put(2, 'y');\n"
+      "    ELSIF k = 5 THEN\n      show('z');\n      RETURN g;\n"
+      "    ELSIF k = 6 THEN\n      show(s => 'w', flag => TRUE);\n      RETURN g;\n"
+      "    ELSIF k = 7 THEN\n      show('z', TRUE, FALSE);\n      RETURN g;\n"
+      "    ELSIF k = 8 THEN\n      SELECT * INTO e FROM employees WHERE employee_id = 2;\n      show(e);\n"
+      "      RETURN g;\n"
+      "    END IF;\n    RETURN NULL;\n  END;\n"
+      "END pkg_ov;";
+  CreatePartlyTranslatedPackage(
+      "PKG_OV", Spec, Body,
+      {{"PKG_OV_show",
+        {"routine show not created: its head names the type UTL_FILE.file_type that neither the text nor the "
+         "server declares at line 14",
+         "type UTL_FILE.file_type that neither the text nor the server declares at line 14"}}});
+  const struct {
+    int K;
+    const char* Oracle;
+  } Cases[] = {
+      {1, "15"},        // the procedure's IN OUT value comes back
+      {2, "got x"},     // the other procedure's OUT value, second
+      {3, "got n"},     // the same, named
+      {4, "y2"},        // the function of IN parameters
+      {5, "one z"},     // the created declaration beside the refused one
+      {6, "one w"},     // named: the one of three parameters wants b
+      {7, "two z"},     // three arguments: only one declaration takes as many
+      {8, "row Jones"},  // a row goes to the record's parameter
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_OV_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
+  // From outside the package, the server's routines of the name.
+  ExpectOraclesResults({
+      {"the function in a query", "SELECT pkg_ov.put(3, 'q') FROM dual", "", "q3"},
+      {"a block calling the procedures of OUT values",
+       "DECLARE\n  v NUMBER := 1;\n  s VARCHAR2(40);\nBEGIN\n  pkg_ov.put(v);\n  pkg_ov.put('b', s);\n"
+       "  INSERT INTO res (s) VALUES (v || ' ' || s);\nEND;",
+       kS, "11 got b"},
+  });
+  ExpectMarked({
+      {"two arguments both declarations of a trailing default take (Oracle refuses the call too)",
+       "DECLARE\n  v VARCHAR2(9);\n"
+       "  PROCEDURE l(s IN VARCHAR2, flag IN BOOLEAN := FALSE) IS\n  BEGIN\n    NULL;\n  END;\n"
+       "  PROCEDURE l(s IN VARCHAR2, b IN BOOLEAN, flag IN BOOLEAN := FALSE) IS\n  BEGIN\n    NULL;\n  END;\n"
+       "BEGIN\n  l('z', TRUE);\nEND;",
+       {"call of l matching several declarations of its name at line 12"}},
+      {"a call of the declaration whose head the server refuses",
+       "DECLARE\n  f UTL_FILE.file_type;\n"
+       "  PROCEDURE l(f IN UTL_FILE.file_type) IS\n  BEGIN\n    NULL;\n  END;\n"
+       "  PROCEDURE l(n IN NUMBER) IS\n  BEGIN\n    NULL;\n  END;\nBEGIN\n  l(f);\nEND;",
+       {"type UTL_FILE.file_type that neither the text nor the server declares at line 2",
+        "routine l not created: its head names the type UTL_FILE.file_type that neither the text nor the server "
+        "declares at line 3",
+        "type UTL_FILE.file_type that neither the text nor the server declares at line 3",
+        "call of l, a routine that is not created at line 12"}},
+  });
+}
+
+// Of routines of one name wanting types of one family, PL/SQL takes the one of the argument's own type: NUMBER,
+// BINARY_DOUBLE or BINARY_FLOAT; DATE or TIMESTAMP WITH TIME ZONE (SYSDATE a DATE, SYSTIMESTAMP one with its zone).
+// A PLS_INTEGER goes to the NUMBER, the next type PL/SQL widens it to. A value whose type the text does not show
+// (a literal, an expression), a wider number than any declaration takes, and declarations PostgreSQL takes for one
+// (WITH TIME ZONE and WITH LOCAL TIME ZONE, both timestamptz) are marked.
+TEST_F(PackageShapesTest, RoutinesOfOneFamilyAreToldApartByTheArgumentsOwnType) {
+  CreatePackage(
+      "PKG_FAM",
+      "PACKAGE pkg_fam AS\n"
+      "  FUNCTION f(a NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION f(a BINARY_DOUBLE) RETURN VARCHAR2;\n"
+      "  FUNCTION f(a BINARY_FLOAT) RETURN VARCHAR2;\n"
+      "  FUNCTION g(a DATE) RETURN VARCHAR2;\n"
+      "  FUNCTION g(a TIMESTAMP WITH TIME ZONE) RETURN VARCHAR2;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
+      "END pkg_fam;",
+      "PACKAGE BODY pkg_fam AS\n"
+      "  FUNCTION f(a NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'number';\n  END;\n"
+      "  FUNCTION f(a BINARY_DOUBLE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'double';\n  END;\n"
+      "  FUNCTION f(a BINARY_FLOAT) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'float';\n  END;\n"
+      "  FUNCTION g(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'date';\n  END;\n"
+      "  FUNCTION g(a TIMESTAMP WITH TIME ZONE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'zone';\n  END;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n    n NUMBER := 1;\n    d BINARY_DOUBLE := 2;\n"
+      "    bf BINARY_FLOAT := 3;\n    i PLS_INTEGER := 4;\n    dt DATE := SYSDATE;\n"
+      "    tz TIMESTAMP WITH TIME ZONE := SYSTIMESTAMP;\n  BEGIN\n"
+      "    IF k = 1 THEN\n      RETURN f(n);\n    ELSIF k = 2 THEN\n      RETURN f(d);\n"
+      "    ELSIF k = 3 THEN\n      RETURN f(bf);\n    ELSIF k = 4 THEN\n      RETURN f(i);\n"
+      "    ELSIF k = 5 THEN\n      RETURN g(dt);\n    ELSIF k = 6 THEN\n      RETURN g(SYSDATE);\n"
+      "    ELSIF k = 7 THEN\n      RETURN g(tz);\n    ELSIF k = 8 THEN\n      RETURN g(SYSTIMESTAMP);\n"
+      "    END IF;\n    RETURN NULL;\n  END;\n"
+      "END pkg_fam;");
+  const struct {
+    int K;
+    const char* Oracle;
+  } Cases[] = {
+      {1, "number"}, {2, "double"}, {3, "float"}, {4, "number"},  // a NUMBER, a BINARY_DOUBLE, ..., a PLS_INTEGER
+      {5, "date"},   {6, "date"},   {7, "zone"},  {8, "zone"},    // a DATE, SYSDATE, a zoned TIMESTAMP, SYSTIMESTAMP
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_FAM_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
+  const std::string Numbers =
+      "DECLARE\n  v VARCHAR2(9);\n  d BINARY_DOUBLE := 1;\n"
+      "  FUNCTION f(a NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'n';\n  END;\n"
+      "  FUNCTION f(a BINARY_FLOAT) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'f';\n  END;\nBEGIN\n";
+  ExpectMarked({
+      {"another package's routines of one family, whose Oracle types the server does not keep",
+       "DECLARE\n  v VARCHAR2(9);\n  d BINARY_DOUBLE := 1;\nBEGIN\n  v := pkg_fam.f(d);\nEND;",
+       {"call of pkg_fam.f that several routines of its name the server holds take at line 5"}},
+      {"a literal", Numbers + "  v := f(1);\nEND;", {"call of f matching several declarations of its name at line 13"}},
+      {"a BINARY_DOUBLE, wider than either", Numbers + "  v := f(d);\nEND;",
+       {"call of f matching several declarations of its name at line 13"}},
+      {"WITH TIME ZONE and WITH LOCAL TIME ZONE, both timestamptz on PostgreSQL",
+       "DECLARE\n  v VARCHAR2(9);\n"
+       "  FUNCTION h(a TIMESTAMP WITH TIME ZONE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'z';\n  END;\n"
+       "  FUNCTION h(a TIMESTAMP WITH LOCAL TIME ZONE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'l';\n  END;\n"
+       "BEGIN\n  v := h(SYSTIMESTAMP);\nEND;",
+       {"routines named h whose parameters PostgreSQL cannot tell apart at line 7",
+        "call of h that PostgreSQL could take for another routine of its name at line 12"}},
   });
 }
 

@@ -299,6 +299,16 @@ TEST_F(PublicPackagesTest, DbmsLobReadsAndChangesALobAsOracleDoes) {
            "DBMS_LOB.COMPARE(a, b, 2) || ',' || DBMS_LOB.COMPARE(c, a, 3, 2, 1) || ',' || "
            "DBMS_LOB.COMPARE(a, 'ab') || ',' || NVL(TO_CHAR(DBMS_LOB.COMPARE(a, b, 0)), 'null')"),
        S, "0,-1,1,0,0,1,null"},
+      {"DBMS_LOB's constants, each as its package declares it",
+       "DECLARE\n  l_lang INTEGER := DBMS_LOB.DEFAULT_LANG_CTX;\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (DBMS_LOB.SESSION || ' ' || DBMS_LOB.CALL || ' ' || DBMS_LOB.FILE_READONLY || ' ' ||\n"
+       "    DBMS_LOB.LOB_READONLY || ' ' || DBMS_LOB.LOB_READWRITE || ' ' || DBMS_LOB.LOBMAXSIZE || ' ' ||\n"
+       "    DBMS_LOB.DEFAULT_CSID || ' ' || l_lang || ' ' || DBMS_LOB.NO_WARNING || ' ' ||\n"
+       "    DBMS_LOB.WARN_INCONVERTIBLE_CHAR || ' ' || DBMS_LOB.OPT_COMPRESS || ' ' || DBMS_LOB.OPT_ENCRYPT || ' ' ||\n"
+       "    DBMS_LOB.OPT_DEDUPLICATE || ' ' || DBMS_LOB.COMPRESS_OFF || ' ' || DBMS_LOB.COMPRESS_ON || ' ' ||\n"
+       "    DBMS_LOB.ENCRYPT_OFF || ' ' || DBMS_LOB.ENCRYPT_ON || ' ' || DBMS_LOB.DEDUPLICATE_OFF || ' ' ||\n"
+       "    DBMS_LOB.DEDUPLICATE_ON);\nEND;",
+       "SELECT s FROM res", "10 12 0 0 1 18446744073709551615 0 0 0 1 1 2 4 0 1 0 2 0 4"},
       {"a temporary CLOB built and cut",
        "DECLARE\n  v CLOB;\nBEGIN\n  DBMS_LOB.CREATETEMPORARY(v, TRUE);\n"
        "  INSERT INTO res (s) VALUES ('[' || DBMS_LOB.GETLENGTH(v) || ']');\n  DBMS_LOB.APPEND(v, 'ab');\n"
