@@ -2677,13 +2677,22 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
     if (!Methods.count(M) || inGetInfoVarGlobale || !FindPackageGlobal(Trim(Var), Package, Type, &Initial)) return false;
     // An index-by table of the package is read whole from where it lives between calls: the methods that read it
     // take that value (an empty table where none was ever stored); DELETE, which writes it, is marked.
-    const auto Own = FIndexBy.find(Upper(Trim(Type)).substr(Upper(Trim(Type)).rfind('.') + 1));
-    if (Own == FIndexBy.end() || M == "DELETE" || Upper(Package) != Upper(FPackageName) || !Initial.empty())
+    // Its type as the package declares it: named with the package, or the domain written for it.
+    std::string OwnType = OwnTypeName(Upper(Trim(Type)));
+    if (const std::string Domain = Upper(FPackageName) + "_"; StartsWith(OwnType, Domain) && !FIndexBy.count(OwnType))
+      OwnType.erase(0, Domain.size());
+    const auto Own = FIndexBy.find(OwnType);
+    if (Own == FIndexBy.end() || M == "DELETE" || Upper(Package) != Upper(FPackageName))
       MarkNotTranslated(Var + "." + Method + " of a package collection", FCurrentLine);
     else {
       const std::string Setting = Package + "." + Trim(ReplaceFirstCI(Var, Package + ".", ""));
-      IndexByMethod("coalesce(NULLIF(current_setting('" + Setting + "', true), '')::jsonb, '{}'::jsonb)", Var,
-                    Own->second, M, Args, R);
+      const std::string Initialised = Initial.empty() ? std::string()
+                                                      : "CASE WHEN current_setting('" + PackageVariableNullMark(Setting) +
+                                                            "', true) = '1' THEN NULL ELSE " +
+                                                            PackageVariableInitialiser(Setting) + "()::jsonb END, ";
+      IndexByMethod("coalesce(NULLIF(current_setting('" + Setting + "', true), '')::jsonb, " + Initialised +
+                        "'{}'::jsonb)",
+                    Var, Own->second, M, Args, R);
     }
     return true;
   }

@@ -487,3 +487,27 @@ TEST_F(CollectionsTest, AnIndexByTableOfRecordsKeepsItsElementsWhole) {
        {"element v(v.COUNT + 1) of an index-by table at line 11"}},
   });
 }
+
+// A package's index-by table read by its methods where the routine keeps no copy of it (a nested routine): EXISTS
+// and COUNT read what the package holds for the session, an empty table before anything was stored.
+TEST_F(CollectionsTest, APackagesIndexByTableIsReadByItsMethods) {
+  CreatePackage("PKG_UNITS",
+                "PACKAGE pkg_units AS\n  FUNCTION enable(p VARCHAR2) RETURN NUMBER;\n"
+                "  FUNCTION state(p VARCHAR2) RETURN VARCHAR2;\nEND pkg_units;",
+                "PACKAGE BODY pkg_units AS\n  TYPE t IS TABLE OF VARCHAR2(1) INDEX BY VARCHAR2(30);\n  g t;\n"
+                "  FUNCTION enable(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+                "    IF NOT g.EXISTS(p) THEN\n      g(p) := NULL;\n    END IF;\n    RETURN g.COUNT;\n  END;\n"
+                "  FUNCTION state(p VARCHAR2) RETURN VARCHAR2 IS\n"
+                "    FUNCTION known(q VARCHAR2) RETURN VARCHAR2 IS\n    BEGIN\n"
+                "      IF g.EXISTS(q) THEN\n        RETURN 'on' || g.COUNT;\n      END IF;\n"
+                "      RETURN 'off' || g.COUNT;\n    END;\n  BEGIN\n    RETURN known(p);\n  END;\nEND pkg_units;");
+  for (const auto& [Query, Oracle] : std::vector<std::pair<std::string, std::string>>{
+           {"SELECT kvz_result FROM PKG_UNITS_state(NULL, 'A')", "off0"},
+           {"SELECT trim_scale(kvz_result)::text FROM PKG_UNITS_enable(NULL, 'A')", "1"},
+           {"SELECT trim_scale(kvz_result)::text FROM PKG_UNITS_enable(NULL, 'A')", "1"},
+           {"SELECT kvz_result FROM PKG_UNITS_state(NULL, 'A')", "on1"},
+           {"SELECT kvz_result FROM PKG_UNITS_state(NULL, 'B')", "off1"}}) {
+    SCOPED_TRACE(Query);
+    EXPECT_EQ(Scalar(Query), Oracle);
+  }
+}
