@@ -489,7 +489,8 @@ TEST_F(CollectionsTest, AnIndexByTableOfRecordsKeepsItsElementsWhole) {
 }
 
 // A package's index-by table read by its methods where the routine keeps no copy of it (a nested routine): EXISTS
-// and COUNT read what the package holds for the session, an empty table before anything was stored.
+// and COUNT read what the package holds for the session, an empty table before anything was stored. A package's table
+// of records keeps what one call appends for the next call to read.
 TEST_F(CollectionsTest, APackagesIndexByTableIsReadByItsMethods) {
   CreatePackage("PKG_UNITS",
                 "PACKAGE pkg_units AS\n  FUNCTION enable(p VARCHAR2) RETURN NUMBER;\n"
@@ -507,6 +508,24 @@ TEST_F(CollectionsTest, APackagesIndexByTableIsReadByItsMethods) {
            {"SELECT trim_scale(kvz_result)::text FROM PKG_UNITS_enable(NULL, 'A')", "1"},
            {"SELECT kvz_result FROM PKG_UNITS_state(NULL, 'A')", "on1"},
            {"SELECT kvz_result FROM PKG_UNITS_state(NULL, 'B')", "off1"}}) {
+    SCOPED_TRACE(Query);
+    EXPECT_EQ(Scalar(Query), Oracle);
+  }
+  // A package's table of records appended to at COUNT + 1 by one call, read field by field by another.
+  CreatePackage("PKG_ERRS",
+                "PACKAGE pkg_errs AS\n  TYPE r_t IS RECORD (proc VARCHAR2(30), err VARCHAR2(100));\n"
+                "  TYPE t IS TABLE OF r_t INDEX BY PLS_INTEGER;\n  g t;\n"
+                "  FUNCTION add(p VARCHAR2, e VARCHAR2) RETURN NUMBER;\n  FUNCTION listed RETURN VARCHAR2;\n"
+                "END pkg_errs;",
+                "PACKAGE BODY pkg_errs AS\n  FUNCTION add(p VARCHAR2, e VARCHAR2) RETURN NUMBER IS\n    r r_t;\n"
+                "  BEGIN\n    r.proc := p;\n    r.err := e;\n    g(g.COUNT + 1) := r;\n    RETURN g.COUNT;\n  END;\n"
+                "  FUNCTION listed RETURN VARCHAR2 IS\n    i PLS_INTEGER;\n    s VARCHAR2(400);\n  BEGIN\n"
+                "    i := g.FIRST;\n    WHILE i IS NOT NULL LOOP\n      s := s || i || g(i).proc || ':' || g(i).err || ';';\n"
+                "      i := g.NEXT(i);\n    END LOOP;\n    RETURN s;\n  END;\nEND pkg_errs;");
+  for (const auto& [Query, Oracle] : std::vector<std::pair<std::string, std::string>>{
+           {"SELECT trim_scale(kvz_result)::text FROM PKG_ERRS_add(NULL, 'a', 'x')", "1"},
+           {"SELECT trim_scale(kvz_result)::text FROM PKG_ERRS_add(NULL, 'b', NULL)", "2"},
+           {"SELECT kvz_result FROM PKG_ERRS_listed(NULL, NULL)", "1a:x;2b:;"}}) {
     SCOPED_TRACE(Query);
     EXPECT_EQ(Scalar(Query), Oracle);
   }
