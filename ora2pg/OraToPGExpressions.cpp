@@ -1078,10 +1078,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     // An element of an index-by table of the routine.
     if (const TIndexBy* T = Known ? nullptr : IndexByOf(UName); T && Args.size() == 1) {
       R.PG = IndexByElement(Name, *T, Args[0]);
+      // A field of a record element is the composite's field; anything else of an element is marked.
       for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
         if (M.name() != "member_tail") continue;
         R.Ora += M.text();
-        MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
+        if (!T->Record.empty() && RecordHasField(T->Element, M.text())) R.PG = "(" + R.PG + ")" + Lower(Trim(M.text()));
+        else MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
       }
       return R;
     }
@@ -2695,6 +2697,25 @@ std::string ExtendInPlace(const std::string& Var, const std::string& N, const st
 
 }  // namespace
 
+void TOracleToPostGre::IndexByMethod(const std::string& Table, const std::string& Var, const TIndexBy& T,
+                                     const std::string& M, const std::vector<std::string>& Args, TStringResult& R) {
+  const std::string Keys = "jsonb_object_keys(" + Table + ") kvz_k";
+  const std::string Key = T.TextKeys ? "kvz_k" : "kvz_k::numeric";
+  const std::string I = Args.empty() ? "" : "(" + Args[0] + ")";
+  // Text keys are ordered by Oracle's comparison of texts, which a PostgreSQL collation does not promise.
+  if (M == "COUNT" && Args.empty()) R.PG = "(SELECT count(*) FROM " + Keys + ")";
+  else if (M == "EXISTS" && Args.size() == 1) R.PG = "coalesce(" + Table + " ? " + IndexByKey(T, Args[0]) + ", false)";
+  else if (M == "DELETE" && Args.empty() && Table == Var) R.PG = Var + " := '{}'";
+  else if (M == "DELETE" && Args.size() == 1 && Table == Var) R.PG = Var + " := " + Var + " - " + IndexByKey(T, Args[0]);
+  else if (!T.TextKeys && M == "FIRST" && Args.empty()) R.PG = "(SELECT min(" + Key + ") FROM " + Keys + ")";
+  else if (!T.TextKeys && M == "LAST" && Args.empty()) R.PG = "(SELECT max(" + Key + ") FROM " + Keys + ")";
+  else if (!T.TextKeys && M == "NEXT" && Args.size() == 1)
+    R.PG = "(SELECT min(" + Key + ") FROM " + Keys + " WHERE " + Key + " > " + I + ")";
+  else if (!T.TextKeys && M == "PRIOR" && Args.size() == 1)
+    R.PG = "(SELECT max(" + Key + ") FROM " + Keys + " WHERE " + Key + " < " + I + ")";
+  else MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
+}
+
 bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::string& Method,
                                         const std::vector<std::string>& Args, TStringResult& R) {
   static const std::set<std::string> Methods{"FIRST", "LAST", "COUNT", "NEXT", "PRIOR", "EXISTS", "LIMIT", "DELETE",
@@ -2704,27 +2725,31 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
   if (Declared == FDeclaredTypes.end()) {
     // A package's collection lives as text between calls: its methods have no form there.
-    std::string Package, Type;
-    if (!Methods.count(M) || inGetInfoVarGlobale || !FindPackageGlobal(Trim(Var), Package, Type)) return false;
-    MarkNotTranslated(Var + "." + Method + " of a package collection", FCurrentLine);
+    std::string Package, Type, Initial;
+    if (!Methods.count(M) || inGetInfoVarGlobale || !FindPackageGlobal(Trim(Var), Package, Type, &Initial)) return false;
+    // An index-by table of the package is read whole from where it lives between calls: the methods that read it
+    // take that value (an empty table where none was ever stored); DELETE, which writes it, is marked.
+    // Its type as the package declares it: named with the package, or the domain written for it.
+    std::string OwnType = OwnTypeName(Upper(Trim(Type)));
+    if (const std::string Domain = Upper(FPackageName) + "_"; StartsWith(OwnType, Domain) && !FIndexBy.count(OwnType))
+      OwnType.erase(0, Domain.size());
+    const auto Own = FIndexBy.find(OwnType);
+    if (Own == FIndexBy.end() || M == "DELETE" || Upper(Package) != Upper(FPackageName))
+      MarkNotTranslated(Var + "." + Method + " of a package collection", FCurrentLine);
+    else {
+      const std::string Setting = Package + "." + Trim(ReplaceFirstCI(Var, Package + ".", ""));
+      const std::string Initialised = Initial.empty() ? std::string()
+                                                      : "CASE WHEN current_setting('" + PackageVariableNullMark(Setting) +
+                                                            "', true) = '1' THEN NULL ELSE " +
+                                                            PackageVariableInitialiser(Setting) + "()::jsonb END, ";
+      IndexByMethod("coalesce(NULLIF(current_setting('" + Setting + "', true), '')::jsonb, " + Initialised +
+                        "'{}'::jsonb)",
+                    Var, Own->second, M, Args, R);
+    }
     return true;
   }
   if (const TIndexBy* T = IndexByOf(Var); T && Methods.count(M)) {
-    const std::string Keys = "jsonb_object_keys(" + Var + ") kvz_k";
-    const std::string Key = T->TextKeys ? "kvz_k" : "kvz_k::numeric";
-    const std::string I = Args.empty() ? "" : "(" + Args[0] + ")";
-    // Text keys are ordered by Oracle's comparison of texts, which a PostgreSQL collation does not promise.
-    if (M == "COUNT" && Args.empty()) R.PG = "(SELECT count(*) FROM " + Keys + ")";
-    else if (M == "EXISTS" && Args.size() == 1) R.PG = "coalesce(" + Var + " ? " + IndexByKey(*T, Args[0]) + ", false)";
-    else if (M == "DELETE" && Args.empty()) R.PG = Var + " := '{}'";
-    else if (M == "DELETE" && Args.size() == 1) R.PG = Var + " := " + Var + " - " + IndexByKey(*T, Args[0]);
-    else if (!T->TextKeys && M == "FIRST" && Args.empty()) R.PG = "(SELECT min(" + Key + ") FROM " + Keys + ")";
-    else if (!T->TextKeys && M == "LAST" && Args.empty()) R.PG = "(SELECT max(" + Key + ") FROM " + Keys + ")";
-    else if (!T->TextKeys && M == "NEXT" && Args.size() == 1)
-      R.PG = "(SELECT min(" + Key + ") FROM " + Keys + " WHERE " + Key + " > " + I + ")";
-    else if (!T->TextKeys && M == "PRIOR" && Args.size() == 1)
-      R.PG = "(SELECT max(" + Key + ") FROM " + Keys + " WHERE " + Key + " < " + I + ")";
-    else MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
+    IndexByMethod(Var, Var, *T, M, Args, R);
     return true;
   }
   // A type that is not written is marked where its methods are used too.

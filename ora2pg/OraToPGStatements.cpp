@@ -2834,6 +2834,20 @@ const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByOf(const std::string&
   return It == FIndexBy.end() ? nullptr : &It->second;
 }
 
+bool TOracleToPostGre::KeyReadsCollection(const std::string& Key, const std::string& Var) {
+  static const std::regex Method(R"(^\s*([A-Za-z][\w$#]*)\.(COUNT|FIRST|LAST)\s*(?:[-+]\s*\d+)?\s*$)",
+                                 std::regex::icase);
+  std::smatch M;
+  return std::regex_match(Key, M, Method) && (Var.empty() || Upper(M[1].str()) == Upper(Trim(Var)));
+}
+
+bool TOracleToPostGre::RecordHasField(const std::string& Type, const std::string& Tail) const {
+  const std::string T = Upper(Trim(Tail));
+  const auto Fields = FRecordFields.find(Upper(Trim(Type)));
+  return Fields != FRecordFields.end() && T.size() > 1 && T[0] == '.' &&
+         std::find(Fields->second.begin(), Fields->second.end(), T.substr(1)) != Fields->second.end();
+}
+
 std::string TOracleToPostGre::IndexByKey(const TIndexBy& T, const std::string& KeyPG) {
   // A PLS_INTEGER key is the number rounded to a whole one, as Oracle converts it.
   return T.TextKeys ? "(" + KeyPG + ")::text" : "round((" + KeyPG + ")::numeric)::text";
@@ -2849,6 +2863,9 @@ std::string TOracleToPostGre::IndexByElement(const std::string& Var, const TInde
       "CREATE OR REPLACE FUNCTION kvz_index_by_element(m jsonb, k text) RETURNS jsonb LANGUAGE plpgsql STABLE AS "
       "$kvz$ BEGIN IF m ? k THEN RETURN m -> k; END IF; RAISE no_data_found; END $kvz$;";
   if (FBeforeRoutine.indexOf(Helper) < 0) FBeforeRoutine.add(Helper);
+  if (!T.Record.empty())
+    return "jsonb_populate_record(NULL::" + T.Record + ", kvz_index_by_element(" + Var + ", " + IndexByKey(T, KeyPG) +
+           "))";
   return "(kvz_index_by_element(" + Var + ", " + IndexByKey(T, KeyPG) + ") #>> '{}')::" + PGType(T.Element);
 }
 
@@ -2887,7 +2904,10 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
     if (!KeyKind)
       MarkNotTranslated("INDEX BY " + NodeAttribute(D, "index_by") + " of a type that does not resolve",
                         NodeAttribute(aNode, "line"));
-    FIndexBy[Upper(Name)] = {Scalar ? Element : std::string(), KeyKind == 'T'};
+    // A record type of the text: each element is kept as the object of its fields, read back as the composite.
+    const bool Record = !Scalar && Named != FTypes.end() && FRecordTypesWritten.count(Upper(Named->second));
+    FIndexBy[Upper(Name)] = {Scalar || Record ? Element : std::string(), KeyKind == 'T',
+                             Record ? Named->second : std::string()};
     FTypes[Upper(Name)] = "jsonb";
     return;
   }
@@ -3192,14 +3212,28 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   if (const auto Open = Left.PG.find('('); Open != std::string::npos && IndexByOf(Trim(Left.PG.substr(0, Open)))) {
     const TIndexBy& T = *IndexByOf(Trim(Left.PG.substr(0, Open)));
     const auto Close = Left.PG.rfind(')');
-    const std::string Key = Close == std::string::npos ? "" : Trim(Left.PG.substr(Open + 1, Close - Open - 1));
+    std::string Key = Close == std::string::npos ? "" : Trim(Left.PG.substr(Open + 1, Close - Open - 1));
     // The key is the target's text as written: a plain name or literal has no other PostgreSQL text.
     if (T.Element.empty() || Key.empty() || Key.find('(') != std::string::npos || Close + 1 != Left.PG.size()) {
       MarkNotTranslated("element " + Left.Ora + " of an index-by table", FCurrentLine);
       return;
     }
     const std::string Var = Trim(Left.PG.substr(0, Open));
-    if (LogElementWrite(Var, Key, StoredAs(Right.PG, T.Element))) return;
+    // A key of a collection's method (v(v.COUNT + 1)) is the method's value. Which of the key and the value is
+    // evaluated first is not a rule: a key reading the table it writes takes a value that cannot change the table
+    // (a variable of the routine, a literal), anything else is marked.
+    const bool ReadsTable = KeyReadsCollection(Key, Var);
+    if (ReadsTable && !FDeclaredTypes.count(ExprName(Rt)) && !IsLiteral(Trim(Right.PG))) {
+      MarkNotTranslated("element " + Left.Ora + " of an index-by table", FCurrentLine);
+      return;
+    }
+    if (KeyReadsCollection(Key, std::string()) && (Key = TargetSubscript(Key)).empty()) return;
+    if (!T.Record.empty()) {
+      FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByKey(T, Key) + ", to_jsonb((" + Right.PG +
+                    ")::" + T.Record + "));");
+      return;
+    }
+    if (!ReadsTable && LogElementWrite(Var, Key, StoredAs(Right.PG, T.Element))) return;
     FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByKey(T, Key) + ", " +
                   StoredAs(Right.PG, T.Element) + ");");
     return;

@@ -354,6 +354,8 @@ private:
   struct TIndexBy {
     std::string Element;
     bool TextKeys = false;
+    // The composite type written for a record type of the text that the elements are; empty for a scalar element.
+    std::string Record = {};
   };
   std::map<std::string, TIndexBy> FIndexBy;
   // The index-by type of a variable of the routine (upper-case name), or nullptr.
@@ -362,6 +364,9 @@ private:
   static std::string IndexByKey(const TIndexBy& T, const std::string& KeyPG);
   // The read of element Key of Var: NO_DATA_FOUND for an absent key; marked for an element kept no such way.
   std::string IndexByElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG);
+  // Method M of an index-by table whose value Table reads (Var as written): a read, or DELETE of a variable.
+  void IndexByMethod(const std::string& Table, const std::string& Var, const TIndexBy& T, const std::string& M,
+                     const std::vector<std::string>& Args, TStringResult& R);
   std::vector<std::string> FUntranslatedInitials;       // package variables whose initial value has no translation
   // Those variables by upper-case name, each with its marker: reading one raises it.
   std::map<std::string, std::string> FUntranslatedVars;
@@ -462,6 +467,10 @@ private:
   std::map<std::string, std::string> FRecordInits;  // upper-case record type name -> its fields' defaults as a row
   // Upper-case record type name -> its fields' upper-case names in their order, for its qualified expressions.
   std::map<std::string, std::vector<std::string>> FRecordFields;
+  // Whether a key written as a target's text reads a collection's COUNT, FIRST or LAST (of Var; of any when empty).
+  static bool KeyReadsCollection(const std::string& Key, const std::string& Var);
+  // Whether Tail (".name") names a field of the record type Type the text declares.
+  bool RecordHasField(const std::string& Type, const std::string& Tail) const;
   // Upper-case record type name -> its fields' upper-case names -> their Oracle types as written.
   std::map<std::string, std::map<std::string, std::string>> FRecordFieldTypes;
   // Upper-case collection type name -> its element type as written, for the iterands of its values.

@@ -427,3 +427,106 @@ TEST_F(CollectionsTest, APackageRoutineGivesTheTableItFilled) {
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_FILL_kept(NULL, NULL)"), "500");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_FILL_joined(NULL, 4)"), "1;2;3;4;");
 }
+
+namespace {
+
+// A block of a record type r_t (a NUMBER a, a VARCHAR2(10) b), an index-by table v of it keyed by Key, records r and
+// q, then Body.
+std::string RecordsByBlock(const std::string& Key, const std::string& Body) {
+  return "DECLARE\n  TYPE r_t IS RECORD (a NUMBER, b VARCHAR2(10));\n  TYPE t IS TABLE OF r_t INDEX BY " + Key +
+         ";\n  v t;\n  r r_t;\n  q r_t;\n  k " + (Key == "PLS_INTEGER" ? "PLS_INTEGER" : "VARCHAR2(20)") +
+         ";\n  s VARCHAR2(400);\nBEGIN\n" + Body + "END;";
+}
+
+}  // namespace
+
+// An index-by table of records keeps each element whole: an element written whole under a number or a text key, read
+// whole or field by field, walked by FIRST/NEXT and counted, an absent key raising NO_DATA_FOUND. A field written in
+// place and a key reading the table it writes are marked.
+TEST_F(CollectionsTest, AnIndexByTableOfRecordsKeepsItsElementsWhole) {
+  const std::string Fill = "  r.a := 1;\n  r.b := 'one';\n  v(5) := r;\n  r.a := 2;\n  r.b := NULL;\n  v(-2) := r;\n";
+  ExpectOraclesResults({
+      {"number keys: fields read, an element copied whole, the table walked in key order",
+       RecordsByBlock("PLS_INTEGER", Fill +
+                                         "  q := v(5);\n  k := v.FIRST;\n  WHILE k IS NOT NULL LOOP\n"
+                                         "    s := s || k || '=' || v(k).a || v(k).b || ',';\n    k := v.NEXT(k);\n"
+                                         "  END LOOP;\n  INSERT INTO res (s, n) VALUES (s || q.b, v.COUNT * 10 + q.a);\n"),
+       kRes, "-2=2,5=1one,one:21"},
+      {"text keys, an element written twice holding its last value",
+       RecordsByBlock("VARCHAR2(20)", "  r.a := 7;\n  r.b := 'x';\n  v('b') := r;\n  r.b := 'y';\n  v('b') := r;\n"
+                                      "  v('a') := r;\n  INSERT INTO res (s, n) VALUES (v('a').b || v('b').b,"
+                                      " v('b').a + v.COUNT);\n"),
+       kRes, "yy:9"},
+      {"FOR over FIRST .. LAST reading fields, EXISTS and DELETE",
+       RecordsByBlock("PLS_INTEGER", Fill + "  v.DELETE(5);\n  FOR i IN v.FIRST .. v.LAST LOOP\n"
+                                            "    s := s || i || ':' || v(i).a;\n  END LOOP;\n"
+                                            "  IF NOT v.EXISTS(5) THEN s := s || '-gone'; END IF;\n"
+                                            "  INSERT INTO res (s, n) VALUES (s, v.COUNT);\n"),
+       kRes, "-2:2-gone:1"},
+      {"elements appended at COUNT + 1 and LAST + 1, keys read before the value",
+       RecordsByBlock("PLS_INTEGER", "  r.a := 1;\n  v(v.COUNT + 1) := r;\n  r.a := 2;\n  v(v.COUNT + 1) := r;\n"
+                                     "  v(v.LAST + 1) := r;\n"
+                                     "  INSERT INTO res (s, n) VALUES (v(1).a || v(2).a || v(3).a, v.COUNT);\n"),
+       kRes, "122:3"},
+      {"a table of texts appended at COUNT + 1, in a loop and outside",
+       IndexByBlock("VARCHAR2(10)", "PLS_INTEGER",
+                    "  v(v.COUNT + 1) := 'a';\n  FOR i IN 1 .. 3 LOOP\n    v(v.COUNT + 1) := 'e';\n  END LOOP;\n"
+                    "  INSERT INTO res (s, n) VALUES (v(1) || v(4), v.COUNT);\n"),
+       kRes, "ae:4"},
+      {"an absent key read raises NO_DATA_FOUND",
+       RecordsByBlock("PLS_INTEGER", Fill + "  q := v(4);\n  INSERT INTO res (s, n) VALUES ('ran on', 0);\n"
+                                            "EXCEPTION\n  WHEN NO_DATA_FOUND THEN\n"
+                                            "    INSERT INTO res (s, n) VALUES ('taken', SQLCODE);\n"),
+       kRes, "taken:100"},
+  });
+  ExpectMarked({
+      {"a field of an element written in place",
+       RecordsByBlock("PLS_INTEGER", "  v(1).a := 2;\n"), {"element v(1).a of an index-by table at line 10"}},
+      {"a key reading the table it writes, of a value that may change the table",
+       RecordsByBlock("PLS_INTEGER", "  v(1) := r;\n  v(v.COUNT + 1) := v(1);\n"),
+       {"element v(v.COUNT + 1) of an index-by table at line 11"}},
+  });
+}
+
+// A package's index-by table read by its methods where the routine keeps no copy of it (a nested routine): EXISTS
+// and COUNT read what the package holds for the session, an empty table before anything was stored. A package's table
+// of records keeps what one call appends for the next call to read.
+TEST_F(CollectionsTest, APackagesIndexByTableIsReadByItsMethods) {
+  CreatePackage("PKG_UNITS",
+                "PACKAGE pkg_units AS\n  FUNCTION enable(p VARCHAR2) RETURN NUMBER;\n"
+                "  FUNCTION state(p VARCHAR2) RETURN VARCHAR2;\nEND pkg_units;",
+                "PACKAGE BODY pkg_units AS\n  TYPE t IS TABLE OF VARCHAR2(1) INDEX BY VARCHAR2(30);\n  g t;\n"
+                "  FUNCTION enable(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+                "    IF NOT g.EXISTS(p) THEN\n      g(p) := NULL;\n    END IF;\n    RETURN g.COUNT;\n  END;\n"
+                "  FUNCTION state(p VARCHAR2) RETURN VARCHAR2 IS\n"
+                "    FUNCTION known(q VARCHAR2) RETURN VARCHAR2 IS\n    BEGIN\n"
+                "      IF g.EXISTS(q) THEN\n        RETURN 'on' || g.COUNT;\n      END IF;\n"
+                "      RETURN 'off' || g.COUNT;\n    END;\n  BEGIN\n    RETURN known(p);\n  END;\nEND pkg_units;");
+  for (const auto& [Query, Oracle] : std::vector<std::pair<std::string, std::string>>{
+           {"SELECT kvz_result FROM PKG_UNITS_state(NULL, 'A')", "off0"},
+           {"SELECT trim_scale(kvz_result)::text FROM PKG_UNITS_enable(NULL, 'A')", "1"},
+           {"SELECT trim_scale(kvz_result)::text FROM PKG_UNITS_enable(NULL, 'A')", "1"},
+           {"SELECT kvz_result FROM PKG_UNITS_state(NULL, 'A')", "on1"},
+           {"SELECT kvz_result FROM PKG_UNITS_state(NULL, 'B')", "off1"}}) {
+    SCOPED_TRACE(Query);
+    EXPECT_EQ(Scalar(Query), Oracle);
+  }
+  // A package's table of records appended to at COUNT + 1 by one call, read field by field by another.
+  CreatePackage("PKG_ERRS",
+                "PACKAGE pkg_errs AS\n  TYPE r_t IS RECORD (proc VARCHAR2(30), err VARCHAR2(100));\n"
+                "  TYPE t IS TABLE OF r_t INDEX BY PLS_INTEGER;\n  g t;\n"
+                "  FUNCTION add(p VARCHAR2, e VARCHAR2) RETURN NUMBER;\n  FUNCTION listed RETURN VARCHAR2;\n"
+                "END pkg_errs;",
+                "PACKAGE BODY pkg_errs AS\n  FUNCTION add(p VARCHAR2, e VARCHAR2) RETURN NUMBER IS\n    r r_t;\n"
+                "  BEGIN\n    r.proc := p;\n    r.err := e;\n    g(g.COUNT + 1) := r;\n    RETURN g.COUNT;\n  END;\n"
+                "  FUNCTION listed RETURN VARCHAR2 IS\n    i PLS_INTEGER;\n    s VARCHAR2(400);\n  BEGIN\n"
+                "    i := g.FIRST;\n    WHILE i IS NOT NULL LOOP\n      s := s || i || g(i).proc || ':' || g(i).err || ';';\n"
+                "      i := g.NEXT(i);\n    END LOOP;\n    RETURN s;\n  END;\nEND pkg_errs;");
+  for (const auto& [Query, Oracle] : std::vector<std::pair<std::string, std::string>>{
+           {"SELECT trim_scale(kvz_result)::text FROM PKG_ERRS_add(NULL, 'a', 'x')", "1"},
+           {"SELECT trim_scale(kvz_result)::text FROM PKG_ERRS_add(NULL, 'b', NULL)", "2"},
+           {"SELECT kvz_result FROM PKG_ERRS_listed(NULL, NULL)", "1a:x;2b:;"}}) {
+    SCOPED_TRACE(Query);
+    EXPECT_EQ(Scalar(Query), Oracle);
+  }
+}
