@@ -2718,22 +2718,35 @@ std::string TOracleToPostGre::ServerRowFields(const std::string& QueryPG, const 
   return Fields;
 }
 
-std::string TOracleToPostGre::ResolvedAnchor(const std::string& Anchor) {
+std::string TOracleToPostGre::ResolvedAnchor(const std::string& Anchor, int Depth) {
   const std::string U = Upper(NoBlanks(Anchor));
-  // A variable's type, the routine's or the package's, when that is no anchor itself.
-  if (U.size() > 5 && U.rfind("%TYPE") == U.size() - 5) {
+  // A variable's type, the routine's or the package's; an anchor itself is followed to what it names (a chain of
+  // anchors is short: a loop of them the text cannot declare ends here unresolved).
+  constexpr int kLongestChain = 8;
+  if (U.size() > 5 && U.rfind("%TYPE") == U.size() - 5 && Depth < kLongestChain) {
     const std::string Var = U.substr(0, U.size() - 5);
-    if (const auto D = FDeclaredTypes.find(Var); D != FDeclaredTypes.end() && D->second.find('%') == std::string::npos)
-      return PGType(D->second);
+    const auto Of = [&](const std::string& Type) {
+      return Type.find('%') == std::string::npos ? PGType(Type) : ResolvedAnchor(Type, Depth + 1);
+    };
+    if (const auto D = FDeclaredTypes.find(Var); D != FDeclaredTypes.end()) return Of(D->second);
     if (std::string Package, Type; Var.find('.') == std::string::npos && FindPackageGlobal(Var, Package, Type) &&
-                                   Type.find('%') == std::string::npos && !UnwrittenType(Type))
-      return PGType(Type);
+                                   !UnwrittenType(Type))
+      return Of(Type);
+  }
+  // A table's or a cursor's row: the composite type the server holds or the cursor's row type written for it.
+  if (U.size() > 8 && U.rfind("%ROWTYPE") == U.size() - 8) {
+    const std::string Row = RowType(Anchor.substr(0, Upper(Anchor).rfind("%ROWTYPE")), false);
+    return Row == "RECORD" ? std::string() : Row;
   }
   return ServerAnchorType(Anchor);
 }
 
 std::string TOracleToPostGre::WhyUnwritable(const std::string& OraType) {
-  if (UnwrittenType(OraType)) return "that is not written";
+  if (UnwrittenType(OraType)) {
+    const std::string U = Upper(Trim(OraType));
+    const auto It = FUnwrittenTypes.count(U) ? FUnwrittenTypes.find(U) : FUnwrittenTypes.find(OwnTypeName(U));
+    return "that is not written" + (It->second.empty() ? std::string() : " (" + It->second + ")");
+  }
   if (UndeclaredType(OraType)) return "that neither the text nor the server declares";
   if (AnchorTheServerLacks(OraType)) return "anchored to a column the server does not hold";
   return {};
@@ -2883,9 +2896,8 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
     FTypes.erase(Upper(Name));
     FIndexByTypes.erase(Upper(Name));
     FIndexBy.erase(Upper(Name));
-    FUnwrittenTypes.insert(Upper(Name));
-    return MarkNotTranslated("collection " + Name + " of the type " + Element + " " + Why,
-                             NodeAttribute(aNode, "line"));
+    FUnwrittenTypes[Upper(Name)] = "collection " + Name + " of the type " + Element + " " + Why;
+    return MarkNotTranslated(FUnwrittenTypes[Upper(Name)], NodeAttribute(aNode, "line"));
   }
   const std::string UE = Upper(NoBlanks(Element));
   if (const std::string Key = Upper(NoBlanks(NodeAttribute(D, "index_by"))); !Key.empty()) {
@@ -2951,7 +2963,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   // A type that is not written makes every type declared of it one that is not written either.
   const auto NotWritten = [&](const std::string& What) {
     FTypes.erase(Upper(Name));
-    FUnwrittenTypes.insert(Upper(Name));
+    FUnwrittenTypes[Upper(Name)] = What == "type declaration" ? std::string() : What;
     MarkNotTranslated(What, Line);
   };
   if (const std::string Why = Subtype ? WhyUnwritable(BareType(Body)) : std::string(); !Why.empty()) {
@@ -2998,7 +3010,9 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       // A composite type cannot take its field's type from a column: the type the anchor resolves to is written.
       const std::string Anchored = Type.find('%') != std::string::npos ? ResolvedAnchor(Type) : std::string();
       if (Type.find('%') != std::string::npos && Anchored.empty())
-        return NotWritten("record field of an anchored type");
+        return NotWritten("record field " + Field.substr(0, Blank) + " of " + Type +
+                          (Contains(Upper(Type), "%ROWTYPE") ? ", a row type the server does not hold"
+                                                             : " anchored to a column the server does not hold"));
       if (const std::string Why = Anchored.empty() ? WhyUnwritable(Type) : std::string(); !Why.empty())
         return NotWritten("record field " + Field.substr(0, Blank) + " of the type " + Type + " " + Why);
       Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " +

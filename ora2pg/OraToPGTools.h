@@ -1238,7 +1238,7 @@ private:
   mutable std::map<std::string, std::string> FServerAnchors;  // upper-case anchor -> its type, empty for none
   // The type a record field or a collection's element anchored to a column, a table's row or a variable takes
   // (Anchor as written); empty when nothing resolves it.
-  std::string ResolvedAnchor(const std::string& Anchor);
+  std::string ResolvedAnchor(const std::string& Anchor, int Depth = 0);
   // Before the walk: the routines of the text whose heads name a type neither the text nor the server declares,
   // so that a call written before the routine is marked as well.
   void FindUncreatedRoutinesAhead(const pf::xml::XmlNode& Root);
@@ -1616,7 +1616,9 @@ private:
   // Why a type cannot be written where it is named ("that is not written", "that neither the text nor the server
   // declares"); empty when it can.
   std::string WhyUnwritable(const std::string& OraType);
-  std::set<std::string> FUnwrittenTypes;  // upper-case names of the types the text declares and were not written
+  // Upper-case names of the types the text declares and were not written, each with what kept it from being written,
+  // so that what names it says what is wanting (a table, a type, a form).
+  std::map<std::string, std::string> FUnwrittenTypes;
   std::set<std::string> FMarkedUnwrittenReads;  // package variables of such a type marked, by name and line
   // The first type of a routine's head (its result type, then its parameters') the server would refuse, with why;
   // empty when every one is writable.

@@ -1034,7 +1034,9 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
     return {Fault::Translator, causeKind(cause)};
   }
   // A routine whose head names a type nothing declares: the type is what is wanting.
-  static const std::regex HeadType(R"re(ITS HEAD NAMES THE TYPE ("[^"]*"|[^ ,]+) THAT NEITHER THE TEXT NOR THE SERVER DECLARES)re");
+  // A head's type not written for a field (or element) of a type nothing declares names that type in its reason.
+  static const std::regex HeadType(
+      R"re((?:ITS HEAD NAMES|THAT IS NOT WRITTEN \(.*OF) THE TYPE ("[^"]*"|[^ ,]+) THAT NEITHER THE TEXT NOR THE SERVER DECLARES)re");
   static const std::regex Undeclared(
       R"re(^(ROUTINE|VARIABLE|TYPE|PACKAGE CURSOR|LOOP OVER THE CURSOR|LOOP OVER THE PACKAGE CURSOR|CALL OF) ("[^"]*"|[^ ,]+).*(NEITHER THE TEXT NOR THE SERVER DECLARES|OF ANOTHER PACKAGE))re");
   std::smatch d;

@@ -137,14 +137,17 @@ TEST_F(DeclaredTypesTest, WhatUsesATypeThatIsNotWrittenIsMarked) {
       "  FUNCTION other RETURN NUMBER IS\n  BEGIN\n    RETURN 3;\n  END;\n"
       "END pkg_ord;",
       {{"PKG_ORD_put",
-        {"routine put not created: its head names the type r that is not written at line 6",
+        {"routine put not created: its head names the type r that is not written (record field id of "
+         "orders.order_id%TYPE anchored to a column the server does not hold) at line 6",
          "type r that is not written at line 6"}},
        {"PKG_ORD_load_all", {"call of put, a routine that is not created at line 12"}},
        {"PKG_ORD_total",
         {"type t_orders that is not written at line 15", "type T_ORDERS that is not written at line 17"}},
        {"PKG_ORD_first_id",
         {"type r_alias that is not written at line 20",
-         "package variable g_orders of the type t_orders that is not written at line 22",
+         "package variable g_orders of the type t_orders that is not written (collection t_orders of the type r "
+         "that is not written (record field id of orders.order_id%TYPE anchored to a column the server does not "
+         "hold)) at line 22",
          "g_orders.COUNT of a package collection at line 22"}}});
   EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'pkg_ord_put'"), "0");
   ExpectNotTranslated("SELECT PKG_ORD_load_all()", "call of put, a routine that is not created at line 12");
@@ -174,7 +177,8 @@ TEST_F(DeclaredTypesTest, AnAnchorTheServerResolvesIsWritten) {
   // server would refuse a variable or a parameter anchored to it.
   ExpectMarked({{"a record field of a column the server lacks",
                  "DECLARE\n  TYPE r IS RECORD (id orders.no_such%TYPE);\n  v r;\nBEGIN\n  NULL;\nEND;",
-                 {"record field of an anchored type at line 2", "type r that is not written at line 3"}},
+                 {"record field id of orders.no_such%TYPE anchored to a column the server does not hold at line 2",
+                  "type r that is not written at line 3"}},
                 {"a variable of a column the server lacks",
                  "DECLARE\n  v no_table.id%TYPE;\nBEGIN\n  NULL;\nEND;",
                  {"type no_table.id%TYPE anchored to a column the server does not hold at line 2"}}});
@@ -188,6 +192,42 @@ TEST_F(DeclaredTypesTest, AnAnchorTheServerResolvesIsWritten) {
          "type orders.no_such%TYPE anchored to a column the server does not hold at line 1"}}});
   Execute("INSERT INTO orders VALUES (1, 12.5)");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM amount_of(NULL, 1)"), "12.50");
+}
+
+// A record field anchored to a row or to another anchor takes the type the anchor resolves to, as Oracle's does: a
+// table's row (the composite type the server holds), a cursor's row (the row type written for the cursor), a
+// variable anchored to a column. One the server cannot resolve (a table it does not hold) leaves the record type
+// not written, and what names the type says which field wants what.
+TEST_F(DeclaredTypesTest, ARecordFieldOfARowOrOfAChainOfAnchorsIsWritten) {
+  SessionConnection Session(&c_);
+  const std::string Check = "SELECT string_agg(s, ',') FROM res";
+  ExpectOraclesResults({
+      {"a record field of a table's row",
+       "DECLARE\n  TYPE r IS RECORD (tag VARCHAR2(5) := 'x', o orders%ROWTYPE);\n  v r;\n  w orders%ROWTYPE;\n"
+       "BEGIN\n  w.order_id := 4;\n  w.amount := 2.345;\n  v.o := w;\n  w := v.o;\n"
+       "  INSERT INTO res (s) VALUES (v.tag || TO_CHAR(w.order_id) || '/' || TO_CHAR(w.amount));\nEND;",
+       Check, "x4/2.35"},
+      {"a record field of a cursor's row",
+       "DECLARE\n  CURSOR c IS SELECT 5 AS id, 'ab' AS name FROM dual;\n  TYPE r IS RECORD (n NUMBER, rw c%ROWTYPE);\n"
+       "  v r;\n  w c%ROWTYPE;\nBEGIN\n  OPEN c;\n  FETCH c INTO w;\n  CLOSE c;\n  v.rw := w;\n  w := v.rw;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(w.id) || w.name);\nEND;",
+       Check, "5ab"},
+      {"a record field of a variable anchored to a column",
+       "DECLARE\n  n orders.amount%TYPE;\n  TYPE r IS RECORD (x n%TYPE);\n  v r;\nBEGIN\n  v.x := 1.005;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(v.x));\nEND;",
+       Check, "1.01"},
+  });
+  ExpectMarked({{"a record field of the row of a table the server lacks",
+                 "DECLARE\n  TYPE r IS RECORD (h no_table%ROWTYPE);\n  v r;\nBEGIN\n  NULL;\nEND;",
+                 {"record field h of no_table%ROWTYPE, a row type the server does not hold at line 2",
+                  "type r that is not written at line 3"}}});
+  CreatePartlyTranslatedPackage(
+      "PKG_HEAD", "PACKAGE pkg_head AS\n  TYPE r IS RECORD (h no_table%ROWTYPE);\n  PROCEDURE put(p r);\nEND pkg_head;",
+      "PACKAGE BODY pkg_head AS\n  PROCEDURE put(p r) IS\n  BEGIN\n    NULL;\n  END;\nEND pkg_head;",
+      {{"PKG_HEAD_put",
+        {"routine put not created: its head names the type r that is not written (record field h of "
+         "no_table%ROWTYPE, a row type the server does not hold) at line 2",
+         "type r that is not written at line 2"}}});
 }
 
 // A type the session's server does not hold, named by a package variable, a record field, a collection, a subtype or
