@@ -2732,6 +2732,14 @@ std::string TOracleToPostGre::ResolvedAnchor(const std::string& Anchor, int Dept
     if (std::string Package, Type; Var.find('.') == std::string::npos && FindPackageGlobal(Var, Package, Type) &&
                                    !UnwrittenType(Type))
       return Of(Type);
+    // A field of a record variable of the text's own record type: that field's type.
+    if (const auto Dot = Var.find('.'); Dot != std::string::npos && Var.find('.', Dot + 1) == std::string::npos) {
+      std::string Package, Record;
+      if (const auto D = FDeclaredTypes.find(Var.substr(0, Dot)); D != FDeclaredTypes.end()) Record = D->second;
+      else if (!FindPackageGlobal(Var.substr(0, Dot), Package, Record)) Record.clear();
+      if (const auto Fields = FRecordFieldTypes.find(Upper(Trim(Record))); Fields != FRecordFieldTypes.end())
+        if (const auto F = Fields->second.find(Var.substr(Dot + 1)); F != Fields->second.end()) return Of(F->second);
+    }
   }
   // A table's or a cursor's row: the composite type the server holds or the cursor's row type written for it.
   if (U.size() > 8 && U.rfind("%ROWTYPE") == U.size() - 8) {

@@ -216,6 +216,10 @@ TEST_F(DeclaredTypesTest, ARecordFieldOfARowOrOfAChainOfAnchorsIsWritten) {
        "DECLARE\n  n orders.amount%TYPE;\n  TYPE r IS RECORD (x n%TYPE);\n  v r;\nBEGIN\n  v.x := 1.005;\n"
        "  INSERT INTO res (s) VALUES (TO_CHAR(v.x));\nEND;",
        Check, "1.01"},
+      {"a record field of another record's field",
+       "DECLARE\n  TYPE r1 IS RECORD (a NUMBER(4,1));\n  p r1;\n  TYPE r2 IS RECORD (b p.a%TYPE);\n  v r2;\nBEGIN\n"
+       "  v.b := 2.25;\n  INSERT INTO res (s) VALUES (TO_CHAR(v.b));\nEND;",
+       Check, "2.3"},
   });
   ExpectMarked({{"a record field of the row of a table the server lacks",
                  "DECLARE\n  TYPE r IS RECORD (h no_table%ROWTYPE);\n  v r;\nBEGIN\n  NULL;\nEND;",
