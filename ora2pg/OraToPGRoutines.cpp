@@ -791,7 +791,9 @@ TOracleToPostGre::TSharedVariables TOracleToPostGre::SharedVariablesOf(
     // A function's assignment could not reach its caller's variable, a parameter refuses no NULL where the
     // variable does, nor can a row of no named type be passed whole: the name stays out and is marked where the
     // routine reads it.
-    if ((IsFunction || FNotNullVariables.count(Name)) && Assigned.count(Name)) continue;
+    // A constant passed on to a call is an IN argument: the routine never stores into it.
+    const bool Stored = Assigned.count(Name) && !FLocalConstants.count(Name);
+    if ((IsFunction || FNotNullVariables.count(Name)) && Stored) continue;
     const auto Named = FTypes.find(Type);
     const auto Row = Upper(Type).rfind("%ROWTYPE");
     if ((Row != std::string::npos && !RowTypeNamed(Type.substr(0, Row))) ||
@@ -801,7 +803,7 @@ TOracleToPostGre::TSharedVariables TOracleToPostGre::SharedVariablesOf(
     for (char& C : Written)
       if (C >= 'A' && C <= 'Z') C = static_cast<char>(C + ('a' - 'A'));
     R.Vars.emplace_back(Written, Type);
-    if (Assigned.count(Name)) R.Assigned.insert(Name);
+    if (Stored) R.Assigned.insert(Name);
   }
   return R;
 }
@@ -853,6 +855,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     FSharedOf.clear();
     FDeclaredAhead.clear();
     FNotNullVariables.clear();
+    FLocalConstants.clear();
     FBeforeRoutine.clear();
     FRoutinePrefix.clear();
     FParentNames.clear();
@@ -1355,6 +1358,7 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       FSharedOf.clear();
       FDeclaredAhead.clear();
       FNotNullVariables.clear();
+      FLocalConstants.clear();
       FBeforeRoutine.clear();
       const int Start = FPGOutput.count(), MarkersBefore = FMarkers.count();
       FCurrentFunctionName = "kvz_init";

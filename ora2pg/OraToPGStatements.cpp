@@ -1580,6 +1580,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FSharedOf.clear();
     FDeclaredAhead.clear();
     FNotNullVariables.clear();
+    FLocalConstants.clear();
     FOpenedIn.clear();
   }
   // A block standing alone runs as DO, which may end its transaction.
@@ -2368,6 +2369,9 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const bool Local = !FCurrentFunctionName.empty() || FInBlockDeclare;
   if (Local) RecordDeclaredType(Name, Type);
   if (Local && !NotNull.empty()) FNotNullVariables.insert(Upper(Trim(Name)));
+  // No call can store into a constant (Oracle refuses one as an OUT argument): nothing comes back into it.
+  if (Local && Constant) FLocalConstants.insert(Upper(Trim(Name)));
+  else if (Local) FLocalConstants.erase(Upper(Trim(Name)));
   if (!NotNull.empty() && !Local) MarkNotTranslated("NOT NULL package variable " + Name, FCurrentLine);
   if (Constant) {
     FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");

@@ -391,6 +391,7 @@ private:
   TSharedVariables FShared;  // those of the routine being written
   std::set<std::string> FDeclaredAhead;  // nested routines declared ahead of their definition, upper-case
   std::set<std::string> FNotNullVariables;  // upper-case names of the variables declared NOT NULL
+  std::set<std::string> FLocalConstants;    // upper-case names of the routine's and blocks' constants
   int FScope = 0, FScopeCount = 0;  // the routine or block being written, and the last number given to one
   // A package's collection lives as text between calls, and reading an element of it reads it whole. A routine of
   // its body that reads one, and calls nothing that could change it, reads it once, when it starts, into a variable

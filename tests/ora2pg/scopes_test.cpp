@@ -269,3 +269,38 @@ TEST_F(ScopesTest, TheInnermostDeclarationOfANameWins) {
 }
 
 }  // namespace
+
+// A nested routine passing a constant of the routine around it to a call: Oracle takes a constant as an IN
+// argument only, so nothing is stored back into it after the nested routine returns (the server would refuse it).
+TEST_F(ScopesTest, AConstantANestedRoutinePassesOnIsNeverStoredInto) {
+  const SessionConnection Session(&c_);
+  ExpectOraclesResults({
+      {"a nested procedure passing the constant by position",
+       "DECLARE\n"
+       "  c_name CONSTANT VARCHAR2(10) := 'abc';\n"
+       "  PROCEDURE put(p VARCHAR2) IS BEGIN INSERT INTO res (s) VALUES (p); END put;\n"
+       "  PROCEDURE main IS BEGIN put(c_name); END main;\n"
+       "BEGIN\n"
+       "  main;\n"
+       "END;",
+       kScopesStrings, "abc"},
+      {"a nested procedure passing the constant by name",
+       "DECLARE\n"
+       "  c_name CONSTANT VARCHAR2(10) := 'def';\n"
+       "  PROCEDURE put(p VARCHAR2) IS BEGIN INSERT INTO res (s) VALUES (p); END put;\n"
+       "  PROCEDURE main IS BEGIN put(p => c_name); put(p => c_name || '2'); END main;\n"
+       "BEGIN\n"
+       "  main;\n"
+       "END;",
+       kScopesStrings, "def,def2"},
+      {"a nested function passing the constant on",
+       "DECLARE\n"
+       "  c_n CONSTANT PLS_INTEGER := 86400;\n"
+       "  PROCEDURE put(p NUMBER) IS BEGIN INSERT INTO res (n) VALUES (p); END put;\n"
+       "  FUNCTION f RETURN NUMBER IS BEGIN put(c_n); RETURN c_n * 2; END f;\n"
+       "BEGIN\n"
+       "  put(f);\n"
+       "END;",
+       "SELECT string_agg(n::text, ',' ORDER BY n) FROM res", "86400,172800"},
+  });
+}

@@ -669,3 +669,22 @@ TEST(OraParserTest, ABlockWithDeclarationsStandsInEveryStatementPosition) {
   }
   EXPECT_EQ(value("BEGIN " + labelled + " END;", b + "statement@label"), "outer");
 }
+
+// Words the grammar ends a clause at that Oracle still lets a routine take as its name: each one declares a
+// routine in a package and names the routine its body ends.
+TEST(OraParserTest, AKeywordOracleDoesNotReserveNamesARoutine) {
+  const char* const words[] = {"bulk", "cross", "escape", "full",  "inner", "join",  "keep",
+                               "left", "nulls", "outer",  "over", "right", "using", "wait"};
+  const std::string spec = "statement/create_package_statement/declare_section/";
+  for (const std::string w : words) {
+    SCOPED_TRACE(w);
+    const std::string pkg = "PACKAGE p AS\n  PROCEDURE " + w + ";\n  FUNCTION " + w +
+                            "(n NUMBER) RETURN NUMBER;\n  PROCEDURE " + w + " (r OUT NUMBER);\nEND p;\n";
+    EXPECT_EQ(value(pkg, spec + "statement#1/procedure_declare_statement/procedure_name/full_name"), w);
+    EXPECT_EQ(value(pkg, spec + "statement#2/function_declare_statement/function_name/full_name"), w);
+    EXPECT_EQ(value(pkg, spec + "statement#3/procedure_declare_statement/procedure_name/full_name"), w);
+    const std::string body = "PACKAGE BODY p AS\n  PROCEDURE " + w + " IS\n  BEGIN\n    NULL;\n  END " + w +
+                             ";\nEND p;\n";
+    EXPECT_EQ(value(body, "statement@type"), "sstplsql_createpackage") << toXml(body);
+  }
+}

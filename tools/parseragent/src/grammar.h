@@ -717,7 +717,15 @@ struct default_part : seq<sor<seq<string<':', '='>, _>, k_default>, default_valu
 struct param_name : seq<ident> {};
 struct param : seq<param_name, _, opt<param_mode>, datatype_, opt<default_part>> {};
 struct param_list : seq<lpar, list<param, comma>, rpar> {};
-struct routine_name : seq<name, _> {};
+// Words this grammar stops a name at (they end a clause) that Oracle still lets a routine take as its name
+// (PROCEDURE wait, FUNCTION join): read as a name where a routine is declared and where its END repeats it.
+struct routine_keyword
+    : sor<word<TAO_PEGTL_ISTRING("bulk")>, word<TAO_PEGTL_ISTRING("cross")>, word<TAO_PEGTL_ISTRING("escape")>,
+          word<TAO_PEGTL_ISTRING("full")>, word<TAO_PEGTL_ISTRING("inner")>, word<TAO_PEGTL_ISTRING("join")>,
+          word<TAO_PEGTL_ISTRING("keep")>, word<TAO_PEGTL_ISTRING("left")>, word<TAO_PEGTL_ISTRING("nulls")>,
+          word<TAO_PEGTL_ISTRING("outer")>, word<TAO_PEGTL_ISTRING("over")>, word<TAO_PEGTL_ISTRING("right")>,
+          word<TAO_PEGTL_ISTRING("using")>, word<TAO_PEGTL_ISTRING("wait")>> {};
+struct routine_name : seq<sor<name, routine_keyword>, _> {};
 struct return_type : seq<datatype_> {};
 // RESULT_CACHE [RELIES_ON (tables)]: Oracle answers a call from its cache only while the tables the function read
 // are unchanged, so a call gives what the body computes now.
@@ -748,7 +756,7 @@ struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, 
 struct procedure_head : seq<k_procedure, routine_name, opt<param_list>, star<sor<unit_option, head_cc>, _>> {};
 struct body_list : stmt_list {};
 struct routine_body : seq<sor<k_is, k_as>, declare_section, must<k_begin>, body_list, opt<exception_part>,
-                          must<k_end>, opt<ident, _>, semi> {};
+                          must<k_end>, opt<sor<ident, routine_keyword>, _>, semi> {};
 struct function_def : seq<function_head, routine_body> {};
 struct function_decl : seq<function_head, semi> {};
 struct procedure_def : seq<procedure_head, routine_body> {};
