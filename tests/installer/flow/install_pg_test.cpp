@@ -106,7 +106,7 @@ struct InstallPg : ::testing::Test {
 
   std::string Archive(const std::string& Name, const std::string& Extra) {
     const std::string out = (Dir / Name).string();
-    const std::string cmd = std::string("python3 ") + KVZ_MKARCHIVE + " --out " + out + " " + Extra + " >/dev/null";
+    const std::string cmd = std::string(KVZ_PYTHON3) + " " + KVZ_MKARCHIVE + " --out " + out + " " + Extra + " >/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return out;
   }
@@ -1160,7 +1160,7 @@ private:
 // and many renames follow theirs.
 std::string ArchiveWithMembersAmidOthers(const fs::path& Dir, const std::vector<std::string>& Watched) {
   const fs::path tree = Dir / "tree";
-  const std::string cmd = std::string("python3 ") + KVZ_MKARCHIVE + " --tree " + tree.string() +
+  const std::string cmd = std::string(KVZ_PYTHON3) + " " + KVZ_MKARCHIVE + " --tree " + tree.string() +
                           " --tables 300 --rows 1 >/dev/null";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::vector<std::string> names;

@@ -79,7 +79,7 @@ struct LoadPg : ::testing::Test {
   }
   std::string Archive(const std::string& Extra) {
     const std::string out = (Dir / "PGZederi.zip").string();
-    const std::string cmd = std::string("python3 ") + KVZ_MKARCHIVE + " --out " + out +
+    const std::string cmd = std::string(KVZ_PYTHON3) + " " + KVZ_MKARCHIVE + " --out " + out +
                             " --version 2,5 --date '01.02.2026 03:04:05' " + Extra + " >/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return out;

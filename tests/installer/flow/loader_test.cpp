@@ -65,7 +65,7 @@ struct Loader : ::testing::Test {
     fs::remove_all(Dir);
   }
   void OracleArchive(const std::string& Zip, const std::string& Extra = "") {
-    const std::string cmd = std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + Zip +
+    const std::string cmd = std::string(KVZ_PYTHON3) + " " + KVZ_MKARCHIVE + " --db ora --out " + Zip +
                             " --date '01.02.2026 03:04:05' " + Extra + " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }

@@ -97,7 +97,7 @@ struct OracleFlow : ::testing::Test {
   // The Oracle sample archive beside the program.
   std::string OracleArchive() {
     const std::string zip = (Dir / "Service.zip").string();
-    EXPECT_EQ(std::system((std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + zip + " >/dev/null").c_str()),
+    EXPECT_EQ(std::system((std::string(KVZ_PYTHON3) + " " + KVZ_MKARCHIVE + " --db ora --out " + zip + " >/dev/null").c_str()),
               0);
     return zip;
   }
