@@ -683,6 +683,13 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
        {"DECLARE\n  b BLOB := EMPTY_BLOB();\nBEGIN\n  INSERT INTO res (s, n) VALUES (CASE WHEN b IS NULL THEN 'null' "
         "ELSE 'empty' END, DBMS_LOB.GETLENGTH(b));\nEND;",
         "empty:0"}},
+      // Hours beyond a day are days; the unit in any letter case, blanks around it ignored.
+      {"NUMTODSINTERVAL",
+       {"SELECT EXTRACT(DAY FROM NUMTODSINTERVAL(36, 'hour')) || '/' || EXTRACT(HOUR FROM NUMTODSINTERVAL(36, ' HOUR "
+        "')) || '/' || TO_CHAR(TO_DATE('05.03.2024', 'DD.MM.YYYY') + NUMTODSINTERVAL(1.5, 'Day'), 'DD.MM.YYYY "
+        "HH24:MI') || '/' || EXTRACT(SECOND FROM NUMTODSINTERVAL(90.5, 'SECOND')) || '/' || NVL(TO_CHAR(EXTRACT(DAY "
+        "FROM NUMTODSINTERVAL(NULL, 'DAY'))), 'null') FROM dual",
+        "1/12/06.03.2024 12:00/30.5/null"}},
       {"UNISTR", {"SELECT UNISTR('abc\\00e5\\00f1\\00f6') FROM dual", "abc\u00e5\u00f1\u00f6"}},
       // A backslash is escaped too; a character beyond the first plane is two UTF-16 units.
       {"ASCIISTR",
@@ -796,6 +803,86 @@ TEST_F(OracleResultsTest, ARunTimeFormatIsCheckedWhenTheCallRuns) {
                          "  FOR i IN 1 .. 7 LOOP\n    INSERT INTO res (s) VALUES (CASE WHEN i > 9 THEN TO_CHAR(d, f) "
                          "ELSE 'no' END);\n  END LOOP;\nEND;",
                          "SELECT count(*) || ':' || min(s) FROM res", "7:no"}});
+}
+
+// SYS_CONTEXT('USERENV', ...) of each attribute PostgreSQL knows the same thing of, named in the text in any letter
+// case or by a variable when the call runs: the session's number among those open (the server's process), its
+// auditing number (digits, the same at every read of the session), the client's address (the test server is reached
+// at 127.0.0.1). An attribute without a form, named when the call runs, refuses the call then.
+TEST_F(OracleResultsTest, TheSessionsAttributesAreReadByNameOrByAVariable) {
+  const auto Env = [](const char* Name) {
+    const char* V = std::getenv(Name);
+    return std::string(V ? V : "");
+  };
+  std::string OracleUser = Env("PF_TEST_PG_USER");
+  for (char& C : OracleUser) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+  const std::string Pid = Scalar("SELECT pg_backend_pid()::text");
+  const auto ByVariable = [](const std::string& Attribute) {
+    return "DECLARE\n  a VARCHAR2(30) := '" + Attribute + "';\nBEGIN\n  INSERT INTO res (s) VALUES (NVL(SYS_CONTEXT("
+           "'USERENV', a), 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"SID", "SELECT SYS_CONTEXT('userenv', 'sid') FROM dual", "", Pid},
+      {"SESSIONID, the same at every read",
+       "DECLARE\n  a VARCHAR2(40) := SYS_CONTEXT('USERENV', 'SESSIONID');\nBEGIN\n  INSERT INTO res (s) VALUES "
+       "(CASE WHEN a = SYS_CONTEXT('userenv', 'sessionid') AND LENGTH(TRANSLATE(a, 'x0123456789', 'x')) IS NULL "
+       "THEN 'digits' ELSE a END);\nEND;",
+       Check, "digits"},
+      {"IP_ADDRESS", "SELECT SYS_CONTEXT('USERENV', 'IP_ADDRESS') FROM dual", "", "127.0.0.1"},
+      {"SESSION_USER by a variable", ByVariable("SESSION_USER"), Check, OracleUser},
+      {"current_schema by a variable", ByVariable("current_schema"), Check, "KVZ_ORACLE_RESULTS"},
+      {"CLIENT_IDENTIFIER by a variable, none set", ByVariable("CLIENT_IDENTIFIER"), Check, "null"},
+      {"SID by a variable", ByVariable("SID"), Check, Pid},
+  });
+  // The session's auditing number is the same in the next statement.
+  const std::string Id = Scalar(g_TranslateOraSqlToPG("SELECT SYS_CONTEXT('USERENV', 'SESSIONID') FROM dual"));
+  EXPECT_EQ(Scalar(g_TranslateOraSqlToPG("SELECT SYS_CONTEXT('USERENV', 'SESSIONID') FROM dual")), Id);
+  // A package's constant of it, as a logging package declares it.
+  CreatePackage("LOG_SET", "PACKAGE log_set AS\n  FUNCTION session_of RETURN VARCHAR2;\nEND log_set;",
+                "PACKAGE BODY log_set AS\n  SESSION_ID CONSTANT VARCHAR2(30) := SYS_CONTEXT('USERENV', 'SESSIONID');\n"
+                "  FUNCTION session_of RETURN VARCHAR2 IS\n  BEGIN\n    RETURN SESSION_ID;\n  END;\nEND log_set;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM LOG_SET_session_of(NULL)"), Id);
+  // A routine reading the attribute its caller names.
+  CreatePackage("ENV_PKG", "PACKAGE env_pkg AS\n  FUNCTION attr(p_name VARCHAR2) RETURN VARCHAR2;\nEND env_pkg;",
+                "PACKAGE BODY env_pkg AS\n  FUNCTION attr(p_name VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN SYS_CONTEXT('USERENV', p_name);\n  END;\nEND env_pkg;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM ENV_PKG_attr(NULL, 'db_name')"), Env("PF_TEST_PG_DATABASE"));
+  for (const std::string& Attribute : {"OS_USER", "TERMINAL", "NO_SUCH_ATTRIBUTE"}) {
+    SCOPED_TRACE(Attribute);
+    ExpectNotTranslated("SELECT kvz_result FROM ENV_PKG_attr(NULL, '" + Attribute + "')",
+                        "SYS_CONTEXT('USERENV', '" + Attribute + "') without a proven rule");
+  }
+  ExpectNotTranslated("SELECT kvz_result FROM ENV_PKG_attr(NULL, NULL)", "SYS_CONTEXT('USERENV', NULL) without a proven rule");
+  // One without a form named in the text stays marked.
+  ExpectMarked({{"an attribute without a form", "SELECT SYS_CONTEXT('USERENV', 'OS_USER') FROM dual",
+                 {"SYS_CONTEXT('USERENV', 'OS_USER') without a proven rule at line 1"}}});
+}
+
+// TO_NUMBER by a format of X alone reads hexadecimal digits in either case, of a text or of a RAW (its digits as
+// Oracle writes them); NULL gives NULL. A text of other characters, or of more digits than the format has, refuses
+// the call when it runs; another format stays marked.
+TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
+  ExpectOraclesResults({
+      {"a text of either case", "SELECT TO_NUMBER('ff', 'XX') + TO_NUMBER('7FFFFFFF', 'xxxxxxxx') FROM dual", "",
+       "2147483902"},
+      {"fewer digits than the format", "SELECT TO_NUMBER('a', 'XXXX') FROM dual", "", "10"},
+      {"a RAW", "SELECT TO_NUMBER(HEXTORAW('0a0b'), 'XXXX') FROM dual", "", "2571"},
+      {"a new identifier of 32 digits",
+       "SELECT CASE WHEN TO_NUMBER(SYS_GUID(), 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX') BETWEEN 0 AND POWER(2, 128) "
+       "THEN 'in range' END FROM dual",
+       "", "in range"},
+      {"a column, NULL", "SELECT NVL(TO_CHAR(TO_NUMBER(code, 'XX')), 'null') FROM emp WHERE id = 3", "", "null"},
+      {"a column", "SELECT TO_NUMBER(code, 'XX') FROM emp WHERE id = 1", "", "161"},
+  });
+  CreatePackage("HEX_PKG", "PACKAGE hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER;\nEND hex_pkg;",
+                "PACKAGE BODY hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN TO_NUMBER(p, 'XXX');\n  END;\nEND hex_pkg;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM HEX_PKG_read(NULL, 'FfF')"), "4095");
+  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, 'fg')", "TO_NUMBER of 'fg' by a format of 3 X");
+  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, '1000')", "TO_NUMBER of '1000' by a format of 3 X");
+  ExpectMarked({{"a format of other elements", "SELECT TO_NUMBER(code, '999') FROM emp",
+                 {"TO_NUMBER with a format at line 1"}}});
 }
 
 // Oracle's SQL functions as its reference lists them, as one table: each is written by a rule a server case proves
