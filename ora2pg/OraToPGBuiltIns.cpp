@@ -196,13 +196,15 @@ std::string AsciiStr(const std::string& Text) {
 
 // NUMTODSINTERVAL: a number of days, hours, minutes or seconds (the unit in any letter case, blanks around it
 // ignored) as a day-to-second interval, hours beyond a day counted as days as Oracle's interval holds them. NULL
-// gives NULL; a unit of another name refuses the call when it runs.
-constexpr const char* kNumToDsInterval =
-    "CREATE OR REPLACE FUNCTION kvz_numtodsinterval(n numeric, unit text) RETURNS interval LANGUAGE plpgsql "
-    "VOLATILE AS $kvz$ BEGIN CASE upper(trim(unit)) WHEN 'DAY' THEN RETURN justify_hours(n * interval '1 day'); "
-    "WHEN 'HOUR' THEN RETURN justify_hours(n * interval '1 hour'); WHEN 'MINUTE' THEN RETURN justify_hours(n * "
-    "interval '1 minute'); WHEN 'SECOND' THEN RETURN justify_hours(n * interval '1 second'); ELSE RAISE EXCEPTION "
-    "'not translated: NUMTODSINTERVAL of the unit %', coalesce(quote_literal(unit), 'NULL'); END CASE; END $kvz$;";
+// gives NULL; a unit of another name refuses the call when it runs (the refusal reads random(), which is volatile,
+// so that the planner does not compute it ahead as a constant). Written in place: a query standing alone creates nothing.
+std::string NumToDsInterval(const std::string& N, const std::string& Unit) {
+  const std::string U = "(" + Unit + ")::text";
+  return "justify_hours((" + N + ")::numeric * CASE upper(trim(" + U + ")) WHEN 'DAY' THEN interval '1 day' WHEN "
+         "'HOUR' THEN interval '1 hour' WHEN 'MINUTE' THEN interval '1 minute' WHEN 'SECOND' THEN interval "
+         "'1 second' ELSE ('not translated: NUMTODSINTERVAL of the unit ' || coalesce(quote_literal(" + U +
+         "), 'NULL') || left(random()::text, 0))::interval END)";
+}
 
 // A number as Oracle's transcendental functions take it: PostgreSQL computes these in double precision only.
 std::string AsDouble(const std::string& PG) { return "(" + PG + ")::double precision"; }
@@ -272,8 +274,7 @@ bool TOracleToPostGre::ScalarBuiltInForm(const std::string& UName, const std::ve
   } else if (UName == "EMPTY_BLOB" && N == 0) {
     R.PG = "''::bytea";
   } else if (UName == "NUMTODSINTERVAL" && N == 2) {
-    CreateBeforeUnit(kNumToDsInterval);
-    R.PG = "kvz_numtodsinterval((" + Args[0] + ")::numeric, (" + Args[1] + ")::text)";
+    R.PG = NumToDsInterval(Args[0], Args[1]);
   } else if (UName == "UNISTR" && N == 1) {
     R.PG = "(unistr(" + Args[0] + "))::varchar";
   } else if (UName == "ASCIISTR" && N == 1) {

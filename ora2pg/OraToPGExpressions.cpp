@@ -203,7 +203,7 @@ const std::vector<std::pair<std::string, std::string>>& UserEnvAttributes() {
 // runs; one without a form refuses the call then. Volatile, so that the planner never runs it ahead.
 std::string UserEnvFunction() {
   std::string Cases;
-  for (const auto& [Name, PG] : UserEnvAttributes()) Cases += "WHEN " + SqlLiteral(Name) + " THEN " + PG + " ";
+  for (const auto& [Name, PG] : UserEnvAttributes()) Cases += "WHEN " + SqlLiteral(Name) + " THEN RETURN " + PG + "; ";
   return "CREATE OR REPLACE FUNCTION kvz_userenv(attribute text) RETURNS varchar LANGUAGE plpgsql VOLATILE AS $kvz$ "
          "BEGIN CASE upper(trim(attribute)) " + Cases +
          "ELSE RAISE EXCEPTION 'not translated: SYS_CONTEXT(''USERENV'', %) without a proven rule', "

@@ -733,6 +733,9 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
   ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT INSTRC(ename || 'e' || UNISTR('\\0301') || 'x', 'x') FROM emp "
                                             "WHERE id = 1"),
                       "INSTRC of a text with a character beyond U+02FF");
+  // NUMTODSINTERVAL of a unit of another name is refused when it runs.
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT NUMTODSINTERVAL(1, code) FROM emp WHERE id = 1"),
+                      "NUMTODSINTERVAL of the unit 'A1'");
   // Translated with no session, as before a log-in: the column's kind is unknown.
   const SessionConnection NoServer(nullptr);
   ExpectMarked({
@@ -842,7 +845,7 @@ TEST_F(OracleResultsTest, TheSessionsAttributesAreReadByNameOrByAVariable) {
   CreatePackage("LOG_SET", "PACKAGE log_set AS\n  FUNCTION session_of RETURN VARCHAR2;\nEND log_set;",
                 "PACKAGE BODY log_set AS\n  SESSION_ID CONSTANT VARCHAR2(30) := SYS_CONTEXT('USERENV', 'SESSIONID');\n"
                 "  FUNCTION session_of RETURN VARCHAR2 IS\n  BEGIN\n    RETURN SESSION_ID;\n  END;\nEND log_set;");
-  EXPECT_EQ(Scalar("SELECT kvz_result FROM LOG_SET_session_of(NULL)"), Id);
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM LOG_SET_session_of(NULL, NULL)"), Id);
   // A routine reading the attribute its caller names.
   CreatePackage("ENV_PKG", "PACKAGE env_pkg AS\n  FUNCTION attr(p_name VARCHAR2) RETURN VARCHAR2;\nEND env_pkg;",
                 "PACKAGE BODY env_pkg AS\n  FUNCTION attr(p_name VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
@@ -863,17 +866,26 @@ TEST_F(OracleResultsTest, TheSessionsAttributesAreReadByNameOrByAVariable) {
 // Oracle writes them); NULL gives NULL. A text of other characters, or of more digits than the format has, refuses
 // the call when it runs; another format stays marked.
 TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
+  // Each value shown by a block (the reading function is created with the text).
+  const auto Shown = [](const std::string& Value) {
+    return "BEGIN\n  INSERT INTO res (s) VALUES (NVL(TO_CHAR(" + Value + "), 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
   ExpectOraclesResults({
-      {"a text of either case", "SELECT TO_NUMBER('ff', 'XX') + TO_NUMBER('7FFFFFFF', 'xxxxxxxx') FROM dual", "",
+      {"a text of either case", Shown("TO_NUMBER('ff', 'XX') + TO_NUMBER('7FFFFFFF', 'xxxxxxxx')"), Check,
        "2147483902"},
-      {"fewer digits than the format", "SELECT TO_NUMBER('a', 'XXXX') FROM dual", "", "10"},
-      {"a RAW", "SELECT TO_NUMBER(HEXTORAW('0a0b'), 'XXXX') FROM dual", "", "2571"},
+      {"fewer digits than the format", Shown("TO_NUMBER('a', 'XXXX')"), Check, "10"},
+      {"a RAW", Shown("TO_NUMBER(HEXTORAW('0a0b'), 'XXXX')"), Check, "2571"},
       {"a new identifier of 32 digits",
-       "SELECT CASE WHEN TO_NUMBER(SYS_GUID(), 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX') BETWEEN 0 AND POWER(2, 128) "
-       "THEN 'in range' END FROM dual",
-       "", "in range"},
-      {"a column, NULL", "SELECT NVL(TO_CHAR(TO_NUMBER(code, 'XX')), 'null') FROM emp WHERE id = 3", "", "null"},
-      {"a column", "SELECT TO_NUMBER(code, 'XX') FROM emp WHERE id = 1", "", "161"},
+       Shown("CASE WHEN TO_NUMBER(SYS_GUID(), 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX') BETWEEN 0 AND POWER(2, 128) "
+             "THEN 'in range' END"),
+       Check, "in range"},
+      {"a column, NULL",
+       "DECLARE\n  v NUMBER;\nBEGIN\n  SELECT TO_NUMBER(code, 'XX') INTO v FROM emp WHERE id = 3;\n"
+       "  INSERT INTO res (s) VALUES (NVL(TO_CHAR(v), 'null'));\nEND;",
+       Check, "null"},
+      {"a column", "BEGIN\n  INSERT INTO res (s) SELECT TO_NUMBER(code, 'XX') FROM emp WHERE id = 1;\nEND;", Check,
+       "161"},
   });
   CreatePackage("HEX_PKG", "PACKAGE hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER;\nEND hex_pkg;",
                 "PACKAGE BODY hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
