@@ -310,7 +310,11 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
   if (UName != "TO_CHAR" && UName != "TO_DATE" && !Stamp) return;
   std::string Format;
   if (!FormatLiteral(ArgNodes[1], Format)) {
-    if (!(UName == "TO_CHAR" && ArgNodes.size() == 2 && RunTimeFormatKind(ArgNodes) != ValueKind::Unknown))
+    // TO_CHAR and TO_DATE whose format is checked when the call runs (RunTimeFormatChar, RunTimeFormatDate).
+    const ValueKind First = KindOf(ArgNodes[0]);
+    const bool ToDate = UName == "TO_DATE" && ArgNodes.size() == 2 && First != ValueKind::Number &&
+                        First != ValueKind::Date;
+    if (!ToDate && !(UName == "TO_CHAR" && ArgNodes.size() == 2 && RunTimeFormatKind(ArgNodes) != ValueKind::Unknown))
       MarkNotTranslated(UName + " of a format known only at run time", FCurrentLine);
     return;
   }
@@ -393,6 +397,39 @@ std::string TOracleToPostGre::RunTimeFormatChar(const std::vector<std::string>& 
   return "TO_CHAR(" + Args[0] + ", kvz_proven_format((" + Args[1] + ")::text, " +
          TextArray(Date ? DateFormatElements() : NumberFormatElements()) + ", " + (Date ? "true" : "false") +
          ", 'TO_CHAR'))";
+}
+
+namespace {
+
+// The elements of a date's format read from a text when the format is known only at run time: those PostgreSQL
+// reads as Oracle does, a four-digit year and a month among them (Oracle takes a year or a month left out from the
+// current date, PostgreSQL from the year 1 and January). Oracle's refusal of a text the format does not read (its
+// error of the field) refuses the call when it runs; NULL and the empty text (Oracle's NULL) give NULL.
+constexpr const char* kRunTimeToDate =
+    "CREATE OR REPLACE FUNCTION kvz_to_date(t text, f text, e text[]) RETURNS timestamp(0) LANGUAGE plpgsql "
+    "VOLATILE AS $kvz$ DECLARE g text := kvz_proven_format(NULLIF(regexp_replace(f, 'RRRR', 'YYYY', 'gi'), ''), e, "
+    "true, 'TO_DATE'); u text := regexp_replace(upper(g), '\"[^\"]*\"', '', 'g'); BEGIN IF t IS NULL OR t = '' OR g "
+    "IS NULL THEN RETURN NULL; END IF; IF u !~ 'YYYY' OR u !~ '(MM|MON)' THEN RAISE EXCEPTION 'not translated: "
+    "TO_DATE by the format % without a year and a month', quote_literal(f); END IF; BEGIN RETURN to_timestamp(t, "
+    "g)::timestamp(0); EXCEPTION WHEN data_exception THEN RAISE EXCEPTION 'not translated: TO_DATE of % by the "
+    "format %, refused by an error of Oracle''s own', quote_literal(t), quote_literal(f); END; END $kvz$;";
+
+const std::vector<std::string>& ReadDateElements() {
+  static const std::vector<std::string> E{"HH24", "HH12", "YYYY", "MONTH", "A.M.", "P.M.", "MON", "HH",
+                                          "MI",   "SS",   "AM",   "PM",    "MM",   "DD"};
+  return E;
+}
+
+}  // namespace
+
+std::string TOracleToPostGre::RunTimeFormatDate(const std::vector<std::string>& Args,
+                                                const std::vector<XmlNode>& ArgNodes) {
+  std::string Format;
+  if (Args.size() != 2 || FormatLiteral(ArgNodes[1], Format)) return {};
+  if (const ValueKind Of = KindOf(ArgNodes[0]); Of == ValueKind::Number || Of == ValueKind::Date) return {};
+  CreateBeforeUnit(kProvenFormat);
+  CreateBeforeUnit(kRunTimeToDate);
+  return "kvz_to_date((" + Args[0] + ")::text, (" + Args[1] + ")::text, " + TextArray(ReadDateElements()) + ")";
 }
 
 std::string TOracleToPostGre::IntervalSort(const XmlNode& Interval) const {

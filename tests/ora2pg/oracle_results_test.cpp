@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pf/db/driver.h"
@@ -806,6 +807,46 @@ TEST_F(OracleResultsTest, ARunTimeFormatIsCheckedWhenTheCallRuns) {
                          "  FOR i IN 1 .. 7 LOOP\n    INSERT INTO res (s) VALUES (CASE WHEN i > 9 THEN TO_CHAR(d, f) "
                          "ELSE 'no' END);\n  END LOOP;\nEND;",
                          "SELECT count(*) || ':' || min(s) FROM res", "7:no"}});
+}
+
+// TO_DATE of a text by a format known only when the call runs (a variable, a parameter): read as one written in the
+// text is, the format checked then; RRRR is a four-digit year. A format of another element, or without a year and a
+// month (Oracle takes them from the current date), and a text Oracle refuses by an error of its own, refuse the call
+// when it runs; NULL and the empty text give NULL.
+TEST_F(OracleResultsTest, ADateIsReadByAFormatKnownOnlyAtRunTime) {
+  const auto Read = [](const std::string& Format, const std::string& Text) {
+    return "DECLARE\n  f VARCHAR2(30) := '" + Format + "';\n  d DATE;\nBEGIN\n  d := TO_DATE('" + Text +
+           "', f);\n  INSERT INTO res (s) VALUES (NVL(TO_CHAR(d, 'YYYY-MM-DD HH24:MI:SS'), 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"day, month, year and time", Read("DD.MM.YYYY HH24:MI:SS", "05.03.2024 07:08:09"), Check,
+       "2024-03-05 07:08:09"},
+      {"a month's name in any case", Read("DD-MON-YYYY", "05-mar-2024"), Check, "2024-03-05 00:00:00"},
+      {"RRRR", Read("DD.MM.RRRR", "05.03.2024"), Check, "2024-03-05 00:00:00"},
+      {"hours of twelve", Read("YYYY-MM-DD HH:MI AM", "2024-03-05 07:08 PM"), Check, "2024-03-05 19:08:00"},
+      {"quoted text", Read("\"on\" DD.MM.YYYY", "on 05.03.2024"), Check, "2024-03-05 00:00:00"},
+      {"the empty text", Read("DD.MM.YYYY", ""), Check, "null"},
+      {"a NULL format", Read("", "05.03.2024"), Check, "null"},
+      {"in a query",
+       "DECLARE\n  f VARCHAR2(30) := 'DD.MM.YYYY';\n  d DATE;\nBEGIN\n  SELECT TO_DATE('31.01.' || TO_CHAR(id + 2023), f)"
+       " INTO d FROM emp WHERE id = 1;\n  INSERT INTO res (s) VALUES (TO_CHAR(d, 'YYYY-MM-DD'));\nEND;",
+       Check, "2024-01-31"},
+  });
+  CreatePackage("DATE_PKG", "PACKAGE date_pkg AS\n  FUNCTION read(p VARCHAR2, p_fmt VARCHAR2) RETURN DATE;\nEND date_pkg;",
+                "PACKAGE BODY date_pkg AS\n  FUNCTION read(p VARCHAR2, p_fmt VARCHAR2) RETURN DATE IS\n  BEGIN\n"
+                "    RETURN TO_DATE(p, p_fmt);\n  END;\nEND date_pkg;");
+  EXPECT_EQ(Scalar("SELECT to_char(kvz_result, 'YYYY-MM-DD') FROM DATE_PKG_read(NULL, '29.02.2024', 'DD.MM.YYYY')"),
+            "2024-02-29");
+  for (const auto& [Text, Format, Refused] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"05.03.24", "DD.MM.RR", "format element RR of TO_DATE without a proven rule"},
+           {"05.03.24", "DD.MM.YY", "format element YY of TO_DATE without a proven rule"},
+           {"2024", "YYYY", "TO_DATE by the format 'YYYY' without a year and a month"},
+           {"31.02.2024", "DD.MM.YYYY",
+            "TO_DATE of '31.02.2024' by the format 'DD.MM.YYYY', refused by an error of Oracle's own"}}) {
+    SCOPED_TRACE(Format);
+    ExpectNotTranslated("SELECT kvz_result FROM DATE_PKG_read(NULL, '" + Text + "', '" + Format + "')", Refused);
+  }
 }
 
 // SYS_CONTEXT('USERENV', ...) of each attribute PostgreSQL knows the same thing of, named in the text in any letter
