@@ -5,6 +5,8 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <cstring>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -136,6 +138,39 @@ int DateElementsAfterFillMode(const std::string& Format) {
     if (!Found) ++I;
   }
   return std::max(Count, 0);
+}
+
+// Whether a date's format (upper case) reads a year and a month: an element of each (a Julian day, or a day of
+// the year beside a year, gives both), text in double quotes standing for itself.
+bool ReadsYearAndMonth(const std::string& F) {
+  static const char* const Elements[] = {"SYYYY", "YYYY", "RRRR", "MONTH", "HH24", "HH12", "A.M.", "P.M.", "YYY",
+                                         "MON",   "DAY",  "DDD",  "SSSSS", "YY",   "RR",   "MM",   "DD",   "DY",
+                                         "HH",    "MI",   "SS",   "AM",    "PM",   "FM",   "FX",   "RM",   "J",
+                                         "Y"};
+  static const std::set<std::string> Years{"SYYYY", "YYYY", "RRRR", "YYY", "YY", "RR", "Y", "J"};
+  static const std::set<std::string> Months{"MONTH", "MON", "MM", "RM", "DDD", "J"};
+  bool Year = false, Month = false;
+  for (std::size_t I = 0; I < F.size();) {
+    if (F[I] == '"') {
+      const auto Close = F.find('"', I + 1);
+      I = Close == std::string::npos ? F.size() : Close + 1;
+      continue;
+    }
+    const char* Found = nullptr;
+    for (const char* E : Elements)
+      if (F.compare(I, std::strlen(E), E) == 0) {
+        Found = E;
+        break;
+      }
+    if (!Found) {
+      ++I;
+      continue;
+    }
+    Year = Year || Years.count(Found);
+    Month = Month || Months.count(Found);
+    I += std::strlen(Found);
+  }
+  return Year && Month;
 }
 
 // The literal text of a format argument (without its quotes, '' read as '), or false for any other argument.
@@ -319,6 +354,18 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
     return;
   }
   std::string F = Upper(Format);
+  // A date read from a text by a format without a year or a month: Oracle takes them from the current date,
+  // PostgreSQL from January of the year 1.
+  // (A NULL read is NULL by any format.)
+  const std::string Read =
+      ArgNodes[0].attribute("expr_type") == "simple_constant_t"
+          ? Upper(Trim(ChildText(ArgNodes[0].firstChild("constant_expr").firstChild("literal"), "value")))
+          : std::string();
+  if (UName != "TO_CHAR" && !F.empty() && Read != "NULL" && Read != "''" && !ReadsYearAndMonth(F)) {
+    MarkNotTranslated(UName + " by a format without a year and a month (Oracle takes them from the current date)",
+                      FCurrentLine);
+    return;
+  }
   // A signed year a rule writes is checked as the year it is.
   if (SignedYearWritten(UName, F)) F = ReplaceAllCI(F, "SYYYY", "YYYY");
   // TO_CHAR of a text formats the number Oracle reads in it.

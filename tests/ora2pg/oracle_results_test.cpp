@@ -810,7 +810,8 @@ TEST_F(OracleResultsTest, ARunTimeFormatIsCheckedWhenTheCallRuns) {
 }
 
 // TO_DATE of a text by a format known only when the call runs (a variable, a parameter): read as one written in the
-// text is, the format checked then; RRRR is a four-digit year. A format of another element, or without a year and a
+// text is, the format checked then; RRRR is a four-digit year. One written in the text without a year or a month is
+// marked. A format of another element, or without a year and a
 // month (Oracle takes them from the current date), and a text Oracle refuses by an error of its own, refuse the call
 // when it runs; NULL and the empty text give NULL.
 TEST_F(OracleResultsTest, ADateIsReadByAFormatKnownOnlyAtRunTime) {
@@ -832,6 +833,19 @@ TEST_F(OracleResultsTest, ADateIsReadByAFormatKnownOnlyAtRunTime) {
        "DECLARE\n  f VARCHAR2(30) := 'DD.MM.YYYY';\n  d DATE;\nBEGIN\n  SELECT TO_DATE('31.01.' || TO_CHAR(id + 2023), f)"
        " INTO d FROM emp WHERE id = 1;\n  INSERT INTO res (s) VALUES (TO_CHAR(d, 'YYYY-MM-DD'));\nEND;",
        Check, "2024-01-31"},
+  });
+  // A format written in the text without a year or a month is marked: Oracle takes them from the current date.
+  ExpectMarked({
+      {"a year alone", "SELECT TO_DATE('2024', 'YYYY') FROM dual",
+       {"TO_DATE by a format without a year and a month (Oracle takes them from the current date) at line 1"}},
+      {"a day alone", "SELECT TO_DATE('05', 'DD') FROM dual",
+       {"TO_DATE by a format without a year and a month (Oracle takes them from the current date) at line 1"}},
+      {"a time of day", "SELECT TO_TIMESTAMP('10:30', 'HH24:MI') FROM dual",
+       {"TO_TIMESTAMP by a format without a year and a month (Oracle takes them from the current date) at line 1"}},
+      {"a year and a time, with a zone", "SELECT TO_TIMESTAMP_TZ('2024 10:30', 'YYYY HH24:MI') FROM dual",
+       {"TO_TIMESTAMP_TZ by a format without a year and a month (Oracle takes them from the current date) at line 1"}},
+      {"a month in quoted text only", "SELECT TO_DATE('2024 MM', 'YYYY \"MM\"') FROM dual",
+       {"TO_DATE by a format without a year and a month (Oracle takes them from the current date) at line 1"}},
   });
   CreatePackage("DATE_PKG", "PACKAGE date_pkg AS\n  FUNCTION read(p VARCHAR2, p_fmt VARCHAR2) RETURN DATE;\nEND date_pkg;",
                 "PACKAGE BODY date_pkg AS\n  FUNCTION read(p VARCHAR2, p_fmt VARCHAR2) RETURN DATE IS\n  BEGIN\n"
