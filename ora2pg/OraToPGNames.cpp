@@ -345,10 +345,11 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
   if (UName != "TO_CHAR" && UName != "TO_DATE" && !Stamp) return;
   std::string Format;
   if (!FormatLiteral(ArgNodes[1], Format)) {
-    // TO_CHAR and TO_DATE whose format is checked when the call runs (RunTimeFormatChar, RunTimeFormatDate).
+    // TO_CHAR, TO_DATE and TO_TIMESTAMP whose format is checked when the call runs (RunTimeFormatChar,
+    // RunTimeFormatDate).
     const ValueKind First = KindOf(ArgNodes[0]);
-    const bool ToDate = UName == "TO_DATE" && ArgNodes.size() == 2 && First != ValueKind::Number &&
-                        First != ValueKind::Date;
+    const bool ToDate = (UName == "TO_DATE" || UName == "TO_TIMESTAMP") && ArgNodes.size() == 2 &&
+                        First != ValueKind::Number && First != ValueKind::Date;
     if (!ToDate && !(UName == "TO_CHAR" && ArgNodes.size() == 2 && RunTimeFormatKind(ArgNodes) != ValueKind::Unknown))
       MarkNotTranslated(UName + " of a format known only at run time", FCurrentLine);
     return;
@@ -450,33 +451,54 @@ namespace {
 
 // The elements of a date's format read from a text when the format is known only at run time: those PostgreSQL
 // reads as Oracle does, a four-digit year and a month among them (Oracle takes a year or a month left out from the
-// current date, PostgreSQL from the year 1 and January). Oracle's refusal of a text the format does not read (its
-// error of the field) refuses the call when it runs; NULL and the empty text (Oracle's NULL) give NULL.
-constexpr const char* kRunTimeToDate =
-    "CREATE OR REPLACE FUNCTION kvz_to_date(t text, f text, e text[]) RETURNS timestamp(0) LANGUAGE plpgsql "
-    "VOLATILE AS $kvz$ DECLARE g text := kvz_proven_format(NULLIF(regexp_replace(f, 'RRRR', 'YYYY', 'gi'), ''), e, "
-    "true, 'TO_DATE'); u text := regexp_replace(upper(g), '\"[^\"]*\"', '', 'g'); BEGIN IF t IS NULL OR t = '' OR g "
-    "IS NULL THEN RETURN NULL; END IF; IF u !~ 'YYYY' OR u !~ '(MM|MON)' THEN RAISE EXCEPTION 'not translated: "
-    "TO_DATE by the format % without a year and a month', quote_literal(f); END IF; BEGIN RETURN to_timestamp(t, "
-    "g)::timestamp(0); EXCEPTION WHEN data_exception THEN RAISE EXCEPTION 'not translated: TO_DATE of % by the "
-    "format %, refused by an error of Oracle''s own', quote_literal(t), quote_literal(f); END; END $kvz$;";
+// current date, PostgreSQL from the year 1 and January); a timestamp's also its fraction of a second, of up to six
+// digits, and the radix character. RRRR is a four-digit year; Oracle's FF and X are PostgreSQL's US and a period (the
+// product's session's decimal character), text in double quotes standing for itself. Oracle's refusal of a text the
+// format does not read (its error of the field) refuses the call when it runs; NULL and the empty text (Oracle's
+// NULL) give NULL.
+constexpr const char* kRunTimeDateRead =
+    "CREATE OR REPLACE FUNCTION kvz_read_date(t text, f text, e text[], what text) RETURNS timestamp LANGUAGE "
+    "plpgsql VOLATILE AS $kvz$ DECLARE g text := kvz_proven_format(NULLIF(f, ''), e, true, what); u text := "
+    "upper(g); pg text := ''; i integer := 1; j integer; BEGIN IF t IS NULL OR t = '' OR g IS NULL THEN RETURN "
+    "NULL; END IF; WHILE i <= length(g) LOOP IF substr(g, i, 1) = '\"' THEN j := strpos(substr(g, i + 1), '\"'); "
+    "IF j = 0 THEN j := length(g) - i; END IF; pg := pg || substr(g, i, j + 1); i := i + j + 1; ELSIF substr(u, i, "
+    "3) ~ '^FF[1-6]$' THEN pg := pg || 'US'; i := i + 3; ELSIF substr(u, i, 2) = 'FF' THEN pg := pg || 'US'; i := i "
+    "+ 2; ELSIF substr(u, i, 4) = 'RRRR' THEN pg := pg || 'YYYY'; i := i + 4; ELSIF substr(u, i, 1) = 'X' THEN pg "
+    ":= pg || '.'; i := i + 1; ELSE pg := pg || substr(g, i, 1); i := i + 1; END IF; END LOOP; u := "
+    "regexp_replace(upper(pg), '\"[^\"]*\"', '', 'g'); IF u !~ 'YYYY' OR u !~ '(MM|MON)' THEN RAISE EXCEPTION "
+    "'not translated: % by the format % without a year and a month', what, quote_literal(f); END IF; BEGIN RETURN "
+    "to_timestamp(t, pg)::timestamp; EXCEPTION WHEN data_exception THEN RAISE EXCEPTION 'not translated: % of % by "
+    "the format %, refused by an error of Oracle''s own', what, quote_literal(t), quote_literal(f); END; END $kvz$;";
 
 const std::vector<std::string>& ReadDateElements() {
-  static const std::vector<std::string> E{"HH24", "HH12", "YYYY", "MONTH", "A.M.", "P.M.", "MON", "HH",
-                                          "MI",   "SS",   "AM",   "PM",    "MM",   "DD"};
+  static const std::vector<std::string> E{"HH24", "HH12", "YYYY", "RRRR", "MONTH", "A.M.", "P.M.", "MON",
+                                          "HH",   "MI",   "SS",   "AM",   "PM",    "MM",   "DD"};
+  return E;
+}
+const std::vector<std::string>& ReadTimestampElements() {
+  static const std::vector<std::string> E = [] {
+    std::vector<std::string> All{"FF1", "FF2", "FF3", "FF4", "FF5", "FF6"};
+    All.insert(All.end(), ReadDateElements().begin(), ReadDateElements().end());
+    All.insert(All.end(), {"FF", "X"});
+    return All;
+  }();
   return E;
 }
 
 }  // namespace
 
-std::string TOracleToPostGre::RunTimeFormatDate(const std::vector<std::string>& Args,
+std::string TOracleToPostGre::RunTimeFormatDate(const std::string& UName, const std::vector<std::string>& Args,
                                                 const std::vector<XmlNode>& ArgNodes) {
   std::string Format;
-  if (Args.size() != 2 || FormatLiteral(ArgNodes[1], Format)) return {};
+  if ((UName != "TO_DATE" && UName != "TO_TIMESTAMP") || Args.size() != 2 || FormatLiteral(ArgNodes[1], Format))
+    return {};
   if (const ValueKind Of = KindOf(ArgNodes[0]); Of == ValueKind::Number || Of == ValueKind::Date) return {};
   CreateBeforeUnit(kProvenFormat);
-  CreateBeforeUnit(kRunTimeToDate);
-  return "kvz_to_date((" + Args[0] + ")::text, (" + Args[1] + ")::text, " + TextArray(ReadDateElements()) + ")";
+  CreateBeforeUnit(kRunTimeDateRead);
+  const bool Date = UName == "TO_DATE";
+  return "(kvz_read_date((" + Args[0] + ")::text, (" + Args[1] + ")::text, " +
+         TextArray(Date ? ReadDateElements() : ReadTimestampElements()) + ", " + SqlLiteral(UName) + "))::" +
+         (Date ? "timestamp(0)" : "timestamp");
 }
 
 std::string TOracleToPostGre::IntervalSort(const XmlNode& Interval) const {

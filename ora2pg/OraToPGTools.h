@@ -540,9 +540,10 @@ private:
   // as ConsultFormat checks a literal one; empty where no such check is written (a format written in the text, a
   // value of another kind), the call then marked.
   std::string RunTimeFormatChar(const std::vector<std::string>& Args, const std::vector<pf::xml::XmlNode>& ArgNodes);
-  // TO_DATE of a text by a format known only at run time, read as a literal one is, checked when the call runs;
-  // empty for a format written in the text or a value of another kind.
-  std::string RunTimeFormatDate(const std::vector<std::string>& Args, const std::vector<pf::xml::XmlNode>& ArgNodes);
+  // TO_DATE or TO_TIMESTAMP (UName) of a text by a format known only at run time, read as a literal one is, checked
+  // when the call runs; empty for a format written in the text or a value of another kind.
+  std::string RunTimeFormatDate(const std::string& UName, const std::vector<std::string>& Args,
+                                const std::vector<pf::xml::XmlNode>& ArgNodes);
   // The sort of an interval: "YM" of years and months, "DS" of days and time, empty when the text does not tell.
   std::string IntervalSort(const pf::xml::XmlNode& Interval) const;
   // Date +/- an interval of years and months as Oracle computes it (the operands' PostgreSQL texts).

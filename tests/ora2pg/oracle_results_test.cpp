@@ -809,8 +809,8 @@ TEST_F(OracleResultsTest, ARunTimeFormatIsCheckedWhenTheCallRuns) {
                          "SELECT count(*) || ':' || min(s) FROM res", "7:no"}});
 }
 
-// TO_DATE of a text by a format known only when the call runs (a variable, a parameter): read as one written in the
-// text is, the format checked then; RRRR is a four-digit year. One written in the text without a year or a month is
+// TO_DATE and TO_TIMESTAMP of a text by a format known only when the call runs (a variable, a parameter): read as
+// one written in the text is, the format checked then; RRRR is a four-digit year, FF a fraction of a second. One written in the text without a year or a month is
 // marked. A format of another element, or without a year and a
 // month (Oracle takes them from the current date), and a text Oracle refuses by an error of its own, refuse the call
 // when it runs; NULL and the empty text give NULL.
@@ -829,6 +829,13 @@ TEST_F(OracleResultsTest, ADateIsReadByAFormatKnownOnlyAtRunTime) {
       {"quoted text", Read("\"on\" DD.MM.YYYY", "on 05.03.2024"), Check, "2024-03-05 00:00:00"},
       {"the empty text", Read("DD.MM.YYYY", ""), Check, "null"},
       {"a NULL format", Read("", "05.03.2024"), Check, "null"},
+      // A timestamp's fraction of a second (FF, FF1 to FF6) and radix character (X).
+      {"a timestamp",
+       "DECLARE\n  f VARCHAR2(30) := 'DD.MM.YYYY HH24:MI:SSXFF3';\n  g VARCHAR2(30) := 'YYYY-MM-DD HH:MI:SS.FF AM';\n"
+       "BEGIN\n  INSERT INTO res (s) VALUES (TO_CHAR(TO_TIMESTAMP('05.03.2024 07:08:09.125', f), 'YYYY-MM-DD "
+       "HH24:MI:SS') || '/' || EXTRACT(SECOND FROM TO_TIMESTAMP('05.03.2024 07:08:09.125', f)) || '/' || "
+       "TO_CHAR(TO_TIMESTAMP('2024-03-05 07:08:09.5 PM', g), 'HH24:MI'));\nEND;",
+       Check, "2024-03-05 07:08:09/9.125/19:08"},
       {"in a query",
        "DECLARE\n  f VARCHAR2(30) := 'DD.MM.YYYY';\n  d DATE;\nBEGIN\n  SELECT TO_DATE('31.01.' || TO_CHAR(id + 2023), f)"
        " INTO d FROM emp WHERE id = 1;\n  INSERT INTO res (s) VALUES (TO_CHAR(d, 'YYYY-MM-DD'));\nEND;",
@@ -857,7 +864,8 @@ TEST_F(OracleResultsTest, ADateIsReadByAFormatKnownOnlyAtRunTime) {
            {"05.03.24", "DD.MM.YY", "format element YY of TO_DATE without a proven rule"},
            {"2024", "YYYY", "TO_DATE by the format 'YYYY' without a year and a month"},
            {"31.02.2024", "DD.MM.YYYY",
-            "TO_DATE of '31.02.2024' by the format 'DD.MM.YYYY', refused by an error of Oracle's own"}}) {
+            "TO_DATE of '31.02.2024' by the format 'DD.MM.YYYY', refused by an error of Oracle's own"},
+           {"05.03.2024", "DD.MM.YYYY FF", "format element FF of TO_DATE without a proven rule"}}) {
     SCOPED_TRACE(Format);
     ExpectNotTranslated("SELECT kvz_result FROM DATE_PKG_read(NULL, '" + Text + "', '" + Format + "')", Refused);
   }
