@@ -197,7 +197,8 @@ std::string AsciiStr(const std::string& Text) {
 // NUMTODSINTERVAL: a number of days, hours, minutes or seconds (the unit in any letter case, blanks around it
 // ignored) as a day-to-second interval, hours beyond a day counted as days as Oracle's interval holds them. NULL
 // gives NULL; a unit of another name refuses the call when it runs (the refusal reads random(), which is volatile,
-// so that the planner does not compute it ahead as a constant). Written in place: a query standing alone creates nothing.
+// so that the planner does not compute it ahead as a constant). Written in place: a query standing alone creates
+// nothing.
 std::string NumToDsInterval(const std::string& N, const std::string& Unit) {
   const std::string U = "(" + Unit + ")::text";
   return "justify_hours((" + N + ")::numeric * CASE upper(trim(" + U + ")) WHEN 'DAY' THEN interval '1 day' WHEN "

@@ -433,9 +433,9 @@ std::string TOracleToPostGre::SuppliedNameRead(const std::string& UName) {
                                                             {"DBMS_LOB.DEDUPLICATE_OFF", "0"},
                                                             {"DBMS_LOB.DEDUPLICATE_ON", "4"}};
   // DBMS_CRYPTO's numbers of the hash algorithms.
-  static const std::map<std::string, std::string> Hashes{{"DBMS_CRYPTO.HASH_MD4", "1"},   {"DBMS_CRYPTO.HASH_MD5", "2"},
-                                                         {"DBMS_CRYPTO.HASH_SH1", "3"},   {"DBMS_CRYPTO.HASH_SH256", "4"},
-                                                         {"DBMS_CRYPTO.HASH_SH384", "5"}, {"DBMS_CRYPTO.HASH_SH512", "6"}};
+  static const std::map<std::string, std::string> Hashes{
+      {"DBMS_CRYPTO.HASH_MD4", "1"},   {"DBMS_CRYPTO.HASH_MD5", "2"},   {"DBMS_CRYPTO.HASH_SH1", "3"},
+      {"DBMS_CRYPTO.HASH_SH256", "4"}, {"DBMS_CRYPTO.HASH_SH384", "5"}, {"DBMS_CRYPTO.HASH_SH512", "6"}};
   if (const auto C = Constants.find(UName); C != Constants.end()) return C->second;
   if (const auto C = Hashes.find(UName); C != Hashes.end()) return C->second;
   const TSupplied* S = SuppliedRoutine(UName);

@@ -1006,7 +1006,8 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
   if (u.rfind("NOT PARSED", 0) == 0) return {Fault::Translator, "package not parsed"};
   if (u.find("THE PARSER CANNOT READ") != std::string::npos) return {Fault::Translator, "a routine the parser cannot read"};
   // The translator's lists say which supplied routines and built-ins PostgreSQL has no faithful form of, and why.
-  static const std::regex NoFaithfulForm(R"re(^ORACLE'S PACKAGE ROUTINE ([A-Z0-9_$#]+)\.\S+ WITHOUT A FAITHFUL POSTGRESQL FORM)re");
+  static const std::regex NoFaithfulForm(
+      R"re(^ORACLE'S PACKAGE ROUTINE ([A-Z0-9_$#]+)\.\S+ WITHOUT A FAITHFUL POSTGRESQL FORM)re");
   static const std::regex NoBuiltInForm(R"re(^BUILT-IN ([A-Z0-9_$#]+) WITHOUT A POSTGRESQL FORM)re");
   if (std::smatch n; std::regex_search(u, n, NoFaithfulForm)) return {Fault::Supplied, n[1].str()};
   if (std::smatch n; std::regex_search(u, n, NoBuiltInForm)) return {Fault::Facility, "built-in " + n[1].str()};

@@ -810,10 +810,10 @@ TEST_F(OracleResultsTest, ARunTimeFormatIsCheckedWhenTheCallRuns) {
 }
 
 // TO_DATE and TO_TIMESTAMP of a text by a format known only when the call runs (a variable, a parameter): read as
-// one written in the text is, the format checked then; RRRR is a four-digit year, FF a fraction of a second. One written in the text without a year or a month is
-// marked. A format of another element, or without a year and a
-// month (Oracle takes them from the current date), and a text Oracle refuses by an error of its own, refuse the call
-// when it runs; NULL and the empty text give NULL.
+// one written in the text is, the format checked then; RRRR is a four-digit year, FF a fraction of a second. A format
+// of another element, or without a year and a month (Oracle takes them from the current date), and a text Oracle
+// refuses by an error of its own, refuse the call when it runs; NULL and the empty text give NULL. A format written
+// in the text without a year and a month is marked.
 TEST_F(OracleResultsTest, ADateIsReadByAFormatKnownOnlyAtRunTime) {
   const auto Read = [](const std::string& Format, const std::string& Text) {
     return "DECLARE\n  f VARCHAR2(30) := '" + Format + "';\n  d DATE;\nBEGIN\n  d := TO_DATE('" + Text +
@@ -919,7 +919,8 @@ TEST_F(OracleResultsTest, TheSessionsAttributesAreReadByNameOrByAVariable) {
     ExpectNotTranslated("SELECT kvz_result FROM ENV_PKG_attr(NULL, '" + Attribute + "')",
                         "SYS_CONTEXT('USERENV', '" + Attribute + "') without a proven rule");
   }
-  ExpectNotTranslated("SELECT kvz_result FROM ENV_PKG_attr(NULL, NULL)", "SYS_CONTEXT('USERENV', NULL) without a proven rule");
+  ExpectNotTranslated("SELECT kvz_result FROM ENV_PKG_attr(NULL, NULL)",
+                      "SYS_CONTEXT('USERENV', NULL) without a proven rule");
   // One without a form named in the text stays marked.
   ExpectMarked({{"an attribute without a form", "SELECT SYS_CONTEXT('USERENV', 'OS_USER') FROM dual",
                  {"SYS_CONTEXT('USERENV', 'OS_USER') without a proven rule at line 1"}}});
