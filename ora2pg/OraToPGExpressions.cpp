@@ -192,7 +192,7 @@ const std::vector<std::pair<std::string, std::string>>& UserEnvAttributes() {
       {"DB_UNIQUE_NAME", "(current_database())::varchar"},
       {"SID", "(pg_backend_pid()::text)::varchar"},
       {"SESSIONID",
-       "((SELECT (floor(extract(epoch FROM kvz_a.backend_start) * 1000)::bigint * 4194304 + kvz_a.pid)::text FROM "
+       "((SELECT (floor(extract(epoch FROM kvz_a.backend_start) * 1000) * 4194304 + kvz_a.pid)::text FROM "
        "pg_stat_activity kvz_a WHERE kvz_a.pid = pg_backend_pid()))::varchar"},
       {"IP_ADDRESS", "(host(inet_client_addr()))::varchar"},
   };
