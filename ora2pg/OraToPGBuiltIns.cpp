@@ -55,7 +55,7 @@ const std::vector<TGroup>& Groups() {
         "RTRIM",      "SIGN",          "SIN",         "SINH",         "SQRT",         "STDDEV_POP",     "STDDEV_SAMP",
         "SUBSTR",     "SUM",           "SYS_CONTEXT", "SYS_GUID",     "TAN",
         "TANH",       "TO_CHAR",       "TO_DATE",     "TO_NUMBER",    "TO_TIMESTAMP", "TO_TIMESTAMP_TZ", "TRANSLATE",
-        "TRUNC",         "UNISTR",      "UPPER",        "VAR_POP",      "VAR_SAMP"}},
+        "TRUNC",         "UNISTR",      "UPPER",        "VAR_POP",      "VAR_SAMP",     "NUMTODSINTERVAL"}},
       // Read as syntax or as words of their own rather than as calls: the name is never a routine's.
       {TForm::Written, "", false, {"CAST", "EXTRACT", "SYSDATE", "SYSTIMESTAMP", "TRIM"}},
       // Analytic functions: written with their OVER clause.
@@ -119,7 +119,7 @@ const std::vector<TGroup>& Groups() {
       {TForm::NoRule, kNoRule, true,
        {"BIN_TO_NUM",      "CARDINALITY",     "COLLECT",        "CORR",           "COVAR_POP",     "COVAR_SAMP",
         "CUME_DIST",       "GROUPING",        "GROUPING_ID",    "INSTR2",        "INSTR4",
-        "LENGTH2",         "LENGTH4",         "LNNVL",          "MEDIAN",         "NCHR",          "NUMTODSINTERVAL",
+        "LENGTH2",         "LENGTH4",         "LNNVL",          "MEDIAN",         "NCHR",
         "NUMTOYMINTERVAL", "PERCENT_RANK",    "PERCENTILE_CONT", "PERCENTILE_DISC", "RAWTONHEX",    "REGR_AVGX",
         "REGR_AVGY",       "REGR_COUNT",      "REGR_INTERCEPT", "REGR_R2",        "REGR_SLOPE",    "REGR_SXX",
         "REGR_SXY",        "REGR_SYY",        "SET",            "SOUNDEX",       "STDDEV",
@@ -159,6 +159,18 @@ bool IsOracleBuiltIn(const std::string& UName) {
   return It != Taken.end() && It->second;
 }
 
+std::string BuiltInRefusal(const std::string& UName) {
+  static const std::unordered_map<std::string, std::string> Without = [] {
+    std::unordered_map<std::string, std::string> M;
+    for (const TOracleSqlFunction& F : OracleSqlFunctions())
+      if (F.Form == TOracleSqlFunction::TForm::Without) M.emplace(F.Name, F.How);
+    return M;
+  }();
+  if (const auto It = Without.find(UName); It != Without.end())
+    return "built-in " + UName + " without a PostgreSQL form (it " + It->second + ")";
+  return "built-in " + UName + " without a proven rule";
+}
+
 // Whether the built-in's result is a number whatever its arguments.
 bool GivesNumberAlways(const std::string& UName) {
   static const std::set<std::string> Names{"ACOS", "ASIN",   "ATAN",      "ATAN2",      "COS",        "COSH",
@@ -180,6 +192,19 @@ std::string AsciiStr(const std::string& Text) {
          " || " + Unit("56320 + ((" + Code + " - 65536) & 1023)") +
          " END, '' ORDER BY kvz_ch.kvz_i) FROM regexp_split_to_table(" + Text +
          ", '') WITH ORDINALITY AS kvz_ch(kvz_c, kvz_i))";
+}
+
+// NUMTODSINTERVAL: a number of days, hours, minutes or seconds (the unit in any letter case, blanks around it
+// ignored) as a day-to-second interval, hours beyond a day counted as days as Oracle's interval holds them. NULL
+// gives NULL; a unit of another name refuses the call when it runs (the refusal reads random(), which is volatile,
+// so that the planner does not compute it ahead as a constant). Written in place: a query standing alone creates
+// nothing.
+std::string NumToDsInterval(const std::string& N, const std::string& Unit) {
+  const std::string U = "(" + Unit + ")::text";
+  return "justify_hours((" + N + ")::numeric * CASE upper(trim(" + U + ")) WHEN 'DAY' THEN interval '1 day' WHEN "
+         "'HOUR' THEN interval '1 hour' WHEN 'MINUTE' THEN interval '1 minute' WHEN 'SECOND' THEN interval "
+         "'1 second' ELSE ('not translated: NUMTODSINTERVAL of the unit ' || coalesce(quote_literal(" + U +
+         "), 'NULL') || left(random()::text, 0))::interval END)";
 }
 
 // A number as Oracle's transcendental functions take it: PostgreSQL computes these in double precision only.
@@ -249,6 +274,8 @@ bool TOracleToPostGre::ScalarBuiltInForm(const std::string& UName, const std::ve
     R.PG = "''::text";
   } else if (UName == "EMPTY_BLOB" && N == 0) {
     R.PG = "''::bytea";
+  } else if (UName == "NUMTODSINTERVAL" && N == 2) {
+    R.PG = NumToDsInterval(Args[0], Args[1]);
   } else if (UName == "UNISTR" && N == 1) {
     R.PG = "(unistr(" + Args[0] + "))::varchar";
   } else if (UName == "ASCIISTR" && N == 1) {

@@ -910,11 +910,15 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
   } else if (Name == "TO_DATE" && Args.size() == 2) {
     // PostgreSQL's to_date drops the time of day the format reads; Oracle's DATE keeps it to the second.
     // PostgreSQL reads no RR year: RRRR is a four-digit year, a two-digit RR year has no equal.
+    // A format known only when the code runs is checked then.
+    if (const std::string RunTime = RunTimeFormatDate(Name, Args, ArgNodes); !RunTime.empty()) {
+      R.PG = RunTime;
+      return;
+    }
     std::string Format = ReplaceAllCI(Args[1], "RRRR", "YYYY");
     if (ContainsNoCase(Format, "RR")) return MarkNotTranslated("TO_DATE with the RR year format", FCurrentLine);
     std::string Text = Args[0], Literal = LiteralText(ArgNodes[1]);
     if (SignedYearRead(Text, Literal)) Format = SqlLiteral(Literal);
-    // A format known only when the code runs is read by PostgreSQL alone.
     R.PG = CheckedDateFields(Text, Literal, "to_timestamp(kvz_s, " + Format + ")::timestamp(0)", "timestamp(0)",
                              InSqlStatement(ArgNodes[1]));
     if (R.PG.empty()) R.PG = "to_timestamp(" + Text + ", " + Format + ")::timestamp(0)";
@@ -928,6 +932,11 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
     // Oracle writes a number or a date as a text of the session's formats first.
     if (const ValueKind Of = KindOf(ArgNodes[0]); Of == ValueKind::Number || Of == ValueKind::Date)
       return MarkNotTranslated(Name + " of a value that is not a text", FCurrentLine);
+    // A format known only when the code runs is checked then.
+    if (const std::string RunTime = RunTimeFormatDate(Name, Args, ArgNodes); !RunTime.empty()) {
+      R.PG = RunTime;
+      return;
+    }
     TimestampFromText(Name, Args[0], ArgNodes[1], R);
   } else if (Name == "TO_TIMESTAMP" || Name == "TO_TIMESTAMP_TZ") {
     // Without a format Oracle reads the session's timestamp format, which the product's session leaves to the

@@ -175,10 +175,46 @@ std::string OraclesNameOf(const std::string& Name) {
   return "(CASE WHEN " + Name + " = lower(" + Name + ") THEN upper(" + Name + ") ELSE " + Name + " END)::varchar";
 }
 
-// SYS_CONTEXT('USERENV', attribute) where PostgreSQL knows the same thing of the session: the user who logged on
-// (named as USER is), and the database, which a database not split into containers also answers for its container.
-// Namespace and attribute are read in any letter case, as Oracle reads them. Empty for any other call.
-std::string UserEnvAttribute(const std::vector<std::string>& A, const std::vector<XmlNode>& Nodes) {
+// The attributes of SYS_CONTEXT('USERENV', ...) PostgreSQL knows the same thing of, each with its form: the user
+// who logged on (named as USER is), the user whose rights the code runs with (the owner of a definer's routine) and
+// the schema names are read in, Oracle's capitals where PostgreSQL folded a name; the database, which a database not
+// split into containers also answers for its container; the client's identifier; the session's number among the
+// sessions open (SID) and its auditing number, never given to another session (SESSIONID: the time the session
+// began, in milliseconds, and its process); the client's address (NULL for a local connection, as Oracle's).
+const std::vector<std::pair<std::string, std::string>>& UserEnvAttributes() {
+  static const std::vector<std::pair<std::string, std::string>> Attributes{
+      {"SESSION_USER", kSessionUserName},
+      {"CLIENT_IDENTIFIER", TOracleToPostGre::ClientIdentifier()},
+      {"CURRENT_USER", OraclesNameOf("current_user::text")},
+      {"CURRENT_SCHEMA", OraclesNameOf("current_schema::text")},
+      {"DB_NAME", "(current_database())::varchar"},
+      {"CON_NAME", "(current_database())::varchar"},
+      {"DB_UNIQUE_NAME", "(current_database())::varchar"},
+      {"SID", "(pg_backend_pid()::text)::varchar"},
+      {"SESSIONID",
+       "((SELECT (floor(extract(epoch FROM kvz_a.backend_start) * 1000) * 4194304 + kvz_a.pid)::text FROM "
+       "pg_stat_activity kvz_a WHERE kvz_a.pid = pg_backend_pid()))::varchar"},
+      {"IP_ADDRESS", "(host(inet_client_addr()))::varchar"},
+  };
+  return Attributes;
+}
+
+// SYS_CONTEXT('USERENV', attribute) of an attribute a text names at run time: the same forms chosen when the call
+// runs; one without a form refuses the call then. Volatile, so that the planner never runs it ahead.
+std::string UserEnvFunction() {
+  std::string Cases;
+  for (const auto& [Name, PG] : UserEnvAttributes()) Cases += "WHEN " + SqlLiteral(Name) + " THEN RETURN " + PG + "; ";
+  return "CREATE OR REPLACE FUNCTION kvz_userenv(attribute text) RETURNS varchar LANGUAGE plpgsql VOLATILE AS $kvz$ "
+         "BEGIN CASE upper(trim(attribute)) " + Cases +
+         "ELSE RAISE EXCEPTION 'not translated: SYS_CONTEXT(''USERENV'', %) without a proven rule', "
+         "coalesce(quote_literal(attribute), 'NULL'); END CASE; END $kvz$;";
+}
+
+// SYS_CONTEXT('USERENV', attribute) of an attribute written in the text and PostgreSQL's form of it; namespace and
+// attribute are read in any letter case, as Oracle reads them. Empty for any other call; RunTime tells one whose
+// attribute only the call's run names.
+std::string UserEnvAttribute(const std::vector<std::string>& A, const std::vector<XmlNode>& Nodes, bool& RunTime) {
+  RunTime = false;
   if (A.size() != 2) return {};
   const auto Literal = [&](std::size_t I) {
     const std::string T = Trim(A[I]);
@@ -188,16 +224,36 @@ std::string UserEnvAttribute(const std::vector<std::string>& A, const std::vecto
                : std::string();
   };
   if (Literal(0) != "USERENV") return {};
+  if (Nodes[1].attribute("expr_type") != "simple_constant_t") {
+    RunTime = true;
+    return "kvz_userenv((" + A[1] + ")::text)";
+  }
   const std::string Attribute = Literal(1);
-  if (Attribute == "SESSION_USER") return kSessionUserName;
-  if (Attribute == "CLIENT_IDENTIFIER") return TOracleToPostGre::ClientIdentifier();
-  // The user whose rights the code runs with (the owner of a definer's routine) and the schema names are read in,
-  // Oracle's capitals where PostgreSQL folded a name.
-  if (Attribute == "CURRENT_USER") return OraclesNameOf("current_user::text");
-  if (Attribute == "CURRENT_SCHEMA") return OraclesNameOf("current_schema::text");
-  if (Attribute == "DB_NAME" || Attribute == "CON_NAME" || Attribute == "DB_UNIQUE_NAME")
-    return "(current_database())::varchar";
+  for (const auto& [Name, PG] : UserEnvAttributes())
+    if (Name == Attribute) return PG;
   return {};
+}
+
+// TO_NUMBER of a format of X alone (as many as the digits it reads): the number a text of hexadecimal digits writes,
+// in either case; a RAW is read as Oracle writes it as text, its bytes' digits. NULL and the empty text (Oracle's NULL)
+// give NULL; a text of other characters or of more digits than the format has refuses the call when it runs.
+constexpr const char* kHexNumberText =
+    "CREATE OR REPLACE FUNCTION kvz_hex_number(t text, digits integer) RETURNS numeric LANGUAGE plpgsql VOLATILE AS "
+    "$kvz$ DECLARE r numeric := 0; i integer; BEGIN IF t IS NULL OR t = '' THEN RETURN NULL; END IF; IF t !~ "
+    "'^[0-9A-Fa-f]+$' OR length(t) > digits THEN RAISE EXCEPTION 'not translated: TO_NUMBER of % by a format of % "
+    "X', quote_literal(t), digits; END IF; FOR i IN 1 .. length(t) LOOP r := r * 16 + strpos('0123456789ABCDEF', "
+    "upper(substr(t, i, 1))) - 1; END LOOP; RETURN r; END $kvz$;";
+constexpr const char* kHexNumberBytes =
+    "CREATE OR REPLACE FUNCTION kvz_hex_number(b bytea, digits integer) RETURNS numeric LANGUAGE sql VOLATILE AS "
+    "$kvz$ SELECT kvz_hex_number(upper(encode(b, 'hex')), digits) $kvz$;";
+
+// The digits of a format of TO_NUMBER written in the text as X alone (either case); 0 for any other format.
+std::size_t HexNumberFormat(const XmlNode& Format) {
+  if (Format.attribute("expr_type") != "simple_constant_t") return 0;
+  const std::string V = Trim(ChildText(Format.firstChild("constant_expr").firstChild("literal"), "value"));
+  if (V.size() < 3 || V.front() != '\'' || V.back() != '\'') return 0;
+  const std::string X = V.substr(1, V.size() - 2);
+  return X.find_first_not_of("Xx") == std::string::npos ? X.size() : 0;
 }
 
 // A == B with NULL matching NULL, as Oracle's DECODE compares.
@@ -891,7 +947,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // The cast takes the whole argument, which may be an expression of its own (a || b).
       if (UView == "TO_NUMBER" && Args.size() == 1)
         R.PG = (IsPlainName(Trim(Args[0])) ? Args[0] : "(" + Args[0] + ")") + "::numeric";
-      else if (UView == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
+      else if (UView == "TO_NUMBER" && !Known && Args.size() == 2 && HexNumberFormat(ArgNodes[1]) > 0 &&
+               KindOf(ArgNodes[0]) != ValueKind::Number && KindOf(ArgNodes[0]) != ValueKind::Date) {
+        CreateBeforeUnit(kHexNumberText);
+        CreateBeforeUnit(kHexNumberBytes);
+        R.PG = "kvz_hex_number(" + Args[0] + ", " + std::to_string(HexNumberFormat(ArgNodes[1])) + ")";
+      } else if (UView == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
       // Oracle's GREATEST and LEAST give NULL when any argument is NULL; PostgreSQL's pass over it.
       if ((UView == "GREATEST" || UView == "LEAST") && !Known && !Args.empty()) {
         std::string AnyNull;
@@ -940,8 +1001,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (!Known) OraclesArithmetic(UName, Args, R);
       if (!Known && !FLocalRoutines.count(UName)) ScalarBuiltInForm(UName, Args, ArgNodes, R);
       if (UView == "SYS_CONTEXT" && !Known) {
-        if (const std::string PG = UserEnvAttribute(Args, ArgNodes); !PG.empty()) R.PG = PG;
-        else if (const std::string Set = ApplicationContext(Args, ArgNodes); !Set.empty()) R.PG = Set;
+        bool RunTime = false;
+        if (const std::string PG = UserEnvAttribute(Args, ArgNodes, RunTime); !PG.empty()) {
+          R.PG = PG;
+          if (RunTime) CreateBeforeUnit(UserEnvFunction());
+        } else if (const std::string Set = ApplicationContext(Args, ArgNodes); !Set.empty()) R.PG = Set;
         else MarkNotTranslated("SYS_CONTEXT" + R.Ora.substr(R.Ora.find('(')) + " without a proven rule", FCurrentLine);
       }
       if (UView == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
@@ -1196,11 +1260,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     } else {
       // A built-in of Oracle's without a proven rule is not written as it stands.
       if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName)) {
-        MarkNotTranslated("built-in " + UName + " without a proven rule", FCurrentLine);
+        MarkNotTranslated(BuiltInRefusal(UName), FCurrentLine);
       } else if (IsOracleSuppliedRoutine(UName) && SuppliedFunctionCall(UName, Written, ArgNames, R)) {
         return R;
       } else if (IsOracleSuppliedRoutine(UName)) {
-        MarkNotTranslated("Oracle's package routine " + UName + " without a proven rule", FCurrentLine);
+        MarkNotTranslated(SuppliedNameRefusal(UName), FCurrentLine);
       } else if (IsOracleBuiltIn(UName) && !FLocalRoutines.count(UName) && FMarkers.count() == MarkersAtCall) {
         // Nor is one called with arguments of kinds no row proves (unless a marker already says why).
         const std::vector<std::string> Kinds = BuiltInArgumentKinds(UName, ArgNodes);
@@ -2389,7 +2453,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     return R;
   }
   if (IsOracleSuppliedRoutine(Upper(R.Ora)))
-    MarkNotTranslated("Oracle's package routine " + Upper(R.Ora) + " without a proven rule", FCurrentLine);
+    MarkNotTranslated(SuppliedNameRefusal(Upper(R.Ora)), FCurrentLine);
   // A SQL statement standing alone reads the clock once, at its start, for all its reads of SYSDATE or SYSTIMESTAMP.
   if (FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare && FPackageName.empty()) {
     if (R.PG == kSysdateRead) R.PG = "date_trunc('second', statement_timestamp()::timestamp)";

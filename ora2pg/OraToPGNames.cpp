@@ -5,6 +5,8 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <cstring>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -136,6 +138,39 @@ int DateElementsAfterFillMode(const std::string& Format) {
     if (!Found) ++I;
   }
   return std::max(Count, 0);
+}
+
+// Whether a date's format (upper case) reads a year and a month: an element of each (a Julian day, or a day of
+// the year beside a year, gives both), text in double quotes standing for itself.
+bool ReadsYearAndMonth(const std::string& F) {
+  static const char* const Elements[] = {"SYYYY", "YYYY", "RRRR", "MONTH", "HH24", "HH12", "A.M.", "P.M.", "YYY",
+                                         "MON",   "DAY",  "DDD",  "SSSSS", "YY",   "RR",   "MM",   "DD",   "DY",
+                                         "HH",    "MI",   "SS",   "AM",    "PM",   "FM",   "FX",   "RM",   "J",
+                                         "Y"};
+  static const std::set<std::string> Years{"SYYYY", "YYYY", "RRRR", "YYY", "YY", "RR", "Y", "J"};
+  static const std::set<std::string> Months{"MONTH", "MON", "MM", "RM", "DDD", "J"};
+  bool Year = false, Month = false;
+  for (std::size_t I = 0; I < F.size();) {
+    if (F[I] == '"') {
+      const auto Close = F.find('"', I + 1);
+      I = Close == std::string::npos ? F.size() : Close + 1;
+      continue;
+    }
+    const char* Found = nullptr;
+    for (const char* E : Elements)
+      if (F.compare(I, std::strlen(E), E) == 0) {
+        Found = E;
+        break;
+      }
+    if (!Found) {
+      ++I;
+      continue;
+    }
+    Year = Year || Years.count(Found);
+    Month = Month || Months.count(Found);
+    I += std::strlen(Found);
+  }
+  return Year && Month;
 }
 
 // The literal text of a format argument (without its quotes, '' read as '), or false for any other argument.
@@ -310,11 +345,28 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
   if (UName != "TO_CHAR" && UName != "TO_DATE" && !Stamp) return;
   std::string Format;
   if (!FormatLiteral(ArgNodes[1], Format)) {
-    if (!(UName == "TO_CHAR" && ArgNodes.size() == 2 && RunTimeFormatKind(ArgNodes) != ValueKind::Unknown))
+    // TO_CHAR, TO_DATE and TO_TIMESTAMP whose format is checked when the call runs (RunTimeFormatChar,
+    // RunTimeFormatDate).
+    const ValueKind First = KindOf(ArgNodes[0]);
+    const bool ToDate = (UName == "TO_DATE" || UName == "TO_TIMESTAMP") && ArgNodes.size() == 2 &&
+                        First != ValueKind::Number && First != ValueKind::Date;
+    if (!ToDate && !(UName == "TO_CHAR" && ArgNodes.size() == 2 && RunTimeFormatKind(ArgNodes) != ValueKind::Unknown))
       MarkNotTranslated(UName + " of a format known only at run time", FCurrentLine);
     return;
   }
   std::string F = Upper(Format);
+  // A date read from a text by a format without a year or a month: Oracle takes them from the current date,
+  // PostgreSQL from January of the year 1.
+  // (A NULL read is NULL by any format.)
+  const std::string Read =
+      ArgNodes[0].attribute("expr_type") == "simple_constant_t"
+          ? Upper(Trim(ChildText(ArgNodes[0].firstChild("constant_expr").firstChild("literal"), "value")))
+          : std::string();
+  if (UName != "TO_CHAR" && !F.empty() && Read != "NULL" && Read != "''" && !ReadsYearAndMonth(F)) {
+    MarkNotTranslated(UName + " by a format without a year and a month (Oracle takes them from the current date)",
+                      FCurrentLine);
+    return;
+  }
   // A signed year a rule writes is checked as the year it is.
   if (SignedYearWritten(UName, F)) F = ReplaceAllCI(F, "SYYYY", "YYYY");
   // TO_CHAR of a text formats the number Oracle reads in it.
@@ -393,6 +445,60 @@ std::string TOracleToPostGre::RunTimeFormatChar(const std::vector<std::string>& 
   return "TO_CHAR(" + Args[0] + ", kvz_proven_format((" + Args[1] + ")::text, " +
          TextArray(Date ? DateFormatElements() : NumberFormatElements()) + ", " + (Date ? "true" : "false") +
          ", 'TO_CHAR'))";
+}
+
+namespace {
+
+// The elements of a date's format read from a text when the format is known only at run time: those PostgreSQL
+// reads as Oracle does, a four-digit year and a month among them (Oracle takes a year or a month left out from the
+// current date, PostgreSQL from the year 1 and January); a timestamp's also its fraction of a second, of up to six
+// digits, and the radix character. RRRR is a four-digit year; Oracle's FF and X are PostgreSQL's US and a period (the
+// product's session's decimal character), text in double quotes standing for itself. Oracle's refusal of a text the
+// format does not read (its error of the field) refuses the call when it runs; NULL and the empty text (Oracle's
+// NULL) give NULL.
+constexpr const char* kRunTimeDateRead =
+    "CREATE OR REPLACE FUNCTION kvz_read_date(t text, f text, e text[], what text) RETURNS timestamp LANGUAGE "
+    "plpgsql VOLATILE AS $kvz$ DECLARE g text := kvz_proven_format(NULLIF(f, ''), e, true, what); u text := "
+    "upper(g); pg text := ''; i integer := 1; j integer; BEGIN IF t IS NULL OR t = '' OR g IS NULL THEN RETURN "
+    "NULL; END IF; WHILE i <= length(g) LOOP IF substr(g, i, 1) = '\"' THEN j := strpos(substr(g, i + 1), '\"'); "
+    "IF j = 0 THEN j := length(g) - i; END IF; pg := pg || substr(g, i, j + 1); i := i + j + 1; ELSIF substr(u, i, "
+    "3) ~ '^FF[1-6]$' THEN pg := pg || 'US'; i := i + 3; ELSIF substr(u, i, 2) = 'FF' THEN pg := pg || 'US'; i := i "
+    "+ 2; ELSIF substr(u, i, 4) = 'RRRR' THEN pg := pg || 'YYYY'; i := i + 4; ELSIF substr(u, i, 1) = 'X' THEN pg "
+    ":= pg || '.'; i := i + 1; ELSE pg := pg || substr(g, i, 1); i := i + 1; END IF; END LOOP; u := "
+    "regexp_replace(upper(pg), '\"[^\"]*\"', '', 'g'); IF u !~ 'YYYY' OR u !~ '(MM|MON)' THEN RAISE EXCEPTION "
+    "'not translated: % by the format % without a year and a month', what, quote_literal(f); END IF; BEGIN RETURN "
+    "to_timestamp(t, pg)::timestamp; EXCEPTION WHEN data_exception THEN RAISE EXCEPTION 'not translated: % of % by "
+    "the format %, refused by an error of Oracle''s own', what, quote_literal(t), quote_literal(f); END; END $kvz$;";
+
+const std::vector<std::string>& ReadDateElements() {
+  static const std::vector<std::string> E{"HH24", "HH12", "YYYY", "RRRR", "MONTH", "A.M.", "P.M.", "MON",
+                                          "HH",   "MI",   "SS",   "AM",   "PM",    "MM",   "DD"};
+  return E;
+}
+const std::vector<std::string>& ReadTimestampElements() {
+  static const std::vector<std::string> E = [] {
+    std::vector<std::string> All{"FF1", "FF2", "FF3", "FF4", "FF5", "FF6"};
+    All.insert(All.end(), ReadDateElements().begin(), ReadDateElements().end());
+    All.insert(All.end(), {"FF", "X"});
+    return All;
+  }();
+  return E;
+}
+
+}  // namespace
+
+std::string TOracleToPostGre::RunTimeFormatDate(const std::string& UName, const std::vector<std::string>& Args,
+                                                const std::vector<XmlNode>& ArgNodes) {
+  std::string Format;
+  if ((UName != "TO_DATE" && UName != "TO_TIMESTAMP") || Args.size() != 2 || FormatLiteral(ArgNodes[1], Format))
+    return {};
+  if (const ValueKind Of = KindOf(ArgNodes[0]); Of == ValueKind::Number || Of == ValueKind::Date) return {};
+  CreateBeforeUnit(kProvenFormat);
+  CreateBeforeUnit(kRunTimeDateRead);
+  const bool Date = UName == "TO_DATE";
+  return "(kvz_read_date((" + Args[0] + ")::text, (" + Args[1] + ")::text, " +
+         TextArray(Date ? ReadDateElements() : ReadTimestampElements()) + ", " + SqlLiteral(UName) + "))::" +
+         (Date ? "timestamp(0)" : "timestamp");
 }
 
 std::string TOracleToPostGre::IntervalSort(const XmlNode& Interval) const {

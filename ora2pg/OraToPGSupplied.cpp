@@ -1,9 +1,9 @@
-// Oracle's DBMS_LOB and DBMS_RANDOM routines that have a faithful PostgreSQL form: each is a function the unit's
-// text creates first (kvz_dbms_lob_*, kvz_dbms_random_*), with Oracle's defaults, its NULL for arguments out of
-// range and its errors. A CLOB is a text and a BLOB a bytea, each a value: a routine that changes a LOB in place
-// assigns its result back to the variable, which is faithful only for a LOB the routine itself made (a temporary
-// one, or one of a text); one that may stand for a table's LOB is marked. It belongs to the translator unit
-// (ora2pg/OraToPGTools.h).
+// Oracle's DBMS_LOB, DBMS_RANDOM, DBMS_CRYPTO and DBMS_UTILITY routines that have a faithful PostgreSQL form: each
+// is a function the unit's text creates first (kvz_dbms_lob_*, kvz_dbms_random_*, kvz_dbms_crypto_*) or a form
+// written in place, with Oracle's defaults, its NULL for arguments out of range and its errors. A CLOB is a text and
+// a BLOB a bytea, each a value: a routine that changes a LOB in place assigns its result back to the variable, which
+// is faithful only for a LOB the routine itself made (a temporary one, or one of a text); one that may stand for a
+// table's LOB is marked. It belongs to the translator unit (ora2pg/OraToPGTools.h).
 
 #include "ora2pg/OraToPGShared.h"
 
@@ -79,6 +79,19 @@ const std::vector<TSupplied>& SuppliedRoutines() {
         "$kvz$ BEGIN PERFORM setseed(hashtext(val)::double precision / 2147483648); END $kvz$;"}},
       {"DBMS_RANDOM.INITIALIZE", 1, 1, false, "kvz_dbms_random_seed", {}},
       {"DBMS_RANDOM.TERMINATE", 0, 0, false, "", {}},
+      // DBMS_UTILITY.GET_TIME: hundredths of a second from a point of its own (SuppliedInPlace).
+      {"DBMS_UTILITY.GET_TIME", 0, 0, true, "", {}},
+      // DBMS_CRYPTO.HASH: the digest of a RAW or a BLOB (bytea), or of a CLOB's text in UTF-8 (Oracle's AL32UTF8),
+      // by the algorithm's number: MD5 and the SHA-2 ones, which the server computes; MD4 and SHA-1, which it does
+      // not, and a NULL source refuse the call when it runs.
+      {"DBMS_CRYPTO.HASH", 2, 2, true, "kvz_dbms_crypto_hash",
+       {"CREATE OR REPLACE FUNCTION kvz_dbms_crypto_hash(src bytea, typ numeric) RETURNS bytea LANGUAGE plpgsql "
+        "VOLATILE AS $kvz$ BEGIN IF src IS NULL THEN RAISE EXCEPTION 'not translated: DBMS_CRYPTO.HASH of NULL'; "
+        "END IF; CASE typ WHEN 2 THEN RETURN decode(md5(src), 'hex'); WHEN 4 THEN RETURN sha256(src); WHEN 5 THEN "
+        "RETURN sha384(src); WHEN 6 THEN RETURN sha512(src); ELSE RAISE EXCEPTION 'not translated: DBMS_CRYPTO.HASH "
+        "of the algorithm %', coalesce(typ::text, 'NULL'); END CASE; END $kvz$;",
+        "CREATE OR REPLACE FUNCTION kvz_dbms_crypto_hash(src text, typ numeric) RETURNS bytea LANGUAGE sql "
+        "VOLATILE AS $kvz$ SELECT kvz_dbms_crypto_hash(convert_to(src, 'UTF8'), typ) $kvz$;"}},
       // DBMS_LOB's reads: a CLOB's length and places in characters, a BLOB's in bytes.
       {"DBMS_LOB.GETLENGTH", 1, 1, true, "kvz_dbms_lob_getlength",
        {"CREATE OR REPLACE FUNCTION kvz_dbms_lob_getlength(lob_loc text) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
@@ -279,6 +292,7 @@ const std::vector<std::string>* SuppliedParameters(const std::string& UName) {
       {"DBMS_RANDOM.STRING", {"OPT", "LEN"}},
       {"DBMS_RANDOM.SEED", {"VAL"}},
       {"DBMS_RANDOM.INITIALIZE", {"VAL"}},
+      {"DBMS_CRYPTO.HASH", {"SRC", "TYP"}},
       {"DBMS_LOB.GETLENGTH", {"LOB_LOC"}},
       {"DBMS_LOB.SUBSTR", {"LOB_LOC", "AMOUNT", "OFFSET"}},
       {"DBMS_LOB.INSTR", {"LOB_LOC", "PATTERN", "OFFSET", "NTH"}},
@@ -418,7 +432,12 @@ std::string TOracleToPostGre::SuppliedNameRead(const std::string& UName) {
                                                             {"DBMS_LOB.ENCRYPT_ON", "2"},
                                                             {"DBMS_LOB.DEDUPLICATE_OFF", "0"},
                                                             {"DBMS_LOB.DEDUPLICATE_ON", "4"}};
+  // DBMS_CRYPTO's numbers of the hash algorithms.
+  static const std::map<std::string, std::string> Hashes{
+      {"DBMS_CRYPTO.HASH_MD4", "1"},   {"DBMS_CRYPTO.HASH_MD5", "2"},   {"DBMS_CRYPTO.HASH_SH1", "3"},
+      {"DBMS_CRYPTO.HASH_SH256", "4"}, {"DBMS_CRYPTO.HASH_SH384", "5"}, {"DBMS_CRYPTO.HASH_SH512", "6"}};
   if (const auto C = Constants.find(UName); C != Constants.end()) return C->second;
+  if (const auto C = Hashes.find(UName); C != Hashes.end()) return C->second;
   const TSupplied* S = SuppliedRoutine(UName);
   if (!S || !S->Function || S->Least > 0) return {};
   return SuppliedInPlace(UName);
@@ -429,6 +448,11 @@ std::string TOracleToPostGre::SuppliedInPlace(const std::string& UName) {
   if (UName == "DBMS_RANDOM.VALUE") return "random()::numeric";
   if (UName == "DBMS_RANDOM.NORMAL") return "(sqrt(-2 * ln(1 - random())) * cos(2 * pi() * random()))::numeric";
   if (UName == "DBMS_RANDOM.RANDOM") return "(floor(random() * 4294967296)::numeric - 2147483648)";
+  // Hundredths of a second, a whole number of 32 bits that wraps from 2^31 - 1 to -2^31, as Oracle's does: the
+  // difference of two reads modulo 2^32 is the time between them.
+  if (UName == "DBMS_UTILITY.GET_TIME")
+    return "(mod(floor(extract(epoch FROM clock_timestamp()) * 100)::bigint + 2147483648, 4294967296) - "
+           "2147483648)::numeric";
   return SuppliedHelpers(UName) + "()";
 }
 

@@ -540,6 +540,10 @@ private:
   // as ConsultFormat checks a literal one; empty where no such check is written (a format written in the text, a
   // value of another kind), the call then marked.
   std::string RunTimeFormatChar(const std::vector<std::string>& Args, const std::vector<pf::xml::XmlNode>& ArgNodes);
+  // TO_DATE or TO_TIMESTAMP (UName) of a text by a format known only at run time, read as a literal one is, checked
+  // when the call runs; empty for a format written in the text or a value of another kind.
+  std::string RunTimeFormatDate(const std::string& UName, const std::vector<std::string>& Args,
+                                const std::vector<pf::xml::XmlNode>& ArgNodes);
   // The sort of an interval: "YM" of years and months, "DS" of days and time, empty when the text does not tell.
   std::string IntervalSort(const pf::xml::XmlNode& Interval) const;
   // Date +/- an interval of years and months as Oracle computes it (the operands' PostgreSQL texts).
@@ -1847,10 +1851,27 @@ struct TOracleSqlFunction {
 const std::vector<TOracleSqlFunction>& OracleSqlFunctions();
 // Whether the name (upper case) is one of Oracle's built-in SQL functions a call is taken for.
 bool IsOracleBuiltIn(const std::string& UName);
+// The marker of a call of Oracle's built-in that no rule writes: the reason where PostgreSQL has no form of it.
+std::string BuiltInRefusal(const std::string& UName);
 // Whether the built-in's result is a number whatever its arguments.
 bool GivesNumberAlways(const std::string& UName);
 // Whether the name (upper case) is a routine of one of the packages Oracle supplies (DBMS_LOCK.SLEEP).
 bool IsOracleSuppliedRoutine(const std::string& UName);
+// A routine or constant of one of Oracle's supplied packages that ordinary code calls, as Oracle's package reference
+// lists it, and what the translator does with it: writes it by a faithful form a server case proves, or marks it, How
+// saying why PostgreSQL has no faithful form of it or that no rule writes it yet.
+struct TOracleSuppliedName {
+  enum class TForm { Written, Without, NoRule };
+  std::string Name;  // upper case, PACKAGE.NAME
+  TForm Form;
+  std::string How;
+};
+const std::vector<TOracleSuppliedName>& OracleSuppliedNames();
+// The list's row of the name (upper case); null for a name it does not list.
+const TOracleSuppliedName* OracleSuppliedName(const std::string& UName);
+// The marker of a use of the supplied routine or constant (upper case) that no rule writes: the reason where the list
+// says PostgreSQL has no faithful form of it.
+std::string SuppliedNameRefusal(const std::string& UName);
 
 // A statement kind or a clause the translator writes without a marker, and the server case that proves it.
 struct TProvenConstruct {

@@ -56,9 +56,11 @@
 //       server does not hold; a value of unknown type in a routine naming such a table), or a routine, package or
 //       type no text of the repository declares;
 //   (b) an Oracle-supplied package without a faithful PostgreSQL target (web output HTP / HTF / OWA, DBMS_SQL, XML
-//       DOM, pipes, alerts, queues, jobs, Oracle's call stack, UTL_..., the web framework's APEX_ packages and types);
+//       DOM, pipes, alerts, queues, jobs, Oracle's call stack, UTL_..., the web framework's APEX_ packages and types,
+//       and a routine the translator's list of supplied packages marks as without a faithful form, with its reason);
 //   (c) an Oracle facility PostgreSQL has no form of (autonomous transactions, BFILE, ROWID kept across statements,
-//       a time zone kept in a value, numbers spelled out by TO_CHAR, Oracle's catalogue views);
+//       a time zone kept in a value, numbers spelled out by TO_CHAR, Oracle's catalogue views, and a built-in the
+//       translator's list of Oracle's SQL functions marks as without a PostgreSQL form, with its reason);
 //   (d) the translator's own: everything else, among it a value of unknown type where the server holds every table
 //       the routine names, another package's or text's name the repository declares, Oracle-supplied packages with
 //       a PostgreSQL form, packages not parsed and the server's refusals of what was written.
@@ -1003,6 +1005,12 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
   const std::string u = upper(cause);
   if (u.rfind("NOT PARSED", 0) == 0) return {Fault::Translator, "package not parsed"};
   if (u.find("THE PARSER CANNOT READ") != std::string::npos) return {Fault::Translator, "a routine the parser cannot read"};
+  // The translator's lists say which supplied routines and built-ins PostgreSQL has no faithful form of, and why.
+  static const std::regex NoFaithfulForm(
+      R"re(^ORACLE'S PACKAGE ROUTINE ([A-Z0-9_$#]+)\.\S+ WITHOUT A FAITHFUL POSTGRESQL FORM)re");
+  static const std::regex NoBuiltInForm(R"re(^BUILT-IN ([A-Z0-9_$#]+) WITHOUT A POSTGRESQL FORM)re");
+  if (std::smatch n; std::regex_search(u, n, NoFaithfulForm)) return {Fault::Supplied, n[1].str()};
+  if (std::smatch n; std::regex_search(u, n, NoBuiltInForm)) return {Fault::Facility, "built-in " + n[1].str()};
   if (namesUntargetedSupplied(u)) {
     static const std::regex Package(R"re((HTP|HTF|OWA[A-Z0-9_$#]*|DBMS_[A-Z0-9_$#]+|UTL_[A-Z0-9_$#]+|XMLDOM|XMLPARSER)"?\.|APEX_[A-Z0-9_$#]+)re");
     std::smatch p;

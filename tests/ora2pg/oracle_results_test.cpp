@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pf/db/driver.h"
@@ -683,6 +684,13 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
        {"DECLARE\n  b BLOB := EMPTY_BLOB();\nBEGIN\n  INSERT INTO res (s, n) VALUES (CASE WHEN b IS NULL THEN 'null' "
         "ELSE 'empty' END, DBMS_LOB.GETLENGTH(b));\nEND;",
         "empty:0"}},
+      // Hours beyond a day are days; the unit in any letter case, blanks around it ignored.
+      {"NUMTODSINTERVAL",
+       {"SELECT EXTRACT(DAY FROM NUMTODSINTERVAL(36, 'hour')) || '/' || EXTRACT(HOUR FROM NUMTODSINTERVAL(36, ' HOUR "
+        "')) || '/' || TO_CHAR(TO_DATE('05.03.2024', 'DD.MM.YYYY') + NUMTODSINTERVAL(1.5, 'Day'), 'DD.MM.YYYY "
+        "HH24:MI') || '/' || EXTRACT(SECOND FROM NUMTODSINTERVAL(90.5, 'SECOND')) || '/' || NVL(TO_CHAR(EXTRACT(DAY "
+        "FROM NUMTODSINTERVAL(NULL, 'DAY'))), 'null') FROM dual",
+        "1/12/06.03.2024 12:00/30.5/null"}},
       {"UNISTR", {"SELECT UNISTR('abc\\00e5\\00f1\\00f6') FROM dual", "abc\u00e5\u00f1\u00f6"}},
       // A backslash is escaped too; a character beyond the first plane is two UTF-16 units.
       {"ASCIISTR",
@@ -726,6 +734,9 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
   ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT INSTRC(ename || 'e' || UNISTR('\\0301') || 'x', 'x') FROM emp "
                                             "WHERE id = 1"),
                       "INSTRC of a text with a character beyond U+02FF");
+  // NUMTODSINTERVAL of a unit of another name is refused when it runs.
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT NUMTODSINTERVAL(1, code) FROM emp WHERE id = 1"),
+                      "NUMTODSINTERVAL of the unit 'A1'");
   // Translated with no session, as before a log-in: the column's kind is unknown.
   const SessionConnection NoServer(nullptr);
   ExpectMarked({
@@ -796,6 +807,158 @@ TEST_F(OracleResultsTest, ARunTimeFormatIsCheckedWhenTheCallRuns) {
                          "  FOR i IN 1 .. 7 LOOP\n    INSERT INTO res (s) VALUES (CASE WHEN i > 9 THEN TO_CHAR(d, f) "
                          "ELSE 'no' END);\n  END LOOP;\nEND;",
                          "SELECT count(*) || ':' || min(s) FROM res", "7:no"}});
+}
+
+// TO_DATE and TO_TIMESTAMP of a text by a format known only when the call runs (a variable, a parameter): read as
+// one written in the text is, the format checked then; RRRR is a four-digit year, FF a fraction of a second. A format
+// of another element, or without a year and a month (Oracle takes them from the current date), and a text Oracle
+// refuses by an error of its own, refuse the call when it runs; NULL and the empty text give NULL. A format written
+// in the text without a year and a month is marked.
+TEST_F(OracleResultsTest, ADateIsReadByAFormatKnownOnlyAtRunTime) {
+  const auto Read = [](const std::string& Format, const std::string& Text) {
+    return "DECLARE\n  f VARCHAR2(30) := '" + Format + "';\n  d DATE;\nBEGIN\n  d := TO_DATE('" + Text +
+           "', f);\n  INSERT INTO res (s) VALUES (NVL(TO_CHAR(d, 'YYYY-MM-DD HH24:MI:SS'), 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"day, month, year and time", Read("DD.MM.YYYY HH24:MI:SS", "05.03.2024 07:08:09"), Check,
+       "2024-03-05 07:08:09"},
+      {"a month's name in any case", Read("DD-MON-YYYY", "05-mar-2024"), Check, "2024-03-05 00:00:00"},
+      {"RRRR", Read("DD.MM.RRRR", "05.03.2024"), Check, "2024-03-05 00:00:00"},
+      {"hours of twelve", Read("YYYY-MM-DD HH:MI AM", "2024-03-05 07:08 PM"), Check, "2024-03-05 19:08:00"},
+      {"quoted text", Read("\"on\" DD.MM.YYYY", "on 05.03.2024"), Check, "2024-03-05 00:00:00"},
+      {"the empty text", Read("DD.MM.YYYY", ""), Check, "null"},
+      {"a NULL format", Read("", "05.03.2024"), Check, "null"},
+      // A timestamp's fraction of a second (FF, FF1 to FF6) and radix character (X).
+      {"a timestamp",
+       "DECLARE\n  f VARCHAR2(30) := 'DD.MM.YYYY HH24:MI:SSXFF3';\n  g VARCHAR2(30) := 'YYYY-MM-DD HH:MI:SS.FF AM';\n"
+       "BEGIN\n  INSERT INTO res (s) VALUES (TO_CHAR(TO_TIMESTAMP('05.03.2024 07:08:09.125', f), 'YYYY-MM-DD "
+       "HH24:MI:SS') || '/' || EXTRACT(SECOND FROM TO_TIMESTAMP('05.03.2024 07:08:09.125', f)) || '/' || "
+       "TO_CHAR(TO_TIMESTAMP('2024-03-05 07:08:09.5 PM', g), 'HH24:MI'));\nEND;",
+       Check, "2024-03-05 07:08:09/9.125/19:08"},
+      {"in a query",
+       "DECLARE\n  f VARCHAR2(30) := 'DD.MM.YYYY';\n  d DATE;\nBEGIN\n  SELECT TO_DATE('31.01.' || TO_CHAR(id + 2023), f)"
+       " INTO d FROM emp WHERE id = 1;\n  INSERT INTO res (s) VALUES (TO_CHAR(d, 'YYYY-MM-DD'));\nEND;",
+       Check, "2024-01-31"},
+  });
+  // A format written in the text without a year or a month is marked: Oracle takes them from the current date.
+  ExpectMarked({
+      {"a year alone", "SELECT TO_DATE('2024', 'YYYY') FROM dual",
+       {"TO_DATE by a format without a year and a month (Oracle takes them from the current date) at line 1"}},
+      {"a day alone", "SELECT TO_DATE('05', 'DD') FROM dual",
+       {"TO_DATE by a format without a year and a month (Oracle takes them from the current date) at line 1"}},
+      {"a time of day", "SELECT TO_TIMESTAMP('10:30', 'HH24:MI') FROM dual",
+       {"TO_TIMESTAMP by a format without a year and a month (Oracle takes them from the current date) at line 1"}},
+      {"a year and a time, with a zone", "SELECT TO_TIMESTAMP_TZ('2024 10:30', 'YYYY HH24:MI') FROM dual",
+       {"TO_TIMESTAMP_TZ by a format without a year and a month (Oracle takes them from the current date) at line 1"}},
+      {"a month in quoted text only", "SELECT TO_DATE('2024 MM', 'YYYY \"MM\"') FROM dual",
+       {"TO_DATE by a format without a year and a month (Oracle takes them from the current date) at line 1"}},
+  });
+  CreatePackage("DATE_PKG", "PACKAGE date_pkg AS\n  FUNCTION read(p VARCHAR2, p_fmt VARCHAR2) RETURN DATE;\nEND date_pkg;",
+                "PACKAGE BODY date_pkg AS\n  FUNCTION read(p VARCHAR2, p_fmt VARCHAR2) RETURN DATE IS\n  BEGIN\n"
+                "    RETURN TO_DATE(p, p_fmt);\n  END;\nEND date_pkg;");
+  EXPECT_EQ(Scalar("SELECT to_char(kvz_result, 'YYYY-MM-DD') FROM DATE_PKG_read(NULL, '29.02.2024', 'DD.MM.YYYY')"),
+            "2024-02-29");
+  for (const auto& [Text, Format, Refused] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"05.03.24", "DD.MM.RR", "format element RR of TO_DATE without a proven rule"},
+           {"05.03.24", "DD.MM.YY", "format element YY of TO_DATE without a proven rule"},
+           {"2024", "YYYY", "TO_DATE by the format 'YYYY' without a year and a month"},
+           {"31.02.2024", "DD.MM.YYYY",
+            "TO_DATE of '31.02.2024' by the format 'DD.MM.YYYY', refused by an error of Oracle's own"},
+           {"05.03.2024", "DD.MM.YYYY FF", "format element FF of TO_DATE without a proven rule"}}) {
+    SCOPED_TRACE(Format);
+    ExpectNotTranslated("SELECT kvz_result FROM DATE_PKG_read(NULL, '" + Text + "', '" + Format + "')", Refused);
+  }
+}
+
+// SYS_CONTEXT('USERENV', ...) of each attribute PostgreSQL knows the same thing of, named in the text in any letter
+// case or by a variable when the call runs: the session's number among those open (the server's process), its
+// auditing number (digits, the same at every read of the session), the client's address (the test server is reached
+// at 127.0.0.1). An attribute without a form, named when the call runs, refuses the call then.
+TEST_F(OracleResultsTest, TheSessionsAttributesAreReadByNameOrByAVariable) {
+  const auto Env = [](const char* Name) {
+    const char* V = std::getenv(Name);
+    return std::string(V ? V : "");
+  };
+  std::string OracleUser = Env("PF_TEST_PG_USER");
+  for (char& C : OracleUser) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+  const std::string Pid = Scalar("SELECT pg_backend_pid()::text");
+  const auto ByVariable = [](const std::string& Attribute) {
+    return "DECLARE\n  a VARCHAR2(30) := '" + Attribute + "';\nBEGIN\n  INSERT INTO res (s) VALUES (NVL(SYS_CONTEXT("
+           "'USERENV', a), 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"SID", "SELECT SYS_CONTEXT('userenv', 'sid') FROM dual", "", Pid},
+      {"SESSIONID, the same at every read",
+       "DECLARE\n  a VARCHAR2(40) := SYS_CONTEXT('USERENV', 'SESSIONID');\nBEGIN\n  INSERT INTO res (s) VALUES "
+       "(CASE WHEN a = SYS_CONTEXT('userenv', 'sessionid') AND LENGTH(TRANSLATE(a, 'x0123456789', 'x')) IS NULL "
+       "THEN 'digits' ELSE a END);\nEND;",
+       Check, "digits"},
+      {"IP_ADDRESS", "SELECT SYS_CONTEXT('USERENV', 'IP_ADDRESS') FROM dual", "", "127.0.0.1"},
+      {"SESSION_USER by a variable", ByVariable("SESSION_USER"), Check, OracleUser},
+      {"current_schema by a variable", ByVariable("current_schema"), Check, "KVZ_ORACLE_RESULTS"},
+      {"CLIENT_IDENTIFIER by a variable, none set", ByVariable("CLIENT_IDENTIFIER"), Check, "null"},
+      {"SID by a variable", ByVariable("SID"), Check, Pid},
+  });
+  // The session's auditing number is the same in the next statement.
+  const std::string Id = Scalar(g_TranslateOraSqlToPG("SELECT SYS_CONTEXT('USERENV', 'SESSIONID') FROM dual"));
+  EXPECT_EQ(Scalar(g_TranslateOraSqlToPG("SELECT SYS_CONTEXT('USERENV', 'SESSIONID') FROM dual")), Id);
+  // A package's constant of it, as a logging package declares it.
+  CreatePackage("LOG_SET", "PACKAGE log_set AS\n  FUNCTION session_of RETURN VARCHAR2;\nEND log_set;",
+                "PACKAGE BODY log_set AS\n  SESSION_ID CONSTANT VARCHAR2(30) := SYS_CONTEXT('USERENV', 'SESSIONID');\n"
+                "  FUNCTION session_of RETURN VARCHAR2 IS\n  BEGIN\n    RETURN SESSION_ID;\n  END;\nEND log_set;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM LOG_SET_session_of(NULL, NULL)"), Id);
+  // A routine reading the attribute its caller names.
+  CreatePackage("ENV_PKG", "PACKAGE env_pkg AS\n  FUNCTION attr(p_name VARCHAR2) RETURN VARCHAR2;\nEND env_pkg;",
+                "PACKAGE BODY env_pkg AS\n  FUNCTION attr(p_name VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN SYS_CONTEXT('USERENV', p_name);\n  END;\nEND env_pkg;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM ENV_PKG_attr(NULL, 'db_name')"), Env("PF_TEST_PG_DATABASE"));
+  for (const std::string& Attribute : {"OS_USER", "TERMINAL", "NO_SUCH_ATTRIBUTE"}) {
+    SCOPED_TRACE(Attribute);
+    ExpectNotTranslated("SELECT kvz_result FROM ENV_PKG_attr(NULL, '" + Attribute + "')",
+                        "SYS_CONTEXT('USERENV', '" + Attribute + "') without a proven rule");
+  }
+  ExpectNotTranslated("SELECT kvz_result FROM ENV_PKG_attr(NULL, NULL)",
+                      "SYS_CONTEXT('USERENV', NULL) without a proven rule");
+  // One without a form named in the text stays marked.
+  ExpectMarked({{"an attribute without a form", "SELECT SYS_CONTEXT('USERENV', 'OS_USER') FROM dual",
+                 {"SYS_CONTEXT('USERENV', 'OS_USER') without a proven rule at line 1"}}});
+}
+
+// TO_NUMBER by a format of X alone reads hexadecimal digits in either case, of a text or of a RAW (its digits as
+// Oracle writes them); NULL gives NULL. A text of other characters, or of more digits than the format has, refuses
+// the call when it runs; another format stays marked.
+TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
+  // Each value shown by a block (the reading function is created with the text).
+  const auto Shown = [](const std::string& Value) {
+    return "BEGIN\n  INSERT INTO res (s) VALUES (NVL(TO_CHAR(" + Value + "), 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a text of either case", Shown("TO_NUMBER('ff', 'XX') + TO_NUMBER('7FFFFFFF', 'xxxxxxxx')"), Check,
+       "2147483902"},
+      {"fewer digits than the format", Shown("TO_NUMBER('a', 'XXXX')"), Check, "10"},
+      {"a RAW", Shown("TO_NUMBER(HEXTORAW('0a0b'), 'XXXX')"), Check, "2571"},
+      {"a new identifier of 32 digits",
+       Shown("CASE WHEN TO_NUMBER(SYS_GUID(), 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX') BETWEEN 0 AND POWER(2, 128) "
+             "THEN 'in range' END"),
+       Check, "in range"},
+      {"a column, NULL",
+       "DECLARE\n  v NUMBER;\nBEGIN\n  SELECT TO_NUMBER(code, 'XX') INTO v FROM emp WHERE id = 3;\n"
+       "  INSERT INTO res (s) VALUES (NVL(TO_CHAR(v), 'null'));\nEND;",
+       Check, "null"},
+      {"a column", "BEGIN\n  INSERT INTO res (s) SELECT TO_NUMBER(code, 'XX') FROM emp WHERE id = 1;\nEND;", Check,
+       "161"},
+  });
+  CreatePackage("HEX_PKG", "PACKAGE hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER;\nEND hex_pkg;",
+                "PACKAGE BODY hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN TO_NUMBER(p, 'XXX');\n  END;\nEND hex_pkg;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM HEX_PKG_read(NULL, 'FfF')"), "4095");
+  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, 'fg')", "TO_NUMBER of 'fg' by a format of 3 X");
+  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, '1000')", "TO_NUMBER of '1000' by a format of 3 X");
+  ExpectMarked({{"a format of other elements", "SELECT TO_NUMBER(code, '999') FROM emp",
+                 {"TO_NUMBER with a format at line 1"}}});
 }
 
 // Oracle's SQL functions as its reference lists them, as one table: each is written by a rule a server case proves

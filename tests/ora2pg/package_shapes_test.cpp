@@ -431,10 +431,15 @@ TEST_F(PackageShapesTest, SessionContextOfTheUserAndTheDatabase) {
        "DECLARE\n  v_user VARCHAR2(30) := SYS_CONTEXT('USERENV','SESSION_USER');\nBEGIN\n"
        "  INSERT INTO res (s) VALUES (v_user);\nEND;",
        kS, User},
+      // Chosen when the call runs (OracleResultsTest.TheSessionsAttributesAreReadByNameOrByAVariable).
+      {"an attribute named by a variable",
+       "DECLARE\n  a VARCHAR2(30) := 'SESSION_USER';\n  v VARCHAR2(30);\nBEGIN\n"
+       "  v := SYS_CONTEXT('USERENV', a);\n  INSERT INTO res (s) VALUES (v);\nEND;",
+       kS, User},
   });
   ExpectMarked({
-      {"an attribute without a rule", "SELECT SYS_CONTEXT('USERENV', 'IP_ADDRESS') FROM dual",
-       {"SYS_CONTEXT('USERENV', 'IP_ADDRESS') without a proven rule at line 1"}},
+      {"an attribute without a rule", "SELECT SYS_CONTEXT('USERENV', 'OS_USER') FROM dual",
+       {"SYS_CONTEXT('USERENV', 'OS_USER') without a proven rule at line 1"}},
       {"another namespace of Oracle's", "SELECT SYS_CONTEXT('SYS_SESSION_ROLES', 'DBA') FROM dual",
        {"SYS_CONTEXT('SYS_SESSION_ROLES', 'DBA') without a proven rule at line 1"}},
       {"a context set for a user and a client, shared by sessions",
@@ -444,10 +449,6 @@ TEST_F(PackageShapesTest, SessionContextOfTheUserAndTheDatabase) {
        {"Oracle's package routine DBMS_SESSION.CLEAR_CONTEXT without a proven rule at line 2"}},
       {"Oracle's own namespace set", "BEGIN\n  DBMS_SESSION.SET_CONTEXT('USERENV', 'a', 'b');\nEND;",
        {"Oracle's package routine DBMS_SESSION.SET_CONTEXT without a proven rule at line 2"}},
-      {"an attribute named by a variable",
-       "DECLARE\n  a VARCHAR2(30) := 'SESSION_USER';\n  v VARCHAR2(30);\nBEGIN\n"
-       "  v := SYS_CONTEXT('USERENV', a);\nEND;",
-       {"SYS_CONTEXT('USERENV', a) without a proven rule at line 5"}},
   });
   // Logged on as a role of a plain name, and as one of a quoted name.
   c_.executeDirect("CREATE ROLE app_owner");

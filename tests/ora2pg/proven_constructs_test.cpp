@@ -747,8 +747,9 @@ TEST_F(ProvenConstructsTest, AClauseOutsideTheTableIsMarked) {
        {"FOR UPDATE SKIP LOCKED without a proven rule at line 1"}},
       {"a routine of a package Oracle supplies", "BEGIN\n  DBMS_LOCK.SLEEP(1);\nEND;",
        {"Oracle's package routine DBMS_LOCK.SLEEP without a proven rule at line 2"}},
-      {"one read without arguments", "DECLARE\n  v NUMBER;\nBEGIN\n  v := DBMS_UTILITY.GET_TIME;\nEND;",
-       {"Oracle's package routine DBMS_UTILITY.GET_TIME without a proven rule at line 4"}},
+      {"one read without arguments", "DECLARE\n  v NUMBER;\nBEGIN\n  v := DBMS_UTILITY.GET_CPU_TIME;\nEND;",
+       {"Oracle's package routine DBMS_UTILITY.GET_CPU_TIME without a faithful PostgreSQL form (it counts the "
+        "session's processor time, which PostgreSQL's SQL does not read) at line 4"}},
       {"a function PostgreSQL computes in binary floating point", "SELECT PERCENT_RANK() OVER (ORDER BY id) FROM emp",
        {"analytic PERCENT_RANK OVER without a proven rule at line 1"}},
       {"LISTAGG over a partition", "SELECT LISTAGG(ename, ',') WITHIN GROUP (ORDER BY id) OVER (PARTITION BY code) FROM emp",

@@ -517,3 +517,96 @@ TEST_F(PublicPackagesTest, ApplicationInfoIsTheSessionsOwn) {
        {"Oracle's package routine DBMS_APPLICATION_INFO.SET_SESSION_LONGOPS without a proven rule at line 5"}},
   });
 }
+
+// Oracle's supplied packages as their reference lists the routines and constants ordinary code calls, as one table:
+// each one written computes Oracle's documented value on the server (DBMS_LOB's routines in the case of their own
+// above); each other one is marked where it is used, the list saying why where PostgreSQL has no faithful form of it.
+TEST_F(PublicPackagesTest, EverySuppliedRoutineListedIsWrittenOrMarked) {
+  using TForm = TOracleSuppliedName::TForm;
+  // A block of one value shown in a table of its own (a digest is longer than res holds).
+  c_.executeDirect("CREATE TABLE shown (s varchar(400))");
+  const auto Shown = [](const std::string& Declarations, const std::string& Value) {
+    return "DECLARE\n" + Declarations + "BEGIN\n  INSERT INTO shown (s) VALUES (" + Value + ");\nEND;";
+  };
+  // The digests of 'abc' (FIPS 180's and RFC 1321's examples).
+  const std::string Md5 = "900150983CD24FB0D6963F7D28E17F72";
+  const std::string Sha256 = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
+  const std::string Sha384 =
+      "CB00753F45A35E8BB5A03D699AC65007272C32AB0EDED1631A8B605A43FF5BED8086072BA1E7CC2358BAECA134C825A7";
+  const std::string Sha512 =
+      "DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE8"
+      "0E2A9AC94FA54CA49F";
+  const std::map<std::string, std::pair<std::string, std::string>> Cases{
+      // Hundredths of a second as a whole number of 32 bits; a later read is no earlier, modulo 2^32.
+      {"DBMS_UTILITY.GET_TIME",
+       {Shown("  t0 NUMBER := DBMS_UTILITY.GET_TIME;\n  t1 NUMBER;\n",
+              "CASE WHEN t0 = TRUNC(t0) AND t0 BETWEEN -2147483648 AND 2147483647 AND MOD(DBMS_UTILITY.GET_TIME - t0 "
+              "+ 4294967296, 4294967296) < 2147483648 THEN 'whole' ELSE 'other' END"),
+        "whole"}},
+      // A RAW's digest, a CLOB's of its text in UTF-8, the algorithm by its constant or its number, named or not.
+      {"DBMS_CRYPTO.HASH",
+       {Shown("  c CLOB := 'abc';\n  r RAW(3) := HEXTORAW('616263');\n",
+              "RAWTOHEX(DBMS_CRYPTO.HASH(r, DBMS_CRYPTO.HASH_MD5)) || '/' || RAWTOHEX(DBMS_CRYPTO.HASH(c, 4)) || '/' "
+              "|| RAWTOHEX(DBMS_CRYPTO.HASH(typ => DBMS_CRYPTO.HASH_SH384, src => r)) || '/' || "
+              "RAWTOHEX(DBMS_CRYPTO.HASH(src => c, typ => DBMS_CRYPTO.HASH_SH512))"),
+        Md5 + "/" + Sha256 + "/" + Sha384 + "/" + Sha512}},
+  };
+  // The constants, each of the value its package declares.
+  const std::map<std::string, std::string> Constants{
+      {"DBMS_CRYPTO.HASH_MD4", "1"},         {"DBMS_CRYPTO.HASH_MD5", "2"},
+      {"DBMS_CRYPTO.HASH_SH1", "3"},         {"DBMS_CRYPTO.HASH_SH256", "4"},
+      {"DBMS_CRYPTO.HASH_SH384", "5"},       {"DBMS_CRYPTO.HASH_SH512", "6"},
+      {"DBMS_LOB.SESSION", "10"},            {"DBMS_LOB.CALL", "12"},
+      {"DBMS_LOB.FILE_READONLY", "0"},       {"DBMS_LOB.LOB_READONLY", "0"},
+      {"DBMS_LOB.LOB_READWRITE", "1"},       {"DBMS_LOB.LOBMAXSIZE", "18446744073709551615"},
+      {"DBMS_LOB.DEFAULT_CSID", "0"},        {"DBMS_LOB.DEFAULT_LANG_CTX", "0"},
+      {"DBMS_LOB.NO_WARNING", "0"},          {"DBMS_LOB.WARN_INCONVERTIBLE_CHAR", "1"},
+      {"DBMS_LOB.OPT_COMPRESS", "1"},        {"DBMS_LOB.OPT_ENCRYPT", "2"},
+      {"DBMS_LOB.OPT_DEDUPLICATE", "4"},     {"DBMS_LOB.COMPRESS_OFF", "0"},
+      {"DBMS_LOB.COMPRESS_ON", "1"},         {"DBMS_LOB.ENCRYPT_OFF", "0"},
+      {"DBMS_LOB.ENCRYPT_ON", "2"},          {"DBMS_LOB.DEDUPLICATE_OFF", "0"},
+      {"DBMS_LOB.DEDUPLICATE_ON", "4"}};
+  const std::string Check = "SELECT s FROM shown";
+  for (const TOracleSuppliedName& N : OracleSuppliedNames()) {
+    SCOPED_TRACE(N.Name);
+    EXPECT_EQ(OracleSuppliedName(N.Name), &N) << "listed twice";
+    if (N.Form == TForm::Written) {
+      EXPECT_TRUE(N.How.empty());
+      if (const auto C = Cases.find(N.Name); C != Cases.end()) {
+        ExpectOraclesResults({{N.Name.c_str(), C->second.first, Check, C->second.second}});
+      } else if (const auto K = Constants.find(N.Name); K != Constants.end()) {
+        ExpectOraclesResults({{N.Name.c_str(), Shown("", "TO_CHAR(" + N.Name + ")"), Check, K->second}});
+      } else {
+        // DBMS_LOB's routines, proven by DbmsLobReadsAndChangesALobAsOracleDoes: a rule takes a call of each (one
+        // of other arguments is refused as such, not as a routine without a rule).
+        EXPECT_EQ(N.Name.rfind("DBMS_LOB.", 0), 0u) << "no case proves it";
+        const auto Taken = [&](const std::string& Call) {
+          TOracleToPostGre T;
+          EXPECT_TRUE(T.OracleToXmlByClipBoard(
+              pf::rtl::StringList("DECLARE\n  v CLOB;\n  n NUMBER;\nBEGIN\n  " + Call + ";\nEND;"), false));
+          T.XmlToPostgres();
+          return T.Markers().text().find("Oracle's package routine") == std::string::npos;
+        };
+        EXPECT_TRUE(Taken("n := " + N.Name + "(v)") || Taken(N.Name + "(v)")) << "as a function or a procedure";
+      }
+      continue;
+    }
+    // Marked where it is used, with the list's reason where PostgreSQL has no faithful form.
+    EXPECT_FALSE(N.How.empty());
+    const std::string Expected = N.Form == TForm::Without
+                                     ? "Oracle's package routine " + N.Name +
+                                           " without a faithful PostgreSQL form (it " + N.How + ")"
+                                     : "Oracle's package routine " + N.Name + " without a proven rule";
+    ExpectMarked({{N.Name.c_str(), "DECLARE\n  v VARCHAR2(4000);\nBEGIN\n  v := " + N.Name + ";\nEND;",
+                   {Expected + " at line 4"}}});
+  }
+  // HASH by an algorithm the server does not compute, or of NULL, refuses the call when it runs.
+  CreatePackage("KVZ_DIGEST", "PACKAGE kvz_digest AS\n  FUNCTION hashed(p RAW, t PLS_INTEGER) RETURN RAW;\nEND kvz_digest;",
+                "PACKAGE BODY kvz_digest AS\n  FUNCTION hashed(p RAW, t PLS_INTEGER) RETURN RAW IS\n  BEGIN\n"
+                "    RETURN DBMS_CRYPTO.HASH(p, t);\n  END;\nEND kvz_digest;");
+  EXPECT_EQ(Scalar("SELECT encode(kvz_result, 'hex') FROM KVZ_DIGEST_hashed(NULL, '\\x616263'::bytea, 2)"),
+            "900150983cd24fb0d6963f7d28e17f72");
+  ExpectNotTranslated("SELECT kvz_result FROM KVZ_DIGEST_hashed(NULL, '\\x616263'::bytea, 3)",
+                      "DBMS_CRYPTO.HASH of the algorithm 3");
+  ExpectNotTranslated("SELECT kvz_result FROM KVZ_DIGEST_hashed(NULL, NULL::bytea, 2)", "DBMS_CRYPTO.HASH of NULL");
+}
