@@ -334,12 +334,14 @@ bool TOracleToPostGre::TriggerMayChangeState(const std::string& Table) const {
 
 void TOracleToPostGre::MarkTriggersUnderHandler(const XmlNode& Statement) {
   if (FTry.empty() && !FUnderHandler) return;
+  const bool Handled = FUnderHandler || UnderHandler();
   std::set<std::string> Seen;
   Statement.visitElements([&](const XmlNode& N, std::string_view Name) {
     if (Name != "target_table") return true;
     const std::string Table =
         Trim(ChildText(N.firstChild("named_table_reference").firstChild("table_name"), "full_name"));
-    if (!Table.empty() && Seen.insert(Upper(Table)).second && TriggerMayChangeState(Table))
+    if (!Table.empty() && Seen.insert(Upper(Table)).second && TriggerMayChangeState(Table) &&
+        (Handled || LosesCarriedWork()))
       MarkNotTranslated("change of " + Table + " under an exception handler (a trigger it fires may change a "
                         "package's state, which an error would undo)",
                         FCurrentLine);

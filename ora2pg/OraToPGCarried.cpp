@@ -1,0 +1,198 @@
+// Errors carried out of a routine to a caller under a handler. Oracle undoes only the statement that failed: the
+// work a called routine did before its error stays when the caller's handler takes the error. A PL/pgSQL handler
+// undoes its whole block, the called routine's work with it. So a caller under a handler asks the routine, by the
+// setting kvz.carry, to carry its error instead of raising it: the routine's body then runs each statement changing
+// data protected on its own, and an error leaving it is stored in the settings kvz.carried_* while the routine
+// returns normally, its OUT and IN OUT parameters as they came (Oracle copies them back only when it ends well).
+// The caller's region, never undone, is released; the error is then kept as the handlers around take any other.
+// A caller that did not ask finds the body running its statements as they stand and the error raised, as before.
+// It belongs to the translator unit (ora2pg/OraToPGTools.h).
+
+#include "ora2pg/OraToPGShared.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/KalvSQLConnection.h"
+#include "pf/db/memtable.h"
+#include "pf/db/params.h"
+
+using namespace ora2pg;
+using pf::xml::XmlNode;
+
+namespace {
+
+const char* const kCarried[] = {"err", "msg", "det", "sch", "con", "ctx"};
+
+// The statement that stores the error kept in the try numbered N in the settings a caller reads.
+std::string StoreCarried(const std::string& N) {
+  std::string Set;
+  for (const char* Part : kCarried)
+    Set += std::string(Set.empty() ? "PERFORM " : ", ") + "set_config('kvz.carried_" + Part + "', coalesce(kvz_" +
+           Part + N + ", ''), false)";
+  return Set + ";";
+}
+
+// The statement that takes a carried error into the try numbered N, clears it and leaves the try's body, First
+// run before.
+std::string TakeCarried(const std::string& N, const std::string& Label, const std::string& First) {
+  std::string Take = "IF current_setting('kvz.carried_err', true) <> '' THEN " + First;
+  for (const char* Part : kCarried)
+    Take += std::string("kvz_") + Part + N + " := current_setting('kvz.carried_" + Part + "'); ";
+  return Take + "PERFORM set_config('kvz.carried_err', '', false); EXIT " + Label + "; END IF;";
+}
+
+}  // namespace
+
+bool TOracleToPostGre::UnderHandler() const {
+  return std::any_of(FTry.begin(), FTry.end(), [](const TTry& T) { return !T.Carry; });
+}
+
+bool TOracleToPostGre::LosesCarriedWork() {
+  if (UnderHandler()) return true;
+  if (!FTry.empty()) FCarryBlocked = true;
+  return false;
+}
+
+std::string TOracleToPostGre::CarryName(const std::string& PGName) {
+  std::string Name = PGName.substr(PGName.rfind('.') == std::string::npos ? 0 : PGName.rfind('.') + 1);
+  Name.erase(std::remove(Name.begin(), Name.end(), '"'), Name.end());
+  return Lower(Trim(Name));
+}
+
+std::string TOracleToPostGre::CarriedBy(const std::string& Called) const {
+  const std::string U = Upper(Trim(Called));
+  if (FCarryingRoutines.count(U)) return FNotCarrying.count(U) ? std::string() : CarryName(Called);
+  // A routine of this text that does not carry is never one of the server's that does.
+  if (FChangingRoutines.count(U) || FPureRoutines.count(U) || !PostgresSession() || inGetInfoFunctiiKVZ) return {};
+  if (const auto It = FServerCarrying.find(U); It != FServerCarrying.end()) return It->second;
+  std::string& Carrier = FServerCarrying[U];
+  const TServerRoutine& Held = ServerRoutine(U);
+  if (Held.Count == 0) return Carrier;
+  const std::string Name = CarryName(Held.PGName.empty() ? Called : Held.PGName);
+  try {
+    // Every routine of the name, since the server picks among them by the arguments.
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT p.prosrc FROM pg_proc p WHERE " + Held.Condition, pf::db::Params());
+    const std::string Asked = "current_setting('kvz.carry', true) IS NOT DISTINCT FROM " + SqlLiteral(Name);
+    if (!R.rows.empty() && std::all_of(R.rows.begin(), R.rows.end(), [&](const auto& Row) {
+          return !Row.empty() && Row[0] && Row[0]->find(Asked) != std::string::npos;
+        }))
+      Carrier = Name;
+  } catch (const std::exception&) {
+    // A server that cannot answer tells of no routine.
+  }
+  return Carrier;
+}
+
+void TOracleToPostGre::WriteCarryingBody(const XmlNode& Statements, const std::vector<TParamDecl>& Params) {
+  TTry Try;
+  Try.Carry = true;
+  Try.RaisesAgain = true;
+  Try.N = std::to_string(++FTryCount);
+  Try.Label = "kvz_try" + Try.N;
+  Try.Body = Statements;
+  const std::string& N = Try.N;
+  const std::string Carry = "kvz_carry" + N;
+  FPGOutput.add("DECLARE");
+  Try.DeclAt = FPGOutput.add("kvz_err" + N + " text; kvz_msg" + N + " text; kvz_det" + N + " text; kvz_sch" + N +
+                             " text; kvz_con" + N + " text; kvz_ctx" + N + " text;");
+  const std::string Asked = "current_setting('kvz.carry', true) IS NOT DISTINCT FROM " + SqlLiteral(CarryName(FCarryName));
+  const int AskedAt = FPGOutput.add(Carry + " boolean := " + Asked + ";");
+  FPGOutput.add("BEGIN");
+  // The request is this call's alone: a routine it calls carries only where asked again.
+  FPGOutput.add("IF " + Carry + " THEN PERFORM set_config('kvz.carry', '', false); END IF;");
+  const int BodyAt = FPGOutput.add("<<" + Try.Label + ">>");
+  FPGOutput.add("BEGIN");
+  const bool BlockedAround = std::exchange(FCarryBlocked, false);
+  FTry.push_back(Try);
+  ParcurgeStatements(Statements);
+  ResolveRegions(BodyAt, FTry.back());
+  FTry.pop_back();
+  FPGOutput.add("END;");
+  FPGOutput.add("IF kvz_err" + N + " IS NOT NULL THEN");
+  std::string Given;
+  for (std::size_t I = 0; I < Params.size(); ++I)
+    if (Params[I].Out) Given += Params[I].Name + " := kvz_given" + std::to_string(I + 1) + "; ";
+  FPGOutput.add("IF " + Carry + " THEN " + StoreCarried(N) + " " + Given + "RETURN; END IF;");
+  FPGOutput.add(ValueErrorTold(Try));
+  FPGOutput.add(RaiseKept(Try));
+  FPGOutput.add("END IF;");
+  FPGOutput.add("END;");
+  // A body that cannot carry never takes the request: its regions are never entered.
+  if (FCarryBlocked) FPGOutput.setStrings(AskedAt, Carry + " boolean := false;");
+  else FCarryingRoutines.insert(Upper(Trim(FCarryName)));
+  FBodyCarries = !FCarryBlocked;
+  FCarryBlocked = BlockedAround;
+}
+
+std::vector<std::string> TOracleToPostGre::CarryingEntry(const std::vector<TParamDecl>& Params) {
+  std::vector<std::string> Lines;
+  for (std::size_t I = 0; I < Params.size(); ++I)
+    if (Params[I].Out)
+      Lines.push_back("kvz_given" + std::to_string(I + 1) + " " + Params[I].Name + "%TYPE := " + Params[I].Name + ";");
+  return Lines;
+}
+
+bool TOracleToPostGre::WritesCarried(const XmlNode& Statements) {
+  if (MayChangeData(Statements)) return true;
+  // A package variable assigned is state an undone region loses.
+  bool Package = false;
+  Statements.visitElements([&](const XmlNode& N, std::string_view Name) {
+    if (Package) return false;
+    if (Name != "full_name") return true;
+    std::string Owner, Type;
+    Package = FindPackageGlobal(N.text(), Owner, Type);
+    return false;
+  });
+  return Package;
+}
+
+void TOracleToPostGre::CarryCall(int At) {
+  const std::vector<TCarryCall> Calls = std::exchange(FCarryCalls, {});
+  if (Calls.empty()) return;
+  const TTry& Try = FTry.back();
+  const TCarryCall& Call = Calls.front();
+  const std::string Ask = "PERFORM set_config('kvz.carry', " + SqlLiteral(Call.Name) + ", false);";
+  // Under the routine's own body alone, the call carries only where the routine's caller asked.
+  const TTry* Carrying = UnderHandler() ? nullptr : &FTry.front();
+  FPGOutput.insert(At, Carrying ? "IF kvz_carry" + Carrying->N + " THEN " + Ask + " END IF;" : Ask);
+  if (Call.Assigned.empty()) return (void)FPGOutput.add(TakeCarried(Try.N, Try.Label, ""));
+  // The variable assigned keeps the value it held, as Oracle's does when the function fails.
+  const std::string Kept = "kvz_kept" + std::to_string(++FKeptCount);
+  FPGOutput.insert(At, "DECLARE " + Kept + " " + Call.Assigned + "%TYPE := " + Call.Assigned + "; BEGIN");
+  FPGOutput.add(TakeCarried(Try.N, Try.Label, Call.Assigned + " := " + Kept + "; "));
+  FPGOutput.add("END;");
+}
+
+// Each region of a carrying body runs protected only when the caller asked: otherwise its statements run as they
+// stand, unprotected, as in a routine without handlers.
+void TOracleToPostGre::EnterRegionsWhenCarrying(std::vector<std::string>& Lines, const std::string& Prefix,
+                                                const TTry& Try) {
+  const auto Placeholder = [&](const std::string& L) {
+    return L.size() == Prefix.size() + 1 && L.compare(0, Prefix.size(), Prefix) == 0;
+  };
+  std::vector<std::string> Out;
+  int Depth = 0;
+  std::size_t Start = 0;
+  bool Closing = false;
+  for (std::size_t I = 0; I < Lines.size(); ++I) {
+    const std::string& L = Lines[I];
+    const char What = Placeholder(L) ? L.back() : '\0';
+    if (What == 'O' && Depth++ == 0) {
+      Out.push_back("IF kvz_carry" + Try.N + " THEN");
+      Start = I;
+    } else if (What == 'C' && Depth > 0 && --Depth == 0) {
+      Closing = true;
+    }
+    Out.push_back(L);
+    if (What != 'E' || !Closing) continue;
+    Closing = false;
+    Out.push_back("ELSE");
+    for (std::size_t J = Start; J < I; ++J)
+      if (!Placeholder(Lines[J])) Out.push_back(Lines[J]);
+    Out.push_back("END IF;");
+  }
+  Lines.swap(Out);
+}
