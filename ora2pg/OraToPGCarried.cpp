@@ -11,6 +11,8 @@
 #include "ora2pg/OraToPGShared.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -95,8 +97,8 @@ void TOracleToPostGre::WriteCarryingBody(const XmlNode& Statements, const std::v
   Try.Body = Statements;
   const std::string& N = Try.N;
   const std::string Carry = "kvz_carry" + N;
-  FPGOutput.add("DECLARE");
-  Try.DeclAt = FPGOutput.add("kvz_err" + N + " text; kvz_msg" + N + " text; kvz_det" + N + " text; kvz_sch" + N +
+  // (A line of its own would be taken for the routine's declarations, which are retyped after its body.)
+  Try.DeclAt = FPGOutput.add("DECLARE kvz_err" + N + " text; kvz_msg" + N + " text; kvz_det" + N + " text; kvz_sch" + N +
                              " text; kvz_con" + N + " text; kvz_ctx" + N + " text;");
   const std::string Asked = "current_setting('kvz.carry', true) IS NOT DISTINCT FROM " + SqlLiteral(CarryName(FCarryName));
   const int AskedAt = FPGOutput.add(Carry + " boolean := " + Asked + ";");
@@ -135,18 +137,57 @@ std::vector<std::string> TOracleToPostGre::CarryingEntry(const std::vector<TPara
   return Lines;
 }
 
+// Told from the tree before the body is written: a body carries where it changes data or package state, and
+// everything it calls changes nothing or carries in turn (a routine written later in the text, or one nothing
+// resolves, is taken for one that does not). One found otherwise as it is written is left unable to carry.
 bool TOracleToPostGre::WritesCarried(const XmlNode& Statements) {
-  if (MayChangeData(Statements)) return true;
-  // A package variable assigned is state an undone region loses.
-  bool Package = false;
+  static const std::set<std::string> Changing{"sstinsert",  "sstupdate",     "sstdelete",          "sstmerge",
+                                              "sstinsert_multi", "sst_openstmt", "sst_openforstmt"};
+  bool Changes = false, Cannot = false;
+  const auto Called = [&](const std::string& Name) {
+    const std::string U = Upper(Trim(Name));
+    if (U.empty() || U == "RAISE_APPLICATION_ERROR" || IsOracleBuiltIn(U)) return;
+    if (IsOracleSuppliedRoutine(U)) return void(Changes = true);
+    std::string PGName, Kind, Package, Type;
+    int Params = 0;
+    auto Found = std::tie(FFoundOraParams, FFoundAccessor, FFoundOnServer);
+    const auto Kept = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
+    const bool Known = FindCalledRoutine(Name, PGName, Params, Kind);
+    const bool Accessor = FFoundAccessor;
+    Found = Kept;
+    // An element of a collection reads like a call.
+    const std::string First = U.substr(0, U.find('.'));
+    if (!Known && (FDeclaredTypes.count(First) || FindPackageGlobal(Name, Package, Type))) return;
+    if (Known && (Accessor || FPureRoutines.count(Upper(PGName)) || ServerRoutineChangesNothing(PGName))) return;
+    if (Known && !CarriedBy(PGName).empty()) return void(Changes = true);
+    Cannot = true;
+  };
   Statements.visitElements([&](const XmlNode& N, std::string_view Name) {
-    if (Package) return false;
-    if (Name != "full_name") return true;
-    std::string Owner, Type;
-    Package = FindPackageGlobal(N.text(), Owner, Type);
-    return false;
+    if (Cannot) return false;
+    if (Name == "statement") {
+      const std::string Type = NodeAttribute(N, "type");
+      // A loop over a query's rows is written for protected regions as a loop over a cursor of the rows gathered
+      // first, which would cost every call.
+      if (Type == "sstplsql_forallstmt") Cannot = true;
+      Changes = Changes || Changing.count(Type) || Type == "sstplsql_execimmestmt";
+    } else if (Name == "cursor_for_loop_statement" || Name == "for_cursor_loop_statement") {
+      Cannot = true;
+    } else if (Name == "assignment_statement") {
+      // A package variable assigned is state an undone region loses.
+      std::string Owner, Type;
+      Changes = Changes || FindPackageGlobal(ChildText(N.firstChild("left").firstChild("column_referenced_expr")
+                                                           .firstChild("objectName"),
+                                                       "full_name"),
+                                             Owner, Type);
+    } else if (Name == "functionCall") {
+      Called(ChildText(N.firstChild("functionName"), "full_name"));
+    } else if (Name == "plsql_basic_statement") {
+      Called(ChildText(N.firstChild("expression").firstChild("column_referenced_expr").firstChild("objectName"),
+                       "full_name"));
+    }
+    return !Cannot;
   });
-  return Package;
+  return Changes && !Cannot;
 }
 
 void TOracleToPostGre::CarryCall(int At) {

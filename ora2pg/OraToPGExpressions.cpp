@@ -1323,6 +1323,11 @@ void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called, const std
   }
   ++FWrites;
   if (FTry.empty()) return;
+  // Where every handler around raises the error again having read nothing the undone work changed, the error
+  // leaves the routine as Oracle's does (a caller that takes it undoes this routine's work: the routine does not
+  // carry, and such a caller is marked).
+  const bool RaiseAgain = std::all_of(FTry.begin(), FTry.end(), [](const TTry& T) { return T.RaisesAgain; });
+  if (RaiseAgain && !FTry.front().Carry) return ConsultClause("call under handlers that raise its error again");
   // A call standing alone of a routine that carries its error out keeps the routine's work, as Oracle does.
   // So is a call whose result is the whole value given to a variable, which keeps its value (a variable refusing
   // NULL is left out: the result a carrying routine gives is NULL).
@@ -1336,11 +1341,8 @@ void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called, const std
     return;
   }
   if (!LosesCarriedWork()) return;
-  // Where every handler around raises the error again having read nothing the undone work changed, the error
-  // leaves the routine as Oracle's does; a caller that takes it undoes this routine's work and is marked for it
-  // (and were the routine's own body asked to carry, the error would leave it with that work undone).
-  if (std::all_of(FTry.begin(), FTry.end(), [](const TTry& T) { return T.RaisesAgain; })) {
-    if (FTry.front().Carry) FCarryBlocked = true;
+  if (RaiseAgain) {
+    FCarryBlocked = true;
     return ConsultClause("call under handlers that raise its error again");
   }
   MarkNotTranslated("call of " + Called + " under an exception handler (an error it raises would undo its work)",

@@ -1026,7 +1026,8 @@ TEST_F(PackageShapesTest, APackagesCursorIsReadByItsRoutinesLoops) {
 
 // Oracle never takes back a package's state: what a routine wrote before an error its handler (or an outer block's)
 // takes stays, for the handler and for the next reader, whatever kind the variable is and however it was written.
-// A routine called under a handler that may write the state and then fail is marked: PostgreSQL undoes the call.
+// A routine called under a handler that writes the state and then fails carries its error out to the handler, the
+// state kept; one keeping a copy of the package's collection, and a trigger or a dynamic text, are marked.
 TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledError) {
   CreatePackage("PKG_O", "PACKAGE pkg_o IS\n  g_x NUMBER;\n  PROCEDURE set_x(p NUMBER);\nEND;",
                 "PACKAGE BODY pkg_o IS\n  PROCEDURE set_x(p NUMBER) IS\n  BEGIN\n    g_x := p;\n  END;\nEND;");
@@ -1123,11 +1124,7 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
            std::to_string(Line);
   };
   CreatePartlyTranslatedPackage("PKG_HS", Spec, Body,
-                                {{"PKG_HS_c_before", {Call("early", 167)}},
-                                 {"PKG_HS_c_after", {Call("late", 175)}},
-                                 {"PKG_HS_c_nested", {Call("set_n", 188)}},
-                                 {"PKG_HS_c_other", {Call("pkg_o.set_x", 196)}},
-                                 {"PKG_HS_c_dynamic", {"EXECUTE IMMEDIATE of a text without a translation at line 204"}},
+                                {{"PKG_HS_c_dynamic", {"EXECUTE IMMEDIATE of a text without a translation at line 204"}},
                                  {"PKG_HS_c_trigger",
                                   {"change of res under an exception handler (a trigger it fires may change a package's "
                                    "state, which an error would undo) at line 212"}},
@@ -1156,6 +1153,12 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
       {"w_trigger", "h21", "21|in+h|12|9|4|0|15"},
       // An inner block's handler that does not take the error, in a loop: the outer block's does.
       {"w_outer", "h32", "32|in+h|12|9|4|0|15"},
+      // A routine called under a handler keeps what it wrote before its error: before the caller in the text,
+      // after it, nested in it, of another package.
+      {"c_before", "h40", "40|in+h|12|9|4|0|15"},
+      {"c_after", "h70", "70|in+h|12|9|4|0|15"},
+      {"c_nested", "h80", "80|in+h|12|9|4|0|15"},
+      {"c_other", "h19", "80|in+h|12|9|4|0|19"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Routine);

@@ -282,7 +282,7 @@ TEST_F(CallsOnServerTest, ARoutineOrTypeOfAnotherTextIsUsedAsTheServerHoldsIt) {
 
 // A routine an earlier translation created whose body surely changes nothing (no data change or setting, no routine
 // called but the server's built-ins) loses nothing to a handler: a call of it under one is written and gives Oracle's
-// values. One that changes data, or calls a routine of its own, carries its error out to the handler.
+// values. One that changes data carries its error out to the handler.
 TEST_F(CallsOnServerTest, ACallUnderAHandlerOfAServerRoutineChangingNothingIsWritten) {
   const SessionConnection InSession(&c_);
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_check(n NUMBER, r OUT NUMBER) IS\nBEGIN\n"
@@ -303,13 +303,13 @@ TEST_F(CallsOnServerTest, ACallUnderAHandlerOfAServerRoutineChangingNothingIsWri
        "  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES ('raised');\nEND;",
        kRows, "5"},
   });
-  // One that changes data, or calls a routine of its own, carries its error out and keeps its work.
+  // One that changes data carries its error out and keeps its work. One calling a routine of its own, which the
+  // server cannot tell changes nothing, and which changes nothing itself (so carries nothing), stays marked.
   ExpectOraclesResults({
       {"a routine changing data", "BEGIN\n  kvz_log('x');\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;", kRows, "x"},
-      {"a routine calling one that raises",
-       "BEGIN\n  kvz_relay(20);\nEXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES (SQLERRM);\nEND;", kRows,
-       "ORA-20001: too big: 20"},
   });
+  ExpectMarked("BEGIN\n  kvz_relay(3);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
+               {"call of kvz_relay under an exception handler (an error it raises would undo its work) at line 2"});
 }
 
 // A handler that only restores its package's state and raises the error again lets the error leave as Oracle's
