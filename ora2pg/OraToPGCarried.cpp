@@ -117,7 +117,15 @@ void TOracleToPostGre::WriteCarryingBody(const XmlNode& Statements, const std::v
   std::string Given;
   for (std::size_t I = 0; I < Params.size(); ++I)
     if (Params[I].Out) Given += Params[I].Name + " := kvz_given" + std::to_string(I + 1) + "; ";
-  FPGOutput.add("IF " + Carry + " THEN " + StoreCarried(N) + " " + Given + "RETURN; END IF;");
+  // The package's collections the routine keeps copies of are stored, as at its end.
+  const int StoresAt = FPGOutput.count();
+  StoreCopies(false);
+  std::string Stores;
+  while (FPGOutput.count() > StoresAt) {
+    Stores = FPGOutput[FPGOutput.count() - 1] + " " + Stores;
+    FPGOutput.remove(FPGOutput.count() - 1);
+  }
+  FPGOutput.add("IF " + Carry + " THEN " + StoreCarried(N) + " " + Given + Stores + "RETURN; END IF;");
   FPGOutput.add(ValueErrorTold(Try));
   FPGOutput.add(RaiseKept(Try));
   FPGOutput.add("END IF;");

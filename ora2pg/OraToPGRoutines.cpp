@@ -299,10 +299,10 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
     }
   } ForgetCopies{FCopiedCollections, FCollectionCopies};
   // A routine changing data or package state carries its errors to a caller under a handler that asks (one ending
-  // transactions, a pipelined one or one keeping copies of its package's collections does not).
+  // transactions or a pipelined one does not).
   const XmlNode Body = Routine && !Statements ? Routine.firstChild("body_statement_list") : kNoNode;
-  const bool Carrying = Body && !FCarryName.empty() && !FTransactional && !FPiping && CopyReads.empty() &&
-                        FTry.empty() && WritesCarried(Body);
+  const bool Carrying = Body && !FCarryName.empty() && !FTransactional && !FPiping && FTry.empty() &&
+                        (!CopyReads.empty() || WritesCarried(Body));
   if (Carrying)
     for (const std::string& Line : CarryingEntry(Params)) CopyDeclarations.push_back(Line);
   if (!Routine) {
