@@ -399,8 +399,11 @@ TEST_F(CallsOnServerTest, ACallUnderAHandlerKeepsTheWorkItsRoutineDidBeforeItsEr
   CreatePackage("PKG_W",
                 "PACKAGE pkg_w AS\n  g_n NUMBER := 0;\n  PROCEDURE post(p NUMBER);\n"
                 "  PROCEDURE give(p NUMBER, r OUT NUMBER, io IN OUT NUMBER);\n  PROCEDURE relay(p NUMBER);\n"
-                "  PROCEDURE logged(p NUMBER);\n  PROCEDURE run;\nEND pkg_w;",
+                "  PROCEDURE logged(p NUMBER);\n  PROCEDURE run;\n  FUNCTION next_n(p NUMBER) RETURN NUMBER;\n"
+                "END pkg_w;",
                 "PACKAGE BODY pkg_w AS\n"
+                "  FUNCTION next_n(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    g_n := g_n + 1;\n"
+                "    RETURN g_n / p;\n  END;\n"
                 "  PROCEDURE post(p NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('post ' || p);\n"
                 "    g_n := g_n + 1;\n    IF p > 1 THEN\n      RAISE_APPLICATION_ERROR(-20001, 'bad');\n    END IF;\n  END;\n"
                 "  PROCEDURE give(p NUMBER, r OUT NUMBER, io IN OUT NUMBER) IS\n  BEGIN\n    r := p;\n"
@@ -451,6 +454,20 @@ TEST_F(CallsOnServerTest, ACallUnderAHandlerKeepsTheWorkItsRoutineDidBeforeItsEr
        "      INSERT INTO res (s) VALUES ('caught');\n  END;\n  INSERT INTO res (s) VALUES ('n=' || pkg_w.g_n);\nEND;",
        kRows, "n=2,post 1,post 1"},
   });
+  ExpectOraclesResults({
+      {"another package's function whose result is assigned, failing: the variable and the state kept",
+       "DECLARE\n  v NUMBER := 7;\nBEGIN\n  v := pkg_w.next_n(0);\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+       "    INSERT INTO res (s) VALUES ('v=' || v || ' n=' || pkg_w.g_n);\nEND;",
+       kRows, "v=7 n=1"},
+      {"another package's function whose result is assigned, ending well",
+       "DECLARE\n  v NUMBER := 7;\nBEGIN\n  v := pkg_w.next_n(1);\n  INSERT INTO res (s) VALUES ('v=' || v);\n"
+       "EXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
+       kRows, "v=1"},
+  });
+  // Inside an expression or a condition the rest of the statement would run on a carried error: marked.
+  for (const char* Call : {"IF pkg_w.next_n(0) > 0 THEN\n    NULL;\n  END IF;", "v := pkg_w.next_n(0) + 1;"})
+    ExpectMarked(std::string("DECLARE\n  v NUMBER;\nBEGIN\n  ") + Call + "\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
+                 {"call of pkg_w.next_n under an exception handler (an error it raises would undo its work) at line 4"});
   // An error no handler takes reaches the client, which undoes the call's work.
   c_.executeDirect("SAVEPOINT unhandled");
   const std::string Error =
