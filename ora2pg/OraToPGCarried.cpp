@@ -11,6 +11,7 @@
 #include "ora2pg/OraToPGShared.h"
 
 #include <algorithm>
+#include <regex>
 #include <set>
 #include <tuple>
 #include <string>
@@ -216,32 +217,44 @@ void TOracleToPostGre::CarryCall(int At) {
 }
 
 // Each region of a carrying body runs protected only when the caller asked: otherwise its statements run as they
-// stand, unprotected, as in a routine without handlers.
+// stand, unprotected, as in a routine without handlers. The first region, before which the body ran nothing that
+// changes data or repeats, is never protected: an error there has no work of the routine to undo, and leaves it as
+// any error of the call does, to the caller's own region (but in a routine keeping copies of its package's
+// collections, whose writes are stored only as it ends).
 void TOracleToPostGre::EnterRegionsWhenCarrying(std::vector<std::string>& Lines, const std::string& Prefix,
                                                 const TTry& Try) {
   const auto Placeholder = [&](const std::string& L) {
     return L.size() == Prefix.size() + 1 && L.compare(0, Prefix.size(), Prefix) == 0;
   };
+  // Whether the lines before could have done work (a region, a handled block) or run a region again (a loop).
+  const auto MayHaveWorked = [](const std::string& L) {
+    static const std::regex Worked(R"(\x1F|\bEXCEPTION\b|\bLOOP\b)", std::regex::icase);
+    return std::regex_search(L, Worked);
+  };
   std::vector<std::string> Out;
   int Depth = 0;
   std::size_t Start = 0;
-  bool Closing = false;
+  bool Closing = false, First = FCollectionCopies.empty(), Plain = false;
   for (std::size_t I = 0; I < Lines.size(); ++I) {
     const std::string& L = Lines[I];
     const char What = Placeholder(L) ? L.back() : '\0';
     if (What == 'O' && Depth++ == 0) {
-      Out.push_back("IF kvz_carry" + Try.N + " THEN");
+      Plain = First;
+      if (!Plain) Out.push_back("IF kvz_carry" + Try.N + " THEN");
       Start = I;
     } else if (What == 'C' && Depth > 0 && --Depth == 0) {
       Closing = true;
     }
-    Out.push_back(L);
+    First = First && Depth == 0 && !MayHaveWorked(L);
+    if (!Plain) Out.push_back(L);
     if (What != 'E' || !Closing) continue;
     Closing = false;
-    Out.push_back("ELSE");
+    First = false;
+    if (!Plain) Out.push_back("ELSE");
     for (std::size_t J = Start; J < I; ++J)
       if (!Placeholder(Lines[J])) Out.push_back(Lines[J]);
-    Out.push_back("END IF;");
+    if (!Plain) Out.push_back("END IF;");
+    Plain = false;
   }
   Lines.swap(Out);
 }
