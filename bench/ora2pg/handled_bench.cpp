@@ -1,6 +1,6 @@
 // ora2pg_handled_bench [rows]   (default 10000)
 //
-// Loops of inserts, updates and assignments over `rows` turns, each written without and with an exception handler,
+// Loops of inserts, updates, assignments and calls over `rows` turns, each written without and with an exception handler,
 // translated by the translator built here (through a running parseragent, the session connected to the test server
 // of scripts/pg-cluster, PF_TEST_PG_*, as a logged-in program's is) and run on that server. For each: the best time
 // per call of five (each call in a transaction of its own, rolled back), the transaction ids the call took, and the
