@@ -197,6 +197,9 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   // The analysis passes met the same constructs; the list names those of the text written. An initial value
   // without a translation stands in a getter written above: its marker goes with the accessors.
   FMarkers.clear();
+  // The routines found to carry are kept for the callers written before them; which do not is told again (the
+  // analysis asked the server less, and took every body changing a table for one that does not).
+  FNotCarrying.clear();
   for (const std::string& What : FUntranslatedInitials) MarkNotTranslated(What, "");
   const bool Initials = FUntranslatedInitials.empty();
   // The analysis passes wrote their routines' types into a text that is dropped: the body writes them again.

@@ -340,6 +340,9 @@ void TOracleToPostGre::MarkTriggersUnderHandler(const XmlNode& Statement) {
     if (Name != "target_table") return true;
     const std::string Table =
         Trim(ChildText(N.firstChild("named_table_reference").firstChild("table_name"), "full_name"));
+    // The analysis pass asks the server of no trigger: a body it takes for one that carries would be carried
+    // by the callers written before it, whatever its triggers.
+    if (!Table.empty() && !Handled && inGetInfoFunctiiKVZ) LosesCarriedWork();
     if (!Table.empty() && Seen.insert(Upper(Table)).second && TriggerMayChangeState(Table) &&
         (Handled || LosesCarriedWork()))
       MarkNotTranslated("change of " + Table + " under an exception handler (a trigger it fires may change a "
