@@ -812,9 +812,10 @@ bool TOracleToPostGre::PassSharedVariables(const std::string& Called, const std:
   if (FTry.empty()) return true;
   for (const auto& [Name, Type] : Shared.Vars)
     if (Shared.Assigned.count(Upper(Name))) {
-      MarkNotTranslated("call of " + Called + " under an exception handler (an error it raises would lose what it "
-                        "assigned to " + Name + ")",
-                        FCurrentLine);
+      if (LosesCarriedWork())
+        MarkNotTranslated("call of " + Called + " under an exception handler (an error it raises would lose what it "
+                          "assigned to " + Name + ")",
+                          FCurrentLine);
       break;
     }
   return true;
@@ -1211,7 +1212,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                                     BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes), ArgNodes);
       ReadFields(false);
     } else if (Known) {
-      if (!FFoundAccessor) MarkCallUnderHandler(Name, PGName);
+      if (!FFoundAccessor)
+        MarkCallUnderHandler(Name, PGName, isStatement,
+                             !isStatement && aNode.parent() == FResultTarget.Right ? FResultTarget.Target : "");
       // An element of a package's collection: the accessor reads the whole collection.
       if (std::string Package, Type; FFoundAccessor && HasList && FindPackageGlobal(Name, Package, Type) &&
                                      FPackageCollections.count(Upper(Type)))
@@ -1298,7 +1301,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                                      ? UndeclaredCallOuts(Name, Name, R.PG, ArgNames, Written, ArgNodes)
                                      : "";
       if (isStatement) R.PG = Select.empty() ? "PERFORM " + R.PG : Select;
-      if (isStatement) MarkCallUnderHandler(Name, "");
+      if (isStatement) MarkCallUnderHandler(Name, "", true);
       // A routine of another text is one the session's server holds: a name it does not is no routine at all (an
       // Oracle built-in the translator has no row for reads as one).
       if (!Declared && FMarkers.count() == MarkersAtCall) MarkIfResolvedNowhere(Name);
@@ -1372,21 +1375,40 @@ void TOracleToPostGre::ToCharWithSetting(const std::vector<std::string>& Args, c
   R.PG = PG;
 }
 
-void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called, const std::string& PGName) {
+void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called, const std::string& PGName,
+                                            bool WholeStatement, const std::string& Assigned) {
   // A PL/pgSQL handler undoes the work of the statement whose error it takes, a called routine's work before the
   // error included; Oracle keeps that work. A routine of this text known to change nothing loses nothing, nor does
   // one the session's server holds whose body surely changes nothing.
   if (!PGName.empty() && FPureRoutines.count(Upper(PGName))) return;
   if (ServerRoutineChangesNothing(PGName.empty() ? Called : PGName)) {
-    if (!FTry.empty()) ConsultClause("call under a handler of a routine changing nothing");
+    if (UnderHandler()) ConsultClause("call under a handler of a routine changing nothing");
     return;
   }
   ++FWrites;
   if (FTry.empty()) return;
   // Where every handler around raises the error again having read nothing the undone work changed, the error
-  // leaves the routine as Oracle's does; a caller that takes it undoes this routine's work and is marked for it.
-  if (std::all_of(FTry.begin(), FTry.end(), [](const TTry& T) { return T.RaisesAgain; }))
+  // leaves the routine as Oracle's does (a caller that takes it undoes this routine's work: the routine does not
+  // carry, and such a caller is marked).
+  const bool RaiseAgain = std::all_of(FTry.begin(), FTry.end(), [](const TTry& T) { return T.RaisesAgain; });
+  if (RaiseAgain && !FTry.front().Carry) return ConsultClause("call under handlers that raise its error again");
+  // A call standing alone of a routine that carries its error out keeps the routine's work, as Oracle does.
+  // So is a call whose result is the whole value given to a variable, which keeps its value (a variable refusing
+  // NULL is left out: the result a carrying routine gives is NULL).
+  const bool Kept = !Assigned.empty() && FDeclaredTypes.count(Upper(Trim(Assigned))) &&
+                    !FNotNullVariables.count(Upper(Trim(Assigned)));
+  if (const std::string Carrier = (WholeStatement || Kept) && FCarryCalls.empty()
+                                      ? CarriedBy(PGName.empty() ? Called : PGName)
+                                      : std::string();
+      !Carrier.empty()) {
+    FCarryCalls.push_back({Carrier, WholeStatement ? std::string() : Trim(Assigned)});
+    return;
+  }
+  if (!LosesCarriedWork()) return;
+  if (RaiseAgain) {
+    FCarryBlocked = true;
     return ConsultClause("call under handlers that raise its error again");
+  }
   MarkNotTranslated("call of " + Called + " under an exception handler (an error it raises would undo its work)",
                     FCurrentLine);
 }
@@ -2567,7 +2589,11 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     R.PG = CommittingFunctionCall(aNode, R.Ora, PGName, BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes),
                                   NoNodes);
   } else if (Found) {
-    if (!FFoundAccessor) MarkCallUnderHandler(R.Ora, PGName);
+    if (!FFoundAccessor)
+      MarkCallUnderHandler(R.Ora, PGName, Statement,
+                           !Statement && (aNode == FResultTarget.Right || aNode.parent() == FResultTarget.Right)
+                               ? FResultTarget.Target
+                               : "");
     std::vector<std::string> None;
     std::vector<XmlNode> NoNodes;
     const std::string CallText = BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes);
@@ -2583,7 +2609,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     }
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
-    MarkCallUnderHandler(R.Ora, "");
+    MarkCallUnderHandler(R.Ora, "", true);
     if (!IsOracleBuiltIn(Upper(R.Ora)) && !IsOracleSuppliedRoutine(Upper(R.Ora))) MarkIfResolvedNowhere(R.Ora);
   } else {
     ConsultUnresolvedName(aNode, R.Ora);

@@ -197,6 +197,9 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   // The analysis passes met the same constructs; the list names those of the text written. An initial value
   // without a translation stands in a getter written above: its marker goes with the accessors.
   FMarkers.clear();
+  // The routines found to carry are kept for the callers written before them; which do not is told again (the
+  // analysis asked the server less, and took every body changing a table for one that does not).
+  FNotCarrying.clear();
   for (const std::string& What : FUntranslatedInitials) MarkNotTranslated(What, "");
   const bool Initials = FUntranslatedInitials.empty();
   // The analysis passes wrote their routines' types into a text that is dropped: the body writes them again.
@@ -298,6 +301,13 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       Lines.clear();
     }
   } ForgetCopies{FCopiedCollections, FCollectionCopies};
+  // A routine changing data or package state carries its errors to a caller under a handler that asks (one ending
+  // transactions or a pipelined one does not).
+  const XmlNode Body = Routine && !Statements ? Routine.firstChild("body_statement_list") : kNoNode;
+  const bool Carrying = Body && !FCarryName.empty() && !FTransactional && !FPiping && FTry.empty() &&
+                        (!CopyReads.empty() || WritesCarried(Body));
+  if (Carrying)
+    for (const std::string& Line : CarryingEntry(Params)) CopyDeclarations.push_back(Line);
   if (!Routine) {
     // Nothing to walk: the closing lines still follow.
   } else {
@@ -320,7 +330,8 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
         if (!P.OutOnly && NotNullSubtype(P.OraType))
           FPGOutput.add("IF " + P.Name + " IS NULL THEN RAISE EXCEPTION USING ERRCODE = '22004', MESSAGE = "
                         "'ORA-06502: PL/SQL: numeric or value error'; END IF;");
-      ParcurgeStatements(B);
+      if (Carrying) WriteCarryingBody(B, Params);
+      else ParcurgeStatements(B);
       StoreCopies(false);
       FOraOutput.add("END;");
       FOraOutput.add("");
@@ -362,9 +373,14 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
 void TOracleToPostGre::WriteBodyOf(const std::string& PGName, const XmlNode& Routine,
                                    const std::vector<TParamDecl>& Params) {
   const int Before = FWrites + FCopyWrites;
+  const std::string CarryAround = std::exchange(FCarryName, PGName);
+  const bool CarriedAround = std::exchange(FBodyCarries, false);
   WriteRoutineBody(Routine, Params);
+  FCarryName = CarryAround;
   // Routines of one name are one name to the callers that the marks of calls under handlers look up.
   const bool Writes = FWrites + FCopyWrites != Before;
+  if (Writes && !std::exchange(FBodyCarries, CarriedAround)) FNotCarrying.insert(Upper(PGName));
+  FBodyCarries = CarriedAround;
   if (Writes) FChangingRoutines.insert(Upper(PGName));
   if (!Writes && !FChangingRoutines.count(Upper(PGName))) FPureRoutines.insert(Upper(PGName));
   else FPureRoutines.erase(Upper(PGName));

@@ -334,12 +334,17 @@ bool TOracleToPostGre::TriggerMayChangeState(const std::string& Table) const {
 
 void TOracleToPostGre::MarkTriggersUnderHandler(const XmlNode& Statement) {
   if (FTry.empty() && !FUnderHandler) return;
+  const bool Handled = FUnderHandler || UnderHandler();
   std::set<std::string> Seen;
   Statement.visitElements([&](const XmlNode& N, std::string_view Name) {
     if (Name != "target_table") return true;
     const std::string Table =
         Trim(ChildText(N.firstChild("named_table_reference").firstChild("table_name"), "full_name"));
-    if (!Table.empty() && Seen.insert(Upper(Table)).second && TriggerMayChangeState(Table))
+    // The analysis pass asks the server of no trigger: a body it takes for one that carries would be carried
+    // by the callers written before it, whatever its triggers.
+    if (!Table.empty() && !Handled && inGetInfoFunctiiKVZ) LosesCarriedWork();
+    if (!Table.empty() && Seen.insert(Upper(Table)).second && TriggerMayChangeState(Table) &&
+        (Handled || LosesCarriedWork()))
       MarkNotTranslated("change of " + Table + " under an exception handler (a trigger it fires may change a "
                         "package's state, which an error would undo)",
                         FCurrentLine);

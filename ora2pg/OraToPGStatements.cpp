@@ -1180,7 +1180,9 @@ bool TOracleToPostGre::DynamicStatementInPG(const std::string& Oracle, const std
                                             std::string& PG, const TDynamicCheck& Check) {
   TOracleToPostGre Inner;
   Inner.SkemaOraZederi = SkemaOraZederi;
-  Inner.FUnderHandler = FUnderHandler || !FTry.empty();
+  Inner.FUnderHandler = FUnderHandler || UnderHandler();
+  // What a dynamic statement's triggers change is not looked into for a carrying body: it does not carry.
+  if (!Inner.FUnderHandler) LosesCarriedWork();
   const auto Declare = [&Inner](const std::string& Name, const std::string& Type) {
     Inner.RecordDeclaredType(Name, Type);
     Inner.FDynamicValues.insert(Upper(Name));
@@ -1642,9 +1644,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FPGOutput.add("END;");
     FPGOutput.add("IF kvz_err" + Try.N + " IS NOT NULL THEN");
     FPGOutput.add(ValueErrorTold(Try));
-    const std::string Raise = "RAISE EXCEPTION USING ERRCODE = kvz_err" + Try.N + ", MESSAGE = kvz_msg" + Try.N +
-                              ", DETAIL = COALESCE(kvz_det" + Try.N + ", ''), SCHEMA = COALESCE(kvz_sch" + Try.N +
-                              ", ''), CONSTRAINT = COALESCE(kvz_con" + Try.N + ", '');";
+    const std::string Raise = RaiseKept(Try);
     // Every handler is written; the names of one handler are joined as PL/pgSQL joins them.
     std::vector<THandler> Handlers;
     bool Others = false;
@@ -1786,6 +1786,11 @@ void TOracleToPostGre::ChooseHandlersByKeySide(const std::vector<THandler>& Hand
   FPGOutput.add("END IF;");
 }
 
+std::string TOracleToPostGre::RaiseKept(const TTry& Try) {
+  return "RAISE EXCEPTION USING ERRCODE = kvz_err" + Try.N + ", MESSAGE = kvz_msg" + Try.N + ", DETAIL = COALESCE(kvz_det" +
+         Try.N + ", ''), SCHEMA = COALESCE(kvz_sch" + Try.N + ", ''), CONSTRAINT = COALESCE(kvz_con" + Try.N + ", '');";
+}
+
 std::string TOracleToPostGre::KeepError(const TTry& Try) {
   return "GET STACKED DIAGNOSTICS kvz_err" + Try.N + " = RETURNED_SQLSTATE, kvz_msg" + Try.N + " = MESSAGE_TEXT, kvz_det" +
          Try.N + " = PG_EXCEPTION_DETAIL, kvz_sch" + Try.N + " = SCHEMA_NAME, kvz_con" + Try.N +
@@ -1875,6 +1880,7 @@ void TOracleToPostGre::ResolveRegions(int From, TTry& Try) {
   const std::string Prefix = RegionLine(Try, ' ').substr(0, Try.N.size() + 2);
   std::vector<std::string> Lines;
   for (int I = From; I < FPGOutput.count(); ++I) Lines.push_back(FPGOutput[I]);
+  if (Try.Carry) EnterRegionsWhenCarrying(Lines, Prefix, Try);
   // The regions of one try do not nest, but for a compound statement written whole in one (a CASE, a loop over
   // a declared cursor, a block with declarations), whose statements have regions of their own.
   struct TOpen {

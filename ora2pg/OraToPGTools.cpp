@@ -933,7 +933,8 @@ void TOracleToPostGre::WalkProtected(const XmlNode& N, int& Open) {
   const bool SafeExit =
       (Type == "sst_exitstmt" && CannotFail(N.firstChild("exit_statement").firstChild("condition"))) ||
       (Type == "sst_continuestmt" && CannotFail(N.firstChild("continue_statement").firstChild("condition")));
-  if ((Type == "sst_commitstmt" || Type == "sst_rollbackstmt") && FTry.size() == 1 && N.parent() == Try.Body) {
+  const std::size_t Tries = FTry.size() - (FTry.front().Carry ? 1 : 0);
+  if ((Type == "sst_commitstmt" || Type == "sst_rollbackstmt") && Tries == 1 && N.parent() == Try.Body) {
     // Between the regions of the handled body, where no subtransaction is open: the region before it ends first.
     if (Open >= 0) CloseRegion(Open);
     FOutsideRegions = true;
@@ -945,7 +946,10 @@ void TOracleToPostGre::WalkProtected(const XmlNode& N, int& Open) {
   const int At = FPGOutput.count(), OraAt = FOraOutput.count(), Writes = FWrites + FKeptByRegion;
   FOwnRegions = MayChangeData(N);
   FWroteOwnRegions = false;
+  const std::vector<TCarryCall> CallsAround = std::exchange(FCarryCalls, {});
   PerformStmt(N, true);
+  CarryCall(At);
+  FCarryCalls = CallsAround;
   FOwnRegions = false;
   const bool Own = std::exchange(FWroteOwnRegions, false);
   if (FPGOutput.count() == At) return;

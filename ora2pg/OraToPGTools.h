@@ -138,8 +138,11 @@ public:
   TStringResult GetFunctionCall(const pf::xml::XmlNode& aNode, bool isStatement);
   TStringResult GetInfoColoanaSimpla(const pf::xml::XmlNode& aNode, bool isUpdateSet);
   // A call of a routine (PGName, when the translator knows it) that may change data or package state, standing in
-  // the body of a block with handlers: marked.
-  void MarkCallUnderHandler(const std::string& Called, const std::string& PGName);
+  // the body of a block with handlers: one standing as a statement of its own whose routine carries its errors out
+  // (CarriesErrors) is written to keep the routine's work before its error; any other is marked.
+  // Assigned is the variable the call's result is the whole value of, when it is.
+  void MarkCallUnderHandler(const std::string& Called, const std::string& PGName, bool WholeStatement = false,
+                            const std::string& Assigned = "");
   // Statements written so far that change data or package state, or call a routine that may; and the routines of
   // the text (upper-case PostgreSQL names) whose bodies have none.
   int FWrites = 0;
@@ -1457,8 +1460,51 @@ private:
     bool IfVar = false, BoundVars = false, KindVar = false, CaseVar = false;
     // Every handler raises the error again, having read nothing a failed call's undone work could have changed.
     bool RaisesAgain = false;
+    // The routine's own body, which hands an error to a caller that asked for it instead of raising it (see
+    // WriteCarryingBody); it has no handler of the text's.
+    bool Carry = false;
   };
   std::vector<TTry> FTry;
+  // Whether a handler of the text stands around the statement being written (the routine's own carrying body is
+  // none).
+  bool UnderHandler() const;
+  // A routine whose errors a caller under a handler may ask for, to keep the work the routine did before them, as
+  // Oracle keeps it. Its body is a try of its own whose regions are entered only when the caller asked (the setting
+  // kvz.carry names the routine): then each statement changing data is protected on its own, and an error leaving
+  // the body is stored in the settings kvz.carried_* with the routine's OUT and IN OUT parameters as they came, and
+  // the routine returns; otherwise the statements run as they stand and the error is raised. A construct that would
+  // lose work when carried (a call of a routine that does not carry, a trigger changing package state, a
+  // transaction's end) leaves the routine unable to carry, its callers under handlers marked.
+  void WriteCarryingBody(const pf::xml::XmlNode& Statements, const std::vector<TParamDecl>& Params);
+  std::string FCarryName;  // the routine whose body is being written, as the setting kvz.carry names it
+  bool FCarryBlocked = false;  // the body being written cannot carry its errors
+  std::set<std::string> FCarryingRoutines;  // the routines of the text that carry (upper-case PostgreSQL names)
+  std::set<std::string> FNotCarrying;  // those of them one of whose declarations changes data and does not carry
+  bool FBodyCarries = false;  // the body just written carries
+  // The carrying routine the statement being written calls, as CarryName, and the variable its result is assigned.
+  struct TCarryCall {
+    std::string Name, Assigned;
+  };
+  std::vector<TCarryCall> FCarryCalls;
+  // The name by which the setting kvz.carry asks the routine Called (its PostgreSQL name, or the name a call gives
+  // a routine the session's server holds) to carry its errors; empty for one that does not carry.
+  std::string CarriedBy(const std::string& Called) const;
+  mutable std::map<std::string, std::string> FServerCarrying;
+  // The declarations, at a carrying routine's start, of its OUT and IN OUT parameters as they came.
+  static std::vector<std::string> CarryingEntry(const std::vector<TParamDecl>& Params);
+  // Whether a body may change data or package state (a carrying body is written for such a one only).
+  bool WritesCarried(const pf::xml::XmlNode& Statements);
+  void EnterRegionsWhenCarrying(std::vector<std::string>& Lines, const std::string& Prefix, const TTry& Try);
+  // The statement raising the error kept in Try's variables.
+  static std::string RaiseKept(const TTry& Try);
+  // The name of a routine as the setting kvz.carry gives it.
+  static std::string CarryName(const std::string& PGName);
+  // The statement written from the line At on, a call of the carrying routine in FCarryCalls: asks it to carry,
+  // and takes the error it carried to the handlers around, the variable assigned keeping its value.
+  void CarryCall(int At);
+  // A statement that would lose work under a handler is written: true where a handler of the text stands around
+  // (the caller marks it); in a carrying body alone the body can no longer carry.
+  bool LosesCarriedWork();
   int FTryCount = 0;
   // The statement that keeps the error being handled in Try's variables and leaves its body.
   static std::string KeepError(const TTry& Try);

@@ -172,7 +172,7 @@ void TOracleToPostGre::PerformTransactionEnd(const XmlNode& aNode, const std::st
   if (!FTransactional)
     return MarkNotTranslated(What + " inside a function (a PostgreSQL function cannot end its caller's transaction)",
                              Line);
-  if (!FTry.empty() && !FOutsideRegions)
+  if (!FTry.empty() && !FOutsideRegions && LosesCarriedWork())
     return MarkNotTranslated(What + " inside a block with handlers, under a region its handlers undo (PostgreSQL "
                                     "cannot end a transaction while a subtransaction is open)",
                              Line);
@@ -202,7 +202,7 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
     MarkNotTranslated("call of " + Called + ", which ends its transaction, inside a function (a PostgreSQL function "
                       "cannot end its caller's transaction)",
                       FCurrentLine);
-  } else if (!FTry.empty()) {
+  } else if (!FTry.empty() && LosesCarriedWork()) {
     MarkNotTranslated("call of " + Called + ", which ends its transaction, under an exception handler (PostgreSQL "
                       "cannot end a transaction while a subtransaction is open)",
                       FCurrentLine);

@@ -1,11 +1,11 @@
 // ora2pg_handled_bench [rows]   (default 10000)
 //
-// Loops of inserts, updates and assignments over `rows` turns, each written without and with an exception handler,
+// Loops of inserts, updates, assignments and calls over `rows` turns, each written without and with an exception handler,
 // translated by the translator built here (through a running parseragent, the session connected to the test server
 // of scripts/pg-cluster, PF_TEST_PG_*, as a logged-in program's is) and run on that server. For each: the best time
 // per call of five (each call in a transaction of its own, rolled back), the transaction ids the call took, and the
-// protected regions of its translation. A loop whose translation is marked gives no figure: the bench exits 1
-// naming its first marker. The side-by-side of two translators is the same bench built over each (its figures are
+// protected regions of its translation. A loop whose translation is marked gives no figure: its line names its
+// first marker, and the bench exits 1 after the others. The side-by-side of two translators is the same bench built over each (its figures are
 // printed in one table form, so that two runs compare line by line).
 
 #include <signal.h>
@@ -72,7 +72,12 @@ int main(int argc, char** argv) {
   struct Shape {
     const char* name;
     std::string body;
+    std::string declared = "";  // routines the block declares
+    const char* handler = "    RAISE;\n";
   };
+  // A routine writing a row, called once per turn: a handler that takes its error keeps its work (its error carried
+  // out to the caller).
+  const std::string put = "  PROCEDURE put(k NUMBER) IS\n  BEGIN\n    INSERT INTO bench_h (id, n) VALUES (k, k);\n  END;\n";
   const Shape shapes[] = {
       {"inserts", "  FOR k IN 1.." + n + " LOOP\n    INSERT INTO bench_h (id, n) VALUES (k, k);\n  END LOOP;\n"},
       {"assignment + insert",
@@ -83,6 +88,7 @@ int main(int argc, char** argv) {
        "    END IF;\n  END LOOP;\n"},
       {"assignments", "  FOR k IN 1.." + n + " LOOP\n    v := v + MOD(k, 7);\n    w := w + 1;\n  END LOOP;\n"
                       "  INSERT INTO bench_h (id, n) VALUES (0, v);\n"},
+      {"calls taking the error", "  FOR k IN 1.." + n + " LOOP\n    put(k);\n  END LOOP;\n", put, "    NULL;\n"},
   };
 
   const kvz_bench::ParserAgent agent("ora2pg-handled");
@@ -101,12 +107,14 @@ int main(int argc, char** argv) {
     std::printf("%-22s %-8s %10s %8s %8s\n", "loop of", "handler", "ms", "xids", "regions");
     for (const Shape& s : shapes) {
       for (const bool handled : {false, true}) {
-        const std::string oracle = "DECLARE\n  v NUMBER := 0;\n  w NUMBER := 0;\nBEGIN\n" + s.body +
-                                   (handled ? "EXCEPTION\n  WHEN OTHERS THEN\n    RAISE;\n" : "") + "END;";
+        const std::string oracle = "DECLARE\n  v NUMBER := 0;\n  w NUMBER := 0;\n" + s.declared + "BEGIN\n" + s.body +
+                                   (handled ? "EXCEPTION\n  WHEN OTHERS THEN\n" + std::string(s.handler) : "") + "END;";
         const std::string pg = TranslateOraSqlToPG(oracle);
-        if (pg == oracle)
-          throw std::runtime_error(std::string("no translation of ") + s.name + ", no figure: " +
-                                   LastTranslationFailure());
+        if (pg == oracle) {
+          std::printf("%-22s %-8s no figure: %s\n", s.name, handled ? "yes" : "no", LastTranslationFailure().c_str());
+          status = 1;
+          continue;
+        }
         long long ids = 0;
         double ms = 1e300;
         for (int run = 0; run < 5; ++run) {

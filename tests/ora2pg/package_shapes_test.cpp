@@ -1027,7 +1027,8 @@ TEST_F(PackageShapesTest, APackagesCursorIsReadByItsRoutinesLoops) {
 
 // Oracle never takes back a package's state: what a routine wrote before an error its handler (or an outer block's)
 // takes stays, for the handler and for the next reader, whatever kind the variable is and however it was written.
-// A routine called under a handler that may write the state and then fail is marked: PostgreSQL undoes the call.
+// A routine called under a handler that writes the state and then fails carries its error out to the handler, the
+// state kept; one keeping a copy of the package's collection, and a trigger or a dynamic text, are marked.
 TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledError) {
   CreatePackage("PKG_O", "PACKAGE pkg_o IS\n  g_x NUMBER;\n  PROCEDURE set_x(p NUMBER);\nEND;",
                 "PACKAGE BODY pkg_o IS\n  PROCEDURE set_x(p NUMBER) IS\n  BEGIN\n    g_x := p;\n  END;\nEND;");
@@ -1048,7 +1049,8 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
   std::string Spec = "PACKAGE pkg_hs IS\n";
   for (const char* F : Own) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
   for (const char* F : Callers) Spec += "  FUNCTION " + std::string(F) + " RETURN VARCHAR2;\n";
-  Spec += "  FUNCTION state RETURN VARCHAR2;\n  PROCEDURE late;\n  PROCEDURE boom(p NUMBER);\nEND;";
+  Spec += "  FUNCTION state RETURN VARCHAR2;\n  PROCEDURE late;\n  PROCEDURE boom(p NUMBER);\n"
+          "  FUNCTION has_3 RETURN VARCHAR2;\nEND;";
   const std::string Raise = "    RAISE NO_DATA_FOUND;\n";
   const std::string Caught = "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      RETURN 'h' || ";
   const auto Function = [](const std::string& Name, const std::string& Declarations, const std::string& Body) {
@@ -1118,21 +1120,16 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
                "    IF g_ib.EXISTS(1) THEN\n      v := g_ib(1);\n    END IF;\n"
                "    RETURN g_n || '|' || g_s || '|' || g_r.a || '|' || v || '|' || g_nt.COUNT || '|' || g_gone.COUNT ||"
                " '|' || pkg_o.g_x;\n") +
-      "END;";
+      Function("has_3", "", "    IF g_ib.EXISTS(3) THEN\n      RETURN 'y';\n    END IF;\n    RETURN 'n';\n") + "END;";
   const auto Call = [](const std::string& Called, int Line) {
     return "call of " + Called + " under an exception handler (an error it raises would undo its work) at line " +
            std::to_string(Line);
   };
   CreatePartlyTranslatedPackage("PKG_HS", Spec, Body,
-                                {{"PKG_HS_c_before", {Call("early", 167)}},
-                                 {"PKG_HS_c_after", {Call("late", 175)}},
-                                 {"PKG_HS_c_nested", {Call("set_n", 188)}},
-                                 {"PKG_HS_c_other", {Call("pkg_o.set_x", 196)}},
-                                 {"PKG_HS_c_dynamic", {"EXECUTE IMMEDIATE of a text without a translation at line 204"}},
+                                {{"PKG_HS_c_dynamic", {"EXECUTE IMMEDIATE of a text without a translation at line 204"}},
                                  {"PKG_HS_c_trigger",
                                   {"change of res under an exception handler (a trigger it fires may change a package's "
                                    "state, which an error would undo) at line 212"}},
-                                 {"PKG_HS_c_collection", {Call("put_ib", 234)}},
                                  {"PKG_HS_c_dynamic_trigger",
                                   {"EXECUTE IMMEDIATE of a text without a translation at line 259"}}});
   const struct {
@@ -1157,10 +1154,19 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
       {"w_trigger", "h21", "21|in+h|12|9|4|0|15"},
       // An inner block's handler that does not take the error, in a loop: the outer block's does.
       {"w_outer", "h32", "32|in+h|12|9|4|0|15"},
+      // A routine called under a handler keeps what it wrote before its error: before the caller in the text,
+      // after it, nested in it, of another package.
+      {"c_before", "h40", "40|in+h|12|9|4|0|15"},
+      {"c_after", "h70", "70|in+h|12|9|4|0|15"},
+      {"c_nested", "h80", "80|in+h|12|9|4|0|15"},
+      {"c_other", "h19", "80|in+h|12|9|4|0|19"},
+      // One writing an element of the package's collection, which stays (below).
+      {"c_collection", "h80", "80|in+h|12|9|4|0|19"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Routine);
     EXPECT_EQ(Scalar(std::string("SELECT kvz_result FROM PKG_HS_") + C.Routine + "(NULL, NULL)"), C.Oracle);
     EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_HS_state(NULL, NULL)"), C.State);
   }
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_HS_has_3(NULL, NULL)"), "y");
 }

@@ -529,7 +529,7 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
   ExpectNotTranslated(g_TranslateOraSqlToPG("BEGIN\n  DBMS_SESSION.SET_IDENTIFIER(RPAD('x', 65, 'y'));\nEND;"),
                       "DBMS_SESSION.SET_IDENTIFIER of more than 64 bytes");
   // A package's routines keep the line begun between calls; one that begins a line is no routine that changes
-  // nothing, and a handler around its call would take the line back.
+  // nothing, and a handler around its call keeps the line, as Oracle's does.
   Shown.clear();
   const std::string Spec = "PACKAGE pkg_out AS\n  PROCEDURE show(p NUMBER);\nEND pkg_out;";
   CreatePackage("PKG_OUT", Spec,
@@ -538,17 +538,15 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
                 "END pkg_out;");
   c_.executeDirect("SELECT PKG_OUT_show(2.50)");
   EXPECT_EQ(Shown, std::vector<std::string>{"n=2.5"});
-  TOracleToPostGre T;
-  T.SkemaOraZederi = "ZEDERI";
-  EXPECT_FALSE(T.OraPackageToPGFunctions(
-      "PKG_OUT", "ZEDERI", pf::rtl::StringList(Spec),
-      pf::rtl::StringList("PACKAGE BODY pkg_out AS\n  PROCEDURE start_line IS\n  BEGIN\n    DBMS_OUTPUT.PUT('n=');\n"
-                          "    RAISE_APPLICATION_ERROR(-20001, 'bad');\n  END;\n  PROCEDURE show(p NUMBER) IS\n"
-                          "  BEGIN\n    start_line;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
-                          "      DBMS_OUTPUT.PUT_LINE(p);\n  END;\nEND pkg_out;")));
-  EXPECT_EQ(T.Markers().toVector(),
-            std::vector<std::string>{
-                "call of start_line under an exception handler (an error it raises would undo its work) at line 9"});
+  // The routine beginning the line carries its error out to the handler, which ends the line Oracle kept begun.
+  Shown.clear();
+  CreatePackage("PKG_OUT", Spec,
+                "PACKAGE BODY pkg_out AS\n  PROCEDURE start_line IS\n  BEGIN\n    DBMS_OUTPUT.PUT('n=');\n"
+                "    RAISE_APPLICATION_ERROR(-20001, 'bad');\n  END;\n  PROCEDURE show(p NUMBER) IS\n"
+                "  BEGIN\n    start_line;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      DBMS_OUTPUT.PUT_LINE(p);\n  END;\nEND pkg_out;");
+  c_.executeDirect("SELECT PKG_OUT_show(2.50)");
+  EXPECT_EQ(Shown, std::vector<std::string>{"n=2.5"});
   c_.onNotice = nullptr;
   ExpectMarked({
       {"a line read back", "DECLARE\n  l VARCHAR2(100);\n  s INTEGER;\nBEGIN\n  DBMS_OUTPUT.GET_LINE(l, s);\nEND;",

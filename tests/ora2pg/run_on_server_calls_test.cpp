@@ -282,7 +282,7 @@ TEST_F(CallsOnServerTest, ARoutineOrTypeOfAnotherTextIsUsedAsTheServerHoldsIt) {
 
 // A routine an earlier translation created whose body surely changes nothing (no data change or setting, no routine
 // called but the server's built-ins) loses nothing to a handler: a call of it under one is written and gives Oracle's
-// values. One that changes data, or calls a routine of its own, stays marked.
+// values. One that changes data carries its error out to the handler.
 TEST_F(CallsOnServerTest, ACallUnderAHandlerOfAServerRoutineChangingNothingIsWritten) {
   const SessionConnection InSession(&c_);
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_check(n NUMBER, r OUT NUMBER) IS\nBEGIN\n"
@@ -303,8 +303,11 @@ TEST_F(CallsOnServerTest, ACallUnderAHandlerOfAServerRoutineChangingNothingIsWri
        "  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES ('raised');\nEND;",
        kRows, "5"},
   });
-  ExpectMarked("BEGIN\n  kvz_log('x');\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
-               {"call of kvz_log under an exception handler (an error it raises would undo its work) at line 2"});
+  // One that changes data carries its error out and keeps its work. One calling a routine of its own, which the
+  // server cannot tell changes nothing, and which changes nothing itself (so carries nothing), stays marked.
+  ExpectOraclesResults({
+      {"a routine changing data", "BEGIN\n  kvz_log('x');\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;", kRows, "x"},
+  });
   ExpectMarked("BEGIN\n  kvz_relay(3);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
                {"call of kvz_relay under an exception handler (an error it raises would undo its work) at line 2"});
 }
@@ -348,48 +351,130 @@ TEST_F(CallsOnServerTest, ACallUnderHandlersThatRaiseAgainLeavesAsOraclesError) 
         << Error;
     EXPECT_EQ(Scalar(Rows), " a N");
   }
-  // A caller that takes the error would lose the work Oracle keeps.
-  ExpectMarked("BEGIN\n  pkg_api.block_row(99);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
-               {"call of pkg_api.block_row under an exception handler (an error it raises would undo its work) at "
-                "line 2"});
+  // A caller that takes the error keeps the work Oracle keeps: the row inserted, the state its handler restored.
+  ExpectOraclesResults({{"a caller taking the error",
+                         "BEGIN\n  pkg_api.block_row(99);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;", Rows,
+                         "api=Y a N"}});
   const std::string Head = "PACKAGE BODY pkg_rr AS\n  g_n NUMBER := 0;\n"
                            "  PROCEDURE bump IS\n  BEGIN\n    g_n := g_n + 1;\n  END;\n"
                            "  PROCEDURE reset_n IS\n  BEGIN\n    g_n := 0;\n  END;\n";
+  // Whatever the handler does with the error, bump carries it out: every form is written, and bump's count stays
+  // when the update after it fails (a key taken) and the handler takes the error.
   const struct {
     const char* Name;
     const char* Handler;  // the handler of a routine whose first statement, at line 13, calls bump
-    bool Marked;
   } Handlers[] = {
-      {"raise again", "WHEN OTHERS THEN\n      RAISE;", false},
-      {"restore, then raise again", "WHEN OTHERS THEN\n      reset_n;\n      RAISE;", false},
-      {"an application error of the error's text", "WHEN OTHERS THEN\n      RAISE_APPLICATION_ERROR(-20001, SQLERRM);",
-       false},
-      {"every handler raises", "WHEN NO_DATA_FOUND THEN\n      RAISE;\n    WHEN OTHERS THEN\n      NULL;\n      RAISE;",
-       false},
-      {"one handler takes the error", "WHEN NO_DATA_FOUND THEN\n      NULL;\n    WHEN OTHERS THEN\n      RAISE;", true},
-      {"reads the package's state", "WHEN OTHERS THEN\n      RAISE_APPLICATION_ERROR(-20001, 'at ' || g_n);", true},
-      {"reads rows", "WHEN OTHERS THEN\n      INSERT INTO res (s) VALUES ('failed');\n      RAISE;", true},
-      {"calls a routine that reads", "WHEN OTHERS THEN\n      bump;\n      RAISE;", true},
-      {"calls a function", "WHEN OTHERS THEN\n      RAISE_APPLICATION_ERROR(-20001, pkg_api.is_api);", true},
+      {"raise again", "WHEN OTHERS THEN\n      RAISE;"},
+      {"restore, then raise again", "WHEN OTHERS THEN\n      reset_n;\n      RAISE;"},
+      {"an application error of the error's text", "WHEN OTHERS THEN\n      RAISE_APPLICATION_ERROR(-20001, SQLERRM);"},
+      {"every handler raises", "WHEN NO_DATA_FOUND THEN\n      RAISE;\n    WHEN OTHERS THEN\n      NULL;\n      RAISE;"},
+      {"one handler takes the error", "WHEN NO_DATA_FOUND THEN\n      NULL;\n    WHEN OTHERS THEN\n      RAISE;"},
+      {"reads the package's state", "WHEN OTHERS THEN\n      RAISE_APPLICATION_ERROR(-20001, 'at ' || g_n);"},
+      {"reads rows", "WHEN OTHERS THEN\n      INSERT INTO res (s) VALUES ('failed');\n      RAISE;"},
+      {"calls a routine that reads", "WHEN OTHERS THEN\n      bump;\n      RAISE;"},
+      {"calls a function", "WHEN OTHERS THEN\n      RAISE_APPLICATION_ERROR(-20001, pkg_api.is_api);"},
   };
   for (const auto& H : Handlers) {
     SCOPED_TRACE(H.Name);
     const std::string Body = Head + "  PROCEDURE run IS\n  BEGIN\n    bump;\n    UPDATE u SET v = 'x' WHERE id = 1;\n"
                                     "  EXCEPTION\n    " + H.Handler + "\n  END;\nEND pkg_rr;";
-    const std::string Spec = "PACKAGE pkg_rr AS\n  PROCEDURE run;\nEND pkg_rr;";
-    if (H.Marked)
-      CreatePartlyTranslatedPackage(
-          "PKG_RR", Spec, Body,
-          {{"PKG_RR_run", {"call of bump under an exception handler (an error it raises would undo its work) at line 13"}}});
-    else
-      CreatePackage("PKG_RR", Spec, Body);
+    CreatePackage("PKG_RR", "PACKAGE pkg_rr AS\n  PROCEDURE run;\nEND pkg_rr;", Body);
   }
-  // Inside a block whose handler takes the error, a handler raising again is no longer the last one.
-  CreatePartlyTranslatedPackage(
-      "PKG_RR", "PACKAGE pkg_rr AS\n  PROCEDURE run;\nEND pkg_rr;",
-      Head + "  PROCEDURE run IS\n  BEGIN\n    BEGIN\n      bump;\n    EXCEPTION\n      WHEN OTHERS THEN\n        RAISE;\n"
-             "    END;\n  EXCEPTION\n    WHEN OTHERS THEN\n      NULL;\n  END;\nEND pkg_rr;",
-      {{"PKG_RR_run", {"call of bump under an exception handler (an error it raises would undo its work) at line 14"}}});
+  // Inside a block whose handler takes the error, the count bump made stays.
+  CreatePackage("PKG_RR", "PACKAGE pkg_rr AS\n  PROCEDURE run;\n  FUNCTION n RETURN NUMBER;\nEND pkg_rr;",
+                Head + "  FUNCTION n RETURN NUMBER IS\n  BEGIN\n    RETURN g_n;\n  END;\n"
+                       "  PROCEDURE run IS\n  BEGIN\n    BEGIN\n      bump;\n      INSERT INTO u VALUES (1, 'dup');\n"
+                       "    EXCEPTION\n      WHEN OTHERS THEN\n        RAISE;\n    END;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                       "      NULL;\n  END;\nEND pkg_rr;");
+  ExpectOraclesResults({{"the count kept through two handlers", "BEGIN\n  pkg_rr.run;\nEND;",
+                         "SELECT kvz_result::text FROM PKG_RR_n(NULL, NULL)", "1"}});
+}
+
+// Oracle undoes only the statement that failed: a called routine's rows and package state written before its
+// error stay when the caller's handler takes the error, and its OUT and IN OUT arguments keep what the caller's
+// variables held. Each shape of such a call, of another package and of the text's own routines, gives Oracle's
+// rows; an error no handler takes still undoes everything, as it reaches the client.
+TEST_F(CallsOnServerTest, ACallUnderAHandlerKeepsTheWorkItsRoutineDidBeforeItsError) {
+  const SessionConnection InSession(&c_);
+  CreatePackage("PKG_W",
+                "PACKAGE pkg_w AS\n  g_n NUMBER := 0;\n  PROCEDURE post(p NUMBER);\n"
+                "  PROCEDURE give(p NUMBER, r OUT NUMBER, io IN OUT NUMBER);\n  PROCEDURE relay(p NUMBER);\n"
+                "  PROCEDURE logged(p NUMBER);\n  PROCEDURE run;\n  FUNCTION next_n(p NUMBER) RETURN NUMBER;\n"
+                "END pkg_w;",
+                "PACKAGE BODY pkg_w AS\n"
+                "  FUNCTION next_n(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    g_n := g_n + 1;\n"
+                "    RETURN g_n / p;\n  END;\n"
+                "  PROCEDURE post(p NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('post ' || p);\n"
+                "    g_n := g_n + 1;\n    IF p > 1 THEN\n      RAISE_APPLICATION_ERROR(-20001, 'bad');\n    END IF;\n  END;\n"
+                "  PROCEDURE give(p NUMBER, r OUT NUMBER, io IN OUT NUMBER) IS\n  BEGIN\n    r := p;\n"
+                "    io := io + 1;\n    INSERT INTO res (s) VALUES ('give');\n    IF p > 1 THEN\n"
+                "      RAISE_APPLICATION_ERROR(-20002, 'worse');\n    END IF;\n  END;\n"
+                "  PROCEDURE relay(p NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('relay');\n    post(p);\n  END;\n"
+                "  PROCEDURE logged(p NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('logged');\n    post(p);\n"
+                "  EXCEPTION\n    WHEN OTHERS THEN\n      INSERT INTO res (s) VALUES ('log ' || SQLCODE);\n      RAISE;\n"
+                "  END;\n"
+                "  PROCEDURE run IS\n  BEGIN\n    post(2);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      INSERT INTO res (s) VALUES ('run ' || g_n);\n  END;\nEND pkg_w;");
+  const std::string Local = "  PROCEDURE post(p NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('post ' || p);\n"
+                            "    IF p = 2 THEN\n      RAISE_APPLICATION_ERROR(-20001, 'bad');\n    END IF;\n  END;\n";
+  ExpectOraclesResults({
+      {"another package's procedure: its row and package state kept, the handler reading the error",
+       "BEGIN\n  pkg_w.post(2);\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES (SQLCODE || ' ' || SQLERRM || ' n=' || pkg_w.g_n);\nEND;",
+       kRows, "-20001 ORA-20001: bad n=1,post 2"},
+      {"OUT and IN OUT arguments as the caller's variables held them",
+       "DECLARE\n  r NUMBER := 7;\n  io NUMBER := 10;\nBEGIN\n  pkg_w.give(2, r, io);\nEXCEPTION\n"
+       "  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES ('r=' || r || ' io=' || io);\nEND;",
+       kRows, "give,r=7 io=10"},
+      {"OUT and IN OUT arguments given back when the call ends well",
+       "DECLARE\n  r NUMBER := 7;\n  io NUMBER := 10;\nBEGIN\n  pkg_w.give(1, r, io);\n"
+       "  INSERT INTO res (s) VALUES ('r=' || r || ' io=' || io);\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES ('caught');\nEND;",
+       kRows, "give,r=1 io=11"},
+      {"through a routine without a handler",
+       "BEGIN\n  pkg_w.relay(2);\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES (SQLERRM || ' n=' || pkg_w.g_n);\nEND;",
+       kRows, "ORA-20001: bad n=1,post 2,relay"},
+      {"through a routine whose handler logs and raises again",
+       "BEGIN\n  pkg_w.logged(2);\nEXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES (SQLERRM);\nEND;",
+       kRows, "ORA-20001: bad,log -20001,logged,post 2"},
+      {"a package routine handling its own call", "BEGIN\n  pkg_w.run;\nEND;", kRows, "post 2,run 1"},
+      {"a routine of the text, in a loop under a handler",
+       "DECLARE\n" + Local +
+           "BEGIN\n  FOR i IN 1..3 LOOP\n    BEGIN\n      post(i);\n    EXCEPTION\n      WHEN OTHERS THEN\n"
+           "        INSERT INTO res (s) VALUES ('caught ' || i);\n    END;\n  END LOOP;\nEND;",
+       kRows, "caught 2,post 1,post 2,post 3"},
+      {"an inner handler not taking the error, the outer one taking it",
+       "BEGIN\n  BEGIN\n    pkg_w.post(2);\n  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n"
+       "      INSERT INTO res (s) VALUES ('inner');\n  END;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES ('outer ' || SQLCODE);\nEND;",
+       kRows, "outer -20001,post 2"},
+      {"calls ending well: nothing carried to the statements after",
+       "BEGIN\n  BEGIN\n    pkg_w.post(1);\n    pkg_w.post(1);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+       "      INSERT INTO res (s) VALUES ('caught');\n  END;\n  INSERT INTO res (s) VALUES ('n=' || pkg_w.g_n);\nEND;",
+       kRows, "n=2,post 1,post 1"},
+  });
+  ExpectOraclesResults({
+      {"another package's function whose result is assigned, failing: the variable and the state kept",
+       "DECLARE\n  v NUMBER := 7;\nBEGIN\n  v := pkg_w.next_n(0);\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+       "    INSERT INTO res (s) VALUES ('v=' || v || ' n=' || pkg_w.g_n);\nEND;",
+       kRows, "v=7 n=1"},
+      {"another package's function whose result is assigned, ending well",
+       "DECLARE\n  v NUMBER := 7;\nBEGIN\n  v := pkg_w.next_n(1);\n  INSERT INTO res (s) VALUES ('v=' || v);\n"
+       "EXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
+       kRows, "v=1"},
+  });
+  // Inside an expression or a condition the rest of the statement would run on a carried error: marked.
+  for (const char* Call : {"IF pkg_w.next_n(0) > 0 THEN\n    NULL;\n  END IF;", "v := pkg_w.next_n(0) + 1;"})
+    ExpectMarked(std::string("DECLARE\n  v NUMBER;\nBEGIN\n  ") + Call + "\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
+                 {"call of pkg_w.next_n under an exception handler (an error it raises would undo its work) at line 4"});
+  // An error no handler takes reaches the client, which undoes the call's work.
+  c_.executeDirect("SAVEPOINT unhandled");
+  const std::string Error =
+      ServersError(g_TranslateOraSqlToPG("BEGIN\n  pkg_w.post(2);\nEXCEPTION\n  WHEN NO_DATA_FOUND THEN\n    NULL;\nEND;"));
+  EXPECT_NE(Error.find("bad"), std::string::npos) << Error;
+  EXPECT_EQ(Scalar("SELECT count(*)::text FROM res"), "0");
+  c_.executeDirect("ROLLBACK TO SAVEPOINT unhandled");
 }
 
 // The proven rows that name a test of this suite name one it has.
@@ -530,38 +615,36 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
        "  WHEN VALUE_ERROR THEN\n    INSERT INTO res (s) VALUES ('value');\nEND;",
        kRows, "invalid"},
   });
-  // A called routine's work before its error stays in Oracle when the caller handles the error; PostgreSQL undoes
-  // it with the call: such a call is marked.
+  // A called routine's work before its error stays in Oracle when the caller handles the error: the routine carries
+  // its error out to the handler. A routine the translation cannot find is marked.
   const std::string Post = "  PROCEDURE post(p NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('post ' || p);\n"
                            "    RAISE_APPLICATION_ERROR(-20001, 'bad');\n  END;\n";
   const auto CallMarker = [](const std::string& Called, int Line) {
     return "call of " + Called + " under an exception handler (an error it raises would undo its work) at line " +
            std::to_string(Line);
   };
-  ExpectMarked("DECLARE\n" + Post +
-                   "BEGIN\n  FOR i IN 1..3 LOOP\n    BEGIN\n      post(i);\n    EXCEPTION\n      WHEN OTHERS THEN\n"
-                   "        INSERT INTO res (s) VALUES ('caught ' || i);\n    END;\n  END LOOP;\nEND;",
-               {CallMarker("post", 10)});
-  ExpectMarked("DECLARE\n  v NUMBER;\n  FUNCTION f(p NUMBER) RETURN NUMBER IS\n  BEGIN\n"
-               "    INSERT INTO res (n) VALUES (p);\n    RETURN 1 / 0;\n  END;\nBEGIN\n  v := f(1);\n"
-               "EXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    NULL;\nEND;",
-               {CallMarker("f", 9)});
+  ExpectOraclesResults({
+      {"a procedure in a loop",
+       "DECLARE\n" + Post +
+           "BEGIN\n  FOR i IN 1..3 LOOP\n    BEGIN\n      post(i);\n    EXCEPTION\n      WHEN OTHERS THEN\n"
+           "        INSERT INTO res (s) VALUES ('caught ' || i);\n    END;\n  END LOOP;\nEND;",
+       kRows, "caught 1,caught 2,caught 3,post 1,post 2,post 3"},
+      {"a function whose result is assigned, the variable keeping its value",
+       "DECLARE\n  v NUMBER := 5;\n  FUNCTION f(p NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+       "    INSERT INTO res (n) VALUES (p);\n    RETURN 1 / 0;\n  END;\nBEGIN\n  v := f(1);\n"
+       "EXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('v=' || v);\nEND;",
+       kRows, "1,v=5"},
+  });
   ExpectMarked("BEGIN\n  kvz_post(1);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;", {CallMarker("kvz_post", 2)});
-  {
-    TOracleToPostGre T;
-    T.SkemaOraZederi = "ZEDERI";
-    EXPECT_FALSE(T.OraPackageToPGFunctions(
-        "PKG_P", "ZEDERI",
-        pf::rtl::StringList("PACKAGE pkg_p AS\n  PROCEDURE post(p NUMBER);\n  PROCEDURE run;\nEND pkg_p;"),
-        pf::rtl::StringList("PACKAGE BODY pkg_p AS\n" + Post +
-                            "  PROCEDURE relay IS\n  BEGIN\n    post(2);\n  END;\n"
-                            "  FUNCTION twice(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN p * 2;\n  END;\n"
-                            "  PROCEDURE run IS\n    v NUMBER;\n  BEGIN\n    v := twice(1);\n    relay;\n    post(1);\n"
-                            "  EXCEPTION\n    WHEN OTHERS THEN\n      INSERT INTO res (s) VALUES ('caught');\n  END;\n"
-                            "END pkg_p;")));
-    // relay writes through post; twice changes nothing, and its work is nothing to lose.
-    EXPECT_EQ(T.Markers().toVector(), (std::vector<std::string>{CallMarker("relay", 19), CallMarker("post", 20)}));
-  }
+  // relay writes through post, which carries; twice changes nothing, and its work is nothing to lose.
+  CreatePackage("PKG_P", "PACKAGE pkg_p AS\n  PROCEDURE post(p NUMBER);\n  PROCEDURE run;\nEND pkg_p;",
+                "PACKAGE BODY pkg_p AS\n" + Post +
+                    "  PROCEDURE relay IS\n  BEGIN\n    post(2);\n  END;\n"
+                    "  FUNCTION twice(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN p * 2;\n  END;\n"
+                    "  PROCEDURE run IS\n    v NUMBER;\n  BEGIN\n    v := twice(1);\n    relay;\n    post(1);\n"
+                    "  EXCEPTION\n    WHEN OTHERS THEN\n      INSERT INTO res (s) VALUES ('caught');\n  END;\n"
+                    "END pkg_p;");
+  ExpectOraclesResults({{"through a routine of the package", "BEGIN\n  pkg_p.run;\nEND;", kRows, "caught,post 2"}});
   // A routine of the text that changes nothing (it computes, or reads) loses nothing with a handled error.
   ExpectOraclesResults({
       {"a call of a routine that computes",
