@@ -159,6 +159,15 @@ bool IsOracleBuiltIn(const std::string& UName) {
   return It != Taken.end() && It->second;
 }
 
+std::string StandardBuiltIn(const std::string& Name) {
+  const std::string U = Upper(Name);
+  for (const std::string_view Prefix : {std::string_view("SYS.STANDARD."), std::string_view("STANDARD.")})
+    if (U.size() > Prefix.size() && U.compare(0, Prefix.size(), Prefix) == 0 &&
+        IsOracleBuiltIn(U.substr(Prefix.size())))
+      return Name.substr(Prefix.size());
+  return Name;
+}
+
 // Whether the built-in's result is a number whatever its arguments.
 bool GivesNumberAlways(const std::string& UName) {
   static const std::set<std::string> Names{"ACOS", "ASIN",   "ATAN",      "ATAN2",      "COS",        "COSH",

@@ -806,10 +806,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const std::string Kind = NodeAttribute(Call, "type");
   const XmlNode FName = Call.firstChild("functionName");
   if (!FName) return R;
-  const std::string Name = ChildText(FName, "full_name");
-  std::string PGName, ObjKind;
+  // STANDARD.f (SYS.STANDARD.f) is Oracle's built-in f, whatever the text declares of that name.
+  const std::string Name = StandardBuiltIn(ChildText(FName, "full_name"));
+  const bool Standard = Name.size() != ChildText(FName, "full_name").size();
+  std::string PGName = Name, ObjKind;
   int PGParams = 0;
-  const bool Known = FindCalledRoutine(Name, PGName, PGParams, ObjKind);
+  const bool Known = !Standard && FindCalledRoutine(Name, PGName, PGParams, ObjKind);
   // What was found beside the name, kept over the calls the arguments hold.
   const auto Found = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
   MarkCallOfUncreated(Name, PGName);

@@ -275,3 +275,23 @@ TEST_F(OtherPackageNamesTest, CallsTakeTheDefaultsOfTheDeclarations) {
 }
 
 } // namespace
+
+namespace {
+
+// STANDARD.f and SYS.STANDARD.f name Oracle's built-in f, also in a package that declares a routine f of its own
+// (the reason to qualify it); the package's own f is still called by its plain name.
+TEST_F(OtherPackageNamesTest, AStandardQualifiedBuiltInIsOraclesOwn) {
+  CreatePackage("PKG_STD",
+                "PACKAGE pkg_std IS\n  FUNCTION to_char(n NUMBER) RETURN VARCHAR2;\n"
+                "  FUNCTION upper(s VARCHAR2) RETURN VARCHAR2;\n  FUNCTION shown RETURN VARCHAR2;\nEND pkg_std;",
+                "PACKAGE BODY pkg_std IS\n"
+                "  FUNCTION to_char(n NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'own' || n;\n  END;\n"
+                "  FUNCTION upper(s VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'up:' || s;\n  END;\n"
+                "  FUNCTION shown RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN STANDARD.TO_CHAR(DATE '2024-01-31', 'YYYYMMDD') || ',' || sys.standard.upper('ab') ||\n"
+                "      ',' || standard.to_char(12.5) || ',' || to_char(7) || ',' || upper('c');\n"
+                "  END;\nEND pkg_std;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_STD_shown(NULL, NULL)"), "20240131,AB,12.5,own7,up:c");
+}
+
+}  // namespace

@@ -464,7 +464,9 @@ struct expr : split_rule<expr> {};
 
 struct alias_as : k_as {};
 struct alias_name : seq<ident> {};
-struct alias : seq<opt<alias_as>, alias_name, _> {};
+// LOG ERRORS after a DML statement's table is its error logging clause, not the table's alias.
+struct log_errors_start : seq<word<TAO_PEGTL_ISTRING("log")>, _, word<TAO_PEGTL_ISTRING("errors")>> {};
+struct alias : seq<not_at<log_errors_start>, opt<alias_as>, alias_name, _> {};
 struct table_columns : seq<name, one<'.'>, tok<'*'>> {};
 struct select_item : sor<all_columns, table_columns, seq<expr, opt<alias>>> {};
 struct select_list : list<select_item, comma> {};
@@ -474,7 +476,9 @@ struct into_list : seq<opt<bulk_collect>, k_into, list<expr, comma>> {};
 
 struct table_name : seq<name, _> {};
 struct named_table : seq<table_name, opt<not_at<reserved>, alias>> {};
-struct subquery_table : seq<subquery, opt<not_at<reserved>, alias>> {};
+// LATERAL (query): an inline view that may name the tables before it.
+struct lateral_mark : word<TAO_PEGTL_ISTRING("lateral")> {};
+struct subquery_table : seq<opt<lateral_mark, _, at<one<'('>>>, subquery, opt<not_at<reserved>, alias>> {};
 // TABLE(collection) in FROM: a collection or a call of a pipelined function, read as an expression where it is one.
 // XMLTABLE / JSON_TABLE: recognised; the translator has no rule for them.
 struct collection_source : seq<expr> {};
@@ -486,7 +490,10 @@ struct join_kind : sor<seq<k_left, opt<k_outer>>, seq<k_right, opt<k_outer>>, se
 struct join_cond : seq<expr> {};
 struct column_list;
 struct join_using : seq<k_using, column_list> {};
-struct join : seq<opt<join_kind>, k_join, table_primary, opt<sor<seq<k_on, join_cond>, join_using>>> {};
+// CROSS APPLY / OUTER APPLY: the right side read once for each row of the left, which it may name.
+struct apply_kind : seq<sor<k_cross, k_outer>, word<TAO_PEGTL_ISTRING("apply")>, _> {};
+struct join : sor<seq<apply_kind, table_primary>,
+                  seq<opt<join_kind>, k_join, table_primary, opt<sor<seq<k_on, join_cond>, join_using>>>> {};
 struct table_ref : seq<table_primary, star<join>> {};
 struct from_clause : seq<k_from, list<table_ref, comma>> {};
 // WHERE CURRENT OF cursor: recognised; the translator has no rule for it.
@@ -547,6 +554,11 @@ struct target_table : sor<subquery_table, named_table> {};
 struct column_list : seq<lpar, list<seq<name, _>, comma>, rpar> {};
 struct values_row : seq<k_values, lpar, expr_list, rpar> {};
 struct insert_source : seq<query_expr> {};
+// LOG ERRORS [INTO table] [(tag)] [REJECT LIMIT n | UNLIMITED]: rows a DML statement cannot change are logged and
+// skipped instead of failing it.
+struct reject_limit : seq<word<TAO_PEGTL_ISTRING("reject")>, _, word<TAO_PEGTL_ISTRING("limit")>, _,
+                          sor<word<TAO_PEGTL_ISTRING("unlimited")>, plus<digit>>, _> {};
+struct error_logging : seq<log_errors_start, _, opt<k_into, table_name>, opt<balanced_parens, _>, opt<reject_limit>> {};
 struct returning_values : seq<expr_list> {};
 struct returning_into : list<expr, comma> {};
 struct returning_clause
@@ -555,9 +567,9 @@ struct returning_clause
 struct values_record : seq<k_values, not_at<one<'('>>, expr> {};
 struct insert_stmt
     : seq<k_insert, k_into, target_table, opt<column_list>, sor<values_row, values_record, insert_source>,
-          opt<returning_clause>> {};
+          opt<returning_clause>, opt<error_logging>> {};
 // INSERT ALL / INSERT FIRST: one query's rows into several tables, each INTO with its columns and values.
-struct multi_into : seq<k_into, target_table, opt<column_list>, opt<values_row>> {};
+struct multi_into : seq<k_into, target_table, opt<column_list>, opt<values_row>, opt<error_logging>> {};
 struct multi_condition : seq<expr> {};
 struct multi_when : seq<k_when, multi_condition, k_then, plus<multi_into>> {};
 struct multi_else : seq<k_else, plus<multi_into>> {};
@@ -571,13 +583,15 @@ struct set_columns : seq<lpar, must<name>, _, star<comma, must<name>, _>, must<r
 struct multi_set_item : seq<at<one<'('>>, set_columns, must<one<'='>>, _, must<subquery>> {};
 struct update_set_item : sor<multi_set_item, set_item> {};
 struct update_stmt
-    : seq<k_update, target_table, k_set, list<update_set_item, comma>, opt<where_clause>, opt<returning_clause>> {};
-struct delete_stmt : seq<k_delete, opt<k_from>, target_table, opt<where_clause>, opt<returning_clause>> {};
+    : seq<k_update, target_table, k_set, list<update_set_item, comma>, opt<where_clause>, opt<returning_clause>,
+          opt<error_logging>> {};
+struct delete_stmt
+    : seq<k_delete, opt<k_from>, target_table, opt<where_clause>, opt<returning_clause>, opt<error_logging>> {};
 struct merge_on : seq<lpar, expr, rpar> {};
 struct merge_update : seq<k_when, k_matched, k_then, k_update, k_set, list<set_item, comma>, opt<where_clause>> {};
 struct merge_insert : seq<k_when, k_not, k_matched, k_then, k_insert, opt<column_list>, values_row> {};
 struct merge_stmt : seq<k_merge, k_into, target_table, k_using, table_primary, k_on, merge_on,
-                        star<sor<merge_update, merge_insert>>> {};
+                        star<sor<merge_update, merge_insert>>, opt<error_logging>> {};
 struct select_stmt : seq<query_expr> {};
 
 // --- PL/SQL ----------------------------------------------------------------------------------------------------

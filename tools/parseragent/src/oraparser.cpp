@@ -869,6 +869,7 @@ private:
       collectionTable(primary);
     } else if (primary.is_type<g::subquery_table>()) {
       attr("type", "subquery");
+      if (child<g::lateral_mark>(primary)) attr("lateral", "TRUE");
       selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
       aliasClause(child<g::alias>(primary));
     } else {
@@ -879,6 +880,8 @@ private:
   }
 
   static std::string joinType(const Node& join) {
+    if (const Node* apply = child<g::apply_kind>(join))
+      return upper(trimmed(apply->string_view())).rfind("CROSS", 0) == 0 ? "CROSSAPPLY" : "OUTERAPPLY";
     const Node* kind = child<g::join_kind>(join);
     if (!kind) return "INNER";
     const std::string k = upper(trimmed(kind->string_view()));
@@ -925,6 +928,7 @@ private:
         collectionTable(primary);
       } else if (primary.is_type<g::subquery_table>()) {
         attr("type", "subquery");
+        if (child<g::lateral_mark>(primary)) attr("lateral", "TRUE");
         selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
         aliasClause(child<g::alias>(primary));
       } else {
@@ -1036,6 +1040,7 @@ private:
         close();
       }
       returning(n);
+      errorLogging(n);
       close();
     } else if (n.is_type<g::insert_multi>()) {
       statementStart("sstinsert_multi");
@@ -1053,6 +1058,7 @@ private:
             close();
             close();
           }
+          errorLogging(*into);
           close();
         }
       };
@@ -1087,6 +1093,7 @@ private:
       }
       if (const Node* w = child<g::where_clause>(n)) whereClause(*w);
       returning(n);
+      errorLogging(n);
       close();
     } else if (n.is_type<g::delete_stmt>()) {
       statementStart("sstdelete");
@@ -1094,12 +1101,18 @@ private:
       targetTable(*child<g::target_table>(n));
       if (const Node* w = child<g::where_clause>(n)) whereClause(*w);
       returning(n);
+      errorLogging(n);
       close();
     } else {
       statementStart("sstmerge");
       mergeStatement(n);
     }
     close();
+  }
+
+  // A DML statement's LOG ERRORS clause, as written.
+  void errorLogging(const Node& dml) {
+    if (const Node* e = child<g::error_logging>(dml)) leaf("error_logging", text(*e));
   }
 
   // RETURNING values INTO targets of a DML statement.
@@ -1150,6 +1163,7 @@ private:
         close();
       }
     }
+    errorLogging(n);
     close();
   }
 
