@@ -814,7 +814,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const bool Known = !Standard && FindCalledRoutine(Name, PGName, PGParams, ObjKind);
   // What was found beside the name, kept over the calls the arguments hold.
   const auto Found = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
-  MarkCallOfUncreated(Name, PGName);
+  // The clauses of Oracle's SQL/JSON functions (RETURNING, ... ON ERROR, KEY ... VALUE) have no rule here.
+  if (NodeAttribute(Call, "json_clauses") == "TRUE") MarkNotTranslated("SQL/JSON clauses of " + Name, FCurrentLine);
+  if (!Standard) MarkCallOfUncreated(Name, PGName);
   R.Ora = Name;
   R.PG = Known ? PGName : MapOraName(PGName);
   const std::string UName = Upper(PGName);

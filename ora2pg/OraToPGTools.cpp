@@ -1214,10 +1214,10 @@ std::string TOracleToPostGre::PGCondition(const std::string& Name) {
       return Condition;
   // Any other name is no condition PL/pgSQL knows: another package's exception (whose state this text cannot
   // tell) or one nothing declares.
+  const bool Other = U.find('.') != std::string::npos && !StartsWith(U, Upper(Trim(FPackageName)) + ".");
   if (U != "OTHERS" && !PredefinedException(U))
     MarkNotTranslated("exception " + Trim(Name) +
-                          (U.find('.') != std::string::npos ? " of another package"
-                                                            : " that neither the text nor the server declares"),
+                          (Other ? " of another package" : " that neither the text nor the server declares"),
                       FCurrentLine);
   return Name;
 }

@@ -292,6 +292,19 @@ TEST_F(OtherPackageNamesTest, AStandardQualifiedBuiltInIsOraclesOwn) {
                 "      ',' || standard.to_char(12.5) || ',' || to_char(7) || ',' || upper('c');\n"
                 "  END;\nEND pkg_std;");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_STD_shown(NULL, NULL)"), "20240131,AB,12.5,own7,up:c");
+  // Where the package's own routine of the name is not created, the built-in is still called.
+  CreatePartlyTranslatedPackage(
+      "PKG_STD2",
+      "PACKAGE pkg_std2 IS\n  FUNCTION to_number(x kvz_no_such_type) RETURN NUMBER;\n  FUNCTION five RETURN NUMBER;\n"
+      "END pkg_std2;",
+      "PACKAGE BODY pkg_std2 IS\n"
+      "  FUNCTION to_number(x kvz_no_such_type) RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\n"
+      "  FUNCTION five RETURN NUMBER IS\n  BEGIN\n    RETURN STANDARD.TO_NUMBER('5');\n  END;\nEND pkg_std2;",
+      {{"PKG_STD2_to_number",
+        {"routine to_number not created: its head names the type kvz_no_such_type that neither the text nor the "
+         "server declares at line 2",
+         "type kvz_no_such_type that neither the text nor the server declares at line 2"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_STD2_five(NULL, NULL)"), "5");
 }
 
 }  // namespace

@@ -129,3 +129,23 @@ TEST_F(PreprocessorRecoveryTest, ErrorLoggingMarksItsRoutineAlone) {
        {"PKG_LOG_ins_all", {kMark + std::string(" at line 25")}}});
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_LOG_ten(NULL, NULL)"), "10");
 }
+
+// The clauses of the SQL/JSON functions are read wherever an argument takes them; the call is marked, the routine
+// alone, and the package's other routines are written.
+TEST_F(PreprocessorRecoveryTest, SqlJsonClausesMarkTheirRoutineAlone) {
+  CreatePartlyTranslatedPackage(
+      "PKG_JSON",
+      "PACKAGE pkg_json IS\n  FUNCTION merged(d CLOB) RETURN CLOB;\n  FUNCTION made(x NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION two RETURN NUMBER;\nEND pkg_json;",
+      "PACKAGE BODY pkg_json IS\n"
+      "  FUNCTION merged(d CLOB) RETURN CLOB IS\n  BEGIN\n"
+      "    RETURN JSON_MERGEPATCH(d, '{\"a\": 1}' RETURNING CLOB PRETTY);\n  END;\n"
+      "  FUNCTION made(x NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN JSON_OBJECT(KEY 'x' VALUE x ABSENT ON NULL);\n  END;\n"
+      "  FUNCTION two RETURN NUMBER IS\n  BEGIN\n    RETURN 2;\n  END;\nEND pkg_json;",
+      {{"PKG_JSON_merged",
+        {"SQL/JSON clauses of JSON_MERGEPATCH at line 4", "built-in JSON_MERGEPATCH without a proven rule at line 4"}},
+       {"PKG_JSON_made",
+        {"SQL/JSON clauses of JSON_OBJECT at line 8", "built-in JSON_OBJECT without a proven rule at line 8"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_JSON_two(NULL, NULL)"), "2");
+}

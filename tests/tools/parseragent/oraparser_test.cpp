@@ -745,3 +745,27 @@ TEST(OraParserTest, AppliedAndLateralTablesAreJoins) {
   for (const auto& [source, paths] : cases)
     for (const auto& [path, expected] : paths) EXPECT_EQ(value(source, path), expected) << source << "\n" << path;
 }
+
+// The clauses of the SQL/JSON functions are read after any argument, and the call says it has them.
+TEST(OraParserTest, SqlJsonClausesAreReadAfterAnArgument) {
+  const std::string call = kQ + "select_list/result_column/expression/functionCall_expr/functionCall";
+  const char* const sources[] = {
+      "SELECT JSON_VALUE(d, '$.a' RETURNING NUMBER NULL ON ERROR) FROM t",
+      "SELECT JSON_VALUE(d, '$.a' DEFAULT 0 ON EMPTY ERROR ON ERROR) FROM t",
+      "SELECT JSON_QUERY(d, '$.a' RETURNING VARCHAR2(100) PRETTY WITH CONDITIONAL ARRAY WRAPPER EMPTY ARRAY ON "
+      "ERROR) FROM t",
+      "SELECT JSON_QUERY(d, '$.a' WITHOUT WRAPPER) FROM t",
+      "SELECT json_mergepatch(d, '{\"a\": 1}' returning clob) FROM t",
+      "SELECT JSON_SERIALIZE(d RETURNING CLOB PRETTY ASCII TRUNCATE) FROM t",
+      "SELECT JSON_OBJECT(KEY 'a' VALUE x, 'b' VALUE y FORMAT JSON ABSENT ON NULL RETURNING CLOB STRICT "
+      "WITH UNIQUE KEYS) FROM t",
+      "SELECT JSON_ARRAY(x, y NULL ON NULL RETURNING VARCHAR2(4000)) FROM t",
+      "SELECT JSON_ARRAYAGG(x FORMAT JSON RETURNING CLOB) FROM t",
+  };
+  for (const char* source : sources) EXPECT_EQ(value(source, call + "@json_clauses"), "TRUE") << source;
+  // Ordinary calls say nothing of it; a column named key or value is still read as one.
+  EXPECT_EQ(value("SELECT f(key, value) FROM t", call + "@json_clauses"), "");
+  EXPECT_EQ(value("SELECT f(key, value) FROM t",
+                  call + "/generic_function/functionArgs/expression#2/column_referenced_expr/objectName/full_name"),
+            "value");
+}

@@ -296,8 +296,36 @@ struct iterator_sequence : seq<word<TAO_PEGTL_ISTRING("sequence")>, _> {};
 struct iterands;
 struct iterator_choice : seq<k_for, iterands, k_in, iteration_controls, opt<sor<iterator_index, iterator_sequence>>,
                              firm<string<'=', '>'>>, _, firm<choice_value>> {};
+// The clauses of Oracle's SQL/JSON functions after an argument (JSON_VALUE(d, '$.a' RETURNING NUMBER NULL ON
+// ERROR), JSON_MERGEPATCH(a, b RETURNING CLOB PRETTY), JSON_OBJECT(KEY 'k' VALUE v ABSENT ON NULL), ...): read, so
+// the call is marked rather than its routine left unread.
+struct json_on_what : sor<word<TAO_PEGTL_ISTRING("error")>, word<TAO_PEGTL_ISTRING("empty")>,
+                          word<TAO_PEGTL_ISTRING("mismatch")>, word<TAO_PEGTL_ISTRING("null")>> {};
+struct json_behaviour
+    : seq<sor<seq<word<TAO_PEGTL_ISTRING("empty")>, _,
+                  opt<sor<word<TAO_PEGTL_ISTRING("array")>, word<TAO_PEGTL_ISTRING("object")>>>>,
+              word<TAO_PEGTL_ISTRING("error")>, word<TAO_PEGTL_ISTRING("null")>, word<TAO_PEGTL_ISTRING("true")>,
+              word<TAO_PEGTL_ISTRING("false")>, word<TAO_PEGTL_ISTRING("absent")>, seq<k_default, additive>>,
+          _, k_on, json_on_what, _> {};
+struct json_returning : seq<word<TAO_PEGTL_ISTRING("returning")>, _, datatype_, _> {};
+struct json_format : seq<word<TAO_PEGTL_ISTRING("format")>, _, word<TAO_PEGTL_ISTRING("json")>, _> {};
+struct json_with : seq<sor<k_with, seq<word<TAO_PEGTL_ISTRING("without")>, _>>,
+                       sor<seq<k_unique, word<TAO_PEGTL_ISTRING("keys")>>,
+                           seq<opt<sor<word<TAO_PEGTL_ISTRING("conditional")>,
+                                       word<TAO_PEGTL_ISTRING("unconditional")>>, _>,
+                               opt<word<TAO_PEGTL_ISTRING("array")>, _>, word<TAO_PEGTL_ISTRING("wrapper")>>>, _> {};
+struct json_flag : seq<sor<word<TAO_PEGTL_ISTRING("pretty")>, word<TAO_PEGTL_ISTRING("ascii")>,
+                           word<TAO_PEGTL_ISTRING("truncate")>, word<TAO_PEGTL_ISTRING("strict")>,
+                           word<TAO_PEGTL_ISTRING("lax")>,
+                           seq<sor<word<TAO_PEGTL_ISTRING("allow")>, word<TAO_PEGTL_ISTRING("disallow")>>, _,
+                               word<TAO_PEGTL_ISTRING("scalars")>>>, _> {};
+struct json_clauses : plus<sor<json_returning, json_format, json_with, json_behaviour, json_flag>> {};
+// KEY 'k' VALUE v, 'k' VALUE v: a member of JSON_OBJECT.
+struct json_key_word : seq<word<TAO_PEGTL_ISTRING("key")>, _, at<one<'\''>>> {};
+struct json_member_value : seq<word<TAO_PEGTL_ISTRING("value")>, _, expr, opt<json_format>> {};
 struct call_arg : sor<xml_name_arg, named_arg, all_columns, distinct_arg, seq<at<k_for>, iterator_choice>,
-                      seq<expr, opt<sor<on_overflow, choice_tail>>>> {};
+                      seq<opt<json_key_word>, expr, opt<sor<on_overflow, choice_tail, json_member_value>>,
+                          opt<json_clauses>>> {};
 // COLLECT(x ORDER BY y), and the aggregates of its kind: the order the rows are gathered in.
 struct call_args : seq<lpar, opt<list<call_arg, comma>>, opt<order_by_clause>, rpar> {};
 struct keep_first : k_first {};

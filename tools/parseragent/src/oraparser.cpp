@@ -484,8 +484,10 @@ private:
     open("functionCall_expr");
     open("functionCall");
     attr("type", upper(fname) == "CHR" ? "chr_t" : "unknown_t");
-    fullName("functionName", fname);
     const Node* args = child<g::call_args>(n);
+    if (args && (child<g::json_clauses>(*args) || child<g::json_member_value>(*args) || child<g::json_key_word>(*args)))
+      attr("json_clauses", "TRUE");
+    fullName("functionName", fname);
     open("generic_function");
     open("functionArgs");
     if (args) callArguments(*args);
@@ -519,7 +521,9 @@ private:
   void callArguments(const Node& args) {
     std::vector<const Node*> c;
     for (const auto& a : args.children)
-      if (!a->is_type<g::order_by_clause>()) c.push_back(a.get());
+      if (!a->is_type<g::order_by_clause>() && !a->is_type<g::json_clauses>() && !a->is_type<g::json_member_value>() &&
+          !a->is_type<g::json_key_word>())
+        c.push_back(a.get());
     for (std::size_t i = 0; i < c.size(); ++i) {
       if (c[i]->is_type<g::iterator_choice>()) {
         opaque("expression", "iterator_choice_t", text(*c[i]));
