@@ -816,7 +816,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const auto Found = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
   // The clauses of Oracle's SQL/JSON functions (RETURNING, ... ON ERROR, KEY ... VALUE) have no rule here.
   if (NodeAttribute(Call, "json_clauses") == "TRUE") MarkNotTranslated("SQL/JSON clauses of " + Name, FCurrentLine);
-  if (!Standard) MarkCallOfUncreated(Name, PGName);
+  const bool Uncreated = !Standard && MarkCallOfUncreated(Name, PGName);
   R.Ora = Name;
   R.PG = Known ? PGName : MapOraName(PGName);
   const std::string UName = Upper(PGName);
@@ -1241,7 +1241,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (isStatement) MarkCallUnderHandler(Name, "");
       // A routine of another text is one the session's server holds: a name it does not is no routine at all (an
       // Oracle built-in the translator has no row for reads as one).
-      if (!Declared && FMarkers.count() == MarkersAtCall) MarkIfResolvedNowhere(Name);
+      if (!Declared && !Uncreated && FMarkers.count() == MarkersAtCall) MarkIfResolvedNowhere(Name);
     }
   } else if (Kind == "trim_t") {
     if (const XmlNode TF = Call.firstChild("trim_function")) {
@@ -2488,7 +2488,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const bool Found = FindCalledRoutine(R.Ora, PGName, PGParams, Kind, Statement ? kNoNode : aNode) &&
                      !(NameParts(R.Ora) == 1 && (ValueDeclaredNearer(Upper(Trim(R.Ora))) ||
                                                  VariableInScope(aNode, Upper(Trim(R.Ora)))));
-  MarkCallOfUncreated(R.Ora, PGName);
+  const bool Uncreated = MarkCallOfUncreated(R.Ora, PGName);
   std::set<std::string> Seen;
   if (Statement && !(Found && FFoundAccessor) && CallsProcedure(R.Ora, Found ? PGName : std::string(), Seen)) {
     const auto Declared = FRoutineParams.find(Upper(Found ? PGName : R.Ora));
@@ -2524,7 +2524,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
     MarkCallUnderHandler(R.Ora, "");
-    if (!IsOracleBuiltIn(Upper(R.Ora)) && !IsOracleSuppliedRoutine(Upper(R.Ora))) MarkIfResolvedNowhere(R.Ora);
+    if (!Uncreated && !IsOracleBuiltIn(Upper(R.Ora)) && !IsOracleSuppliedRoutine(Upper(R.Ora)))
+      MarkIfResolvedNowhere(R.Ora);
   } else {
     ConsultUnresolvedName(aNode, R.Ora);
   }

@@ -1072,12 +1072,18 @@ void TOracleToPostGre::RecordUnitAhead(const XmlNode& Routine, const std::string
   while (FBeforeRoutine.count() > Before) FBeforeRoutine.remove(FBeforeRoutine.count() - 1);
 }
 
-void TOracleToPostGre::MarkCallOfUncreated(const std::string& Called, const std::string& PGName) {
+bool TOracleToPostGre::MarkCallOfUncreated(const std::string& Called, const std::string& PGName) {
   const std::string U = Upper(Trim(PGName));
-  const bool Own = !FPackageName.empty() && Called.find('.') == std::string::npos &&
-                   FUncreatedRoutines.count(Upper(FPackageName + "_" + Trim(Called)));
-  if (FUncreatedRoutines.count(U) || Own)
-    MarkNotTranslated("call of " + Trim(Called) + ", a routine that is not created", FCurrentLine);
+  // A routine of the package's own, named plainly or qualified by the package.
+  std::string Local = Trim(Called);
+  if (const std::string Prefix = Upper(Trim(FPackageName)) + ".";
+      !FPackageName.empty() && StartsWith(Upper(Local), Prefix))
+    Local = Local.substr(Prefix.size());
+  const bool Own = !FPackageName.empty() && Local.find('.') == std::string::npos &&
+                   FUncreatedRoutines.count(Upper(FPackageName + "_" + Local));
+  if (!FUncreatedRoutines.count(U) && !Own) return false;
+  MarkNotTranslated("call of " + Trim(Called) + ", a routine that is not created", FCurrentLine);
+  return true;
 }
 
 void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {

@@ -1635,8 +1635,8 @@ private:
                      const std::string& RetType);
   std::set<std::string> FUncreatedRoutines;  // upper-case PostgreSQL names of those
   bool FHeadUncreated = false;               // the routine being written is one
-  // A call of a routine that is not created: marked.
-  void MarkCallOfUncreated(const std::string& Called, const std::string& PGName);
+  // A call of a routine that is not created: marked (true), the one reason given for it.
+  bool MarkCallOfUncreated(const std::string& Called, const std::string& PGName);
   // A VARCHAR2(n BYTE) holds n bytes of UTF-8: a domain of that limit, created before the unit that uses it.
   std::string ByteLimitedVarchar(const std::string& Bytes);
   // That domain for a VARCHAR2(n BYTE); empty for any other type.

@@ -296,14 +296,17 @@ TEST_F(OtherPackageNamesTest, AStandardQualifiedBuiltInIsOraclesOwn) {
   CreatePartlyTranslatedPackage(
       "PKG_STD2",
       "PACKAGE pkg_std2 IS\n  FUNCTION to_number(x kvz_no_such_type) RETURN NUMBER;\n  FUNCTION five RETURN NUMBER;\n"
-      "END pkg_std2;",
+      "  FUNCTION six RETURN NUMBER;\nEND pkg_std2;",
       "PACKAGE BODY pkg_std2 IS\n"
       "  FUNCTION to_number(x kvz_no_such_type) RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\n"
-      "  FUNCTION five RETURN NUMBER IS\n  BEGIN\n    RETURN STANDARD.TO_NUMBER('5');\n  END;\nEND pkg_std2;",
+      "  FUNCTION five RETURN NUMBER IS\n  BEGIN\n    RETURN STANDARD.TO_NUMBER('5');\n  END;\n"
+      // The package's own routine, qualified by the package, is the one not created.
+      "  FUNCTION six RETURN NUMBER IS\n  BEGIN\n    RETURN pkg_std2.to_number(NULL);\n  END;\nEND pkg_std2;",
       {{"PKG_STD2_to_number",
         {"routine to_number not created: its head names the type kvz_no_such_type that neither the text nor the "
          "server declares at line 2",
-         "type kvz_no_such_type that neither the text nor the server declares at line 2"}}});
+         "type kvz_no_such_type that neither the text nor the server declares at line 2"}},
+       {"PKG_STD2_six", {"call of pkg_std2.to_number, a routine that is not created at line 12"}}});
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_STD2_five(NULL, NULL)"), "5");
 }
 
