@@ -160,6 +160,8 @@ bool IsOracleBuiltIn(const std::string& UName) {
 }
 
 std::string StandardBuiltIn(const std::string& Name) {
+  // Most names are no such call: told by their first letter before any copy.
+  if (Name.size() < 10 || (Name[0] != 'S' && Name[0] != 's')) return Name;
   const std::string U = Upper(Name);
   for (const std::string_view Prefix : {std::string_view("SYS.STANDARD."), std::string_view("STANDARD.")})
     if (U.size() > Prefix.size() && U.compare(0, Prefix.size(), Prefix) == 0 &&

@@ -807,8 +807,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const XmlNode FName = Call.firstChild("functionName");
   if (!FName) return R;
   // STANDARD.f (SYS.STANDARD.f) is Oracle's built-in f, whatever the text declares of that name.
-  const std::string Name = StandardBuiltIn(ChildText(FName, "full_name"));
-  const bool Standard = Name.size() != ChildText(FName, "full_name").size();
+  const std::string AsWritten = ChildText(FName, "full_name");
+  const std::string Name = StandardBuiltIn(AsWritten);
+  const bool Standard = Name.size() != AsWritten.size();
   std::string PGName = Name, ObjKind;
   int PGParams = 0;
   const bool Known = !Standard && FindCalledRoutine(Name, PGName, PGParams, ObjKind);
