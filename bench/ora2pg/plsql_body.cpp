@@ -935,8 +935,8 @@ bool serverHolds(pf::db::Connection& c, const std::string& table) {
 }
 
 // The names a repository's texts declare, upper case without their schema or package: packages, routines, types and
-// subtypes, tables, views and sequences; besides, each name a package declares as PACKAGE.NAME, and each a text
-// other than a package declares as @NAME.
+// subtypes, tables, views and sequences; besides, each name a package declares as PACKAGE.NAME (a routine where its
+// body defines it), and each a text other than a package declares as @NAME.
 std::set<std::string> declaredNames(const std::vector<Unit>& units) {
   static const std::regex Declared(
       R"re(\b(PACKAGE(\s+BODY)?|FUNCTION|PROCEDURE|TYPE|SUBTYPE|TABLE|VIEW|SEQUENCE)\s+("?[A-Z_][A-Z0-9_$#]*"?\.)?"?([A-Z_][A-Z0-9_$#]*))re");
@@ -950,7 +950,11 @@ std::set<std::string> declaredNames(const std::vector<Unit>& units) {
       for (std::sregex_iterator it(code.begin(), code.end(), Declared), end; it != end; ++it) {
         names.insert((*it)[4].str());
         const bool package = u.kind == "package" || u.kind == "package body";
-        if (package && !u.name.empty()) names.insert(upper(u.name) + "." + (*it)[4].str());
+        // A package's routine is one its body defines: a specification's declaration alone is no routine (Oracle
+        // compiles no body missing it, and runs none of a package without one).
+        const bool routine = (*it)[1].str() == "FUNCTION" || (*it)[1].str() == "PROCEDURE";
+        if (package && !u.name.empty() && !(routine && t == &u.spec))
+          names.insert(upper(u.name) + "." + (*it)[4].str());
         // A name no package declares: one a schema may qualify.
         if (!package) names.insert("@" + (*it)[4].str());
       }
