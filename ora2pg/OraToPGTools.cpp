@@ -1202,6 +1202,9 @@ std::string TOracleToPostGre::ExceptionKey(const std::string& Name) const {
   const std::string Own = Upper(Trim(FPackageName)) + ".";
   if (!FPackageName.empty() && StartsWith(U, Own) && FUserExceptions.count(U.substr(Own.size())))
     return U.substr(Own.size());
+  // One Oracle predefines, qualified by its package STANDARD.
+  for (const std::string Standard : {"SYS.STANDARD.", "STANDARD."})
+    if (StartsWith(U, Standard) && PredefinedException(U.substr(Standard.size()))) return U.substr(Standard.size());
   return U;
 }
 
@@ -1209,8 +1212,10 @@ std::string TOracleToPostGre::PGCondition(const std::string& Name) {
   const std::string U = ExceptionKey(Name);
   if (const auto It = FUserExceptions.find(U); It != FUserExceptions.end()) return "SQLSTATE '" + It->second + "'";
   // A predefined exception takes the errors Oracle gives its number, as the table of the server's errors keeps them.
+  // (Its name as written, without a qualifier, where PostgreSQL's name is Oracle's.)
   if (const TPredefinedException* P = PredefinedException(U))
-    if (const std::string Condition = ConditionOfStates(StatesTaken(P->Code), Name); !Condition.empty())
+    if (const std::string Condition = ConditionOfStates(StatesTaken(P->Code), Trim(Name).substr(Trim(Name).size() - U.size()));
+        !Condition.empty())
       return Condition;
   // Any other name is no condition PL/pgSQL knows: another package's exception (whose state this text cannot
   // tell) or one nothing declares.
