@@ -1767,6 +1767,10 @@ char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
       return Of == 'C' ? 'C' : Of == 'T' || Of == 'N' || Of == 'D' ? 'T' : 't';
     }
   }
+  // A CASE expression is of its first result's kind: Oracle converts the other results to it.
+  if (T == "case_t")
+    for (XmlNode W = Arg.firstChild("case_expr").firstChild("when_then_clause"); W; W = W.nextSibling())
+      if (W.name() == "when_then_clause") return ArgumentKind(W.firstChild("result_expression"));
   switch (KindOf(Arg)) {
     case ValueKind::Number: return 'N';
     case ValueKind::Date: return 'D';
