@@ -171,6 +171,17 @@ std::string BuiltInRefusal(const std::string& UName) {
   return "built-in " + UName + " without a proven rule";
 }
 
+std::string StandardBuiltIn(const std::string& Name) {
+  // Most names are no such call: told by their first letter before any copy.
+  if (Name.size() < 10 || (Name[0] != 'S' && Name[0] != 's')) return Name;
+  const std::string U = Upper(Name);
+  for (const std::string_view Prefix : {std::string_view("SYS.STANDARD."), std::string_view("STANDARD.")})
+    if (U.size() > Prefix.size() && U.compare(0, Prefix.size(), Prefix) == 0 &&
+        IsOracleBuiltIn(U.substr(Prefix.size())))
+      return Name.substr(Prefix.size());
+  return Name;
+}
+
 // Whether the built-in's result is a number whatever its arguments.
 bool GivesNumberAlways(const std::string& UName) {
   static const std::set<std::string> Names{"ACOS", "ASIN",   "ATAN",      "ATAN2",      "COS",        "COSH",

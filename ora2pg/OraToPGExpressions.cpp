@@ -863,13 +863,18 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const std::string Kind = NodeAttribute(Call, "type");
   const XmlNode FName = Call.firstChild("functionName");
   if (!FName) return R;
-  const std::string Name = ChildText(FName, "full_name");
-  std::string PGName, ObjKind;
+  // STANDARD.f (SYS.STANDARD.f) is Oracle's built-in f, whatever the text declares of that name.
+  const std::string AsWritten = ChildText(FName, "full_name");
+  const std::string Name = StandardBuiltIn(AsWritten);
+  const bool Standard = Name.size() != AsWritten.size();
+  std::string PGName = Name, ObjKind;
   int PGParams = 0;
-  const bool Known = FindCalledRoutine(Name, PGName, PGParams, ObjKind);
+  const bool Known = !Standard && FindCalledRoutine(Name, PGName, PGParams, ObjKind);
   // What was found beside the name, kept over the calls the arguments hold.
   const auto Found = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
-  MarkCallOfUncreated(Name, PGName);
+  // The clauses of Oracle's SQL/JSON functions (RETURNING, ... ON ERROR, KEY ... VALUE) have no rule here.
+  if (NodeAttribute(Call, "json_clauses") == "TRUE") MarkNotTranslated("SQL/JSON clauses of " + Name, FCurrentLine);
+  const bool Uncreated = !Standard && MarkCallOfUncreated(Name, PGName);
   R.Ora = Name;
   R.PG = Known ? PGName : MapOraName(PGName);
   const std::string UName = Upper(PGName);
@@ -1304,7 +1309,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (isStatement) MarkCallUnderHandler(Name, "", true);
       // A routine of another text is one the session's server holds: a name it does not is no routine at all (an
       // Oracle built-in the translator has no row for reads as one).
-      if (!Declared && FMarkers.count() == MarkersAtCall) MarkIfResolvedNowhere(Name);
+      if (!Declared && !Uncreated && FMarkers.count() == MarkersAtCall) MarkIfResolvedNowhere(Name);
     }
   } else if (Kind == "trim_t") {
     if (const XmlNode TF = Call.firstChild("trim_function")) {
@@ -2570,7 +2575,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const bool Found = FindCalledRoutine(R.Ora, PGName, PGParams, Kind, Statement ? kNoNode : aNode) &&
                      !(NameParts(R.Ora) == 1 && (ValueDeclaredNearer(Upper(Trim(R.Ora))) ||
                                                  VariableInScope(aNode, Upper(Trim(R.Ora)))));
-  MarkCallOfUncreated(R.Ora, PGName);
+  const bool Uncreated = MarkCallOfUncreated(R.Ora, PGName);
   std::set<std::string> Seen;
   if (Statement && !(Found && FFoundAccessor) && CallsProcedure(R.Ora, Found ? PGName : std::string(), Seen)) {
     const auto Declared = FRoutineParams.find(Upper(Found ? PGName : R.Ora));
@@ -2610,7 +2615,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
     MarkCallUnderHandler(R.Ora, "", true);
-    if (!IsOracleBuiltIn(Upper(R.Ora)) && !IsOracleSuppliedRoutine(Upper(R.Ora))) MarkIfResolvedNowhere(R.Ora);
+    if (!Uncreated && !IsOracleBuiltIn(Upper(R.Ora)) && !IsOracleSuppliedRoutine(Upper(R.Ora)))
+      MarkIfResolvedNowhere(R.Ora);
   } else {
     ConsultUnresolvedName(aNode, R.Ora);
   }

@@ -144,6 +144,7 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
     std::vector<TProvenConstruct> R;
     for (const char* Clause :
          {"outer join (+)", "INNER JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN", "JOIN USING",
+          "CROSS APPLY", "OUTER APPLY", "LATERAL",
           "sub-query in FROM", "WITH", "START WITH", "CONNECT BY", "ORDER SIBLINGS BY", "ROWNUM bound",
           "ROWNUM in a select list", "DISTINCT", "DISTINCT in an aggregate", "GROUP BY", "ROLLUP", "CUBE",
           "GROUPING SETS", "HAVING", "ORDER BY", "NULLS FIRST", "NULLS LAST", "ANY of a list", "UNION", "UNION ALL",

@@ -387,6 +387,11 @@ TStringResult TOracleToPostGre::GetWithExpression(const XmlNode& aNode) {
 TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
   ConsultClause("sub-query in FROM");
   TStringResult R = AnalizaSelect(Ref.firstChild("query_table_reference"));
+  // LATERAL (query) reads the same in PostgreSQL: the query may name the tables before it.
+  if (NodeAttribute(Ref, "lateral") == "TRUE") {
+    ConsultClause("LATERAL");
+    R = {"LATERAL " + R.Ora, "LATERAL " + R.PG};
+  }
   if (const XmlNode A = Ref.firstChild("alias_clause")) {
     Add(R, GetAliasClause(A));
   } else {
@@ -667,12 +672,20 @@ TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
     const XmlNode& Link = Links[I];
     std::string Word = NodeAttribute(Link, "type");
     if (Upper(Word) == "LEFTOUTER") Word = "left";
-    const std::string Keyword = Upper(Word) + " JOIN ";
-    ConsultClause(Upper(Word) + " JOIN");
-    if (const XmlNode S = Link.firstChild("second_table_reference")) {
-      R.Ora += "\r\n" + Keyword;
+    // CROSS APPLY / OUTER APPLY: PostgreSQL's LATERAL join, the outer one keeping a row its right side gives none
+    // for. A named table names nothing before it: it is joined plainly.
+    const bool Apply = Word == "CROSSAPPLY" || Word == "OUTERAPPLY";
+    const XmlNode S = Link.firstChild("second_table_reference");
+    const bool Lateral = Apply && S && NodeAttribute(S, "type") != "objectname";
+    const std::string Keyword = !Apply ? Upper(Word) + " JOIN "
+                                       : std::string(Word == "CROSSAPPLY" ? "CROSS" : "LEFT") + " JOIN " +
+                                             (Lateral ? "LATERAL " : "");
+    ConsultClause(Apply ? Word.substr(0, 5) + " APPLY" : Upper(Word) + " JOIN");
+    if (S) {
+      R.Ora += "\r\n" + (Apply ? Word.substr(0, 5) + " APPLY " : Keyword);
       R.PG += "\r\n" + Keyword;
       Side(S);
+      if (Word == "OUTERAPPLY") R.PG += " ON true";
     }
     if (const XmlNode C = Link.firstChild("join_condition")) {
       const TStringResult X = GetCondition(C);

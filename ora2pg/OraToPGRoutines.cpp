@@ -1088,12 +1088,18 @@ void TOracleToPostGre::RecordUnitAhead(const XmlNode& Routine, const std::string
   while (FBeforeRoutine.count() > Before) FBeforeRoutine.remove(FBeforeRoutine.count() - 1);
 }
 
-void TOracleToPostGre::MarkCallOfUncreated(const std::string& Called, const std::string& PGName) {
+bool TOracleToPostGre::MarkCallOfUncreated(const std::string& Called, const std::string& PGName) {
   const std::string U = Upper(Trim(PGName));
-  const bool Own = !FPackageName.empty() && Called.find('.') == std::string::npos &&
-                   FUncreatedRoutines.count(Upper(FPackageName + "_" + Trim(Called)));
-  if (FUncreatedRoutines.count(U) || Own)
-    MarkNotTranslated("call of " + Trim(Called) + ", a routine that is not created", FCurrentLine);
+  // A routine of the package's own, named plainly or qualified by the package.
+  std::string Local = Trim(Called);
+  if (const std::string Prefix = Upper(Trim(FPackageName)) + ".";
+      !FPackageName.empty() && StartsWith(Upper(Local), Prefix))
+    Local = Local.substr(Prefix.size());
+  const bool Own = !FPackageName.empty() && Local.find('.') == std::string::npos &&
+                   FUncreatedRoutines.count(Upper(FPackageName + "_" + Local));
+  if (!FUncreatedRoutines.count(U) && !Own) return false;
+  MarkNotTranslated("call of " + Trim(Called) + ", a routine that is not created", FCurrentLine);
+  return true;
 }
 
 void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
@@ -1777,6 +1783,10 @@ char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
       return Of == 'C' ? 'C' : Of == 'T' || Of == 'N' || Of == 'D' ? 'T' : 't';
     }
   }
+  // A CASE expression is of its first result's kind: Oracle converts the other results to it.
+  if (T == "case_t")
+    for (XmlNode W = Arg.firstChild("case_expr").firstChild("when_then_clause"); W; W = W.nextSibling())
+      if (W.name() == "when_then_clause") return ArgumentKind(W.firstChild("result_expression"));
   switch (KindOf(Arg)) {
     case ValueKind::Number: return 'N';
     case ValueKind::Date: return 'D';

@@ -1660,7 +1660,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
           Handler.Names += (Handler.Names.empty() ? "" : " OR ") + F.text();
           Handler.PGNames += (Handler.PGNames.empty() ? "" : " OR ") + PGCondition(F.text());
           Handler.Others = Handler.Others || Upper(Trim(F.text())) == "OTHERS";
-          if (const auto Side = FKeySides.find(Upper(Trim(F.text()))); Side != FKeySides.end())
+          if (const auto Side = FKeySides.find(ExceptionKey(F.text())); Side != FKeySides.end())
             Handler.KeySides.insert(Side->second);
         }
       if (Handler.Names.empty()) continue;

@@ -1036,8 +1036,10 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
       Type == "sstinsert_multi" || Type == "sstplsql_execimmestmt" || Type == "sst_pragma")
     ++FWrites;
   if (Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete" || Type == "sstmerge" ||
-      Type == "sstinsert_multi")
+      Type == "sstinsert_multi") {
     MarkTriggersUnderHandler(aNode);
+    MarkErrorLogging(aNode);
+  }
   // The table of proven statements decides first: a kind any rule below writes without a proven case is marked.
   if (!IsProvenStatement(Type) && !IsRefusedStatementKind(Type))
     return MarkNotTranslated("statement " + StatementKindWords(Type) + " without a proven rule",
@@ -1186,35 +1188,71 @@ void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
   MarkNotTranslated(Text, Line);
 }
 
-std::string TOracleToPostGre::PGCondition(const std::string& Name) const {
+// LOG ERRORS makes Oracle log each row the statement cannot change and go on with the others; a PostgreSQL
+// statement fails whole at its first such row, so no form gives Oracle's result.
+void TOracleToPostGre::MarkErrorLogging(const XmlNode& aNode) {
+  const XmlNode Dml = aNode.firstChild();
+  bool Logged = Dml && Dml.firstChild("error_logging");
+  for (XmlNode B = Dml ? Dml.firstChild("insert_branch") : kNoNode; B && !Logged; B = B.nextSibling())
+    for (XmlNode T = B.firstChild("insert_target"); T && !Logged; T = T.nextSibling())
+      Logged = T.name() == "insert_target" && T.firstChild("error_logging");
+  if (Logged)
+    MarkNotTranslated("LOG ERRORS (a PostgreSQL statement fails whole at the first row Oracle would log and skip)",
+                      NodeAttribute(aNode, "line"));
+}
+
+std::string TOracleToPostGre::ExceptionKey(const std::string& Name) const {
   const std::string U = Upper(Trim(Name));
+  const std::string Own = Upper(Trim(FPackageName)) + ".";
+  if (!FPackageName.empty() && StartsWith(U, Own) && FUserExceptions.count(U.substr(Own.size())))
+    return U.substr(Own.size());
+  // One Oracle predefines, qualified by its package STANDARD.
+  for (const std::string Standard : {"SYS.STANDARD.", "STANDARD."})
+    if (StartsWith(U, Standard) && PredefinedException(U.substr(Standard.size()))) return U.substr(Standard.size());
+  return U;
+}
+
+std::string TOracleToPostGre::PGCondition(const std::string& Name) {
+  const std::string U = ExceptionKey(Name);
   if (const auto It = FUserExceptions.find(U); It != FUserExceptions.end()) return "SQLSTATE '" + It->second + "'";
   // A predefined exception takes the errors Oracle gives its number, as the table of the server's errors keeps them.
+  // (Its name as written, without a qualifier, where PostgreSQL's name is Oracle's.)
   if (const TPredefinedException* P = PredefinedException(U))
-    if (const std::string Condition = ConditionOfStates(StatesTaken(P->Code), Name); !Condition.empty())
+    if (const std::string Condition = ConditionOfStates(StatesTaken(P->Code), Trim(Name).substr(Trim(Name).size() - U.size()));
+        !Condition.empty())
       return Condition;
+  // Any other name is no condition PL/pgSQL knows: another package's exception (whose state this text cannot
+  // tell) or one nothing declares.
+  const bool Other = U.find('.') != std::string::npos && !StartsWith(U, Upper(Trim(FPackageName)) + ".");
+  if (U != "OTHERS" && !PredefinedException(U))
+    MarkNotTranslated("exception " + Trim(Name) +
+                          (Other ? " of another package" : " that neither the text nor the server declares"),
+                      FCurrentLine);
   return Name;
 }
 
 void TOracleToPostGre::PerformRaise(const XmlNode& aNode) {
   const std::string Name = ChildText(aNode.firstChild("raise_statement").firstChild("exception_name"), "full_name");
   if (Name.empty()) return WriteBoth("raise;", "raise;");
-  const auto User = FUserExceptions.find(Upper(Name));
+  const std::string Key = ExceptionKey(Name);
+  const auto User = FUserExceptions.find(Key);
   if (User != FUserExceptions.end()) {
     // An exception named for an Oracle error is raised with Oracle's text of it.
-    const auto Number = FExceptionNumbers.find(Upper(Name));
+    const auto Number = FExceptionNumbers.find(Key);
     // One named for an application error is raised as RAISE_APPLICATION_ERROR raises it, without a text of its own.
     if (StartsWith(User->second, "UA") && Number != FExceptionNumbers.end())
       return WriteBoth("RAISE " + Name + ";", "RAISE EXCEPTION USING ERRCODE = '" + User->second +
                                                   "', MESSAGE = '', DETAIL = 'ORA" + std::to_string(Number->second) +
                                                   "';");
     const std::string Text = Number == FExceptionNumbers.end() ? std::string() : OracleTextOfCode(Number->second);
+    // Its own name, however it is qualified.
+    const std::string Own = Key == Upper(Trim(Name)) ? Name : Trim(Name.substr(Name.rfind('.') + 1));
     return WriteBoth("RAISE " + Name + ";", "RAISE EXCEPTION USING ERRCODE = '" + User->second + "', MESSAGE = " +
-                                                (Text.empty() ? SqlLiteral(Name) : Text) + ";");
+                                                (Text.empty() ? SqlLiteral(Own) : Text) + ";");
   }
   // A predefined exception of a state of the translator's own is raised with Oracle's text.
   const std::string Condition = PGCondition(Name);
-  const TPredefinedException* P = PredefinedException(Name);
+  const TPredefinedException* P = PredefinedException(Key);
   if (P && StartsWith(Condition, "SQLSTATE '") && Condition.find(" OR ") == std::string::npos)
     return WriteBoth("RAISE " + Name + ";", "RAISE EXCEPTION USING ERRCODE = " + Condition.substr(9) +
                                                 ", MESSAGE = " + SqlLiteral(P->Text) + ";");

@@ -127,9 +127,13 @@ public:
   // terms; empty for Oracle's own namespaces.
   std::string ApplicationContext(const std::vector<std::string>& A, const std::vector<pf::xml::XmlNode>& Nodes);
   void PerformRaise(const pf::xml::XmlNode& aNode);
-  // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
-  // PostgreSQL name, else the name.
-  std::string PGCondition(const std::string& Name) const;
+  // A DML statement with a LOG ERRORS clause (its own or one of its INSERT ALL targets') is marked.
+  void MarkErrorLogging(const pf::xml::XmlNode& aNode);
+  // The PL/pgSQL condition of an Oracle exception name (as ExceptionKey reads it): a user exception's SQLSTATE, a
+  // predefined exception's PostgreSQL name, OTHERS; any other name is marked (PostgreSQL would refuse it) and kept.
+  std::string PGCondition(const std::string& Name);
+  // The upper-case name an exception is known by here: one qualified by the package being written is its own.
+  std::string ExceptionKey(const std::string& Name) const;
 
   // Expressions.
   TStringResult GetExpression(const pf::xml::XmlNode& aNode, bool isUpdateSet);
@@ -1681,8 +1685,8 @@ private:
                      const std::string& RetType);
   std::set<std::string> FUncreatedRoutines;  // upper-case PostgreSQL names of those
   bool FHeadUncreated = false;               // the routine being written is one
-  // A call of a routine that is not created: marked.
-  void MarkCallOfUncreated(const std::string& Called, const std::string& PGName);
+  // A call of a routine that is not created: marked (true), the one reason given for it.
+  bool MarkCallOfUncreated(const std::string& Called, const std::string& PGName);
   // A VARCHAR2(n BYTE) holds n bytes of UTF-8: a domain of that limit, created before the unit that uses it.
   std::string ByteLimitedVarchar(const std::string& Bytes);
   // That domain for a VARCHAR2(n BYTE); empty for any other type.
@@ -1899,6 +1903,9 @@ const std::vector<TOracleSqlFunction>& OracleSqlFunctions();
 bool IsOracleBuiltIn(const std::string& UName);
 // The marker of a call of Oracle's built-in that no rule writes: the reason where PostgreSQL has no form of it.
 std::string BuiltInRefusal(const std::string& UName);
+// A built-in qualified by Oracle's package STANDARD (STANDARD.TO_CHAR, SYS.STANDARD.TO_CHAR) without the qualifier;
+// any other name as it is.
+std::string StandardBuiltIn(const std::string& Name);
 // Whether the built-in's result is a number whatever its arguments.
 bool GivesNumberAlways(const std::string& UName);
 // Whether the name (upper case) is a routine of one of the packages Oracle supplies (DBMS_LOCK.SLEEP).

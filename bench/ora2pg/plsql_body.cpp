@@ -937,7 +937,8 @@ bool serverHolds(pf::db::Connection& c, const std::string& table) {
 }
 
 // The names a repository's texts declare, upper case without their schema or package: packages, routines, types and
-// subtypes, tables, views and sequences.
+// subtypes, tables, views and sequences; besides, each name a package declares as PACKAGE.NAME (a routine where its
+// body defines it), and each a text other than a package declares as @NAME.
 std::set<std::string> declaredNames(const std::vector<Unit>& units) {
   static const std::regex Declared(
       R"re(\b(PACKAGE(\s+BODY)?|FUNCTION|PROCEDURE|TYPE|SUBTYPE|TABLE|VIEW|SEQUENCE)\s+("?[A-Z_][A-Z0-9_$#]*"?\.)?"?([A-Z_][A-Z0-9_$#]*))re");
@@ -948,7 +949,17 @@ std::set<std::string> declaredNames(const std::vector<Unit>& units) {
   for (const Unit& u : units)
     for (const std::string* t : {&u.text, &u.spec}) {
       const std::string code = std::regex_replace(codeOnly(*t), Dropped, " ");
-      for (std::sregex_iterator it(code.begin(), code.end(), Declared), end; it != end; ++it) names.insert((*it)[4].str());
+      for (std::sregex_iterator it(code.begin(), code.end(), Declared), end; it != end; ++it) {
+        names.insert((*it)[4].str());
+        const bool package = u.kind == "package" || u.kind == "package body";
+        // A package's routine is one its body defines: a specification's declaration alone is no routine (Oracle
+        // compiles no body missing it, and runs none of a package without one).
+        const bool routine = (*it)[1].str() == "FUNCTION" || (*it)[1].str() == "PROCEDURE";
+        if (package && !u.name.empty() && !(routine && t == &u.spec))
+          names.insert(upper(u.name) + "." + (*it)[4].str());
+        // A name no package declares: one a schema may qualify.
+        if (!package) names.insert("@" + (*it)[4].str());
+      }
     }
   return names;
 }
@@ -993,7 +1004,13 @@ bool repositoryDeclares(const std::string& quoted, const std::set<std::string>& 
     parts.push_back(n.substr(s, d - s));
   }
   // pkg.name, schema.pkg.name, schema.name: the name itself must be declared; a package of the body that does not
-  // declare it (another version of the package taken) does not publish it.
+  // declare it (another version of the package taken) does not publish it, though another text declares the name.
+  const std::string package = parts.size() >= 2 ? parts[parts.size() - 2] + "." : std::string();
+  if (const auto first = declared.lower_bound(package);
+      !package.empty() && first != declared.end() && first->rfind(package, 0) == 0)
+    return declared.count(package + parts.back()) > 0;
+  // A qualifier no package of the body is: a schema, before a name no package declares.
+  if (!package.empty()) return declared.count("@" + parts.back()) > 0;
   return declared.count(parts.back()) > 0;
 }
 
@@ -1046,7 +1063,7 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
   static const std::regex HeadType(
       R"re((?:ITS HEAD NAMES|THAT IS NOT WRITTEN \(.*OF) THE TYPE ("[^"]*"|[^ ,]+) THAT NEITHER THE TEXT NOR THE SERVER DECLARES)re");
   static const std::regex Undeclared(
-      R"re(^(ROUTINE|VARIABLE|TYPE|PACKAGE CURSOR|LOOP OVER THE CURSOR|LOOP OVER THE PACKAGE CURSOR|CALL OF) ("[^"]*"|[^ ,]+).*(NEITHER THE TEXT NOR THE SERVER DECLARES|OF ANOTHER PACKAGE))re");
+      R"re(^(ROUTINE|VARIABLE|TYPE|EXCEPTION|PACKAGE CURSOR|LOOP OVER THE CURSOR|LOOP OVER THE PACKAGE CURSOR|CALL OF) ("[^"]*"|[^ ,]+).*(NEITHER THE TEXT NOR THE SERVER DECLARES|OF ANOTHER PACKAGE))re");
   std::smatch d;
   if (std::regex_search(u, d, HeadType) || std::regex_search(u, d, Undeclared)) {
     const std::string quoted = d.size() > 3 ? d[2].str() : d[1].str();

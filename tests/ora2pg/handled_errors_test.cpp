@@ -447,3 +447,42 @@ TEST_F(HandledErrorsTest, ANestedRoutineWhoseAssignmentCouldBeLostIsMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+// An exception name in RAISE and in a handler: one of the package's own, plain or qualified by the package, is
+// raised and taken as Oracle takes it; another package's, or one nothing declares, is no condition PostgreSQL knows
+// and marks its routine alone.
+TEST_F(HandledErrorsTest, AnExceptionNameIsTheOneItsPackageDeclares) {
+  CreatePartlyTranslatedPackage(
+      "PKG_EXC",
+      "PACKAGE pkg_exc IS\n  e_spec EXCEPTION;\n  FUNCTION own_qualified RETURN NUMBER;\n"
+      "  FUNCTION own_plain RETURN NUMBER;\n  PROCEDURE other_raised;\n  PROCEDURE undeclared_raised;\n"
+      "  FUNCTION other_taken RETURN NUMBER;\n  PROCEDURE own_missing;\n  FUNCTION std_taken RETURN NUMBER;\n"
+      "END pkg_exc;",
+      "PACKAGE BODY pkg_exc IS\n  e_body EXCEPTION;\n"
+      "  FUNCTION own_qualified RETURN NUMBER IS\n  BEGIN\n    RAISE pkg_exc.e_spec;\n  EXCEPTION\n"
+      "    WHEN pkg_exc.e_body THEN\n      RETURN 1;\n    WHEN pkg_exc.e_spec THEN\n      RETURN 2;\n  END;\n"
+      "  FUNCTION own_plain RETURN NUMBER IS\n  BEGIN\n    RAISE PKG_EXC.E_BODY;\n  EXCEPTION\n"
+      "    WHEN e_spec THEN\n      RETURN 1;\n    WHEN e_body THEN\n      RETURN 3;\n  END;\n"
+      "  PROCEDURE other_raised IS\n  BEGIN\n    RAISE kvz_other_pkg.e_custom;\n  END;\n"
+      "  PROCEDURE undeclared_raised IS\n  BEGIN\n    RAISE e_nowhere;\n  END;\n"
+      "  FUNCTION other_taken RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  EXCEPTION\n"
+      "    WHEN kvz_other_pkg.e_custom THEN\n      RETURN 2;\n  END;\n"
+      "  PROCEDURE own_missing IS\n  BEGIN\n    RAISE pkg_exc.e_missing;\n  END;\n"
+      // Oracle's predefined exceptions, qualified by their package STANDARD.
+      "  FUNCTION std_taken RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n    BEGIN\n      n := 1 / n;\n"
+      "    EXCEPTION\n      WHEN STANDARD.ZERO_DIVIDE THEN\n        n := 4;\n    END;\n    BEGIN\n"
+      "      RAISE sys.standard.no_data_found;\n    EXCEPTION\n      WHEN no_data_found THEN\n        n := n * 10;\n"
+      "    END;\n    RETURN n;\n  END;\nEND pkg_exc;",
+      {{"PKG_EXC_other_raised", {"exception kvz_other_pkg.e_custom of another package at line 23"}},
+       {"PKG_EXC_undeclared_raised", {"exception e_nowhere that neither the text nor the server declares at line 27"}},
+       {"PKG_EXC_other_taken", {"exception kvz_other_pkg.e_custom of another package at line 31"}},
+       {"PKG_EXC_own_missing",
+        {"exception pkg_exc.e_missing that neither the text nor the server declares at line 38"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_EXC_own_qualified(NULL, NULL)"), "2");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_EXC_own_plain(NULL, NULL)"), "3");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_EXC_std_taken(NULL, NULL)"), "40");
+}
+
+}  // namespace

@@ -275,3 +275,39 @@ TEST_F(OtherPackageNamesTest, CallsTakeTheDefaultsOfTheDeclarations) {
 }
 
 } // namespace
+
+namespace {
+
+// STANDARD.f and SYS.STANDARD.f name Oracle's built-in f, also in a package that declares a routine f of its own
+// (the reason to qualify it); the package's own f is still called by its plain name.
+TEST_F(OtherPackageNamesTest, AStandardQualifiedBuiltInIsOraclesOwn) {
+  CreatePackage("PKG_STD",
+                "PACKAGE pkg_std IS\n  FUNCTION to_char(n NUMBER) RETURN VARCHAR2;\n"
+                "  FUNCTION upper(s VARCHAR2) RETURN VARCHAR2;\n  FUNCTION shown RETURN VARCHAR2;\nEND pkg_std;",
+                "PACKAGE BODY pkg_std IS\n"
+                "  FUNCTION to_char(n NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'own' || n;\n  END;\n"
+                "  FUNCTION upper(s VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'up:' || s;\n  END;\n"
+                "  FUNCTION shown RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN STANDARD.TO_CHAR(DATE '2024-01-31', 'YYYYMMDD') || ',' || sys.standard.upper('ab') ||\n"
+                "      ',' || standard.to_char(12.5) || ',' || to_char(7) || ',' || upper('c');\n"
+                "  END;\nEND pkg_std;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_STD_shown(NULL, NULL)"), "20240131,AB,12.5,own7,up:c");
+  // Where the package's own routine of the name is not created, the built-in is still called.
+  CreatePartlyTranslatedPackage(
+      "PKG_STD2",
+      "PACKAGE pkg_std2 IS\n  FUNCTION to_number(x kvz_no_such_type) RETURN NUMBER;\n  FUNCTION five RETURN NUMBER;\n"
+      "  FUNCTION six RETURN NUMBER;\nEND pkg_std2;",
+      "PACKAGE BODY pkg_std2 IS\n"
+      "  FUNCTION to_number(x kvz_no_such_type) RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\n"
+      "  FUNCTION five RETURN NUMBER IS\n  BEGIN\n    RETURN STANDARD.TO_NUMBER('5');\n  END;\n"
+      // The package's own routine, qualified by the package, is the one not created.
+      "  FUNCTION six RETURN NUMBER IS\n  BEGIN\n    RETURN pkg_std2.to_number(NULL);\n  END;\nEND pkg_std2;",
+      {{"PKG_STD2_to_number",
+        {"routine to_number not created: its head names the type kvz_no_such_type that neither the text nor the "
+         "server declares at line 2",
+         "type kvz_no_such_type that neither the text nor the server declares at line 2"}},
+       {"PKG_STD2_six", {"call of pkg_std2.to_number, a routine that is not created at line 12"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_STD2_five(NULL, NULL)"), "5");
+}
+
+}  // namespace

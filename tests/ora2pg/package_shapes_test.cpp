@@ -97,6 +97,30 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameAreToldApartAsOracleDoes) {
   EXPECT_EQ(Scalar(kS), "date 05.03,date " + Yesterday + ",number 5,number 7,text 7,text x");
 }
 
+// A CASE expression given to routines of one name is of its first result's kind, as Oracle types it: a text, a
+// number, a date, a condition.
+TEST_F(PackageShapesTest, ACaseExpressionReachesTheRoutineOfItsFirstResultsKind) {
+  CreatePackage(
+      "PKG_CK",
+      "PACKAGE pkg_ck AS\n  PROCEDURE log_it(n NUMBER);\n  PROCEDURE log_it(s VARCHAR2);\n  PROCEDURE log_it(d DATE);\n"
+      "  PROCEDURE log_it(b BOOLEAN);\n  PROCEDURE run(k NUMBER);\nEND pkg_ck;",
+      "PACKAGE BODY pkg_ck AS\n"
+      "  PROCEDURE log_it(n NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('number ' || n);\n  END;\n"
+      "  PROCEDURE log_it(s VARCHAR2) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('text ' || s);\n  END;\n"
+      "  PROCEDURE log_it(d DATE) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('date ' || TO_CHAR(d, 'DD.MM'));\n"
+      "  END;\n"
+      "  PROCEDURE log_it(b BOOLEAN) IS\n  BEGIN\n"
+      "    INSERT INTO res (s) VALUES (CASE WHEN b THEN 'condition true' ELSE 'condition false' END);\n  END;\n"
+      "  PROCEDURE run(k NUMBER) IS\n    v_b BOOLEAN := k > 0;\n  BEGIN\n"
+      "    log_it(CASE WHEN v_b THEN 'TRUE' ELSE 'FALSE' END);\n"
+      "    log_it(CASE k WHEN 1 THEN 5 ELSE 6 END);\n"
+      "    log_it(CASE WHEN k > 0 THEN DATE '2024-03-05' ELSE DATE '2024-03-06' END);\n"
+      "    log_it(CASE WHEN k > 0 THEN k = 1 ELSE FALSE END);\n"
+      "  END;\nEND pkg_ck;");
+  Execute("SELECT PKG_CK_run(1)");
+  EXPECT_EQ(Scalar(kS), "condition true,date 05.03,number 5,text TRUE");
+}
+
 // Routines of one name whose parameters differ by kinds Oracle tells apart (VARCHAR2 and CLOB, VARCHAR2 and
 // BOOLEAN): each call reaches the one Oracle's resolution picks by the declared kind of its arguments (a literal is
 // a VARCHAR2, a CLOB joined to a text a CLOB, a number goes to a text but never to a BOOLEAN), called from the

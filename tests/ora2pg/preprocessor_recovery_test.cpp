@@ -99,3 +99,53 @@ TEST_F(PreprocessorRecoveryTest, AnUnreadableRoutineIsMarkedAlone) {
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_REC_seven(NULL, NULL)"), "7");
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_REC_nine(NULL, NULL)"), "9");
 }
+
+// LOG ERRORS is read after every DML statement that takes it and after each INSERT ALL target; Oracle logs and
+// skips a row the statement cannot change where PostgreSQL fails the statement whole, so each routine using it is
+// marked alone and the package's other routines are written.
+TEST_F(PreprocessorRecoveryTest, ErrorLoggingMarksItsRoutineAlone) {
+  static constexpr const char* kMark =
+      "LOG ERRORS (a PostgreSQL statement fails whole at the first row Oracle would log and skip)";
+  const std::string Log = " LOG ERRORS INTO err$_res ('load') REJECT LIMIT UNLIMITED;\n";
+  CreatePartlyTranslatedPackage(
+      "PKG_LOG",
+      "PACKAGE pkg_log IS\n  PROCEDURE ins;\n  PROCEDURE ins_query;\n  PROCEDURE upd;\n  PROCEDURE del;\n"
+      "  PROCEDURE mrg;\n  PROCEDURE ins_all;\n  FUNCTION ten RETURN NUMBER;\nEND pkg_log;",
+      "PACKAGE BODY pkg_log IS\n"
+      "  PROCEDURE ins IS\n  BEGIN\n    INSERT INTO res (n) VALUES (1)" + Log + "  END;\n"
+      "  PROCEDURE ins_query IS\n  BEGIN\n    INSERT INTO res (n) SELECT 1 FROM dual" + Log + "  END;\n"
+      "  PROCEDURE upd IS\n  BEGIN\n    UPDATE res SET n = 2 WHERE n = 1" + Log + "  END;\n"
+      "  PROCEDURE del IS\n  BEGIN\n    DELETE FROM res log" + Log + "  END;\n"
+      "  PROCEDURE mrg IS\n  BEGIN\n    MERGE INTO res r USING (SELECT 1 k FROM dual) s ON (r.n = s.k)\n"
+      "    WHEN MATCHED THEN UPDATE SET r.s = 'x'" + Log + "  END;\n"
+      "  PROCEDURE ins_all IS\n  BEGIN\n    INSERT ALL INTO res (n) VALUES (k) LOG ERRORS INTO err$_res INTO res (s) VALUES ('a')\n"
+      "    SELECT 1 k FROM dual;\n  END;\n"
+      "  FUNCTION ten RETURN NUMBER IS\n  BEGIN\n    RETURN 10;\n  END;\nEND pkg_log;",
+      {{"PKG_LOG_ins", {kMark + std::string(" at line 4")}},
+       {"PKG_LOG_ins_query", {kMark + std::string(" at line 8")}},
+       {"PKG_LOG_upd", {kMark + std::string(" at line 12")}},
+       {"PKG_LOG_del", {kMark + std::string(" at line 16")}},
+       {"PKG_LOG_mrg", {kMark + std::string(" at line 20")}},
+       {"PKG_LOG_ins_all", {kMark + std::string(" at line 25")}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_LOG_ten(NULL, NULL)"), "10");
+}
+
+// The clauses of the SQL/JSON functions are read wherever an argument takes them; the call is marked, the routine
+// alone, and the package's other routines are written.
+TEST_F(PreprocessorRecoveryTest, SqlJsonClausesMarkTheirRoutineAlone) {
+  CreatePartlyTranslatedPackage(
+      "PKG_JSON",
+      "PACKAGE pkg_json IS\n  FUNCTION merged(d CLOB) RETURN CLOB;\n  FUNCTION made(x NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION two RETURN NUMBER;\nEND pkg_json;",
+      "PACKAGE BODY pkg_json IS\n"
+      "  FUNCTION merged(d CLOB) RETURN CLOB IS\n  BEGIN\n"
+      "    RETURN JSON_MERGEPATCH(d, '{\"a\": 1}' RETURNING CLOB PRETTY);\n  END;\n"
+      "  FUNCTION made(x NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN JSON_OBJECT(KEY 'x' VALUE x ABSENT ON NULL);\n  END;\n"
+      "  FUNCTION two RETURN NUMBER IS\n  BEGIN\n    RETURN 2;\n  END;\nEND pkg_json;",
+      {{"PKG_JSON_merged",
+        {"SQL/JSON clauses of JSON_MERGEPATCH at line 4", "built-in JSON_MERGEPATCH without a proven rule at line 4"}},
+       {"PKG_JSON_made",
+        {"SQL/JSON clauses of JSON_OBJECT at line 8", "built-in JSON_OBJECT without a proven rule at line 8"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_JSON_two(NULL, NULL)"), "2");
+}

@@ -573,6 +573,18 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
            {"FULL JOIN", Query("FULL JOIN", "SELECT COUNT(*) FROM emp e FULL JOIN tree t ON t.id = e.id + 2", "5")},
            {"CROSS JOIN", Query("CROSS JOIN", "SELECT COUNT(*) FROM emp CROSS JOIN tree", "12")},
            {"JOIN USING", Query("USING", "SELECT COUNT(*) FROM emp JOIN tree USING (id)", "3")},
+           // The right side read for each row of the left: emp 1 has children 3 and 4 in tree, emp 2 none, emp 3 one.
+           {"CROSS APPLY",
+            Proof({{"a correlated query", "SELECT COUNT(*) FROM emp e CROSS APPLY (SELECT t.id FROM tree t "
+                                          "WHERE t.parent = e.id)", "", "3"},
+                   {"a table", "SELECT COUNT(*) FROM emp CROSS APPLY tree", "", "12"}})},
+           {"OUTER APPLY",
+            Query("a correlated query keeping rows without match",
+                  "SELECT COUNT(*) || ':' || COUNT(k.id) FROM emp e OUTER APPLY (SELECT t.id FROM tree t "
+                  "WHERE t.parent = e.id) k", "4:3")},
+           {"LATERAL", Query("an inline view naming the table before it",
+                             "SELECT COUNT(*) || ':' || SUM(k.id) FROM emp e, LATERAL (SELECT t.id FROM tree t "
+                             "WHERE t.parent = e.id) k", "3:9")},
            {"sub-query in FROM", Query("FROM (SELECT)", "SELECT MAX(s) FROM (SELECT sal s FROM emp)", "3000")},
            {"WITH", Query("WITH", "WITH t AS (SELECT id FROM emp WHERE id > 1) SELECT COUNT(*) FROM t", "2")},
            {"START WITH",

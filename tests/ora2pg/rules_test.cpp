@@ -282,8 +282,9 @@ std::string HandlersChosen(int N = 1) {
 }  // namespace
 
 TEST(OraToPGRulesTest, PlsqlStatements) {
+  // An exception the block declares (one nothing declares is no condition PostgreSQL knows: marked).
   const Texts t = translate(
-      "BEGIN\n"
+      "DECLARE\n  e_fail EXCEPTION;\nBEGIN\n"
       "  IF a = 1 THEN x := 1; ELSIF a = 2 THEN DELETE FROM t WHERE id = '2'; ELSE RETURN 3; END IF;\n"
       "  FOR r IN (SELECT id FROM t) LOOP EXIT WHEN r.id > 3; END LOOP;\n"
       "  LOOP FETCH c INTO a, b; EXIT; END LOOP;\n"
@@ -323,7 +324,7 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
                 ProtectedPlsql("kvz_case1 := CASE k WHEN 1 THEN 1 END;\r\n") + "CASE kvz_case1\r\nWHEN 1\r\nTHEN \r\n" +
                 Protected(Deleted("1")) + "ELSE \r\n" +
                 Protected(Deleted("0")) + "END CASE;\r\n" +
-                Protected("RAISE e_fail;\r\n") + HandlersChosen() +
+                Protected("RAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_fail';\r\n") + HandlersChosen() +
                 "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
                 "END;\r\nEND IF;\r\nEND $$;\r\n");
   EXPECT_NE(t.ora.find("RETURN 3;\r\n"), std::string::npos);

@@ -688,3 +688,84 @@ TEST(OraParserTest, AKeywordOracleDoesNotReserveNamesARoutine) {
     EXPECT_EQ(value(body, "statement@type"), "sstplsql_createpackage") << toXml(body);
   }
 }
+
+// LOG ERRORS ends each DML statement that takes it, and each target of INSERT ALL; "log" before it is no alias.
+TEST(OraParserTest, ErrorLoggingIsReadWhereverADmlStatementTakesIt) {
+  const std::string clause = "LOG ERRORS INTO err$_t ('load') REJECT LIMIT UNLIMITED";
+  struct Case {
+    std::string source;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"INSERT INTO t (a) VALUES (1) " + clause, "statement/insert_statement/error_logging"},
+      {"INSERT INTO t SELECT * FROM s " + clause, "statement/insert_statement/error_logging"},
+      {"INSERT INTO t (a) VALUES (1) RETURNING a INTO x " + clause, "statement/insert_statement/error_logging"},
+      {"UPDATE t SET a = 1 WHERE b = 2 " + clause, "statement/update_statement/error_logging"},
+      {"UPDATE t x SET a = 1 " + clause, "statement/update_statement/error_logging"},
+      {"DELETE FROM t " + clause, "statement/delete_statement/error_logging"},
+      {"DELETE t WHERE a > 1 RETURNING a INTO x " + clause, "statement/delete_statement/error_logging"},
+      {"MERGE INTO t USING s ON (t.a = s.a) WHEN MATCHED THEN UPDATE SET t.b = s.b "
+       "WHEN NOT MATCHED THEN INSERT (a) VALUES (s.a) " + clause,
+       "statement/merge_statement/error_logging"},
+      {"INSERT ALL INTO t (a) VALUES (x) " + clause + " INTO u (a) VALUES (x) SELECT 1 x FROM dual",
+       "statement/insert_multi_statement/insert_branch/insert_target/error_logging"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(value("BEGIN " + c.source + "; END;", "statement/plsql_block_statement/body_statement_list/" + c.path),
+              clause);
+  }
+  // Its parts are each optional.
+  for (const std::string& form : {"LOG ERRORS", "LOG ERRORS REJECT LIMIT 10", "LOG ERRORS ('x')",
+                                  "log errors into hr.err$_employees"})
+    EXPECT_EQ(value("DELETE FROM t " + form, "statement/delete_statement/error_logging"), form);
+  // A table's alias is still read where no clause follows it.
+  EXPECT_EQ(value("DELETE FROM t log WHERE log.a = 1", "statement/delete_statement/target_table/"
+                                                        "named_table_reference/alias_clause/object_name/full_name"),
+            "log");
+}
+
+// CROSS APPLY, OUTER APPLY and LATERAL: a right side that may name the tables before it, in FROM and in joins.
+TEST(OraParserTest, AppliedAndLateralTablesAreJoins) {
+  const std::string q = kQ + "from_clause/table_reference/";
+  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> cases = {
+      {"SELECT 1 FROM a CROSS APPLY (SELECT b.x FROM b WHERE b.k = a.k) z",
+       {{q + "joined_table@type", "CROSSAPPLY"}, {q + "joined_table/second_table_reference@type", "subquery"}}},
+      {"SELECT 1 FROM a OUTER APPLY (SELECT b.x FROM b WHERE b.k = a.k) z JOIN c ON c.k = a.k",
+       {{q + "joined_table@type", "INNER"}, {q + "joined_table/first_table_reference@type", "OUTERAPPLY"}}},
+      {"SELECT 1 FROM a cross apply b",
+       {{q + "joined_table@type", "CROSSAPPLY"}, {q + "joined_table/second_table_reference@type", "objectname"}}},
+      {"SELECT 1 FROM a CROSS APPLY TABLE(a.list) l", {{q + "joined_table/second_table_reference@type", "collection"}}},
+      {"SELECT 1 FROM a, LATERAL (SELECT b.x FROM b WHERE b.k = a.k) z",
+       {{kQ + "from_clause/table_reference#2@lateral", "TRUE"}}},
+      {"SELECT 1 FROM a JOIN LATERAL (SELECT b.x FROM b WHERE b.k = a.k) z ON 1 = 1",
+       {{q + "joined_table/second_table_reference@lateral", "TRUE"}}},
+      {"SELECT 1 FROM lateral", {{q + "named_table_reference/table_name/full_name", "lateral"}}},
+  };
+  for (const auto& [source, paths] : cases)
+    for (const auto& [path, expected] : paths) EXPECT_EQ(value(source, path), expected) << source << "\n" << path;
+}
+
+// The clauses of the SQL/JSON functions are read after any argument, and the call says it has them.
+TEST(OraParserTest, SqlJsonClausesAreReadAfterAnArgument) {
+  const std::string call = kQ + "select_list/result_column/expression/functionCall_expr/functionCall";
+  const char* const sources[] = {
+      "SELECT JSON_VALUE(d, '$.a' RETURNING NUMBER NULL ON ERROR) FROM t",
+      "SELECT JSON_VALUE(d, '$.a' DEFAULT 0 ON EMPTY ERROR ON ERROR) FROM t",
+      "SELECT JSON_QUERY(d, '$.a' RETURNING VARCHAR2(100) PRETTY WITH CONDITIONAL ARRAY WRAPPER EMPTY ARRAY ON "
+      "ERROR) FROM t",
+      "SELECT JSON_QUERY(d, '$.a' WITHOUT WRAPPER) FROM t",
+      "SELECT json_mergepatch(d, '{\"a\": 1}' returning clob) FROM t",
+      "SELECT JSON_SERIALIZE(d RETURNING CLOB PRETTY ASCII TRUNCATE) FROM t",
+      "SELECT JSON_OBJECT(KEY 'a' VALUE x, 'b' VALUE y FORMAT JSON ABSENT ON NULL RETURNING CLOB STRICT "
+      "WITH UNIQUE KEYS) FROM t",
+      "SELECT JSON_ARRAY(x, y NULL ON NULL RETURNING VARCHAR2(4000)) FROM t",
+      "SELECT JSON_ARRAYAGG(x FORMAT JSON RETURNING CLOB) FROM t",
+  };
+  for (const char* source : sources) EXPECT_EQ(value(source, call + "@json_clauses"), "TRUE") << source;
+  // Ordinary calls say nothing of it; a column named key or value is still read as one.
+  EXPECT_EQ(value("SELECT f(key, value) FROM t", call + "@json_clauses"), "");
+  EXPECT_EQ(value("SELECT f(key, value) FROM t",
+                  call + "/generic_function/functionArgs/expression#2/column_referenced_expr/objectName/full_name"),
+            "value");
+}

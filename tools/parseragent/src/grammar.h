@@ -296,8 +296,36 @@ struct iterator_sequence : seq<word<TAO_PEGTL_ISTRING("sequence")>, _> {};
 struct iterands;
 struct iterator_choice : seq<k_for, iterands, k_in, iteration_controls, opt<sor<iterator_index, iterator_sequence>>,
                              firm<string<'=', '>'>>, _, firm<choice_value>> {};
+// The clauses of Oracle's SQL/JSON functions after an argument (JSON_VALUE(d, '$.a' RETURNING NUMBER NULL ON
+// ERROR), JSON_MERGEPATCH(a, b RETURNING CLOB PRETTY), JSON_OBJECT(KEY 'k' VALUE v ABSENT ON NULL), ...): read, so
+// the call is marked rather than its routine left unread.
+struct json_on_what : sor<word<TAO_PEGTL_ISTRING("error")>, word<TAO_PEGTL_ISTRING("empty")>,
+                          word<TAO_PEGTL_ISTRING("mismatch")>, word<TAO_PEGTL_ISTRING("null")>> {};
+struct json_behaviour
+    : seq<sor<seq<word<TAO_PEGTL_ISTRING("empty")>, _,
+                  opt<sor<word<TAO_PEGTL_ISTRING("array")>, word<TAO_PEGTL_ISTRING("object")>>>>,
+              word<TAO_PEGTL_ISTRING("error")>, word<TAO_PEGTL_ISTRING("null")>, word<TAO_PEGTL_ISTRING("true")>,
+              word<TAO_PEGTL_ISTRING("false")>, word<TAO_PEGTL_ISTRING("absent")>, seq<k_default, additive>>,
+          _, k_on, json_on_what, _> {};
+struct json_returning : seq<word<TAO_PEGTL_ISTRING("returning")>, _, datatype_, _> {};
+struct json_format : seq<word<TAO_PEGTL_ISTRING("format")>, _, word<TAO_PEGTL_ISTRING("json")>, _> {};
+struct json_with : seq<sor<k_with, seq<word<TAO_PEGTL_ISTRING("without")>, _>>,
+                       sor<seq<k_unique, word<TAO_PEGTL_ISTRING("keys")>>,
+                           seq<opt<sor<word<TAO_PEGTL_ISTRING("conditional")>,
+                                       word<TAO_PEGTL_ISTRING("unconditional")>>, _>,
+                               opt<word<TAO_PEGTL_ISTRING("array")>, _>, word<TAO_PEGTL_ISTRING("wrapper")>>>, _> {};
+struct json_flag : seq<sor<word<TAO_PEGTL_ISTRING("pretty")>, word<TAO_PEGTL_ISTRING("ascii")>,
+                           word<TAO_PEGTL_ISTRING("truncate")>, word<TAO_PEGTL_ISTRING("strict")>,
+                           word<TAO_PEGTL_ISTRING("lax")>,
+                           seq<sor<word<TAO_PEGTL_ISTRING("allow")>, word<TAO_PEGTL_ISTRING("disallow")>>, _,
+                               word<TAO_PEGTL_ISTRING("scalars")>>>, _> {};
+struct json_clauses : plus<sor<json_returning, json_format, json_with, json_behaviour, json_flag>> {};
+// KEY 'k' VALUE v, 'k' VALUE v: a member of JSON_OBJECT.
+struct json_key_word : seq<word<TAO_PEGTL_ISTRING("key")>, _, at<one<'\''>>> {};
+struct json_member_value : seq<word<TAO_PEGTL_ISTRING("value")>, _, expr, opt<json_format>> {};
 struct call_arg : sor<xml_name_arg, named_arg, all_columns, distinct_arg, seq<at<k_for>, iterator_choice>,
-                      seq<expr, opt<sor<on_overflow, choice_tail>>>> {};
+                      seq<opt<json_key_word>, expr, opt<sor<on_overflow, choice_tail, json_member_value>>,
+                          opt<json_clauses>>> {};
 // COLLECT(x ORDER BY y), and the aggregates of its kind: the order the rows are gathered in.
 struct call_args : seq<lpar, opt<list<call_arg, comma>>, opt<order_by_clause>, rpar> {};
 struct keep_first : k_first {};
@@ -464,7 +492,9 @@ struct expr : split_rule<expr> {};
 
 struct alias_as : k_as {};
 struct alias_name : seq<ident> {};
-struct alias : seq<opt<alias_as>, alias_name, _> {};
+// LOG ERRORS after a DML statement's table is its error logging clause, not the table's alias.
+struct log_errors_start : seq<word<TAO_PEGTL_ISTRING("log")>, _, word<TAO_PEGTL_ISTRING("errors")>> {};
+struct alias : seq<not_at<log_errors_start>, opt<alias_as>, alias_name, _> {};
 struct table_columns : seq<name, one<'.'>, tok<'*'>> {};
 struct select_item : sor<all_columns, table_columns, seq<expr, opt<alias>>> {};
 struct select_list : list<select_item, comma> {};
@@ -474,7 +504,9 @@ struct into_list : seq<opt<bulk_collect>, k_into, list<expr, comma>> {};
 
 struct table_name : seq<name, _> {};
 struct named_table : seq<table_name, opt<not_at<reserved>, alias>> {};
-struct subquery_table : seq<subquery, opt<not_at<reserved>, alias>> {};
+// LATERAL (query): an inline view that may name the tables before it.
+struct lateral_mark : word<TAO_PEGTL_ISTRING("lateral")> {};
+struct subquery_table : seq<opt<lateral_mark, _, at<one<'('>>>, subquery, opt<not_at<reserved>, alias>> {};
 // TABLE(collection) in FROM: a collection or a call of a pipelined function, read as an expression where it is one.
 // XMLTABLE / JSON_TABLE: recognised; the translator has no rule for them.
 struct collection_source : seq<expr> {};
@@ -486,7 +518,10 @@ struct join_kind : sor<seq<k_left, opt<k_outer>>, seq<k_right, opt<k_outer>>, se
 struct join_cond : seq<expr> {};
 struct column_list;
 struct join_using : seq<k_using, column_list> {};
-struct join : seq<opt<join_kind>, k_join, table_primary, opt<sor<seq<k_on, join_cond>, join_using>>> {};
+// CROSS APPLY / OUTER APPLY: the right side read once for each row of the left, which it may name.
+struct apply_kind : seq<sor<k_cross, k_outer>, word<TAO_PEGTL_ISTRING("apply")>, _> {};
+struct join : sor<seq<apply_kind, table_primary>,
+                  seq<opt<join_kind>, k_join, table_primary, opt<sor<seq<k_on, join_cond>, join_using>>>> {};
 struct table_ref : seq<table_primary, star<join>> {};
 struct from_clause : seq<k_from, list<table_ref, comma>> {};
 // WHERE CURRENT OF cursor: recognised; the translator has no rule for it.
@@ -547,6 +582,11 @@ struct target_table : sor<subquery_table, named_table> {};
 struct column_list : seq<lpar, list<seq<name, _>, comma>, rpar> {};
 struct values_row : seq<k_values, lpar, expr_list, rpar> {};
 struct insert_source : seq<query_expr> {};
+// LOG ERRORS [INTO table] [(tag)] [REJECT LIMIT n | UNLIMITED]: rows a DML statement cannot change are logged and
+// skipped instead of failing it.
+struct reject_limit : seq<word<TAO_PEGTL_ISTRING("reject")>, _, word<TAO_PEGTL_ISTRING("limit")>, _,
+                          sor<word<TAO_PEGTL_ISTRING("unlimited")>, plus<digit>>, _> {};
+struct error_logging : seq<log_errors_start, _, opt<k_into, table_name>, opt<balanced_parens, _>, opt<reject_limit>> {};
 struct returning_values : seq<expr_list> {};
 struct returning_into : list<expr, comma> {};
 struct returning_clause
@@ -555,9 +595,9 @@ struct returning_clause
 struct values_record : seq<k_values, not_at<one<'('>>, expr> {};
 struct insert_stmt
     : seq<k_insert, k_into, target_table, opt<column_list>, sor<values_row, values_record, insert_source>,
-          opt<returning_clause>> {};
+          opt<returning_clause>, opt<error_logging>> {};
 // INSERT ALL / INSERT FIRST: one query's rows into several tables, each INTO with its columns and values.
-struct multi_into : seq<k_into, target_table, opt<column_list>, opt<values_row>> {};
+struct multi_into : seq<k_into, target_table, opt<column_list>, opt<values_row>, opt<error_logging>> {};
 struct multi_condition : seq<expr> {};
 struct multi_when : seq<k_when, multi_condition, k_then, plus<multi_into>> {};
 struct multi_else : seq<k_else, plus<multi_into>> {};
@@ -571,13 +611,15 @@ struct set_columns : seq<lpar, must<name>, _, star<comma, must<name>, _>, must<r
 struct multi_set_item : seq<at<one<'('>>, set_columns, must<one<'='>>, _, must<subquery>> {};
 struct update_set_item : sor<multi_set_item, set_item> {};
 struct update_stmt
-    : seq<k_update, target_table, k_set, list<update_set_item, comma>, opt<where_clause>, opt<returning_clause>> {};
-struct delete_stmt : seq<k_delete, opt<k_from>, target_table, opt<where_clause>, opt<returning_clause>> {};
+    : seq<k_update, target_table, k_set, list<update_set_item, comma>, opt<where_clause>, opt<returning_clause>,
+          opt<error_logging>> {};
+struct delete_stmt
+    : seq<k_delete, opt<k_from>, target_table, opt<where_clause>, opt<returning_clause>, opt<error_logging>> {};
 struct merge_on : seq<lpar, expr, rpar> {};
 struct merge_update : seq<k_when, k_matched, k_then, k_update, k_set, list<set_item, comma>, opt<where_clause>> {};
 struct merge_insert : seq<k_when, k_not, k_matched, k_then, k_insert, opt<column_list>, values_row> {};
 struct merge_stmt : seq<k_merge, k_into, target_table, k_using, table_primary, k_on, merge_on,
-                        star<sor<merge_update, merge_insert>>> {};
+                        star<sor<merge_update, merge_insert>>, opt<error_logging>> {};
 struct select_stmt : seq<query_expr> {};
 
 // --- PL/SQL ----------------------------------------------------------------------------------------------------

@@ -484,8 +484,10 @@ private:
     open("functionCall_expr");
     open("functionCall");
     attr("type", upper(fname) == "CHR" ? "chr_t" : "unknown_t");
-    fullName("functionName", fname);
     const Node* args = child<g::call_args>(n);
+    if (args && (child<g::json_clauses>(*args) || child<g::json_member_value>(*args) || child<g::json_key_word>(*args)))
+      attr("json_clauses", "TRUE");
+    fullName("functionName", fname);
     open("generic_function");
     open("functionArgs");
     if (args) callArguments(*args);
@@ -519,7 +521,9 @@ private:
   void callArguments(const Node& args) {
     std::vector<const Node*> c;
     for (const auto& a : args.children)
-      if (!a->is_type<g::order_by_clause>()) c.push_back(a.get());
+      if (!a->is_type<g::order_by_clause>() && !a->is_type<g::json_clauses>() && !a->is_type<g::json_member_value>() &&
+          !a->is_type<g::json_key_word>())
+        c.push_back(a.get());
     for (std::size_t i = 0; i < c.size(); ++i) {
       if (c[i]->is_type<g::iterator_choice>()) {
         opaque("expression", "iterator_choice_t", text(*c[i]));
@@ -869,6 +873,7 @@ private:
       collectionTable(primary);
     } else if (primary.is_type<g::subquery_table>()) {
       attr("type", "subquery");
+      if (child<g::lateral_mark>(primary)) attr("lateral", "TRUE");
       selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
       aliasClause(child<g::alias>(primary));
     } else {
@@ -879,6 +884,8 @@ private:
   }
 
   static std::string joinType(const Node& join) {
+    if (const Node* apply = child<g::apply_kind>(join))
+      return upper(trimmed(apply->string_view())).rfind("CROSS", 0) == 0 ? "CROSSAPPLY" : "OUTERAPPLY";
     const Node* kind = child<g::join_kind>(join);
     if (!kind) return "INNER";
     const std::string k = upper(trimmed(kind->string_view()));
@@ -925,6 +932,7 @@ private:
         collectionTable(primary);
       } else if (primary.is_type<g::subquery_table>()) {
         attr("type", "subquery");
+        if (child<g::lateral_mark>(primary)) attr("lateral", "TRUE");
         selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
         aliasClause(child<g::alias>(primary));
       } else {
@@ -1036,6 +1044,7 @@ private:
         close();
       }
       returning(n);
+      errorLogging(n);
       close();
     } else if (n.is_type<g::insert_multi>()) {
       statementStart("sstinsert_multi");
@@ -1053,6 +1062,7 @@ private:
             close();
             close();
           }
+          errorLogging(*into);
           close();
         }
       };
@@ -1087,6 +1097,7 @@ private:
       }
       if (const Node* w = child<g::where_clause>(n)) whereClause(*w);
       returning(n);
+      errorLogging(n);
       close();
     } else if (n.is_type<g::delete_stmt>()) {
       statementStart("sstdelete");
@@ -1094,12 +1105,18 @@ private:
       targetTable(*child<g::target_table>(n));
       if (const Node* w = child<g::where_clause>(n)) whereClause(*w);
       returning(n);
+      errorLogging(n);
       close();
     } else {
       statementStart("sstmerge");
       mergeStatement(n);
     }
     close();
+  }
+
+  // A DML statement's LOG ERRORS clause, as written.
+  void errorLogging(const Node& dml) {
+    if (const Node* e = child<g::error_logging>(dml)) leaf("error_logging", text(*e));
   }
 
   // RETURNING values INTO targets of a DML statement.
@@ -1150,6 +1167,7 @@ private:
         close();
       }
     }
+    errorLogging(n);
     close();
   }
 

@@ -258,7 +258,7 @@ using Selected = NodeKinds<
         g::multiset_op, g::submultiset_tail, g::a_set_tail, g::iterand_mode, g::iterand, g::iterands, g::step_by,
         g::stepped_control, g::collection_kind, g::collection_control, g::query_control, g::repeat_control,
         g::while_filter, g::when_filter, g::iteration_control, g::iteration_controls, g::for_iter_loop,
-        g::reverse_mark, g::forall_between, g::forall_collection, g::save_exceptions,
+        g::reverse_mark, g::forall_between, g::forall_collection, g::save_exceptions, g::apply_kind, g::lateral_mark, g::error_logging, g::json_clauses, g::json_member_value, g::json_key_word,
         // conditional compilation
         g::cc_cond, g::cc_error, g::cc_stmts, g::cc_stmt, g::cc_decls, g::cc_decl, g::inquiry_directive,
         // object types, recursive WITH
