@@ -135,10 +135,13 @@ bool OnlyElementWrites(const XmlNode& N, const std::string& UName, bool Text) {
 }  // namespace
 
 bool TOracleToPostGre::FilledInLoops(const XmlNode& Declaration, const std::string& UName) const {
-  const XmlNode Unit = Declaration.parent().parent();
+  return FilledInLoopsOf(Declaration.parent().parent(), UName);
+}
+
+bool TOracleToPostGre::FilledInLoopsOf(const XmlNode& Unit, const std::string& UName) const {
   const TIndexBy* T = IndexByOf(UName);
   const bool Text = Appended(UName);
-  if (!Unit || !(Text || (T && !T->Element.empty())) || !LoggableName(UName)) return false;
+  if (!Unit || !(Text || (T && (!T->Element.empty() || !T->Record.empty()))) || !LoggableName(UName)) return false;
   bool Filled = false;
   std::vector<std::pair<XmlNode, bool>> ToRead{{Unit, false}};
   while (!ToRead.empty()) {
@@ -165,11 +168,19 @@ bool TOracleToPostGre::Appended(const std::string& UName) const {
 }
 
 void TOracleToPostGre::DeclareElementLog(const XmlNode& Declaration, const std::string& Name) {
+  FPGOutput.add(ElementLogIn(Declaration.parent().parent(), Name));
+}
+
+std::string TOracleToPostGre::ElementLogIn(const XmlNode& Unit, const std::string& Name) {
   const std::string N = std::to_string(FElementLogs.size() + 1), U = Upper(Trim(Name));
   const bool Text = Appended(U);
-  FElementLogs.push_back({Declaration.parent().parent(), U, Trim(Name), (Text ? "kvz_pieces_" : "kvz_written_") + N,
-                          Text});
-  FPGOutput.add(FElementLogs.back().Keys + (Text ? " text[] := '{}';" : " jsonb[] := '{}';"));
+  FElementLogs.push_back({Unit, U, Trim(Name), (Text ? "kvz_pieces_" : "kvz_written_") + N, Text});
+  return FElementLogs.back().Keys + (Text ? " text[] := '{}';" : " jsonb[] := '{}';");
+}
+
+void TOracleToPostGre::MergeCopyLog(const std::string& UName) {
+  // Only the log being written to can hold writes: every other was merged where its loop ended.
+  if (const std::optional<std::size_t> Logging = LoggingOf(UName)) MergeElementLogs({*Logging});
 }
 
 std::optional<std::size_t> TOracleToPostGre::ElementLogOf(const std::string& UName, const XmlNode& Node) const {
@@ -186,8 +197,11 @@ std::set<std::size_t> TOracleToPostGre::OnlyWrittenIn(const XmlNode& Loop) {
     if (!Seen.insert(U).second) continue;
     const std::optional<std::size_t> Log = ElementLogOf(U, Loop);
     std::string Package, Type;
-    if (Log && (FElementLogs[*Log].Text ? Appended(U) : IndexByOf(U) != nullptr) &&
-        !FindPackageGlobal(U, Package, Type) && OnlyElementWrites(Loop, U, FElementLogs[*Log].Text))
+    // A routine's copy of its package's collection is the routine's variable, stored where another reader comes
+    // (its log merged first), unless the loop stores it at every write (a head calling a routine).
+    const bool Own = !FindPackageGlobal(U, Package, Type) || (FCollectionCopies.count(U) && FStoreAtOnce == 0);
+    if (Log && (FElementLogs[*Log].Text ? Appended(U) : IndexByOf(U) != nullptr) && Own &&
+        OnlyElementWrites(Loop, U, FElementLogs[*Log].Text))
       Written.insert(*Log);
   }
   return Written;
@@ -257,17 +271,21 @@ bool TOracleToPostGre::LogElementWrite(const std::string& Var, const std::string
   if (!Logging || FElementLogs[*Logging].Text) return false;
   const std::string U = FElementLogs[*Logging].UName;
   const TElementLog& Log = FElementLogs[*Logging];
-  // A NULL key raises VALUE_ERROR where it is written, as the write of the element itself would.
+  // The key and the element as the object would hold them (an untyped literal a text, NULL a JSON null), one
+  // entry of the log: a write failing in its key or its value logs nothing.
+  FPGOutput.add(Log.Keys + " := " + Log.Keys + " || jsonb_build_array(" + IndexByWriteKey(*IndexByOf(U), KeyPG) + ", " +
+                ValuePG + ");");
+  return true;
+}
+
+std::string TOracleToPostGre::IndexByWriteKey(const TIndexBy& T, const std::string& KeyPG) {
+  // A NULL key raises VALUE_ERROR where it is written, before the value is kept anywhere.
   const std::string Refused =
       "CREATE OR REPLACE FUNCTION kvz_index_by_null_key() RETURNS text LANGUAGE plpgsql VOLATILE AS $kvz$ BEGIN "
       "RAISE EXCEPTION USING ERRCODE = '22004', MESSAGE = 'ORA-06502: PL/SQL: numeric or value error: NULL index "
       "table key value'; END $kvz$;";
   if (FBeforeRoutine.indexOf(Refused) < 0) FBeforeRoutine.add(Refused);
-  // The key and the element as the object would hold them (an untyped literal a text, NULL a JSON null), one
-  // entry of the log: a write failing in its key or its value logs nothing.
-  FPGOutput.add(Log.Keys + " := " + Log.Keys + " || jsonb_build_array(coalesce(" + IndexByKey(*IndexByOf(U), KeyPG) +
-                ", kvz_index_by_null_key()), " + ValuePG + ");");
-  return true;
+  return "coalesce(" + IndexByKey(T, KeyPG) + ", kvz_index_by_null_key())";
 }
 
 void TOracleToPostGre::WriteLoggingLoop(const XmlNode& aNode) {

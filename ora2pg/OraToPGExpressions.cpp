@@ -3125,7 +3125,7 @@ bool TOracleToPostGre::QualifiedExpression(const std::string& Type, const std::s
       }
       const std::string V = StoredAs(GetExpression(Value, false).PG, T.Element);
       for (const XmlNode& K : Choices)
-        Pairs += (Pairs.empty() ? "" : ", ") + IndexByKey(T, GetExpression(K, false).PG) + ", " + V;
+        Pairs += (Pairs.empty() ? "" : ", ") + IndexByWriteKey(T, GetExpression(K, false).PG) + ", " + V;
     }
     R.PG = Pairs.empty() ? "'{}'::jsonb" : "jsonb_build_object(" + Pairs + ")";
     return true;

@@ -289,6 +289,8 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
                                  Uses == FCollectionUses.end() || Uses->second.Writes.count(Name) > 0};
       FCopiedCollections.insert(Name);
       RecordDeclaredType(Original, OraType);
+      // A copy a loop fills element by element logs the writes, as a variable of the routine does.
+      if (FilledInLoopsOf(Routine, Name)) CopyDeclarations.push_back(ElementLogIn(Routine, Original));
     }
   struct Copies {
     std::set<std::string>& Names;
@@ -686,6 +688,7 @@ bool TOracleToPostGre::CallsRoutine(const XmlNode& Statement) {
 void TOracleToPostGre::StoreCopies(bool Always) {
   for (const auto& [Name, Copy] : FCollectionCopies) {
     if (!Copy.Written) continue;
+    MergeCopyLog(Name);
     std::string Line = Always ? "" : "IF " + Copy.Changed + " THEN ";
     for (const std::string& Store : Copy.Store) Line += Store + " ";
     Line += Copy.Changed + " := false;" + std::string(Always ? "" : " END IF;");

@@ -2044,10 +2044,10 @@ void TOracleToPostGre::WriteHandlerStatements(const XmlNode& List) {
   const bool Saved = FErrmRead;
   FErrmRead = false;
   ++FHandlerDepth;
-  // The region that failed took back what was stored in it; the routine's copies hold what it wrote.
-  StoreCopies(true);
   // The elements the failing loop wrote are the table's.
   MergeElementLogsAround(List);
+  // The region that failed took back what was stored in it; the routine's copies hold what it wrote.
+  StoreCopies(true);
   ParcurgeStatements(List);
   --FHandlerDepth;
   if (FErrmRead) {
@@ -3239,6 +3239,22 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     const TIndexBy& T = *IndexByOf(Trim(Left.PG.substr(0, Open)));
     const auto Close = Left.PG.rfind(')');
     std::string Key = Close == std::string::npos ? "" : Trim(Left.PG.substr(Open + 1, Close - Open - 1));
+    // v(k).f := x of a table of records: the element (a new one of NULL fields where the key is absent, as Oracle
+    // makes it) read into a record, its field set, and the whole element written back.
+    const std::string Field = Close == std::string::npos ? "" : Trim(Left.PG.substr(Close + 1));
+    const bool PlainField = Field.size() > 1 && Field[0] == '.' &&
+                            std::all_of(Field.begin() + 1, Field.end(),
+                                        [](unsigned char C) { return std::isalnum(C) || C == '_'; });
+    if (!T.Record.empty() && PlainField && !Key.empty() && Key.find('(') == std::string::npos) {
+      const std::string Var = Trim(Left.PG.substr(0, Open));
+      if (KeyReadsCollection(Key, std::string()) && (Key = TargetSubscript(Key)).empty()) return;
+      const std::string Copy = "kvz_rec" + std::to_string(++FKeptCount), At = "kvz_key" + std::to_string(FKeptCount);
+      FPGOutput.add("DECLARE " + At + " text := " + IndexByWriteKey(T, Key) + "; " + Copy + " " + T.Record +
+                    " := jsonb_populate_record(NULL::" + T.Record + ", " + Var + " -> " + At + "); BEGIN " + Copy +
+                    Field + " := " + Right.PG + "; " + Var + " := " + Var + " || jsonb_build_object(" + At +
+                    ", to_jsonb(" + Copy + ")); END;");
+      return;
+    }
     // The key is the target's text as written: a plain name or literal has no other PostgreSQL text.
     if (T.Element.empty() || Key.empty() || Key.find('(') != std::string::npos || Close + 1 != Left.PG.size()) {
       MarkNotTranslated("element " + Left.Ora + " of an index-by table", FCurrentLine);
@@ -3254,14 +3270,10 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
       return;
     }
     if (KeyReadsCollection(Key, std::string()) && (Key = TargetSubscript(Key)).empty()) return;
-    if (!T.Record.empty()) {
-      FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByKey(T, Key) + ", to_jsonb((" + Right.PG +
-                    ")::" + T.Record + "));");
-      return;
-    }
-    if (!ReadsTable && LogElementWrite(Var, Key, StoredAs(Right.PG, T.Element))) return;
-    FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByKey(T, Key) + ", " +
-                  StoredAs(Right.PG, T.Element) + ");");
+    const std::string Element =
+        T.Record.empty() ? StoredAs(Right.PG, T.Element) : "to_jsonb((" + Right.PG + ")::" + T.Record + ")";
+    if (!ReadsTable && LogElementWrite(Var, Key, Element)) return;
+    FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByWriteKey(T, Key) + ", " + Element + ");");
     return;
   }
   std::string Target = Left.PG;

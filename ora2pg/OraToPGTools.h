@@ -362,6 +362,8 @@ private:
   const TIndexBy* IndexByOf(const std::string& Var) const;
   // The key of an element as its object holds it.
   static std::string IndexByKey(const TIndexBy& T, const std::string& KeyPG);
+  // The key of an element written: a NULL key raises VALUE_ERROR, as Oracle's write of it does.
+  std::string IndexByWriteKey(const TIndexBy& T, const std::string& KeyPG);
   // The read of element Key of Var: NO_DATA_FOUND for an absent key; marked for an element kept no such way.
   std::string IndexByElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG);
   // Method M of an index-by table whose value Table reads (Var as written): a read, or DELETE of a variable.
@@ -798,8 +800,14 @@ private:
   // Whether the local variable Declaration declares is an index-by table some loop of its unit fills element by
   // element (a CLOB some loop appends to), and no routine nested in the unit reads.
   bool FilledInLoops(const pf::xml::XmlNode& Declaration, const std::string& UName) const;
+  // The same for a variable of Unit itself (a routine's copy of its package's collection).
+  bool FilledInLoopsOf(const pf::xml::XmlNode& Unit, const std::string& UName) const;
   // The logs of an index-by variable declared so, after its declaration.
   void DeclareElementLog(const pf::xml::XmlNode& Declaration, const std::string& Name);
+  // The log of variable Name of Unit: its declaration's line, which the caller writes.
+  std::string ElementLogIn(const pf::xml::XmlNode& Unit, const std::string& Name);
+  // The writes logged for a copy of a package's collection (upper-case name) merged into it, before it is stored.
+  void MergeCopyLog(const std::string& UName);
   // The variables with a log whose only use inside Loop is writing their elements.
   std::set<std::size_t> OnlyWrittenIn(const pf::xml::XmlNode& Loop);
   // The logged writes merged into their objects.

@@ -5,6 +5,9 @@
 #   ib_text  an index-by table of VARCHAR2 keys filled element by element ('k' || i)
 #   concat   a CLOB built by appending 10 characters with ||
 #   append   a CLOB built by appending 10 characters with DBMS_LOB.WRITEAPPEND
+#   pkg_num  the package's index-by table of PLS_INTEGER keys filled so (keys 3*i - n) by a routine of the package
+#   pkg_text the package's index-by table of VARCHAR2 keys filled so ('k' || i)
+#   pkg_rec  the package's index-by table of records filled so (keys i)
 # for N = 8,000 to 128,000 pieces. A time that grows more than twice per doubling grows faster than its input. A
 # call past the limit (KVZ_FILL_LIMIT seconds, 60 by default) is stopped, and that series stops for that build.
 # usage: bench/ora2pg/piecewise-fill.sh <build folder> [<build folder> ...]
@@ -21,11 +24,19 @@ CREATE OR REPLACE PACKAGE pkg_piece IS
   FUNCTION fill_ib_text(n NUMBER) RETURN NUMBER;
   FUNCTION fill_concat(n NUMBER) RETURN NUMBER;
   FUNCTION fill_append(n NUMBER) RETURN NUMBER;
+  FUNCTION fill_pkg_num(n NUMBER) RETURN NUMBER;
+  FUNCTION fill_pkg_text(n NUMBER) RETURN NUMBER;
+  FUNCTION fill_pkg_rec(n NUMBER) RETURN NUMBER;
 END pkg_piece;
 /
 CREATE OR REPLACE PACKAGE BODY pkg_piece IS
   TYPE t_by_num IS TABLE OF NUMBER INDEX BY PLS_INTEGER;
   TYPE t_by_text IS TABLE OF NUMBER INDEX BY VARCHAR2(20);
+  TYPE t_pair IS RECORD (n NUMBER, s VARCHAR2(20));
+  TYPE t_pairs IS TABLE OF t_pair INDEX BY PLS_INTEGER;
+  g_num t_by_num;
+  g_text t_by_text;
+  g_rec t_pairs;
   FUNCTION fill_ib_num(n NUMBER) RETURN NUMBER IS
     l t_by_num;
   BEGIN
@@ -59,6 +70,30 @@ CREATE OR REPLACE PACKAGE BODY pkg_piece IS
     END LOOP;
     RETURN DBMS_LOB.GETLENGTH(c);
   END;
+  FUNCTION fill_pkg_num(n NUMBER) RETURN NUMBER IS
+  BEGIN
+    FOR i IN 1 .. n LOOP
+      g_num(3 * i - n) := i;
+    END LOOP;
+    RETURN g_num.COUNT;
+  END;
+  FUNCTION fill_pkg_text(n NUMBER) RETURN NUMBER IS
+  BEGIN
+    FOR i IN 1 .. n LOOP
+      g_text('k' || i) := i;
+    END LOOP;
+    RETURN g_text.COUNT;
+  END;
+  FUNCTION fill_pkg_rec(n NUMBER) RETURN NUMBER IS
+    r t_pair;
+  BEGIN
+    FOR i IN 1 .. n LOOP
+      r.n := i;
+      r.s := 'k' || i;
+      g_rec(i) := r;
+    END LOOP;
+    RETURN g_rec.COUNT;
+  END;
 END pkg_piece;
 /
 PKG
@@ -69,10 +104,10 @@ for build in "$@"; do
   bench_package "$work" piece.pkb PKG_PIECE "$build" "kvz_piece_$i" "$work/pkg$i.sql" ||
     echo "$build: the server refused part of the translation" >&2
 done
-echo "pieces  kind     build: milliseconds of the call (in a fresh session); '-' not written, '>' past the limit"
+echo "pieces  kind      build: milliseconds of the call (in a fresh session); '-' not written, '>' past the limit"
 declare -A stopped
 for n in 8000 16000 32000 64000 128000; do
-  for kind in ib_num ib_text concat append; do
+  for kind in ib_num ib_text concat append pkg_num pkg_text pkg_rec; do
     i=0
     for build in "$@"; do
       i=$((i + 1))
@@ -88,7 +123,7 @@ for n in 8000 16000 32000 64000 128000; do
         # A call stopped by the limit gives its time but no result.
         printf '%s\n' "$out" | grep -qx '[0-9]*' || { t=">"; stopped[$kind$i]=1; }
       fi
-      printf '%7d  %-7s  %s: %s\n' "$n" "$kind" "$build" "$t"
+      printf '%7d  %-8s  %s: %s\n' "$n" "$kind" "$build" "$t"
     done
   done
 done
