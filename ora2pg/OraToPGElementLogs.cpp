@@ -16,6 +16,14 @@
 
 using namespace ora2pg;
 
+bool ora2pg::TreeNamesWord(const XmlNode& N, const std::string& UName) {
+  if (!N) return false;
+  if (N.isText()) return NamesWord(N.text(), UName);
+  for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+    if ((C.isText() || C.isElement()) && TreeNamesWord(C, UName)) return true;
+  return false;
+}
+
 namespace {
 
 bool IsNestedRoutine(const std::string& Name) {
@@ -77,7 +85,7 @@ bool LobAppendsOnly(const XmlNode& Statement, const std::string& UName) {
   XmlNode A = Args ? Args.firstChild("expression") : kNoNode;
   if (!A || NameOf(A) != UName) return false;
   for (A = A.nextSibling(); A; A = A.nextSibling())
-    if (NamesWord(A.text(), UName)) return false;
+    if (TreeNamesWord(A, UName)) return false;
   return true;
 }
 
@@ -88,7 +96,7 @@ bool AppendsOnly(const XmlNode& Statement, const std::string& UName) {
   XmlNode E = Statement.firstChild("assignment_statement").firstChild("right");
   if (E.attribute("expr_type") != "concatenate_t") return false;
   for (; E && E.attribute("expr_type") == "concatenate_t"; E = LinkLeft(E))
-    if (NamesWord(E.firstChild("binary_expr").firstChild("second_expr").text(), UName)) return false;
+    if (TreeNamesWord(E.firstChild("binary_expr").firstChild("second_expr"), UName)) return false;
   return E && NameOf(E) == UName;
 }
 
@@ -96,7 +104,7 @@ bool AppendsOnly(const XmlNode& Statement, const std::string& UName) {
 bool WritesElementOnly(const XmlNode& Statement, const std::string& UName) {
   const std::optional<std::string> Key = ElementKey(AssignedTarget(Statement), UName);
   return Key && !NamesWord(*Key, UName) &&
-         !NamesWord(Statement.firstChild("assignment_statement").firstChild("right").text(), UName);
+         !TreeNamesWord(Statement.firstChild("assignment_statement").firstChild("right"), UName);
 }
 
 bool IsLoop(const XmlNode& N) {
@@ -149,7 +157,7 @@ bool TOracleToPostGre::FilledInLoopsOf(const XmlNode& Unit, const std::string& U
     ToRead.pop_back();
     // A routine nested in the unit takes the unit's variables as copies, without the logs beside them.
     if (!(N == Unit) && IsNestedRoutine(N.name())) {
-      if (NamesWord(N.text(), UName)) return false;
+      if (TreeNamesWord(N, UName)) return false;
       continue;
     }
     if (InLoop && (Text ? AppendsOnly(N, UName) : WritesElementOnly(N, UName))) Filled = true;

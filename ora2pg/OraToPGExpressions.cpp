@@ -2755,6 +2755,13 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
   // A type that is not written is marked where its methods are used too.
   PGType(Declared->second);
   const std::string Type = CollectionArrayType(Declared->second);
+  // Another package's collection type, whose elements and keys the translation does not know: its method is
+  // marked rather than written as a field of a record.
+  if (Type.empty() && Methods.count(M) && Declared->second.find('.') != std::string::npos &&
+      Declared->second.find('%') == std::string::npos && !AnotherPackagesType(Upper(Trim(Declared->second))).empty()) {
+    MarkNotTranslated(Var + "." + M + " of another package's collection type", FCurrentLine);
+    return true;
+  }
   if (Type.empty() || !Methods.count(M)) return false;
   const std::string Base = Declared->second.substr(Declared->second.rfind('.') + 1);
   if (FIndexByTypes.count(Base)) {

@@ -673,6 +673,9 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
 
 bool TOracleToPostGre::CallsRoutine(const XmlNode& Statement) {
   const TRoutineNames Names = NamesOfRoutine(Statement, Upper(FPackageName), true);
+  // A function of the package called without arguments is a name like a variable's.
+  for (const std::string& Whole : Names.Named)
+    if (FCollectionUses.count(Whole) && !FDeclaredTypes.count(Whole)) return true;
   for (const std::string& Called : Names.Called) {
     const std::string First = Called.substr(0, Called.find('.'));
     std::string Of, Type;

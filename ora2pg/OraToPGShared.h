@@ -234,6 +234,9 @@ std::string OracleTypeOfServerType(const std::string& Held);
 
 // Whether Text names UName (upper case) as a whole word of a name.
 bool NamesWord(const std::string& Text, const std::string& UName);
+// Whether a text below N names UName. Each text of a parse tree is one token or a name as written: the text of the
+// whole tree runs them together (`v(1) + 1` is "v11"), and would hide a name.
+bool TreeNamesWord(const pf::xml::XmlNode& N, const std::string& UName);
 
 // A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
 std::string OracleNumberText(const std::string& PG);

@@ -2281,7 +2281,7 @@ bool TOracleToPostGre::GapsKept(const XmlNode& Declaration, const std::string& U
     // A routine nested in the unit takes the unit's variables as copies, without what is kept beside them.
     if (!(N == Unit) && (Name == "function_specification_statement" || Name == "procedure_specification_statement" ||
                       Name == "create_function_statement" || Name == "create_procedure_statement")) {
-      if (NamesWord(N.text(), UName)) return false;
+      if (TreeNamesWord(N, UName)) return false;
       continue;
     }
     if (Name == "full_name") {
@@ -2612,6 +2612,16 @@ std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
     // The package's routines taking or giving the old domain go with it; the same text writes them again.
     FPGOutput_Analiza.add("DROP DOMAIN IF EXISTS " + Domain + " CASCADE;");
     FPGOutput_Analiza.add("CREATE DOMAIN " + Domain + " AS " + It->second + ";");
+    // Another package's translation reads what the table's keys and elements are from the domain's description.
+    // An element of a type of the package is named as another package names it.
+    if (const auto T = FIndexBy.find(OwnTypeName(U)); IndexBy && T != FIndexBy.end() && !T->second.Element.empty()) {
+      const std::string Element = Trim(T->second.Element);
+      const std::string Named = FTypes.count(OwnTypeName(Upper(NoBlanks(Element)))) ? FPackageName + "." + Element : Element;
+      FPGOutput_Analiza.add("COMMENT ON DOMAIN " + Domain + " IS " +
+                            SqlLiteral(std::string(kIndexByMark) + (T->second.TextKeys ? "T" : "N") +
+                                       (T->second.Record.empty() ? "S|" + Named : "R|" + T->second.Record)) +
+                            ";");
+    }
   }
   return Domain;
 }
@@ -2855,8 +2865,43 @@ void TOracleToPostGre::CreateBeforeUnit(const std::string& Text) {
 const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByOf(const std::string& Var) const {
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
   if (Declared == FDeclaredTypes.end()) return nullptr;
+  if (const TIndexBy* Other = AnotherPackagesIndexBy(Declared->second)) return Other;
   const auto It = FIndexBy.find(Declared->second.substr(Declared->second.rfind('.') + 1));
   return It == FIndexBy.end() ? nullptr : &It->second;
+}
+
+const TOracleToPostGre::TIndexBy* TOracleToPostGre::AnotherPackagesIndexBy(const std::string& Type) const {
+  const std::string U = Upper(NoBlanks(Type));
+  const auto Dot = U.find('.');
+  if (Dot == std::string::npos || U.find('%') != std::string::npos || Upper(FPackageName) == U.substr(0, Dot))
+    return nullptr;
+  if (const auto Known = FOtherIndexBy.find(U); Known != FOtherIndexBy.end())
+    return Known->second ? &*Known->second : nullptr;
+  std::optional<TIndexBy>& Found = FOtherIndexBy[U];
+  bool Asked = false;
+  const std::string Held = ServerTypeName(U, Asked);
+  if (Held.empty() || Held.find('.') != std::string::npos) return nullptr;
+  std::string Described;
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT obj_description(t.oid, 'pg_type') FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
+        "WHERE t.typname = " + SqlLiteral(Lower(Held)) + " AND n.nspname = ANY (current_schemas(true)) LIMIT 1",
+        pf::db::Params());
+    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Described = *R.rows[0][0];
+  } catch (const std::exception&) {
+    // A server that cannot answer tells nothing: the type stays unknown.
+    return nullptr;
+  }
+  // kIndexByMark, the keys' kind (T texts, N numbers), the element's (S a scalar of the Oracle type named, R a
+  // record of the composite type named), '|', the name.
+  const std::string Mark = kIndexByMark;
+  if (Described.compare(0, Mark.size(), Mark) != 0 || Described.size() < Mark.size() + 4 ||
+      Described[Mark.size() + 2] != '|')
+    return nullptr;
+  const std::string Element = Described.substr(Mark.size() + 3);
+  const bool Record = Described[Mark.size() + 1] == 'R';
+  Found = TIndexBy{Element, Described[Mark.size()] == 'T', Record ? Element : std::string()};
+  return &*Found;
 }
 
 bool TOracleToPostGre::KeyReadsCollection(const std::string& Key, const std::string& Var) {

@@ -360,6 +360,11 @@ private:
   std::map<std::string, TIndexBy> FIndexBy;
   // The index-by type of a variable of the routine (upper-case name), or nullptr.
   const TIndexBy* IndexByOf(const std::string& Var) const;
+  // Another package's index-by type (pkg.t), as its translation described it on the server; nullptr for another.
+  const TIndexBy* AnotherPackagesIndexBy(const std::string& Type) const;
+  mutable std::map<std::string, std::optional<TIndexBy>> FOtherIndexBy;  // by upper-case pkg.t
+  // What the description of a package's index-by domain starts with.
+  static constexpr const char* kIndexByMark = "index-by table: ";
   // The key of an element as its object holds it.
   static std::string IndexByKey(const TIndexBy& T, const std::string& KeyPG);
   // The key of an element written: a NULL key raises VALUE_ERROR, as Oracle's write of it does.

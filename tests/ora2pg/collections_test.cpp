@@ -367,6 +367,11 @@ TEST_F(CollectionsTest, ATableOrTextFilledPieceByPieceHoldsEveryPiece) {
                     "  FOR i IN 1 .. 6 LOOP\n    k := MOD(i, 3);\n    IF v.EXISTS(k) THEN\n      v(k) := v(k) + i;\n"
                     "    ELSE\n      v(k) := i;\n    END IF;\n  END LOOP;\n" + std::string(kWalk)),
        nullptr, "0=9,1=5,2=7,:3"},
+      {"a loop adding to an element it reads, the element's name next to its key",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  v(1) := 0;\n  FOR i IN 1 .. 4 LOOP\n    v(1) := v(1) + 1;\n    v(i + 1) := v(i) * 2;\n"
+                    "  END LOOP;\n" + std::string(kWalk)),
+       nullptr, "1=4,2=2,3=4,4=8,5=16,:5"},
       {"a loop leaving an outer loop by its label",
        IndexByBlock("NUMBER", "PLS_INTEGER",
                     "  <<outer>>\n  FOR j IN 1 .. 2 LOOP\n    FOR i IN 1 .. 5 LOOP\n      v(i) := i;\n"
@@ -441,8 +446,9 @@ std::string RecordsByBlock(const std::string& Key, const std::string& Body) {
 }  // namespace
 
 // An index-by table of records keeps each element whole: an element written whole under a number or a text key, read
-// whole or field by field, walked by FIRST/NEXT and counted, an absent key raising NO_DATA_FOUND. A field written in
-// place and a key reading the table it writes are marked.
+// whole or field by field, walked by FIRST/NEXT and counted, an absent key raising NO_DATA_FOUND, a field written in
+// place changing its element (making it, its other fields NULL, where the key is absent). A key reading the table it
+// writes is marked.
 TEST_F(CollectionsTest, AnIndexByTableOfRecordsKeepsItsElementsWhole) {
   const std::string Fill = "  r.a := 1;\n  r.b := 'one';\n  v(5) := r;\n  r.a := 2;\n  r.b := NULL;\n  v(-2) := r;\n";
   ExpectOraclesResults({
@@ -478,10 +484,17 @@ TEST_F(CollectionsTest, AnIndexByTableOfRecordsKeepsItsElementsWhole) {
                                             "EXCEPTION\n  WHEN NO_DATA_FOUND THEN\n"
                                             "    INSERT INTO res (s, n) VALUES ('taken', SQLCODE);\n"),
        kRes, "taken:100"},
+      {"a field written in place, of an element held and of an absent one",
+       RecordsByBlock("PLS_INTEGER", Fill + "  v(5).b := 'five';\n  v(7).a := 70;\n"
+                                            "  INSERT INTO res (s, n) VALUES (v(5).a || v(5).b || NVL(v(7).b, '-'),"
+                                            " v.COUNT * 100 + v(7).a);\n"),
+       kRes, "1five-:370"},
+      {"a field written in place under a text key, in a loop",
+       RecordsByBlock("VARCHAR2(20)", "  FOR i IN 1 .. 3 LOOP\n    k := 'k' || MOD(i, 2);\n    v(k).a := i;\n  END LOOP;\n"
+                                      "  INSERT INTO res (s, n) VALUES (v('k0').a || v('k1').a, v.COUNT);\n"),
+       kRes, "23:2"},
   });
   ExpectMarked({
-      {"a field of an element written in place",
-       RecordsByBlock("PLS_INTEGER", "  v(1).a := 2;\n"), {"element v(1).a of an index-by table at line 10"}},
       {"a key reading the table it writes, of a value that may change the table",
        RecordsByBlock("PLS_INTEGER", "  v(1) := r;\n  v(v.COUNT + 1) := v(1);\n"),
        {"element v(v.COUNT + 1) of an index-by table at line 11"}},
@@ -529,4 +542,97 @@ TEST_F(CollectionsTest, APackagesIndexByTableIsReadByItsMethods) {
     SCOPED_TRACE(Query);
     EXPECT_EQ(Scalar(Query), Oracle);
   }
+}
+
+// A package's index-by table (number keys, text keys, records) filled in a loop by a routine of the package holds
+// what the writes one by one give, seen by the package's other routines after the call and by a routine the loop
+// calls at each turn: Oracle's FIRST/NEXT and LAST/PRIOR order, sparse and negative keys, a key written twice
+// holding its last value, DELETE after the loop, the elements written before a failing one seen by the handler and
+// kept, a NULL key raising VALUE_ERROR on every write path. The routine's copy of the table gathers the loop's
+// writes (grown in place) and stores the table once.
+TEST_F(CollectionsTest, APackageTableFilledInALoopHoldsEveryElement) {
+  const std::vector<std::string> Lines = CreatePackage(
+      "PKG_FILL",
+      "PACKAGE pkg_fill IS\n"
+      "  FUNCTION fill_num(n NUMBER) RETURN VARCHAR2;\n  FUNCTION walk_num RETURN VARCHAR2;\n"
+      "  FUNCTION walk_back RETURN VARCHAR2;\n  FUNCTION fill_txt(n NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION walk_txt RETURN VARCHAR2;\n  FUNCTION fill_rec(n NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION rec_of(k NUMBER) RETURN VARCHAR2;\n  FUNCTION refill RETURN VARCHAR2;\n"
+      "  FUNCTION fill_delete RETURN VARCHAR2;\n  FUNCTION fill_fail RETURN VARCHAR2;\n"
+      "  FUNCTION fill_null_key RETURN VARCHAR2;\n  FUNCTION fill_calling RETURN VARCHAR2;\n"
+      "  FUNCTION fill_named RETURN VARCHAR2;\n"
+      "  FUNCTION null_key_direct RETURN VARCHAR2;\n  FUNCTION null_key_rec RETURN VARCHAR2;\n"
+      "  FUNCTION null_key_local RETURN VARCHAR2;\nEND;",
+      "PACKAGE BODY pkg_fill IS\n"
+      "  TYPE t_num IS TABLE OF VARCHAR2(10) INDEX BY PLS_INTEGER;\n"
+      "  TYPE t_txt IS TABLE OF NUMBER INDEX BY VARCHAR2(20);\n"
+      "  TYPE t_pair IS RECORD (n NUMBER, s VARCHAR2(20));\n"
+      "  TYPE t_pairs IS TABLE OF t_pair INDEX BY PLS_INTEGER;\n"
+      "  g_num t_num;\n  g_txt t_txt;\n  g_rec t_pairs;\n"
+      "  FUNCTION fill_num(n NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    FOR i IN 1 .. n LOOP\n      g_num(3 * i - 8) := 'e' || i;\n    END LOOP;\n    RETURN g_num.COUNT;\n  END;\n"
+      "  FUNCTION walk_num RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n    s VARCHAR2(400);\n  BEGIN\n"
+      "    k := g_num.FIRST;\n    WHILE k IS NOT NULL LOOP\n      s := s || k || '=' || g_num(k) || ',';\n      k := g_num.NEXT(k);\n"
+      "    END LOOP;\n    RETURN s || g_num.COUNT;\n  END;\n"
+      "  FUNCTION walk_back RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n    s VARCHAR2(400);\n  BEGIN\n"
+      "    k := g_num.LAST;\n    WHILE k IS NOT NULL LOOP\n      s := s || k || ',';\n      k := g_num.PRIOR(k);\n    END LOOP;\n"
+      "    RETURN s;\n  END;\n"
+      "  FUNCTION fill_txt(n NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    FOR i IN 1 .. n LOOP\n      g_txt('k' || i) := i;\n    END LOOP;\n    RETURN g_txt.COUNT;\n  END;\n"
+      "  FUNCTION walk_txt RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN g_txt.COUNT || ':' || g_txt('k1') || ',' || g_txt('k10') || ',' || g_txt('k9');\n  END;\n"
+      "  FUNCTION fill_rec(n NUMBER) RETURN VARCHAR2 IS\n    r t_pair;\n  BEGIN\n"
+      "    FOR i IN 1 .. n LOOP\n      r.n := i * 10;\n      r.s := 'k' || i;\n      g_rec(i) := r;\n    END LOOP;\n"
+      "    RETURN g_rec.COUNT;\n  END;\n"
+      "  FUNCTION rec_of(k NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN g_rec(k).s || ':' || g_rec(k).n;\n  END;\n"
+      "  FUNCTION refill RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n  BEGIN\n    g_num(1) := 'before';\n    g_num(9) := 'kept';\n"
+      "    FOR i IN 1 .. 3 LOOP\n      k := MOD(i, 2);\n      g_num(k) := 'x' || i;\n    END LOOP;\n    RETURN g_num.COUNT;\n  END;\n"
+      "  FUNCTION fill_delete RETURN VARCHAR2 IS\n  BEGIN\n    FOR i IN 1 .. 5 LOOP\n      g_num(i) := 'd' || i;\n"
+      "    END LOOP;\n    g_num.DELETE(3);\n    RETURN g_num.COUNT || CASE WHEN g_num.EXISTS(3) THEN 'y' ELSE 'n' END;\n"
+      "  END;\n"
+      "  FUNCTION fill_fail RETURN VARCHAR2 IS\n  BEGIN\n    FOR i IN 1 .. 5 LOOP\n"
+      "      g_num(i) := TO_CHAR(10 / (3 - i));\n    END LOOP;\n    RETURN 'none';\n"
+      "  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN 'handled ' || g_num.COUNT;\n  END;\n"
+      "  FUNCTION fill_null_key RETURN VARCHAR2 IS\n  BEGIN\n    FOR i IN 1 .. 5 LOOP\n"
+      "      g_txt(CASE WHEN i = 3 THEN NULL ELSE 'n' || i END) := i;\n    END LOOP;\n    RETURN 'none';\n"
+      "  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || g_txt.COUNT;\n  END;\n"
+      "  FUNCTION counted RETURN NUMBER IS\n  BEGIN\n    RETURN g_num.COUNT;\n  END;\n"
+      "  FUNCTION fill_calling RETURN VARCHAR2 IS\n    s NUMBER := 0;\n  BEGIN\n    FOR i IN 1 .. 4 LOOP\n"
+      "      g_num(i) := 'c' || i;\n      s := s + counted();\n    END LOOP;\n    RETURN s;\n  END;\n"
+      "  FUNCTION fill_named RETURN VARCHAR2 IS\n    s NUMBER := 0;\n  BEGIN\n    FOR i IN 1 .. 4 LOOP\n"
+      "      g_num(i) := 'c' || i;\n      s := s + counted;\n    END LOOP;\n    RETURN s;\n  END;\n"
+      "  FUNCTION null_key_direct RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n  BEGIN\n    g_num(k) := 'x';\n"
+      "    RETURN 'none';\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || g_num.COUNT;\n  END;\n"
+      "  FUNCTION null_key_rec RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n    r t_pair;\n  BEGIN\n    g_rec(k) := r;\n"
+      "    RETURN 'none';\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || g_rec.COUNT;\n  END;\n"
+      "  FUNCTION null_key_local RETURN VARCHAR2 IS\n    k VARCHAR2(5);\n    l t_txt;\n  BEGIN\n    l(k) := 1;\n"
+      "    RETURN 'none';\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || l.COUNT;\n  END;\n"
+      "END;");
+  // The loops of the filling routines gather their writes.
+  std::string Text;
+  for (const std::string& L : Lines) Text += L + "\n";
+  EXPECT_NE(Text.find("kvz_written_"), std::string::npos) << Text;
+  const auto Call = [](const std::string& F, const std::string& Then = "") {
+    return "SELECT (SELECT kvz_result FROM PKG_FILL_" + F + ")" + (Then.empty() ? "" : " || '|' || (SELECT kvz_result FROM PKG_FILL_" + Then + ")");
+  };
+  ExpectResults({
+      {"number keys, sparse and negative, in FIRST/NEXT order, read by a sibling", Call("fill_num(NULL, 5)", "walk_num(NULL, NULL)"),
+       "5|-5=e1,-2=e2,1=e3,4=e4,7=e5,5"},
+      {"LAST/PRIOR order", Call("fill_num(NULL, 4)", "walk_back(NULL, NULL)"), "4|4,1,-2,-5,"},
+      {"text keys", Call("fill_txt(NULL, 11)", "walk_txt(NULL, NULL)"),
+       "11|11:1,10,9"},
+      {"records, their fields read by a sibling", Call("fill_rec(NULL, 3)", "rec_of(NULL, 2)"), "3|k2:20"},
+      {"a key written twice and one written before the loop: the last value", Call("refill(NULL, NULL)", "walk_num(NULL, NULL)"),
+       "3|0=x2,1=x3,9=kept,3"},
+      {"DELETE after the loop", Call("fill_delete(NULL, NULL)", "walk_num(NULL, NULL)"), "4n|1=d1,2=d2,4=d4,5=d5,4"},
+      {"the handler sees and keeps the elements written before the failing one",
+       Call("fill_fail(NULL, NULL)", "walk_num(NULL, NULL)"), "handled 2|1=5,2=10,2"},
+      {"a NULL key in the loop raises VALUE_ERROR, the elements before it kept",
+       Call("fill_null_key(NULL, NULL)"), "-6502 2"},
+      {"a routine called at each turn sees the elements written so far", Call("fill_calling(NULL, NULL)"), "10"},
+      {"the same called without parentheses", Call("fill_named(NULL, NULL)"), "10"},
+      {"a NULL key written directly", Call("null_key_direct(NULL, NULL)"), "-6502 0"},
+      {"a NULL key of a table of records", Call("null_key_rec(NULL, NULL)"), "-6502 0"},
+      {"a NULL key of a table of the routine's own", Call("null_key_local(NULL, NULL)"), "-6502 0"},
+  });
 }
