@@ -2354,7 +2354,7 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   // defaults (its record fields' too), an index-by table empty, an object without keys. A routine's variable and a
   // package's alike.
   const std::string UType = Upper(NoBlanks(Type));
-  const bool IndexBy = FIndexBy.count(UType.substr(UType.rfind('.') + 1)) > 0;
+  const bool IndexBy = AnotherPackagesIndexBy(UType) || FIndexBy.count(UType.substr(UType.rfind('.') + 1)) > 0;
   const std::string Initial = !Def.Ora.empty() ? Def.PG : IndexBy ? std::string("'{}'") : RecordInitialRow(Type);
   const std::string Start = Initial.empty() ? "" : " := " + Initial;
   // A package variable's initial value is written into its initialiser and its reads: PostgreSQL text.
@@ -2881,6 +2881,11 @@ const TOracleToPostGre::TIndexBy* TOracleToPostGre::AnotherPackagesIndexBy(const
   bool Asked = false;
   const std::string Held = ServerTypeName(U, Asked);
   if (Held.empty() || Held.find('.') != std::string::npos) return nullptr;
+  Found = IndexByOfDomain(Held);
+  return Found ? &*Found : nullptr;
+}
+
+std::optional<TOracleToPostGre::TIndexBy> TOracleToPostGre::IndexByOfDomain(const std::string& Held) const {
   std::string Described;
   try {
     const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
@@ -2890,18 +2895,17 @@ const TOracleToPostGre::TIndexBy* TOracleToPostGre::AnotherPackagesIndexBy(const
     if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Described = *R.rows[0][0];
   } catch (const std::exception&) {
     // A server that cannot answer tells nothing: the type stays unknown.
-    return nullptr;
+    return std::nullopt;
   }
   // kIndexByMark, the keys' kind (T texts, N numbers), the element's (S a scalar of the Oracle type named, R a
   // record of the composite type named), '|', the name.
   const std::string Mark = kIndexByMark;
   if (Described.compare(0, Mark.size(), Mark) != 0 || Described.size() < Mark.size() + 4 ||
       Described[Mark.size() + 2] != '|')
-    return nullptr;
+    return std::nullopt;
   const std::string Element = Described.substr(Mark.size() + 3);
   const bool Record = Described[Mark.size() + 1] == 'R';
-  Found = TIndexBy{Element, Described[Mark.size()] == 'T', Record ? Element : std::string()};
-  return &*Found;
+  return TIndexBy{Element, Described[Mark.size()] == 'T', Record ? Element : std::string()};
 }
 
 bool TOracleToPostGre::KeyReadsCollection(const std::string& Key, const std::string& Var) {
@@ -3270,6 +3274,21 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
                     Other->Setter + "(" + Copy + "); END;");
       return;
     }
+  // An element of another package's index-by table: the table read through its getter, the element set, and the
+  // whole table stored through its setter.
+  if (const auto Open = Left.PG.find('('); Open != std::string::npos && Left.PG.back() == ')')
+    if (const std::optional<TOtherIndexBy> Other = AnotherPackagesIndexByVariable(Trim(Left.PG.substr(0, Open)))) {
+      const std::string Key = Trim(Left.PG.substr(Open + 1, Left.PG.size() - Open - 2));
+      const TIndexBy& T = Other->Type;
+      if (Key.empty() || KeyReadsCollection(Key, std::string()) || TreeNamesWord(Rt, Upper(Trim(Left.PG.substr(0, Open)))))
+        return MarkNotTranslated("element " + Left.Ora + " of another package's index-by table", FCurrentLine);
+      ++FWrites;
+      const std::string Element =
+          T.Record.empty() ? StoredAs(Right.PG, T.Element) : "to_jsonb((" + Right.PG + ")::" + T.Record + ")";
+      FPGOutput.add("PERFORM " + Other->Setter + "(" + Other->Getter + " || jsonb_build_object(" +
+                    IndexByWriteKey(T, Key) + ", " + Element + "));");
+      return;
+    }
   // Another package's variable is set through the setter its translation created.
   if (const std::optional<std::string> Setter = AnotherPackagesSetter(L, Left.Ora)) {
     if (Setter->empty()) return;
@@ -3287,9 +3306,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     // v(k).f := x of a table of records: the element (a new one of NULL fields where the key is absent, as Oracle
     // makes it) read into a record, its field set, and the whole element written back.
     const std::string Field = Close == std::string::npos ? "" : Trim(Left.PG.substr(Close + 1));
-    const bool PlainField = Field.size() > 1 && Field[0] == '.' &&
-                            std::all_of(Field.begin() + 1, Field.end(),
-                                        [](unsigned char C) { return std::isalnum(C) || C == '_'; });
+    const bool PlainField = IsPlainField(Field);
     if (!T.Record.empty() && PlainField && !Key.empty() && Key.find('(') == std::string::npos) {
       const std::string Var = Trim(Left.PG.substr(0, Open));
       if (KeyReadsCollection(Key, std::string()) && (Key = TargetSubscript(Key)).empty()) return;

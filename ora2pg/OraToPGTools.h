@@ -363,6 +363,14 @@ private:
   // Another package's index-by type (pkg.t), as its translation described it on the server; nullptr for another.
   const TIndexBy* AnotherPackagesIndexBy(const std::string& Type) const;
   mutable std::map<std::string, std::optional<TIndexBy>> FOtherIndexBy;  // by upper-case pkg.t
+  // The index-by type a package's domain (as the server names it) was described as; nullopt for another type.
+  std::optional<TIndexBy> IndexByOfDomain(const std::string& Held) const;
+  // Another package's index-by table variable pkg.v: its type, the read of it through its getter and its setter.
+  struct TOtherIndexBy {
+    TIndexBy Type;
+    std::string Getter, Setter;
+  };
+  std::optional<TOtherIndexBy> AnotherPackagesIndexByVariable(const std::string& Name);
   // What the description of a package's index-by domain starts with.
   static constexpr const char* kIndexByMark = "index-by table: ";
   // The key of an element as its object holds it.

@@ -636,3 +636,63 @@ TEST_F(CollectionsTest, APackageTableFilledInALoopHoldsEveryElement) {
       {"a NULL key of a table of the routine's own", Call("null_key_local(NULL, NULL)"), "-6502 0"},
   });
 }
+
+// Another package's index-by tables and types: a local and a parameter of its table types (number keys, text keys,
+// records) are the routine's own tables, filled in a loop, read by element, field and method, a field written in
+// place; its table variables are read through their getter and written, element by element and by DELETE, through
+// their setter, what one call wrote seen by the next. Each as Oracle gives it.
+TEST_F(CollectionsTest, AnotherPackagesIndexByTablesAndTheirTypes) {
+  CreatePackage("PKG_TYPES",
+                "PACKAGE pkg_types IS\n  TYPE t_num IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+                "  TYPE t_txt IS TABLE OF VARCHAR2(10) INDEX BY VARCHAR2(20);\n"
+                "  TYPE t_pair IS RECORD (n NUMBER, s VARCHAR2(20));\n"
+                "  TYPE t_pairs IS TABLE OF t_pair INDEX BY PLS_INTEGER;\n"
+                "  g_num t_num;\n  g_txt t_txt;\n  g_rec t_pairs;\n  FUNCTION counted RETURN NUMBER;\nEND;",
+                "PACKAGE BODY pkg_types IS\n  FUNCTION counted RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN g_num.COUNT;\n  END;\nEND;");
+  CreatePackage(
+      "PKG_USE",
+      "PACKAGE pkg_use IS\n  FUNCTION local_fill(n NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION param_count(p pkg_types.t_num) RETURN NUMBER;\n  FUNCTION passed(n NUMBER) RETURN NUMBER;\n"
+      "  FUNCTION local_fields RETURN VARCHAR2;\n  FUNCTION put(n NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION get(k NUMBER) RETURN VARCHAR2;\n  FUNCTION forget RETURN VARCHAR2;\n"
+      "  FUNCTION null_key RETURN VARCHAR2;\nEND;",
+      "PACKAGE BODY pkg_use IS\n"
+      "  FUNCTION local_fill(n NUMBER) RETURN VARCHAR2 IS\n    l pkg_types.t_txt;\n    k VARCHAR2(20);\n"
+      "    s VARCHAR2(400);\n  BEGIN\n    FOR i IN 1 .. n LOOP\n      l('k' || i) := 'e' || i;\n    END LOOP;\n"
+      "    RETURN l.COUNT || ':' || l('k3') || CASE WHEN l.EXISTS('k9') THEN 'y' ELSE 'n' END;\n  END;\n"
+      "  FUNCTION param_count(p pkg_types.t_num) RETURN NUMBER IS\n  BEGIN\n    RETURN p.COUNT * 100 + p.LAST;\n  END;\n"
+      "  FUNCTION passed(n NUMBER) RETURN NUMBER IS\n    l pkg_types.t_num;\n  BEGIN\n"
+      "    FOR i IN 1 .. n LOOP\n      l(i * 2) := i;\n    END LOOP;\n    RETURN param_count(l);\n  END;\n"
+      "  FUNCTION local_fields RETURN VARCHAR2 IS\n    l pkg_types.t_pairs;\n    r pkg_types.t_pair;\n  BEGIN\n"
+      "    r.n := 1;\n    r.s := 'one';\n    l(5) := r;\n    l(5).s := 'five';\n    l(-1).n := 7;\n"
+      "    RETURN l.COUNT || ':' || l(5).n || l(5).s || ':' || l(-1).n || NVL(l(-1).s, '-') || ':' || l.FIRST;\n"
+      "  END;\n"
+      "  FUNCTION put(n NUMBER) RETURN VARCHAR2 IS\n    r pkg_types.t_pair;\n  BEGIN\n    FOR i IN 1 .. n LOOP\n"
+      "      pkg_types.g_num(i) := i * 10;\n      pkg_types.g_txt('k' || i) := 't' || i;\n      r.n := i;\n"
+      "      r.s := 'r' || i;\n      pkg_types.g_rec(i) := r;\n    END LOOP;\n"
+      "    RETURN pkg_types.g_num.COUNT || ',' || pkg_types.g_txt.COUNT || ',' || pkg_types.g_rec.LAST || ','"
+      " || pkg_types.counted;\n  END;\n"
+      "  FUNCTION get(k NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN pkg_types.g_num(k) || pkg_types.g_txt('k' || k) || pkg_types.g_rec(k).s;\n  END;\n"
+      "  FUNCTION forget RETURN VARCHAR2 IS\n  BEGIN\n    pkg_types.g_num.DELETE(2);\n    pkg_types.g_txt.DELETE;\n"
+      "    RETURN pkg_types.g_num.COUNT || ',' || pkg_types.g_txt.COUNT || ',' || pkg_types.g_num.NEXT(1);\n  END;\n"
+      "  FUNCTION null_key RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n  BEGIN\n    pkg_types.g_num(k) := 1;\n"
+      "    RETURN 'none';\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || pkg_types.g_num.COUNT;\n"
+      "  END;\nEND;");
+  ExpectResults(
+      {
+          {"a local of another package's type filled in a loop", "SELECT kvz_result FROM PKG_USE_local_fill(NULL, 4)",
+           "4:e3n"},
+          {"a parameter of another package's type", "SELECT trim_scale(kvz_result)::text FROM PKG_USE_passed(NULL, 3)",
+           "306"},
+          {"a field written in place, of an element held and of an absent one",
+           "SELECT kvz_result FROM PKG_USE_local_fields(NULL, NULL)", "2:1five:7-:-1"},
+          {"another package's tables written element by element", "SELECT kvz_result FROM PKG_USE_put(NULL, 3)",
+           "3,3,3,3"},
+          {"and read by element and field in the next call", "SELECT kvz_result FROM PKG_USE_get(NULL, 2)", "20t2r2"},
+          {"DELETE of one element and of all", "SELECT kvz_result FROM PKG_USE_forget(NULL, NULL)", "2,0,3"},
+          {"a NULL key raises VALUE_ERROR", "SELECT kvz_result FROM PKG_USE_null_key(NULL, NULL)", "-6502 2"},
+      },
+      Calls::InOrder);
+}
