@@ -696,3 +696,112 @@ TEST_F(CollectionsTest, AnotherPackagesIndexByTablesAndTheirTypes) {
       },
       Calls::InOrder);
 }
+
+// Every path that writes a package's index-by table, by a routine of the package, and its readers: what is written
+// gives Oracle's result, seen by the next call; what has no form yet is marked, its routine alone.
+TEST_F(CollectionsTest, EveryWriteOfAPackageTableGivesOraclesResultOrItsMarker) {
+  CreatePartlyTranslatedPackage(
+      "PKG_W",
+      "PACKAGE pkg_w IS\n  FUNCTION whole RETURN VARCHAR2;\n  FUNCTION bulk RETURN VARCHAR2;\n"
+      "  FUNCTION fetched RETURN VARCHAR2;\n  FUNCTION fetch_bulk RETURN VARCHAR2;\n  FUNCTION out_whole RETURN VARCHAR2;\n"
+      "  FUNCTION out_elem RETURN VARCHAR2;\n  FUNCTION into_elem RETURN VARCHAR2;\n  FUNCTION field RETURN VARCHAR2;\n"
+      "  FUNCTION del RETURN VARCHAR2;\n  FUNCTION indices RETURN VARCHAR2;\nEND pkg_w;",
+      "PACKAGE BODY pkg_w IS\n"
+      "  TYPE t_num IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+      "  TYPE t_pair IS RECORD (n NUMBER, s VARCHAR2(20));\n"
+      "  TYPE t_pairs IS TABLE OF t_pair INDEX BY PLS_INTEGER;\n"
+      "  g_num t_num;\n"
+      "  g_rec t_pairs;\n"
+      "  PROCEDURE give(p OUT t_num) IS\n"
+      "  BEGIN\n"
+      "    p(7) := 70;\n"
+      "  END;\n"
+      "  PROCEDURE give_n(p OUT NUMBER) IS\n"
+      "  BEGIN\n"
+      "    p := 5;\n"
+      "  END;\n"
+      "  FUNCTION whole RETURN VARCHAR2 IS\n"
+      "    l t_num;\n"
+      "  BEGIN\n"
+      "    l(3) := 30;\n"
+      "    g_num := l;\n"
+      "    RETURN g_num.COUNT || g_num(3);\n"
+      "  END;\n"
+      "  FUNCTION bulk RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    SELECT level * 2 BULK COLLECT INTO g_num FROM dual CONNECT BY level <= 3;\n"
+      "    RETURN g_num.COUNT || ':' || g_num(3);\n"
+      "  END;\n"
+      "  FUNCTION fetched RETURN VARCHAR2 IS\n"
+      "    CURSOR c IS SELECT 9 FROM dual;\n"
+      "  BEGIN\n"
+      "    OPEN c;\n"
+      "    FETCH c INTO g_num(4);\n"
+      "    CLOSE c;\n"
+      "    RETURN g_num(4);\n"
+      "  END;\n"
+      "  FUNCTION fetch_bulk RETURN VARCHAR2 IS\n"
+      "    CURSOR c IS SELECT level FROM dual CONNECT BY level <= 4;\n"
+      "  BEGIN\n"
+      "    OPEN c;\n"
+      "    FETCH c BULK COLLECT INTO g_num;\n"
+      "    CLOSE c;\n"
+      "    RETURN g_num.COUNT || ':' || g_num(4);\n"
+      "  END;\n"
+      "  FUNCTION out_whole RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    give(g_num);\n"
+      "    RETURN g_num.COUNT || ':' || g_num(7);\n"
+      "  END;\n"
+      "  FUNCTION out_elem RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    give_n(g_num(2));\n"
+      "    RETURN g_num(2);\n"
+      "  END;\n"
+      "  FUNCTION into_elem RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    SELECT 8 INTO g_num(6) FROM dual;\n"
+      "    RETURN g_num(6);\n"
+      "  END;\n"
+      "  FUNCTION field RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    g_rec(1).s := 'a';\n"
+      "    g_rec(1).n := 2;\n"
+      "    RETURN g_rec(1).s || g_rec(1).n || g_rec.COUNT;\n"
+      "  END;\n"
+      "  FUNCTION del RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    g_num(1) := 1;\n"
+      "    g_num(2) := 2;\n"
+      "    g_num.DELETE(1);\n"
+      "    RETURN g_num.COUNT || g_num.FIRST;\n"
+      "  END;\n"
+      "  FUNCTION indices RETURN VARCHAR2 IS\n"
+      "    s VARCHAR2(100);\n"
+      "  BEGIN\n"
+      "    g_num(5) := 1;\n"
+      "    g_num(-2) := 1;\n"
+      "    FOR i IN INDICES OF g_num LOOP\n"
+      "      s := s || i || ',';\n"
+      "    END LOOP;\n"
+      "    RETURN s || g_num.PRIOR(5) || g_num.NEXT(-2) || g_num.LAST;\n"
+      "  END;\n"
+      "END pkg_w;\n",
+      {{"PKG_W_fetched", {"INTO an element of G_NUM, no variable at line 31"}},
+       {"PKG_W_fetch_bulk", {"BULK COLLECT at line 39"}},
+       {"PKG_W_out_whole", {"element of the package collection g_num at line 46"}},
+       {"PKG_W_out_elem",
+        {"element of the package collection g_num at line 50", "OUT argument 1 of give_n at line 50",
+         "element of the package collection g_num at line 51"}},
+       {"PKG_W_into_elem", {"INTO an element of G_NUM, no variable at line 55"}}});
+  ExpectResults(
+      {
+          {"the whole table assigned", "SELECT kvz_result FROM PKG_W_whole(NULL, NULL)", "130"},
+          {"SELECT BULK COLLECT INTO it", "SELECT kvz_result FROM PKG_W_bulk(NULL, NULL)", "3:6"},
+          {"a field written in place", "SELECT kvz_result FROM PKG_W_field(NULL, NULL)", "a21"},
+          {"DELETE of one element", "SELECT kvz_result FROM PKG_W_del(NULL, NULL)", "22"},
+          {"INDICES OF, PRIOR, NEXT, LAST over what the last call left", "SELECT kvz_result FROM PKG_W_indices(NULL, NULL)",
+           "-2,2,3,5,325"},
+      },
+      Calls::InOrder);
+}
