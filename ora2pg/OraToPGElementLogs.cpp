@@ -224,6 +224,13 @@ void TOracleToPostGre::MergeElementLogs(const std::set<std::size_t>& Logs) {
                     ", '') || array_to_string(" + Log.Keys + ", ''); " + Log.Keys + " := '{}'; END IF;");
       continue;
     }
+    // Another package's table is read and stored once, through its accessors.
+    if (!Log.Setter.empty()) {
+      FPGOutput.add("IF cardinality(" + Log.Keys + ") > 0 THEN PERFORM " + Log.Setter + "(" + Log.Getter +
+                    " || (SELECT jsonb_object_agg(kvz_e ->> 0, kvz_e -> 1 ORDER BY kvz_o) FROM unnest(" + Log.Keys +
+                    ") WITH ORDINALITY kvz_log(kvz_e, kvz_o))); " + Log.Keys + " := '{}'; END IF;");
+      continue;
+    }
     // A key written twice keeps its last value, as the writes one by one would.
     FPGOutput.add("IF cardinality(" + Log.Keys + ") > 0 THEN " + Log.Var + " := " + Log.Var +
                   " || (SELECT jsonb_object_agg(kvz_e ->> 0, kvz_e -> 1 ORDER BY kvz_o) FROM unnest(" + Log.Keys +
@@ -296,9 +303,59 @@ std::string TOracleToPostGre::IndexByWriteKey(const TIndexBy& T, const std::stri
   return "coalesce(" + IndexByKey(T, KeyPG) + ", kvz_index_by_null_key())";
 }
 
+std::set<std::size_t> TOracleToPostGre::OtherPackagesOnlyWrittenIn(const XmlNode& Loop) {
+  if (!FLogsRoutine || !Holds(FLogsRoutine, Loop) || !TOracleToPostGre::NodeAttribute(Loop, "label").empty())
+    return {};
+  // The other packages' tables the loop writes elements of, and whether it may run anything that reads them.
+  std::set<std::string> Written;
+  bool Runs = CallsRoutine(Loop);
+  static const std::set<std::string> Running{"sstinsert", "sstupdate", "sstdelete", "sstmerge", "sstinsert_multi",
+                                             "sstplsql_execimmestmt", "sst_openstmt", "sst_openforstmt",
+                                             "sst_fetchstmt", "sstplsql_forallstmt", "sst_returnstmt", "sst_piperow",
+                                             "sst_goto", "sstplsql_procbasicstmt", "sstplsql_createfunction",
+                                             "sstplsql_createprocedure"};
+  Loop.visitElements([&](const XmlNode& N, std::string_view Name) {
+    if (Runs) return false;
+    if (Name != "statement" || N == Loop) return true;
+    if (Running.count(TOracleToPostGre::NodeAttribute(N, "type")) || CallsRoutine(N)) {
+      Runs = true;
+      return false;
+    }
+    const std::string Target = Trim(AssignedTarget(N));
+    if (const auto Open = Target.find('('); Open != std::string::npos && NameParts(Target.substr(0, Open)) == 2)
+      Written.insert(Upper(Trim(Target.substr(0, Open))));
+    return true;
+  });
+  std::set<std::size_t> Logs;
+  if (Runs) return Logs;
+  for (const std::string& U : Written) {
+    const std::optional<TOtherIndexBy> Other = LoggableName(U.substr(U.find('.') + 1)) && LoggableName(U.substr(0, U.find('.')))
+                                                   ? AnotherPackagesIndexByVariable(U)
+                                                   : std::nullopt;
+    if (!Other || !OnlyElementWrites(Loop, U, false)) continue;
+    const std::string Keys = "kvz_written_" + std::to_string(FElementLogs.size() + 1);
+    FElementLogs.push_back({FLogsRoutine, U, U, Keys, false, false, Other->Getter, Other->Setter});
+    FRoutineLogDeclarations.push_back(Keys + " jsonb[] := '{}';");
+    Logs.insert(FElementLogs.size() - 1);
+  }
+  return Logs;
+}
+
+bool TOracleToPostGre::LogOtherPackagesElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG,
+                                               const std::string& ValuePG) {
+  const std::optional<std::size_t> Logging = LoggingOf(Var);
+  if (!Logging || FElementLogs[*Logging].Setter.empty()) return false;
+  const TElementLog& Log = FElementLogs[*Logging];
+  FPGOutput.add(Log.Keys + " := " + Log.Keys + " || jsonb_build_array(" + IndexByWriteKey(T, KeyPG) + ", " + ValuePG +
+                ");");
+  return true;
+}
+
 void TOracleToPostGre::WriteLoggingLoop(const XmlNode& aNode) {
-  if (!FLogging.empty() || FElementLogs.empty()) return WriteLoop(aNode);
-  const std::set<std::size_t> Logged = OnlyWrittenIn(aNode);
+  if (!FLogging.empty()) return WriteLoop(aNode);
+  std::set<std::size_t> Logged = FElementLogs.empty() ? std::set<std::size_t>() : OnlyWrittenIn(aNode);
+  const std::set<std::size_t> Others = OtherPackagesOnlyWrittenIn(aNode);
+  Logged.insert(Others.begin(), Others.end());
   if (Logged.empty()) return WriteLoop(aNode);
   FLogging = Logged;
   for (const std::size_t I : Logged) FElementLogs[I].Used = true;

@@ -265,6 +265,9 @@ std::string PackageInitialised(const std::string& Package) {
 void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vector<TParamDecl>& Params,
                                         const XmlNode& Statements) {
   const int BodyIndex = FPGOutput.add("$BODY$");
+  // A routine nested in this one is written in the middle of it, with logs of its own.
+  const XmlNode LogsAround = std::exchange(FLogsRoutine, Routine);
+  std::vector<std::string> LogDeclarationsAround = std::exchange(FRoutineLogDeclarations, {});
   const bool ConflictAround = std::exchange(FVariableConflict, false);
   int DeclIndex = -1;
   // The package's collections read from the routine's own copies: declared as its variables, read once it starts.
@@ -336,6 +339,13 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       DeclIndex = BodyIndex + 1;
     }
   };
+  if (!FRoutineLogDeclarations.empty()) {
+    EnsureDeclare();
+    for (std::size_t I = 0; I < FRoutineLogDeclarations.size(); ++I)
+      FPGOutput.insert(DeclIndex + 1 + static_cast<int>(I), FRoutineLogDeclarations[I]);
+  }
+  FLogsRoutine = LogsAround;
+  FRoutineLogDeclarations = std::move(LogDeclarationsAround);
   if (FCursoareLoop.count() > 0) {
     EnsureDeclare();
     for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(DeclIndex + 1 + I, FCursoareLoop[I] + " RECORD;");

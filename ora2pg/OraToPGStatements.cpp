@@ -3285,6 +3285,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
       ++FWrites;
       const std::string Element =
           T.Record.empty() ? StoredAs(Right.PG, T.Element) : "to_jsonb((" + Right.PG + ")::" + T.Record + ")";
+      if (LogOtherPackagesElement(Trim(Left.PG.substr(0, Open)), T, Key, Element)) return;
       FPGOutput.add("PERFORM " + Other->Setter + "(" + Other->Getter + " || jsonb_build_object(" +
                     IndexByWriteKey(T, Key) + ", " + Element + "));");
       return;

@@ -800,7 +800,16 @@ private:
     std::string UName, Var, Keys;  // Keys: the pairs [key, element] written, or a text's pieces
     bool Text = false;  // a CLOB appended to
     bool Used = false;  // a loop has written to it
+    // Another package's index-by table: the read of it and its setter, which the merge goes through.
+    std::string Getter = {}, Setter = {};
   };
+  // The routine being written (its logs of another package's tables are declared in it once it is written), and
+  // those declarations.
+  pf::xml::XmlNode FLogsRoutine;
+  std::vector<std::string> FRoutineLogDeclarations;
+  // The logs of another package's index-by tables whose only use inside Loop is writing their elements, in a loop
+  // that runs nothing else that could read them (no call, DML, dynamic SQL, cursor, RETURN): declared here.
+  std::set<std::size_t> OtherPackagesOnlyWrittenIn(const pf::xml::XmlNode& Loop);
   std::vector<TElementLog> FElementLogs;  // in the order declared
   std::set<std::size_t> FLogging;        // the logs the element writes go to now
   // A top-level routine, block or initialisation section starts with no log: the nodes of another's are gone.
@@ -838,6 +847,9 @@ private:
   bool LogLobAppend(const std::string& Var, const std::string& Helper, const std::string& Rest);
   // v(k) := x of a variable being logged: written to its log. False when Var is not being logged.
   bool LogElementWrite(const std::string& Var, const std::string& KeyPG, const std::string& ValuePG);
+  // v(k) := x of another package's table being logged (T its type): written to its log. False when not logged.
+  bool LogOtherPackagesElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG,
+                               const std::string& ValuePG);
   // A loop written, logging the element writes of the variables only written in it.
   void WriteLoggingLoop(const pf::xml::XmlNode& aNode);
   // The element count a VARRAY type holds at most, by upper-case type name (also Oracle's own list types).

@@ -650,13 +650,13 @@ TEST_F(CollectionsTest, AnotherPackagesIndexByTablesAndTheirTypes) {
                 "  g_num t_num;\n  g_txt t_txt;\n  g_rec t_pairs;\n  FUNCTION counted RETURN NUMBER;\nEND;",
                 "PACKAGE BODY pkg_types IS\n  FUNCTION counted RETURN NUMBER IS\n  BEGIN\n"
                 "    RETURN g_num.COUNT;\n  END;\nEND;");
-  CreatePackage(
+  const std::vector<std::string> Lines = CreatePackage(
       "PKG_USE",
       "PACKAGE pkg_use IS\n  FUNCTION local_fill(n NUMBER) RETURN VARCHAR2;\n"
       "  FUNCTION param_count(p pkg_types.t_num) RETURN NUMBER;\n  FUNCTION passed(n NUMBER) RETURN NUMBER;\n"
       "  FUNCTION local_fields RETURN VARCHAR2;\n  FUNCTION put(n NUMBER) RETURN VARCHAR2;\n"
       "  FUNCTION get(k NUMBER) RETURN VARCHAR2;\n  FUNCTION forget RETURN VARCHAR2;\n"
-      "  FUNCTION null_key RETURN VARCHAR2;\nEND;",
+      "  FUNCTION null_key RETURN VARCHAR2;\n  FUNCTION put_fail RETURN VARCHAR2;\nEND;",
       "PACKAGE BODY pkg_use IS\n"
       "  FUNCTION local_fill(n NUMBER) RETURN VARCHAR2 IS\n    l pkg_types.t_txt;\n    k VARCHAR2(20);\n"
       "    s VARCHAR2(400);\n  BEGIN\n    FOR i IN 1 .. n LOOP\n      l('k' || i) := 'e' || i;\n    END LOOP;\n"
@@ -679,7 +679,16 @@ TEST_F(CollectionsTest, AnotherPackagesIndexByTablesAndTheirTypes) {
       "    RETURN pkg_types.g_num.COUNT || ',' || pkg_types.g_txt.COUNT || ',' || pkg_types.g_num.NEXT(1);\n  END;\n"
       "  FUNCTION null_key RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n  BEGIN\n    pkg_types.g_num(k) := 1;\n"
       "    RETURN 'none';\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || pkg_types.g_num.COUNT;\n"
-      "  END;\nEND;");
+      "  END;\n"
+      "  FUNCTION put_fail RETURN VARCHAR2 IS\n  BEGIN\n    FOR i IN 1 .. 5 LOOP\n"
+      "      pkg_types.g_num(i) := 10 / (3 - i);\n    END LOOP;\n    RETURN 'none';\n  EXCEPTION\n"
+      "    WHEN ZERO_DIVIDE THEN\n      RETURN 'handled ' || pkg_types.g_num.COUNT || ' ' || pkg_types.g_num(2);\n  END;\n"
+      "END;");
+  // A loop whose only use of another package's tables is writing their elements, and that runs nothing that could
+  // read them, gathers its writes and stores each table once.
+  std::string Text;
+  for (const std::string& L : Lines) Text += L + "\n";
+  EXPECT_NE(Text.find("kvz_written_"), std::string::npos) << Text;
   ExpectResults(
       {
           {"a local of another package's type filled in a loop", "SELECT kvz_result FROM PKG_USE_local_fill(NULL, 4)",
@@ -693,6 +702,8 @@ TEST_F(CollectionsTest, AnotherPackagesIndexByTablesAndTheirTypes) {
           {"and read by element and field in the next call", "SELECT kvz_result FROM PKG_USE_get(NULL, 2)", "20t2r2"},
           {"DELETE of one element and of all", "SELECT kvz_result FROM PKG_USE_forget(NULL, NULL)", "2,0,3"},
           {"a NULL key raises VALUE_ERROR", "SELECT kvz_result FROM PKG_USE_null_key(NULL, NULL)", "-6502 2"},
+          {"the handler sees and keeps the elements written before the failing one",
+           "SELECT kvz_result FROM PKG_USE_put_fail(NULL, NULL)", "handled 3 10"},
       },
       Calls::InOrder);
 }
