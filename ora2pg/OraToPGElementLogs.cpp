@@ -240,8 +240,11 @@ void TOracleToPostGre::MergeElementLogs(const std::set<std::size_t>& Logs) {
 
 void TOracleToPostGre::MergeElementLogsAround(const XmlNode& Node) {
   std::set<std::size_t> Around;
+  // A log of another package's table belongs to the function of its routine: a routine nested in it is another.
   for (std::size_t I = 0; I < FElementLogs.size(); ++I)
-    if (FElementLogs[I].Used && Holds(FElementLogs[I].Unit, Node)) Around.insert(I);
+    if (FElementLogs[I].Used && Holds(FElementLogs[I].Unit, Node) &&
+        (FElementLogs[I].Setter.empty() || FElementLogs[I].Unit == FLogsRoutine))
+      Around.insert(I);
   MergeElementLogs(Around);
 }
 
