@@ -16,6 +16,14 @@
 
 using namespace ora2pg;
 
+bool ora2pg::TreeNamesWord(const XmlNode& N, const std::string& UName) {
+  if (!N) return false;
+  if (N.isText()) return NamesWord(N.text(), UName);
+  for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+    if ((C.isText() || C.isElement()) && TreeNamesWord(C, UName)) return true;
+  return false;
+}
+
 namespace {
 
 bool IsNestedRoutine(const std::string& Name) {
@@ -77,7 +85,7 @@ bool LobAppendsOnly(const XmlNode& Statement, const std::string& UName) {
   XmlNode A = Args ? Args.firstChild("expression") : kNoNode;
   if (!A || NameOf(A) != UName) return false;
   for (A = A.nextSibling(); A; A = A.nextSibling())
-    if (NamesWord(A.text(), UName)) return false;
+    if (TreeNamesWord(A, UName)) return false;
   return true;
 }
 
@@ -88,7 +96,7 @@ bool AppendsOnly(const XmlNode& Statement, const std::string& UName) {
   XmlNode E = Statement.firstChild("assignment_statement").firstChild("right");
   if (E.attribute("expr_type") != "concatenate_t") return false;
   for (; E && E.attribute("expr_type") == "concatenate_t"; E = LinkLeft(E))
-    if (NamesWord(E.firstChild("binary_expr").firstChild("second_expr").text(), UName)) return false;
+    if (TreeNamesWord(E.firstChild("binary_expr").firstChild("second_expr"), UName)) return false;
   return E && NameOf(E) == UName;
 }
 
@@ -96,7 +104,7 @@ bool AppendsOnly(const XmlNode& Statement, const std::string& UName) {
 bool WritesElementOnly(const XmlNode& Statement, const std::string& UName) {
   const std::optional<std::string> Key = ElementKey(AssignedTarget(Statement), UName);
   return Key && !NamesWord(*Key, UName) &&
-         !NamesWord(Statement.firstChild("assignment_statement").firstChild("right").text(), UName);
+         !TreeNamesWord(Statement.firstChild("assignment_statement").firstChild("right"), UName);
 }
 
 bool IsLoop(const XmlNode& N) {
@@ -135,10 +143,13 @@ bool OnlyElementWrites(const XmlNode& N, const std::string& UName, bool Text) {
 }  // namespace
 
 bool TOracleToPostGre::FilledInLoops(const XmlNode& Declaration, const std::string& UName) const {
-  const XmlNode Unit = Declaration.parent().parent();
+  return FilledInLoopsOf(Declaration.parent().parent(), UName);
+}
+
+bool TOracleToPostGre::FilledInLoopsOf(const XmlNode& Unit, const std::string& UName) const {
   const TIndexBy* T = IndexByOf(UName);
   const bool Text = Appended(UName);
-  if (!Unit || !(Text || (T && !T->Element.empty())) || !LoggableName(UName)) return false;
+  if (!Unit || !(Text || (T && (!T->Element.empty() || !T->Record.empty()))) || !LoggableName(UName)) return false;
   bool Filled = false;
   std::vector<std::pair<XmlNode, bool>> ToRead{{Unit, false}};
   while (!ToRead.empty()) {
@@ -146,7 +157,7 @@ bool TOracleToPostGre::FilledInLoops(const XmlNode& Declaration, const std::stri
     ToRead.pop_back();
     // A routine nested in the unit takes the unit's variables as copies, without the logs beside them.
     if (!(N == Unit) && IsNestedRoutine(N.name())) {
-      if (NamesWord(N.text(), UName)) return false;
+      if (TreeNamesWord(N, UName)) return false;
       continue;
     }
     if (InLoop && (Text ? AppendsOnly(N, UName) : WritesElementOnly(N, UName))) Filled = true;
@@ -165,11 +176,19 @@ bool TOracleToPostGre::Appended(const std::string& UName) const {
 }
 
 void TOracleToPostGre::DeclareElementLog(const XmlNode& Declaration, const std::string& Name) {
+  FPGOutput.add(ElementLogIn(Declaration.parent().parent(), Name));
+}
+
+std::string TOracleToPostGre::ElementLogIn(const XmlNode& Unit, const std::string& Name) {
   const std::string N = std::to_string(FElementLogs.size() + 1), U = Upper(Trim(Name));
   const bool Text = Appended(U);
-  FElementLogs.push_back({Declaration.parent().parent(), U, Trim(Name), (Text ? "kvz_pieces_" : "kvz_written_") + N,
-                          Text});
-  FPGOutput.add(FElementLogs.back().Keys + (Text ? " text[] := '{}';" : " jsonb[] := '{}';"));
+  FElementLogs.push_back({Unit, U, Trim(Name), (Text ? "kvz_pieces_" : "kvz_written_") + N, Text});
+  return FElementLogs.back().Keys + (Text ? " text[] := '{}';" : " jsonb[] := '{}';");
+}
+
+void TOracleToPostGre::MergeCopyLog(const std::string& UName) {
+  // Only the log being written to can hold writes: every other was merged where its loop ended.
+  if (const std::optional<std::size_t> Logging = LoggingOf(UName)) MergeElementLogs({*Logging});
 }
 
 std::optional<std::size_t> TOracleToPostGre::ElementLogOf(const std::string& UName, const XmlNode& Node) const {
@@ -186,8 +205,11 @@ std::set<std::size_t> TOracleToPostGre::OnlyWrittenIn(const XmlNode& Loop) {
     if (!Seen.insert(U).second) continue;
     const std::optional<std::size_t> Log = ElementLogOf(U, Loop);
     std::string Package, Type;
-    if (Log && (FElementLogs[*Log].Text ? Appended(U) : IndexByOf(U) != nullptr) &&
-        !FindPackageGlobal(U, Package, Type) && OnlyElementWrites(Loop, U, FElementLogs[*Log].Text))
+    // A routine's copy of its package's collection is the routine's variable, stored where another reader comes
+    // (its log merged first), unless the loop stores it at every write (a head calling a routine).
+    const bool Own = !FindPackageGlobal(U, Package, Type) || (FCollectionCopies.count(U) && FStoreAtOnce == 0);
+    if (Log && (FElementLogs[*Log].Text ? Appended(U) : IndexByOf(U) != nullptr) && Own &&
+        OnlyElementWrites(Loop, U, FElementLogs[*Log].Text))
       Written.insert(*Log);
   }
   return Written;
@@ -202,6 +224,13 @@ void TOracleToPostGre::MergeElementLogs(const std::set<std::size_t>& Logs) {
                     ", '') || array_to_string(" + Log.Keys + ", ''); " + Log.Keys + " := '{}'; END IF;");
       continue;
     }
+    // Another package's table is read and stored once, through its accessors.
+    if (!Log.Setter.empty()) {
+      FPGOutput.add("IF cardinality(" + Log.Keys + ") > 0 THEN PERFORM " + Log.Setter + "(" + Log.Getter +
+                    " || (SELECT jsonb_object_agg(kvz_e ->> 0, kvz_e -> 1 ORDER BY kvz_o) FROM unnest(" + Log.Keys +
+                    ") WITH ORDINALITY kvz_log(kvz_e, kvz_o))); " + Log.Keys + " := '{}'; END IF;");
+      continue;
+    }
     // A key written twice keeps its last value, as the writes one by one would.
     FPGOutput.add("IF cardinality(" + Log.Keys + ") > 0 THEN " + Log.Var + " := " + Log.Var +
                   " || (SELECT jsonb_object_agg(kvz_e ->> 0, kvz_e -> 1 ORDER BY kvz_o) FROM unnest(" + Log.Keys +
@@ -211,8 +240,11 @@ void TOracleToPostGre::MergeElementLogs(const std::set<std::size_t>& Logs) {
 
 void TOracleToPostGre::MergeElementLogsAround(const XmlNode& Node) {
   std::set<std::size_t> Around;
+  // A log of another package's table belongs to the function of its routine: a routine nested in it is another.
   for (std::size_t I = 0; I < FElementLogs.size(); ++I)
-    if (FElementLogs[I].Used && Holds(FElementLogs[I].Unit, Node)) Around.insert(I);
+    if (FElementLogs[I].Used && Holds(FElementLogs[I].Unit, Node) &&
+        (FElementLogs[I].Setter.empty() || FElementLogs[I].Unit == FLogsRoutine))
+      Around.insert(I);
   MergeElementLogs(Around);
 }
 
@@ -257,22 +289,76 @@ bool TOracleToPostGre::LogElementWrite(const std::string& Var, const std::string
   if (!Logging || FElementLogs[*Logging].Text) return false;
   const std::string U = FElementLogs[*Logging].UName;
   const TElementLog& Log = FElementLogs[*Logging];
-  // A NULL key raises VALUE_ERROR where it is written, as the write of the element itself would.
+  // The key and the element as the object would hold them (an untyped literal a text, NULL a JSON null), one
+  // entry of the log: a write failing in its key or its value logs nothing.
+  FPGOutput.add(Log.Keys + " := " + Log.Keys + " || jsonb_build_array(" + IndexByWriteKey(*IndexByOf(U), KeyPG) + ", " +
+                ValuePG + ");");
+  return true;
+}
+
+std::string TOracleToPostGre::IndexByWriteKey(const TIndexBy& T, const std::string& KeyPG) {
+  // A NULL key raises VALUE_ERROR where it is written, before the value is kept anywhere.
   const std::string Refused =
       "CREATE OR REPLACE FUNCTION kvz_index_by_null_key() RETURNS text LANGUAGE plpgsql VOLATILE AS $kvz$ BEGIN "
       "RAISE EXCEPTION USING ERRCODE = '22004', MESSAGE = 'ORA-06502: PL/SQL: numeric or value error: NULL index "
       "table key value'; END $kvz$;";
   if (FBeforeRoutine.indexOf(Refused) < 0) FBeforeRoutine.add(Refused);
-  // The key and the element as the object would hold them (an untyped literal a text, NULL a JSON null), one
-  // entry of the log: a write failing in its key or its value logs nothing.
-  FPGOutput.add(Log.Keys + " := " + Log.Keys + " || jsonb_build_array(coalesce(" + IndexByKey(*IndexByOf(U), KeyPG) +
-                ", kvz_index_by_null_key()), " + ValuePG + ");");
+  return "coalesce(" + IndexByKey(T, KeyPG) + ", kvz_index_by_null_key())";
+}
+
+std::set<std::size_t> TOracleToPostGre::OtherPackagesOnlyWrittenIn(const XmlNode& Loop) {
+  if (!FLogsRoutine || !Holds(FLogsRoutine, Loop) || !TOracleToPostGre::NodeAttribute(Loop, "label").empty())
+    return {};
+  // The other packages' tables the loop writes elements of, and whether it may run anything that reads them.
+  std::set<std::string> Written;
+  bool Runs = CallsRoutine(Loop);
+  static const std::set<std::string> Running{"sstinsert", "sstupdate", "sstdelete", "sstmerge", "sstinsert_multi",
+                                             "sstplsql_execimmestmt", "sst_openstmt", "sst_openforstmt",
+                                             "sst_fetchstmt", "sstplsql_forallstmt", "sst_returnstmt", "sst_piperow",
+                                             "sst_goto", "sstplsql_procbasicstmt", "sstplsql_createfunction",
+                                             "sstplsql_createprocedure"};
+  Loop.visitElements([&](const XmlNode& N, std::string_view Name) {
+    if (Runs) return false;
+    if (Name != "statement" || N == Loop) return true;
+    if (Running.count(TOracleToPostGre::NodeAttribute(N, "type")) || CallsRoutine(N)) {
+      Runs = true;
+      return false;
+    }
+    const std::string Target = Trim(AssignedTarget(N));
+    if (const auto Open = Target.find('('); Open != std::string::npos && NameParts(Target.substr(0, Open)) == 2)
+      Written.insert(Upper(Trim(Target.substr(0, Open))));
+    return true;
+  });
+  std::set<std::size_t> Logs;
+  if (Runs) return Logs;
+  for (const std::string& U : Written) {
+    const std::optional<TOtherIndexBy> Other = LoggableName(U.substr(U.find('.') + 1)) && LoggableName(U.substr(0, U.find('.')))
+                                                   ? AnotherPackagesIndexByVariable(U)
+                                                   : std::nullopt;
+    if (!Other || !OnlyElementWrites(Loop, U, false)) continue;
+    const std::string Keys = "kvz_written_" + std::to_string(FElementLogs.size() + 1);
+    FElementLogs.push_back({FLogsRoutine, U, U, Keys, false, false, Other->Getter, Other->Setter});
+    FRoutineLogDeclarations.push_back(Keys + " jsonb[] := '{}';");
+    Logs.insert(FElementLogs.size() - 1);
+  }
+  return Logs;
+}
+
+bool TOracleToPostGre::LogOtherPackagesElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG,
+                                               const std::string& ValuePG) {
+  const std::optional<std::size_t> Logging = LoggingOf(Var);
+  if (!Logging || FElementLogs[*Logging].Setter.empty()) return false;
+  const TElementLog& Log = FElementLogs[*Logging];
+  FPGOutput.add(Log.Keys + " := " + Log.Keys + " || jsonb_build_array(" + IndexByWriteKey(T, KeyPG) + ", " + ValuePG +
+                ");");
   return true;
 }
 
 void TOracleToPostGre::WriteLoggingLoop(const XmlNode& aNode) {
-  if (!FLogging.empty() || FElementLogs.empty()) return WriteLoop(aNode);
-  const std::set<std::size_t> Logged = OnlyWrittenIn(aNode);
+  if (!FLogging.empty()) return WriteLoop(aNode);
+  std::set<std::size_t> Logged = FElementLogs.empty() ? std::set<std::size_t>() : OnlyWrittenIn(aNode);
+  const std::set<std::size_t> Others = OtherPackagesOnlyWrittenIn(aNode);
+  Logged.insert(Others.begin(), Others.end());
   if (Logged.empty()) return WriteLoop(aNode);
   FLogging = Logged;
   for (const std::size_t I : Logged) FElementLogs[I].Used = true;

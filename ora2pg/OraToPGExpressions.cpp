@@ -1145,6 +1145,18 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       R.Ora += " WITHIN GROUP (ORDER BY " + Order.Ora + ")";
       R.PG.insert(R.PG.size() - 1, " ORDER BY " + Order.PG);
     }
+    // An element of another package's index-by table, of the table its getter gives (not a call of the getter).
+    if (Args.size() == 1 && NameParts(Name) == 2 && !FDeclaredTypes.count(UName))
+      if (const std::optional<TOtherIndexBy> Other = AnotherPackagesIndexByVariable(Name)) {
+        R.PG = IndexByElement(Other->Getter, Other->Type, Args[0]);
+        for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
+          if (M.name() != "member_tail") continue;
+          R.Ora += M.text();
+          if (!Other->Type.Record.empty() && IsPlainField(M.text())) R.PG = "(" + R.PG + ")" + Lower(Trim(M.text()));
+          else MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
+        }
+        return R;
+      }
     // An element of an index-by table of the routine.
     if (const TIndexBy* T = Known ? nullptr : IndexByOf(UName); T && Args.size() == 1) {
       R.PG = IndexByElement(Name, *T, Args[0]);
@@ -1152,7 +1164,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
         if (M.name() != "member_tail") continue;
         R.Ora += M.text();
-        if (!T->Record.empty() && RecordHasField(T->Element, M.text())) R.PG = "(" + R.PG + ")" + Lower(Trim(M.text()));
+        // Another package's record type is known by its composite alone: its field, if it has none, is refused
+        // where the routine is created.
+        const bool Carried = !T->Record.empty() && T->Element == T->Record && IsPlainField(M.text());
+        if (!T->Record.empty() && (Carried || RecordHasField(T->Element, M.text())))
+          R.PG = "(" + R.PG + ")" + Lower(Trim(M.text()));
         else MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
       }
       return R;
@@ -1199,7 +1215,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       for (const std::string& F : ResultFields) R.PG = "(" + R.PG + ")" + F;
     };
     if (Element) return R;
-    if (const auto Dot = Name.rfind('.'); !Known && Dot != std::string::npos && NameParts(Name) == 2 &&
+    if (const auto Dot = Name.rfind('.'); !Known && Dot != std::string::npos &&
+                                          (NameParts(Name) == 2 || AnotherPackagesIndexByVariable(Name.substr(0, Dot))) &&
                                           CollectionMethod(Name.substr(0, Dot), Name.substr(Dot + 1), Args, R))
       return R;
     std::tie(FFoundOraParams, FFoundAccessor, FFoundOnServer) = Found;
@@ -2534,8 +2551,9 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   // In a SQL statement a column of its tables wins over a package's variable or routine of the name, as it does over
   // a routine's variable.
   if (StatementColumn(aNode)) return R;
-  if (const auto Dot = R.Ora.rfind('.'); Dot != std::string::npos && NameParts(R.Ora) == 2 &&
-                                         CollectionMethod(R.Ora.substr(0, Dot), R.Ora.substr(Dot + 1), {}, R))
+  if (const auto Dot = R.Ora.rfind('.');
+      Dot != std::string::npos && (NameParts(R.Ora) == 2 || AnotherPackagesIndexByVariable(R.Ora.substr(0, Dot))) &&
+      CollectionMethod(R.Ora.substr(0, Dot), R.Ora.substr(Dot + 1), {}, R))
     return R;
   std::string Package, VarType, Initial;
   // A field of another package's record variable: the record its getter gives.
@@ -2820,6 +2838,21 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
   const std::string M = Upper(WithoutKeywordMarks(Method));
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
   if (Declared == FDeclaredTypes.end()) {
+    // Another package's index-by table: read through its getter, DELETE stored through its setter.
+    if (Methods.count(M) && !inGetInfoVarGlobale)
+      if (const std::optional<TOtherIndexBy> Other = AnotherPackagesIndexByVariable(Var)) {
+        if (M == "DELETE" && Args.size() <= 1) {
+          ++FWrites;
+          R.PG = "PERFORM " + Other->Setter + "(" +
+                 (Args.empty() ? std::string("'{}'::jsonb")
+                                : "coalesce(" + Other->Getter + " - " + IndexByKey(Other->Type, Args[0]) + ", " +
+                                      Other->Getter + ")") +
+                 ")";
+        } else {
+          IndexByMethod(Other->Getter, Var, Other->Type, M, Args, R);
+        }
+        return true;
+      }
     // A package's collection lives as text between calls: its methods have no form there.
     std::string Package, Type, Initial;
     if (!Methods.count(M) || inGetInfoVarGlobale || !FindPackageGlobal(Trim(Var), Package, Type, &Initial)) return false;
@@ -2851,6 +2884,13 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
   // A type that is not written is marked where its methods are used too.
   PGType(Declared->second);
   const std::string Type = CollectionArrayType(Declared->second);
+  // Another package's collection type, whose elements and keys the translation does not know: its method is
+  // marked rather than written as a field of a record.
+  if (Type.empty() && Methods.count(M) && Declared->second.find('.') != std::string::npos &&
+      Declared->second.find('%') == std::string::npos && !AnotherPackagesType(Upper(Trim(Declared->second))).empty()) {
+    MarkNotTranslated(Var + "." + M + " of another package's collection type", FCurrentLine);
+    return true;
+  }
   if (Type.empty() || !Methods.count(M)) return false;
   const std::string Base = Declared->second.substr(Declared->second.rfind('.') + 1);
   if (FIndexByTypes.count(Base)) {
@@ -3221,7 +3261,7 @@ bool TOracleToPostGre::QualifiedExpression(const std::string& Type, const std::s
       }
       const std::string V = StoredAs(GetExpression(Value, false).PG, T.Element);
       for (const XmlNode& K : Choices)
-        Pairs += (Pairs.empty() ? "" : ", ") + IndexByKey(T, GetExpression(K, false).PG) + ", " + V;
+        Pairs += (Pairs.empty() ? "" : ", ") + IndexByWriteKey(T, GetExpression(K, false).PG) + ", " + V;
     }
     R.PG = Pairs.empty() ? "'{}'::jsonb" : "jsonb_build_object(" + Pairs + ")";
     return true;

@@ -268,6 +268,9 @@ std::string PackageInitialised(const std::string& Package) {
 void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vector<TParamDecl>& Params,
                                         const XmlNode& Statements) {
   const int BodyIndex = FPGOutput.add("$BODY$");
+  // A routine nested in this one is written in the middle of it, with logs of its own.
+  const XmlNode LogsAround = std::exchange(FLogsRoutine, Routine);
+  std::vector<std::string> LogDeclarationsAround = std::exchange(FRoutineLogDeclarations, {});
   const bool ConflictAround = std::exchange(FVariableConflict, false);
   int DeclIndex = -1;
   // The package's collections read from the routine's own copies: declared as its variables, read once it starts.
@@ -292,6 +295,8 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
                                  Uses == FCollectionUses.end() || Uses->second.Writes.count(Name) > 0};
       FCopiedCollections.insert(Name);
       RecordDeclaredType(Original, OraType);
+      // A copy a loop fills element by element logs the writes, as a variable of the routine does.
+      if (FilledInLoopsOf(Routine, Name)) CopyDeclarations.push_back(ElementLogIn(Routine, Original));
     }
   struct Copies {
     std::set<std::string>& Names;
@@ -345,6 +350,13 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       DeclIndex = BodyIndex + 1;
     }
   };
+  if (!FRoutineLogDeclarations.empty()) {
+    EnsureDeclare();
+    for (std::size_t I = 0; I < FRoutineLogDeclarations.size(); ++I)
+      FPGOutput.insert(DeclIndex + 1 + static_cast<int>(I), FRoutineLogDeclarations[I]);
+  }
+  FLogsRoutine = LogsAround;
+  FRoutineLogDeclarations = std::move(LogDeclarationsAround);
   if (FCursoareLoop.count() > 0) {
     EnsureDeclare();
     for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(DeclIndex + 1 + I, FCursoareLoop[I] + " RECORD;");
@@ -687,6 +699,9 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
 
 bool TOracleToPostGre::CallsRoutine(const XmlNode& Statement) {
   const TRoutineNames Names = NamesOfRoutine(Statement, Upper(FPackageName), true);
+  // A function of the package called without arguments is a name like a variable's.
+  for (const std::string& Whole : Names.Named)
+    if (FCollectionUses.count(Whole) && !FDeclaredTypes.count(Whole)) return true;
   for (const std::string& Called : Names.Called) {
     const std::string First = Called.substr(0, Called.find('.'));
     std::string Of, Type;
@@ -702,6 +717,7 @@ bool TOracleToPostGre::CallsRoutine(const XmlNode& Statement) {
 void TOracleToPostGre::StoreCopies(bool Always) {
   for (const auto& [Name, Copy] : FCollectionCopies) {
     if (!Copy.Written) continue;
+    MergeCopyLog(Name);
     std::string Line = Always ? "" : "IF " + Copy.Changed + " THEN ";
     for (const std::string& Store : Copy.Store) Line += Store + " ";
     Line += Copy.Changed + " := false;" + std::string(Always ? "" : " END IF;");

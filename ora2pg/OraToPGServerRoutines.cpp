@@ -424,6 +424,20 @@ std::optional<std::string> TOracleToPostGre::AnotherPackagesSetter(const XmlNode
   return std::string();
 }
 
+std::optional<TOracleToPostGre::TOtherIndexBy> TOracleToPostGre::AnotherPackagesIndexByVariable(
+    const std::string& Name) {
+  const std::string U = Upper(NoBlanks(Name));
+  if (!NamesAnotherPackage(U)) return std::nullopt;
+  const std::string Package = U.substr(0, U.find('.')), Var = U.substr(U.find('.') + 1);
+  const TServerRoutine& Set = ServerRoutine(Package + ".SET" + Var);
+  const TServerRoutine& Get = ServerRoutine(Package + ".GET" + Var);
+  if (!Set.Single || Set.Routines.front().Function || Set.Routines.front().Types.size() != 1 || !Get.Single)
+    return std::nullopt;
+  const std::optional<TIndexBy> Type = IndexByOfDomain(Set.Routines.front().Types.front());
+  if (!Type) return std::nullopt;
+  return TOtherIndexBy{*Type, "(SELECT kvz_g.kvz_result FROM " + Get.PGName + "(NULL, NULL) kvz_g)", Set.PGName};
+}
+
 bool TOracleToPostGre::NamesAnotherPackage(const std::string& U) {
   const std::size_t Dot = U.find('.');
   if (Dot == std::string::npos || !IsPlainWord(std::string_view(U).substr(0, Dot)) ||

@@ -82,6 +82,15 @@ inline std::string SqlLiteral(const std::string& S) {
 }
 
 inline bool StartsWith(const std::string& S, std::string_view P) { return S.rfind(P, 0) == 0; }
+// Whether Tail is `.field`, one plain name after the dot.
+inline bool IsPlainField(const std::string& Tail) {
+  const std::string_view T = std::string_view(Tail).substr(Tail.find_first_not_of(" \t\r\n") == std::string::npos
+                                                              ? Tail.size()
+                                                              : Tail.find_first_not_of(" \t\r\n"));
+  const std::string_view F = T.substr(0, T.find_last_not_of(" \t\r\n") + 1);
+  return F.size() > 1 && F[0] == '.' &&
+         std::all_of(F.begin() + 1, F.end(), [](unsigned char C) { return std::isalnum(C) || C == '_'; });
+}
 inline int NameParts(const std::string& Name) { return static_cast<int>(std::count(Name.begin(), Name.end(), '.')) + 1; }
 inline bool Contains(const std::string& S, std::string_view P) { return S.find(P) != std::string::npos; }
 
@@ -234,6 +243,9 @@ std::string OracleTypeOfServerType(const std::string& Held);
 
 // Whether Text names UName (upper case) as a whole word of a name.
 bool NamesWord(const std::string& Text, const std::string& UName);
+// Whether a text below N names UName. Each text of a parse tree is one token or a name as written: the text of the
+// whole tree runs them together (`v(1) + 1` is "v11"), and would hide a name.
+bool TreeNamesWord(const pf::xml::XmlNode& N, const std::string& UName);
 
 // A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
 std::string OracleNumberText(const std::string& PG);

@@ -2050,10 +2050,10 @@ void TOracleToPostGre::WriteHandlerStatements(const XmlNode& List) {
   const bool Saved = FErrmRead;
   FErrmRead = false;
   ++FHandlerDepth;
-  // The region that failed took back what was stored in it; the routine's copies hold what it wrote.
-  StoreCopies(true);
   // The elements the failing loop wrote are the table's.
   MergeElementLogsAround(List);
+  // The region that failed took back what was stored in it; the routine's copies hold what it wrote.
+  StoreCopies(true);
   ParcurgeStatements(List);
   --FHandlerDepth;
   if (FErrmRead) {
@@ -2287,7 +2287,7 @@ bool TOracleToPostGre::GapsKept(const XmlNode& Declaration, const std::string& U
     // A routine nested in the unit takes the unit's variables as copies, without what is kept beside them.
     if (!(N == Unit) && (Name == "function_specification_statement" || Name == "procedure_specification_statement" ||
                       Name == "create_function_statement" || Name == "create_procedure_statement")) {
-      if (NamesWord(N.text(), UName)) return false;
+      if (TreeNamesWord(N, UName)) return false;
       continue;
     }
     if (Name == "full_name") {
@@ -2360,7 +2360,7 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   // defaults (its record fields' too), an index-by table empty, an object without keys. A routine's variable and a
   // package's alike.
   const std::string UType = Upper(NoBlanks(Type));
-  const bool IndexBy = FIndexBy.count(UType.substr(UType.rfind('.') + 1)) > 0;
+  const bool IndexBy = AnotherPackagesIndexBy(UType) || FIndexBy.count(UType.substr(UType.rfind('.') + 1)) > 0;
   const std::string Initial = !Def.Ora.empty() ? Def.PG : IndexBy ? std::string("'{}'") : RecordInitialRow(Type);
   const std::string Start = Initial.empty() ? "" : " := " + Initial;
   // A package variable's initial value is written into its initialiser and its reads: PostgreSQL text.
@@ -2618,6 +2618,16 @@ std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
     // The package's routines taking or giving the old domain go with it; the same text writes them again.
     FPGOutput_Analiza.add("DROP DOMAIN IF EXISTS " + Domain + " CASCADE;");
     FPGOutput_Analiza.add("CREATE DOMAIN " + Domain + " AS " + It->second + ";");
+    // Another package's translation reads what the table's keys and elements are from the domain's description.
+    // An element of a type of the package is named as another package names it.
+    if (const auto T = FIndexBy.find(OwnTypeName(U)); IndexBy && T != FIndexBy.end() && !T->second.Element.empty()) {
+      const std::string Element = Trim(T->second.Element);
+      const std::string Named = FTypes.count(OwnTypeName(Upper(NoBlanks(Element)))) ? FPackageName + "." + Element : Element;
+      FPGOutput_Analiza.add("COMMENT ON DOMAIN " + Domain + " IS " +
+                            SqlLiteral(std::string(kIndexByMark) + (T->second.TextKeys ? "T" : "N") +
+                                       (T->second.Record.empty() ? "S|" + Named : "R|" + T->second.Record)) +
+                            ";");
+    }
   }
   return Domain;
 }
@@ -2861,8 +2871,47 @@ void TOracleToPostGre::CreateBeforeUnit(const std::string& Text) {
 const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByOf(const std::string& Var) const {
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
   if (Declared == FDeclaredTypes.end()) return nullptr;
+  if (const TIndexBy* Other = AnotherPackagesIndexBy(Declared->second)) return Other;
   const auto It = FIndexBy.find(Declared->second.substr(Declared->second.rfind('.') + 1));
   return It == FIndexBy.end() ? nullptr : &It->second;
+}
+
+const TOracleToPostGre::TIndexBy* TOracleToPostGre::AnotherPackagesIndexBy(const std::string& Type) const {
+  const std::string U = Upper(NoBlanks(Type));
+  const auto Dot = U.find('.');
+  if (Dot == std::string::npos || U.find('%') != std::string::npos || Upper(FPackageName) == U.substr(0, Dot))
+    return nullptr;
+  if (const auto Known = FOtherIndexBy.find(U); Known != FOtherIndexBy.end())
+    return Known->second ? &*Known->second : nullptr;
+  std::optional<TIndexBy>& Found = FOtherIndexBy[U];
+  bool Asked = false;
+  const std::string Held = ServerTypeName(U, Asked);
+  if (Held.empty() || Held.find('.') != std::string::npos) return nullptr;
+  Found = IndexByOfDomain(Held);
+  return Found ? &*Found : nullptr;
+}
+
+std::optional<TOracleToPostGre::TIndexBy> TOracleToPostGre::IndexByOfDomain(const std::string& Held) const {
+  std::string Described;
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT obj_description(t.oid, 'pg_type') FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
+        "WHERE t.typname = " + SqlLiteral(Lower(Held)) + " AND n.nspname = ANY (current_schemas(true)) LIMIT 1",
+        pf::db::Params());
+    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Described = *R.rows[0][0];
+  } catch (const std::exception&) {
+    // A server that cannot answer tells nothing: the type stays unknown.
+    return std::nullopt;
+  }
+  // kIndexByMark, the keys' kind (T texts, N numbers), the element's (S a scalar of the Oracle type named, R a
+  // record of the composite type named), '|', the name.
+  const std::string Mark = kIndexByMark;
+  if (Described.compare(0, Mark.size(), Mark) != 0 || Described.size() < Mark.size() + 4 ||
+      Described[Mark.size() + 2] != '|')
+    return std::nullopt;
+  const std::string Element = Described.substr(Mark.size() + 3);
+  const bool Record = Described[Mark.size() + 1] == 'R';
+  return TIndexBy{Element, Described[Mark.size()] == 'T', Record ? Element : std::string()};
 }
 
 bool TOracleToPostGre::KeyReadsCollection(const std::string& Key, const std::string& Var) {
@@ -3231,6 +3280,22 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
                     Other->Setter + "(" + Copy + "); END;");
       return;
     }
+  // An element of another package's index-by table: the table read through its getter, the element set, and the
+  // whole table stored through its setter.
+  if (const auto Open = Left.PG.find('('); Open != std::string::npos && Left.PG.back() == ')')
+    if (const std::optional<TOtherIndexBy> Other = AnotherPackagesIndexByVariable(Trim(Left.PG.substr(0, Open)))) {
+      const std::string Key = Trim(Left.PG.substr(Open + 1, Left.PG.size() - Open - 2));
+      const TIndexBy& T = Other->Type;
+      if (Key.empty() || KeyReadsCollection(Key, std::string()) || TreeNamesWord(Rt, Upper(Trim(Left.PG.substr(0, Open)))))
+        return MarkNotTranslated("element " + Left.Ora + " of another package's index-by table", FCurrentLine);
+      ++FWrites;
+      const std::string Element =
+          T.Record.empty() ? StoredAs(Right.PG, T.Element) : "to_jsonb((" + Right.PG + ")::" + T.Record + ")";
+      if (LogOtherPackagesElement(Trim(Left.PG.substr(0, Open)), T, Key, Element)) return;
+      FPGOutput.add("PERFORM " + Other->Setter + "(" + Other->Getter + " || jsonb_build_object(" +
+                    IndexByWriteKey(T, Key) + ", " + Element + "));");
+      return;
+    }
   // Another package's variable is set through the setter its translation created.
   if (const std::optional<std::string> Setter = AnotherPackagesSetter(L, Left.Ora)) {
     if (Setter->empty()) return;
@@ -3245,6 +3310,20 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     const TIndexBy& T = *IndexByOf(Trim(Left.PG.substr(0, Open)));
     const auto Close = Left.PG.rfind(')');
     std::string Key = Close == std::string::npos ? "" : Trim(Left.PG.substr(Open + 1, Close - Open - 1));
+    // v(k).f := x of a table of records: the element (a new one of NULL fields where the key is absent, as Oracle
+    // makes it) read into a record, its field set, and the whole element written back.
+    const std::string Field = Close == std::string::npos ? "" : Trim(Left.PG.substr(Close + 1));
+    const bool PlainField = IsPlainField(Field);
+    if (!T.Record.empty() && PlainField && !Key.empty() && Key.find('(') == std::string::npos) {
+      const std::string Var = Trim(Left.PG.substr(0, Open));
+      if (KeyReadsCollection(Key, std::string()) && (Key = TargetSubscript(Key)).empty()) return;
+      const std::string Copy = "kvz_rec" + std::to_string(++FKeptCount), At = "kvz_key" + std::to_string(FKeptCount);
+      FPGOutput.add("DECLARE " + At + " text := " + IndexByWriteKey(T, Key) + "; " + Copy + " " + T.Record +
+                    " := jsonb_populate_record(NULL::" + T.Record + ", " + Var + " -> " + At + "); BEGIN " + Copy +
+                    Field + " := " + Right.PG + "; " + Var + " := " + Var + " || jsonb_build_object(" + At +
+                    ", to_jsonb(" + Copy + ")); END;");
+      return;
+    }
     // The key is the target's text as written: a plain name or literal has no other PostgreSQL text.
     if (T.Element.empty() || Key.empty() || Key.find('(') != std::string::npos || Close + 1 != Left.PG.size()) {
       MarkNotTranslated("element " + Left.Ora + " of an index-by table", FCurrentLine);
@@ -3260,14 +3339,10 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
       return;
     }
     if (KeyReadsCollection(Key, std::string()) && (Key = TargetSubscript(Key)).empty()) return;
-    if (!T.Record.empty()) {
-      FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByKey(T, Key) + ", to_jsonb((" + Right.PG +
-                    ")::" + T.Record + "));");
-      return;
-    }
-    if (!ReadsTable && LogElementWrite(Var, Key, StoredAs(Right.PG, T.Element))) return;
-    FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByKey(T, Key) + ", " +
-                  StoredAs(Right.PG, T.Element) + ");");
+    const std::string Element =
+        T.Record.empty() ? StoredAs(Right.PG, T.Element) : "to_jsonb((" + Right.PG + ")::" + T.Record + ")";
+    if (!ReadsTable && LogElementWrite(Var, Key, Element)) return;
+    FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByWriteKey(T, Key) + ", " + Element + ");");
     return;
   }
   std::string Target = Left.PG;

@@ -367,8 +367,23 @@ private:
   std::map<std::string, TIndexBy> FIndexBy;
   // The index-by type of a variable of the routine (upper-case name), or nullptr.
   const TIndexBy* IndexByOf(const std::string& Var) const;
+  // Another package's index-by type (pkg.t), as its translation described it on the server; nullptr for another.
+  const TIndexBy* AnotherPackagesIndexBy(const std::string& Type) const;
+  mutable std::map<std::string, std::optional<TIndexBy>> FOtherIndexBy;  // by upper-case pkg.t
+  // The index-by type a package's domain (as the server names it) was described as; nullopt for another type.
+  std::optional<TIndexBy> IndexByOfDomain(const std::string& Held) const;
+  // Another package's index-by table variable pkg.v: its type, the read of it through its getter and its setter.
+  struct TOtherIndexBy {
+    TIndexBy Type;
+    std::string Getter, Setter;
+  };
+  std::optional<TOtherIndexBy> AnotherPackagesIndexByVariable(const std::string& Name);
+  // What the description of a package's index-by domain starts with.
+  static constexpr const char* kIndexByMark = "index-by table: ";
   // The key of an element as its object holds it.
   static std::string IndexByKey(const TIndexBy& T, const std::string& KeyPG);
+  // The key of an element written: a NULL key raises VALUE_ERROR, as Oracle's write of it does.
+  std::string IndexByWriteKey(const TIndexBy& T, const std::string& KeyPG);
   // The read of element Key of Var: NO_DATA_FOUND for an absent key; marked for an element kept no such way.
   std::string IndexByElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG);
   // Method M of an index-by table whose value Table reads (Var as written): a read, or DELETE of a variable.
@@ -796,7 +811,16 @@ private:
     std::string UName, Var, Keys;  // Keys: the pairs [key, element] written, or a text's pieces
     bool Text = false;  // a CLOB appended to
     bool Used = false;  // a loop has written to it
+    // Another package's index-by table: the read of it and its setter, which the merge goes through.
+    std::string Getter = {}, Setter = {};
   };
+  // The routine being written (its logs of another package's tables are declared in it once it is written), and
+  // those declarations.
+  pf::xml::XmlNode FLogsRoutine;
+  std::vector<std::string> FRoutineLogDeclarations;
+  // The logs of another package's index-by tables whose only use inside Loop is writing their elements, in a loop
+  // that runs nothing else that could read them (no call, DML, dynamic SQL, cursor, RETURN): declared here.
+  std::set<std::size_t> OtherPackagesOnlyWrittenIn(const pf::xml::XmlNode& Loop);
   std::vector<TElementLog> FElementLogs;  // in the order declared
   std::set<std::size_t> FLogging;        // the logs the element writes go to now
   // A top-level routine, block or initialisation section starts with no log: the nodes of another's are gone.
@@ -809,8 +833,14 @@ private:
   // Whether the local variable Declaration declares is an index-by table some loop of its unit fills element by
   // element (a CLOB some loop appends to), and no routine nested in the unit reads.
   bool FilledInLoops(const pf::xml::XmlNode& Declaration, const std::string& UName) const;
+  // The same for a variable of Unit itself (a routine's copy of its package's collection).
+  bool FilledInLoopsOf(const pf::xml::XmlNode& Unit, const std::string& UName) const;
   // The logs of an index-by variable declared so, after its declaration.
   void DeclareElementLog(const pf::xml::XmlNode& Declaration, const std::string& Name);
+  // The log of variable Name of Unit: its declaration's line, which the caller writes.
+  std::string ElementLogIn(const pf::xml::XmlNode& Unit, const std::string& Name);
+  // The writes logged for a copy of a package's collection (upper-case name) merged into it, before it is stored.
+  void MergeCopyLog(const std::string& UName);
   // The variables with a log whose only use inside Loop is writing their elements.
   std::set<std::size_t> OnlyWrittenIn(const pf::xml::XmlNode& Loop);
   // The logged writes merged into their objects.
@@ -828,6 +858,9 @@ private:
   bool LogLobAppend(const std::string& Var, const std::string& Helper, const std::string& Rest);
   // v(k) := x of a variable being logged: written to its log. False when Var is not being logged.
   bool LogElementWrite(const std::string& Var, const std::string& KeyPG, const std::string& ValuePG);
+  // v(k) := x of another package's table being logged (T its type): written to its log. False when not logged.
+  bool LogOtherPackagesElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG,
+                               const std::string& ValuePG);
   // A loop written, logging the element writes of the variables only written in it.
   void WriteLoggingLoop(const pf::xml::XmlNode& aNode);
   // The element count a VARRAY type holds at most, by upper-case type name (also Oracle's own list types).

@@ -367,6 +367,11 @@ TEST_F(CollectionsTest, ATableOrTextFilledPieceByPieceHoldsEveryPiece) {
                     "  FOR i IN 1 .. 6 LOOP\n    k := MOD(i, 3);\n    IF v.EXISTS(k) THEN\n      v(k) := v(k) + i;\n"
                     "    ELSE\n      v(k) := i;\n    END IF;\n  END LOOP;\n" + std::string(kWalk)),
        nullptr, "0=9,1=5,2=7,:3"},
+      {"a loop adding to an element it reads, the element's name next to its key",
+       IndexByBlock("NUMBER", "PLS_INTEGER",
+                    "  v(1) := 0;\n  FOR i IN 1 .. 4 LOOP\n    v(1) := v(1) + 1;\n    v(i + 1) := v(i) * 2;\n"
+                    "  END LOOP;\n" + std::string(kWalk)),
+       nullptr, "1=4,2=2,3=4,4=8,5=16,:5"},
       {"a loop leaving an outer loop by its label",
        IndexByBlock("NUMBER", "PLS_INTEGER",
                     "  <<outer>>\n  FOR j IN 1 .. 2 LOOP\n    FOR i IN 1 .. 5 LOOP\n      v(i) := i;\n"
@@ -441,8 +446,9 @@ std::string RecordsByBlock(const std::string& Key, const std::string& Body) {
 }  // namespace
 
 // An index-by table of records keeps each element whole: an element written whole under a number or a text key, read
-// whole or field by field, walked by FIRST/NEXT and counted, an absent key raising NO_DATA_FOUND. A field written in
-// place and a key reading the table it writes are marked.
+// whole or field by field, walked by FIRST/NEXT and counted, an absent key raising NO_DATA_FOUND, a field written in
+// place changing its element (making it, its other fields NULL, where the key is absent). A key reading the table it
+// writes is marked.
 TEST_F(CollectionsTest, AnIndexByTableOfRecordsKeepsItsElementsWhole) {
   const std::string Fill = "  r.a := 1;\n  r.b := 'one';\n  v(5) := r;\n  r.a := 2;\n  r.b := NULL;\n  v(-2) := r;\n";
   ExpectOraclesResults({
@@ -478,10 +484,17 @@ TEST_F(CollectionsTest, AnIndexByTableOfRecordsKeepsItsElementsWhole) {
                                             "EXCEPTION\n  WHEN NO_DATA_FOUND THEN\n"
                                             "    INSERT INTO res (s, n) VALUES ('taken', SQLCODE);\n"),
        kRes, "taken:100"},
+      {"a field written in place, of an element held and of an absent one",
+       RecordsByBlock("PLS_INTEGER", Fill + "  v(5).b := 'five';\n  v(7).a := 70;\n"
+                                            "  INSERT INTO res (s, n) VALUES (v(5).a || v(5).b || NVL(v(7).b, '-'),"
+                                            " v.COUNT * 100 + v(7).a);\n"),
+       kRes, "1five-:370"},
+      {"a field written in place under a text key, in a loop",
+       RecordsByBlock("VARCHAR2(20)", "  FOR i IN 1 .. 3 LOOP\n    k := 'k' || MOD(i, 2);\n    v(k).a := i;\n  END LOOP;\n"
+                                      "  INSERT INTO res (s, n) VALUES (v('k0').a || v('k1').a, v.COUNT);\n"),
+       kRes, "23:2"},
   });
   ExpectMarked({
-      {"a field of an element written in place",
-       RecordsByBlock("PLS_INTEGER", "  v(1).a := 2;\n"), {"element v(1).a of an index-by table at line 10"}},
       {"a key reading the table it writes, of a value that may change the table",
        RecordsByBlock("PLS_INTEGER", "  v(1) := r;\n  v(v.COUNT + 1) := v(1);\n"),
        {"element v(v.COUNT + 1) of an index-by table at line 11"}},
@@ -529,4 +542,277 @@ TEST_F(CollectionsTest, APackagesIndexByTableIsReadByItsMethods) {
     SCOPED_TRACE(Query);
     EXPECT_EQ(Scalar(Query), Oracle);
   }
+}
+
+// A package's index-by table (number keys, text keys, records) filled in a loop by a routine of the package holds
+// what the writes one by one give, seen by the package's other routines after the call and by a routine the loop
+// calls at each turn: Oracle's FIRST/NEXT and LAST/PRIOR order, sparse and negative keys, a key written twice
+// holding its last value, DELETE after the loop, the elements written before a failing one seen by the handler and
+// kept, a NULL key raising VALUE_ERROR on every write path. The routine's copy of the table gathers the loop's
+// writes (grown in place) and stores the table once.
+TEST_F(CollectionsTest, APackageTableFilledInALoopHoldsEveryElement) {
+  const std::vector<std::string> Lines = CreatePackage(
+      "PKG_FILL",
+      "PACKAGE pkg_fill IS\n"
+      "  FUNCTION fill_num(n NUMBER) RETURN VARCHAR2;\n  FUNCTION walk_num RETURN VARCHAR2;\n"
+      "  FUNCTION walk_back RETURN VARCHAR2;\n  FUNCTION fill_txt(n NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION walk_txt RETURN VARCHAR2;\n  FUNCTION fill_rec(n NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION rec_of(k NUMBER) RETURN VARCHAR2;\n  FUNCTION refill RETURN VARCHAR2;\n"
+      "  FUNCTION fill_delete RETURN VARCHAR2;\n  FUNCTION fill_fail RETURN VARCHAR2;\n"
+      "  FUNCTION fill_null_key RETURN VARCHAR2;\n  FUNCTION fill_calling RETURN VARCHAR2;\n"
+      "  FUNCTION fill_named RETURN VARCHAR2;\n"
+      "  FUNCTION null_key_direct RETURN VARCHAR2;\n  FUNCTION null_key_rec RETURN VARCHAR2;\n"
+      "  FUNCTION null_key_local RETURN VARCHAR2;\nEND;",
+      "PACKAGE BODY pkg_fill IS\n"
+      "  TYPE t_num IS TABLE OF VARCHAR2(10) INDEX BY PLS_INTEGER;\n"
+      "  TYPE t_txt IS TABLE OF NUMBER INDEX BY VARCHAR2(20);\n"
+      "  TYPE t_pair IS RECORD (n NUMBER, s VARCHAR2(20));\n"
+      "  TYPE t_pairs IS TABLE OF t_pair INDEX BY PLS_INTEGER;\n"
+      "  g_num t_num;\n  g_txt t_txt;\n  g_rec t_pairs;\n"
+      "  FUNCTION fill_num(n NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    FOR i IN 1 .. n LOOP\n      g_num(3 * i - 8) := 'e' || i;\n    END LOOP;\n    RETURN g_num.COUNT;\n  END;\n"
+      "  FUNCTION walk_num RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n    s VARCHAR2(400);\n  BEGIN\n"
+      "    k := g_num.FIRST;\n    WHILE k IS NOT NULL LOOP\n      s := s || k || '=' || g_num(k) || ',';\n      k := g_num.NEXT(k);\n"
+      "    END LOOP;\n    RETURN s || g_num.COUNT;\n  END;\n"
+      "  FUNCTION walk_back RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n    s VARCHAR2(400);\n  BEGIN\n"
+      "    k := g_num.LAST;\n    WHILE k IS NOT NULL LOOP\n      s := s || k || ',';\n      k := g_num.PRIOR(k);\n    END LOOP;\n"
+      "    RETURN s;\n  END;\n"
+      "  FUNCTION fill_txt(n NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    FOR i IN 1 .. n LOOP\n      g_txt('k' || i) := i;\n    END LOOP;\n    RETURN g_txt.COUNT;\n  END;\n"
+      "  FUNCTION walk_txt RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN g_txt.COUNT || ':' || g_txt('k1') || ',' || g_txt('k10') || ',' || g_txt('k9');\n  END;\n"
+      "  FUNCTION fill_rec(n NUMBER) RETURN VARCHAR2 IS\n    r t_pair;\n  BEGIN\n"
+      "    FOR i IN 1 .. n LOOP\n      r.n := i * 10;\n      r.s := 'k' || i;\n      g_rec(i) := r;\n    END LOOP;\n"
+      "    RETURN g_rec.COUNT;\n  END;\n"
+      "  FUNCTION rec_of(k NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN g_rec(k).s || ':' || g_rec(k).n;\n  END;\n"
+      "  FUNCTION refill RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n  BEGIN\n    g_num(1) := 'before';\n    g_num(9) := 'kept';\n"
+      "    FOR i IN 1 .. 3 LOOP\n      k := MOD(i, 2);\n      g_num(k) := 'x' || i;\n    END LOOP;\n    RETURN g_num.COUNT;\n  END;\n"
+      "  FUNCTION fill_delete RETURN VARCHAR2 IS\n  BEGIN\n    FOR i IN 1 .. 5 LOOP\n      g_num(i) := 'd' || i;\n"
+      "    END LOOP;\n    g_num.DELETE(3);\n    RETURN g_num.COUNT || CASE WHEN g_num.EXISTS(3) THEN 'y' ELSE 'n' END;\n"
+      "  END;\n"
+      "  FUNCTION fill_fail RETURN VARCHAR2 IS\n  BEGIN\n    FOR i IN 1 .. 5 LOOP\n"
+      "      g_num(i) := TO_CHAR(10 / (3 - i));\n    END LOOP;\n    RETURN 'none';\n"
+      "  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      RETURN 'handled ' || g_num.COUNT;\n  END;\n"
+      "  FUNCTION fill_null_key RETURN VARCHAR2 IS\n  BEGIN\n    FOR i IN 1 .. 5 LOOP\n"
+      "      g_txt(CASE WHEN i = 3 THEN NULL ELSE 'n' || i END) := i;\n    END LOOP;\n    RETURN 'none';\n"
+      "  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || g_txt.COUNT;\n  END;\n"
+      "  FUNCTION counted RETURN NUMBER IS\n  BEGIN\n    RETURN g_num.COUNT;\n  END;\n"
+      "  FUNCTION fill_calling RETURN VARCHAR2 IS\n    s NUMBER := 0;\n  BEGIN\n    FOR i IN 1 .. 4 LOOP\n"
+      "      g_num(i) := 'c' || i;\n      s := s + counted();\n    END LOOP;\n    RETURN s;\n  END;\n"
+      "  FUNCTION fill_named RETURN VARCHAR2 IS\n    s NUMBER := 0;\n  BEGIN\n    FOR i IN 1 .. 4 LOOP\n"
+      "      g_num(i) := 'c' || i;\n      s := s + counted;\n    END LOOP;\n    RETURN s;\n  END;\n"
+      "  FUNCTION null_key_direct RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n  BEGIN\n    g_num(k) := 'x';\n"
+      "    RETURN 'none';\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || g_num.COUNT;\n  END;\n"
+      "  FUNCTION null_key_rec RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n    r t_pair;\n  BEGIN\n    g_rec(k) := r;\n"
+      "    RETURN 'none';\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || g_rec.COUNT;\n  END;\n"
+      "  FUNCTION null_key_local RETURN VARCHAR2 IS\n    k VARCHAR2(5);\n    l t_txt;\n  BEGIN\n    l(k) := 1;\n"
+      "    RETURN 'none';\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || l.COUNT;\n  END;\n"
+      "END;");
+  // The loops of the filling routines gather their writes.
+  std::string Text;
+  for (const std::string& L : Lines) Text += L + "\n";
+  EXPECT_NE(Text.find("kvz_written_"), std::string::npos) << Text;
+  const auto Call = [](const std::string& F, const std::string& Then = "") {
+    return "SELECT (SELECT kvz_result FROM PKG_FILL_" + F + ")" + (Then.empty() ? "" : " || '|' || (SELECT kvz_result FROM PKG_FILL_" + Then + ")");
+  };
+  ExpectResults({
+      {"number keys, sparse and negative, in FIRST/NEXT order, read by a sibling", Call("fill_num(NULL, 5)", "walk_num(NULL, NULL)"),
+       "5|-5=e1,-2=e2,1=e3,4=e4,7=e5,5"},
+      {"LAST/PRIOR order", Call("fill_num(NULL, 4)", "walk_back(NULL, NULL)"), "4|4,1,-2,-5,"},
+      {"text keys", Call("fill_txt(NULL, 11)", "walk_txt(NULL, NULL)"),
+       "11|11:1,10,9"},
+      {"records, their fields read by a sibling", Call("fill_rec(NULL, 3)", "rec_of(NULL, 2)"), "3|k2:20"},
+      {"a key written twice and one written before the loop: the last value", Call("refill(NULL, NULL)", "walk_num(NULL, NULL)"),
+       "3|0=x2,1=x3,9=kept,3"},
+      {"DELETE after the loop", Call("fill_delete(NULL, NULL)", "walk_num(NULL, NULL)"), "4n|1=d1,2=d2,4=d4,5=d5,4"},
+      {"the handler sees and keeps the elements written before the failing one",
+       Call("fill_fail(NULL, NULL)", "walk_num(NULL, NULL)"), "handled 2|1=5,2=10,2"},
+      {"a NULL key in the loop raises VALUE_ERROR, the elements before it kept",
+       Call("fill_null_key(NULL, NULL)"), "-6502 2"},
+      {"a routine called at each turn sees the elements written so far", Call("fill_calling(NULL, NULL)"), "10"},
+      {"the same called without parentheses", Call("fill_named(NULL, NULL)"), "10"},
+      {"a NULL key written directly", Call("null_key_direct(NULL, NULL)"), "-6502 0"},
+      {"a NULL key of a table of records", Call("null_key_rec(NULL, NULL)"), "-6502 0"},
+      {"a NULL key of a table of the routine's own", Call("null_key_local(NULL, NULL)"), "-6502 0"},
+  });
+}
+
+// Another package's index-by tables and types: a local and a parameter of its table types (number keys, text keys,
+// records) are the routine's own tables, filled in a loop, read by element, field and method, a field written in
+// place; its table variables are read through their getter and written, element by element and by DELETE, through
+// their setter, what one call wrote seen by the next. Each as Oracle gives it.
+TEST_F(CollectionsTest, AnotherPackagesIndexByTablesAndTheirTypes) {
+  CreatePackage("PKG_TYPES",
+                "PACKAGE pkg_types IS\n  TYPE t_num IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+                "  TYPE t_txt IS TABLE OF VARCHAR2(10) INDEX BY VARCHAR2(20);\n"
+                "  TYPE t_pair IS RECORD (n NUMBER, s VARCHAR2(20));\n"
+                "  TYPE t_pairs IS TABLE OF t_pair INDEX BY PLS_INTEGER;\n"
+                "  g_num t_num;\n  g_txt t_txt;\n  g_rec t_pairs;\n  FUNCTION counted RETURN NUMBER;\nEND;",
+                "PACKAGE BODY pkg_types IS\n  FUNCTION counted RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN g_num.COUNT;\n  END;\nEND;");
+  const std::vector<std::string> Lines = CreatePackage(
+      "PKG_USE",
+      "PACKAGE pkg_use IS\n  FUNCTION local_fill(n NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION param_count(p pkg_types.t_num) RETURN NUMBER;\n  FUNCTION passed(n NUMBER) RETURN NUMBER;\n"
+      "  FUNCTION local_fields RETURN VARCHAR2;\n  FUNCTION put(n NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION get(k NUMBER) RETURN VARCHAR2;\n  FUNCTION forget RETURN VARCHAR2;\n"
+      "  FUNCTION null_key RETURN VARCHAR2;\n  FUNCTION put_fail RETURN VARCHAR2;\nEND;",
+      "PACKAGE BODY pkg_use IS\n"
+      "  FUNCTION local_fill(n NUMBER) RETURN VARCHAR2 IS\n    l pkg_types.t_txt;\n    k VARCHAR2(20);\n"
+      "    s VARCHAR2(400);\n  BEGIN\n    FOR i IN 1 .. n LOOP\n      l('k' || i) := 'e' || i;\n    END LOOP;\n"
+      "    RETURN l.COUNT || ':' || l('k3') || CASE WHEN l.EXISTS('k9') THEN 'y' ELSE 'n' END;\n  END;\n"
+      "  FUNCTION param_count(p pkg_types.t_num) RETURN NUMBER IS\n  BEGIN\n    RETURN p.COUNT * 100 + p.LAST;\n  END;\n"
+      "  FUNCTION passed(n NUMBER) RETURN NUMBER IS\n    l pkg_types.t_num;\n  BEGIN\n"
+      "    FOR i IN 1 .. n LOOP\n      l(i * 2) := i;\n    END LOOP;\n    RETURN param_count(l);\n  END;\n"
+      "  FUNCTION local_fields RETURN VARCHAR2 IS\n    l pkg_types.t_pairs;\n    r pkg_types.t_pair;\n  BEGIN\n"
+      "    r.n := 1;\n    r.s := 'one';\n    l(5) := r;\n    l(5).s := 'five';\n    l(-1).n := 7;\n"
+      "    RETURN l.COUNT || ':' || l(5).n || l(5).s || ':' || l(-1).n || NVL(l(-1).s, '-') || ':' || l.FIRST;\n"
+      "  END;\n"
+      "  FUNCTION put(n NUMBER) RETURN VARCHAR2 IS\n    r pkg_types.t_pair;\n  BEGIN\n    FOR i IN 1 .. n LOOP\n"
+      "      pkg_types.g_num(i) := i * 10;\n      pkg_types.g_txt('k' || i) := 't' || i;\n      r.n := i;\n"
+      "      r.s := 'r' || i;\n      pkg_types.g_rec(i) := r;\n    END LOOP;\n"
+      "    RETURN pkg_types.g_num.COUNT || ',' || pkg_types.g_txt.COUNT || ',' || pkg_types.g_rec.LAST || ','"
+      " || pkg_types.counted;\n  END;\n"
+      "  FUNCTION get(k NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN pkg_types.g_num(k) || pkg_types.g_txt('k' || k) || pkg_types.g_rec(k).s;\n  END;\n"
+      "  FUNCTION forget RETURN VARCHAR2 IS\n  BEGIN\n    pkg_types.g_num.DELETE(2);\n    pkg_types.g_txt.DELETE;\n"
+      "    RETURN pkg_types.g_num.COUNT || ',' || pkg_types.g_txt.COUNT || ',' || pkg_types.g_num.NEXT(1);\n  END;\n"
+      "  FUNCTION null_key RETURN VARCHAR2 IS\n    k PLS_INTEGER;\n  BEGIN\n    pkg_types.g_num(k) := 1;\n"
+      "    RETURN 'none';\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || pkg_types.g_num.COUNT;\n"
+      "  END;\n"
+      "  FUNCTION put_fail RETURN VARCHAR2 IS\n  BEGIN\n    FOR i IN 1 .. 5 LOOP\n"
+      "      pkg_types.g_num(i) := 10 / (3 - i);\n    END LOOP;\n    RETURN 'none';\n  EXCEPTION\n"
+      "    WHEN ZERO_DIVIDE THEN\n      RETURN 'handled ' || pkg_types.g_num.COUNT || ' ' || pkg_types.g_num(2);\n  END;\n"
+      "END;");
+  // A loop whose only use of another package's tables is writing their elements, and that runs nothing that could
+  // read them, gathers its writes and stores each table once.
+  std::string Text;
+  for (const std::string& L : Lines) Text += L + "\n";
+  EXPECT_NE(Text.find("kvz_written_"), std::string::npos) << Text;
+  ExpectResults(
+      {
+          {"a local of another package's type filled in a loop", "SELECT kvz_result FROM PKG_USE_local_fill(NULL, 4)",
+           "4:e3n"},
+          {"a parameter of another package's type", "SELECT trim_scale(kvz_result)::text FROM PKG_USE_passed(NULL, 3)",
+           "306"},
+          {"a field written in place, of an element held and of an absent one",
+           "SELECT kvz_result FROM PKG_USE_local_fields(NULL, NULL)", "2:1five:7-:-1"},
+          {"another package's tables written element by element", "SELECT kvz_result FROM PKG_USE_put(NULL, 3)",
+           "3,3,3,3"},
+          {"and read by element and field in the next call", "SELECT kvz_result FROM PKG_USE_get(NULL, 2)", "20t2r2"},
+          {"DELETE of one element and of all", "SELECT kvz_result FROM PKG_USE_forget(NULL, NULL)", "2,0,3"},
+          {"a NULL key raises VALUE_ERROR", "SELECT kvz_result FROM PKG_USE_null_key(NULL, NULL)", "-6502 2"},
+          {"the handler sees and keeps the elements written before the failing one",
+           "SELECT kvz_result FROM PKG_USE_put_fail(NULL, NULL)", "handled 3 10"},
+      },
+      Calls::InOrder);
+}
+
+// Every path that writes a package's index-by table, by a routine of the package, and its readers: what is written
+// gives Oracle's result, seen by the next call; what has no form yet is marked, its routine alone.
+TEST_F(CollectionsTest, EveryWriteOfAPackageTableGivesOraclesResultOrItsMarker) {
+  CreatePartlyTranslatedPackage(
+      "PKG_W",
+      "PACKAGE pkg_w IS\n  FUNCTION whole RETURN VARCHAR2;\n  FUNCTION bulk RETURN VARCHAR2;\n"
+      "  FUNCTION fetched RETURN VARCHAR2;\n  FUNCTION fetch_bulk RETURN VARCHAR2;\n  FUNCTION out_whole RETURN VARCHAR2;\n"
+      "  FUNCTION out_elem RETURN VARCHAR2;\n  FUNCTION into_elem RETURN VARCHAR2;\n  FUNCTION field RETURN VARCHAR2;\n"
+      "  FUNCTION del RETURN VARCHAR2;\n  FUNCTION indices RETURN VARCHAR2;\nEND pkg_w;",
+      "PACKAGE BODY pkg_w IS\n"
+      "  TYPE t_num IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+      "  TYPE t_pair IS RECORD (n NUMBER, s VARCHAR2(20));\n"
+      "  TYPE t_pairs IS TABLE OF t_pair INDEX BY PLS_INTEGER;\n"
+      "  g_num t_num;\n"
+      "  g_rec t_pairs;\n"
+      "  PROCEDURE give(p OUT t_num) IS\n"
+      "  BEGIN\n"
+      "    p(7) := 70;\n"
+      "  END;\n"
+      "  PROCEDURE give_n(p OUT NUMBER) IS\n"
+      "  BEGIN\n"
+      "    p := 5;\n"
+      "  END;\n"
+      "  FUNCTION whole RETURN VARCHAR2 IS\n"
+      "    l t_num;\n"
+      "  BEGIN\n"
+      "    l(3) := 30;\n"
+      "    g_num := l;\n"
+      "    RETURN g_num.COUNT || g_num(3);\n"
+      "  END;\n"
+      "  FUNCTION bulk RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    SELECT level * 2 BULK COLLECT INTO g_num FROM dual CONNECT BY level <= 3;\n"
+      "    RETURN g_num.COUNT || ':' || g_num(3);\n"
+      "  END;\n"
+      "  FUNCTION fetched RETURN VARCHAR2 IS\n"
+      "    CURSOR c IS SELECT 9 FROM dual;\n"
+      "  BEGIN\n"
+      "    OPEN c;\n"
+      "    FETCH c INTO g_num(4);\n"
+      "    CLOSE c;\n"
+      "    RETURN g_num(4);\n"
+      "  END;\n"
+      "  FUNCTION fetch_bulk RETURN VARCHAR2 IS\n"
+      "    CURSOR c IS SELECT level FROM dual CONNECT BY level <= 4;\n"
+      "  BEGIN\n"
+      "    OPEN c;\n"
+      "    FETCH c BULK COLLECT INTO g_num;\n"
+      "    CLOSE c;\n"
+      "    RETURN g_num.COUNT || ':' || g_num(4);\n"
+      "  END;\n"
+      "  FUNCTION out_whole RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    give(g_num);\n"
+      "    RETURN g_num.COUNT || ':' || g_num(7);\n"
+      "  END;\n"
+      "  FUNCTION out_elem RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    give_n(g_num(2));\n"
+      "    RETURN g_num(2);\n"
+      "  END;\n"
+      "  FUNCTION into_elem RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    SELECT 8 INTO g_num(6) FROM dual;\n"
+      "    RETURN g_num(6);\n"
+      "  END;\n"
+      "  FUNCTION field RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    g_rec(1).s := 'a';\n"
+      "    g_rec(1).n := 2;\n"
+      "    RETURN g_rec(1).s || g_rec(1).n || g_rec.COUNT;\n"
+      "  END;\n"
+      "  FUNCTION del RETURN VARCHAR2 IS\n"
+      "  BEGIN\n"
+      "    g_num(1) := 1;\n"
+      "    g_num(2) := 2;\n"
+      "    g_num.DELETE(1);\n"
+      "    RETURN g_num.COUNT || g_num.FIRST;\n"
+      "  END;\n"
+      "  FUNCTION indices RETURN VARCHAR2 IS\n"
+      "    s VARCHAR2(100);\n"
+      "  BEGIN\n"
+      "    g_num(5) := 1;\n"
+      "    g_num(-2) := 1;\n"
+      "    FOR i IN INDICES OF g_num LOOP\n"
+      "      s := s || i || ',';\n"
+      "    END LOOP;\n"
+      "    RETURN s || g_num.PRIOR(5) || g_num.NEXT(-2) || g_num.LAST;\n"
+      "  END;\n"
+      "END pkg_w;\n",
+      {{"PKG_W_fetched", {"INTO an element of G_NUM, no variable at line 31"}},
+       {"PKG_W_fetch_bulk", {"BULK COLLECT at line 39"}},
+       {"PKG_W_out_whole", {"element of the package collection g_num at line 46"}},
+       {"PKG_W_out_elem",
+        {"element of the package collection g_num at line 50", "OUT argument 1 of give_n at line 50",
+         "element of the package collection g_num at line 51"}},
+       {"PKG_W_into_elem", {"INTO an element of G_NUM, no variable at line 55"}}});
+  ExpectResults(
+      {
+          {"the whole table assigned", "SELECT kvz_result FROM PKG_W_whole(NULL, NULL)", "130"},
+          {"SELECT BULK COLLECT INTO it", "SELECT kvz_result FROM PKG_W_bulk(NULL, NULL)", "3:6"},
+          {"a field written in place", "SELECT kvz_result FROM PKG_W_field(NULL, NULL)", "a21"},
+          {"DELETE of one element", "SELECT kvz_result FROM PKG_W_del(NULL, NULL)", "22"},
+          {"INDICES OF, PRIOR, NEXT, LAST over what the last call left", "SELECT kvz_result FROM PKG_W_indices(NULL, NULL)",
+           "-2,2,3,5,325"},
+      },
+      Calls::InOrder);
 }
