@@ -2413,6 +2413,12 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     MarkNotTranslated(Written + ", a value of an object type", FCurrentLine);
     return {Written, "NULL"};
   }
+  // NEW t(args): the translator writes no object types, so no constructor of one.
+  if (T == "object_constructor_t") {
+    const std::string Written = ChildText(aNode, "unknown_expr");
+    MarkNotTranslated(Written + ", a value of an object type without a proven rule", FCurrentLine);
+    return {Written, "NULL"};
+  }
   // An expression kind without a rule: a marker in the text, and the walk reports the text as not translated.
   const std::string What = "expression " + (T.empty() ? aNode.name() : static_cast<const std::string&>(T));
   FMarkers.add(What + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
