@@ -159,14 +159,14 @@ TEST_F(PreprocessorRecoveryTest, ObjectConstructorsAndSqlMacrosMarkTheirRoutineA
       "  FUNCTION of_numbers(n INT) RETURN VARCHAR2 SQL_MACRO(TABLE);\n  FUNCTION two RETURN NUMBER;\n"
       "  FUNCTION three RETURN NUMBER;\nEND pkg_obj;",
       "PACKAGE BODY pkg_obj IS\n"
-      "  FUNCTION made RETURN NUMBER IS\n    h mk.hash_t := NEW mk.hash_t();\n  BEGIN\n    RETURN 1;\n  END;\n"
-      "  PROCEDURE set_it IS\n    h mk.hash_t;\n  BEGIN\n    h := new mk.Hash_t(1, 'a');\n  END;\n"
+      "  FUNCTION made RETURN NUMBER IS\n    n NUMBER := NEW mk.box_t(1).v;\n  BEGIN\n    RETURN 1;\n  END;\n"
+      "  PROCEDURE set_it IS\n    n NUMBER;\n  BEGIN\n    n := new mk.Box_t(1, 'a').v;\n  END;\n"
       "  FUNCTION of_numbers(n INT) RETURN VARCHAR2 SQL_MACRO(TABLE) AS\n  BEGIN\n"
       "    RETURN q'[select level n from dual connect by level <= of_numbers.n]';\n  END;\n"
       "  FUNCTION two RETURN NUMBER IS\n  BEGIN\n    RETURN 2;\n  END;\n"
       "  FUNCTION three RETURN NUMBER IS\n  BEGIN\n    RETURN pkg_obj . two + 1;\n  END;\nEND pkg_obj;",
-      {{"PKG_OBJ_made", {"NEW mk.hash_t(), a value of an object type without a proven rule at line 3"}},
-       {"PKG_OBJ_set_it", {"new mk.Hash_t(1, 'a'), a value of an object type without a proven rule at line 10"}},
+      {{"PKG_OBJ_made", {"NEW mk.box_t(1).v, a value of an object type without a proven rule at line 3"}},
+       {"PKG_OBJ_set_it", {"new mk.Box_t(1, 'a').v, a value of an object type without a proven rule at line 10"}},
        {"PKG_OBJ_of_numbers", {"SQL macro of_numbers without a proven rule at line 12"}}});
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_OBJ_two(NULL, NULL)"), "2");
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_OBJ_three(NULL, NULL)"), "3");
