@@ -2552,6 +2552,11 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   } else if (U == "SQL%ROWCOUNT") {
     R.PG = CountOfLastStatement(aNode);
     return R;
+  } else if (U.rfind("SQL%BULK_EXCEPTIONS", 0) == 0) {
+    // The errors FORALL ... SAVE EXCEPTIONS gathers: no rule here keeps them (see the FORALL statement).
+    MarkNotTranslated(R.Ora + ", the errors FORALL gathers, without a proven rule", FCurrentLine);
+    R.PG = "NULL";
+    return R;
   }
   if (inAnalizaElementLeft) return R;
   // In a SQL statement a column of its tables wins over a package's variable or routine of the name, as it does over

@@ -863,3 +863,12 @@ TEST(OraParserTest, WaitIsAName) {
   EXPECT_EQ(value("SELECT wait FROM t", kQ + "select_list/result_column/expression/column_referenced_expr/objectName/full_name"), "wait");
   EXPECT_EQ(value("BEGIN\n  LOCK TABLE t IN EXCLUSIVE MODE WAIT 5;\nEND;\n", "statement@type"), "sst_block_with_label");
 }
+
+// An attribute's own member (SQL%BULK_EXCEPTIONS.COUNT) belongs to the name.
+TEST(OraParserTest, AnAttributeHasMembers) {
+  const std::string fn = "CREATE FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN SQL%BULK_EXCEPTIONS.COUNT;\nEND;\n";
+  EXPECT_EQ(value(fn, kBody + "body_statement_list/statement/return_statement/expression/column_referenced_expr/"
+                              "objectName/full_name"),
+            "SQL%BULK_EXCEPTIONS.COUNT")
+      << toXml(fn);
+}

@@ -207,8 +207,9 @@ struct attribute_mark : seq<star<one<' ', '\t'>>, one<'%'>> {};
 // A label may be a reserved word (<<outer>>): so may the first part of a name it qualifies (outer.n).
 // Oracle reads blanks around the dot of a qualified name too (utl_tcp . crlf).
 struct name_dot : seq<star<one<' ', '\t'>>, one<'.'>, star<one<' ', '\t'>>> {};
+// An attribute may have members of its own (SQL%BULK_EXCEPTIONS.COUNT).
 struct name : seq<sor<ident, seq<any_ident, at<one<'.'>, alpha>>>, star<name_dot, any_ident>,
-                  opt<attribute_mark, any_ident>> {};
+                  opt<attribute_mark, any_ident, star<one<'.'>, any_ident>>> {};
 struct bind_name : seq<one<':'>, any_ident, star<one<'.'>, any_ident>> {};
 
 template <char C>
