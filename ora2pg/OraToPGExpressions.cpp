@@ -2413,6 +2413,12 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     MarkNotTranslated(Written + ", a value of an object type", FCurrentLine);
     return {Written, "NULL"};
   }
+  // NEW t(args): the translator writes no object types, so no constructor of one.
+  if (T == "object_constructor_t") {
+    const std::string Written = ChildText(aNode, "unknown_expr");
+    MarkNotTranslated(Written + ", a value of an object type without a proven rule", FCurrentLine);
+    return {Written, "NULL"};
+  }
   // An expression kind without a rule: a marker in the text, and the walk reports the text as not translated.
   const std::string What = "expression " + (T.empty() ? aNode.name() : static_cast<const std::string&>(T));
   FMarkers.add(What + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
@@ -2545,6 +2551,11 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     return R;
   } else if (U == "SQL%ROWCOUNT") {
     R.PG = CountOfLastStatement(aNode);
+    return R;
+  } else if (U.rfind("SQL%BULK_EXCEPTIONS", 0) == 0) {
+    // The errors FORALL ... SAVE EXCEPTIONS gathers: no rule here keeps them (see the FORALL statement).
+    MarkNotTranslated(R.Ora + ", the errors FORALL gathers, without a proven rule", FCurrentLine);
+    R.PG = "NULL";
     return R;
   }
   if (inAnalizaElementLeft) return R;

@@ -1166,6 +1166,10 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   std::set<std::string> Seen{Upper(Name)};
   const bool AsProcedure = HasBody && EndsTransaction(F, Seen);
   const bool WasProcedure = std::exchange(FWritingProcedure, AsProcedure);
+  // A SQL macro's text is put in place of each call where Oracle compiles the calling query: PostgreSQL has no
+  // such step, and a function of the same body would give the text itself, not its rows.
+  if (HasBody && NodeAttribute(F, "sql_macro") == "TRUE")
+    MarkNotTranslated("SQL macro " + Name + " without a proven rule", FCurrentLine);
   // Calls give the result parameter NULL, which such a subtype refuses; Oracle refuses a NULL result of it.
   if (HasBody && NotNullSubtype(RetType))
     MarkNotTranslated("result of the type " + Trim(RetType) + " that refuses NULL", FCurrentLine);

@@ -149,3 +149,30 @@ TEST_F(PreprocessorRecoveryTest, SqlJsonClausesMarkTheirRoutineAlone) {
         {"SQL/JSON clauses of JSON_OBJECT at line 8", "built-in JSON_OBJECT without a proven rule at line 8"}}});
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_JSON_two(NULL, NULL)"), "2");
 }
+
+// A constructor of an object type (NEW t(...)) wherever an expression stands, and a SQL macro, have no form here:
+// each marks its routine alone. A name written with blanks around its dot is the name.
+TEST_F(PreprocessorRecoveryTest, ObjectConstructorsAndSqlMacrosMarkTheirRoutineAlone) {
+  CreatePartlyTranslatedPackage(
+      "PKG_OBJ",
+      "PACKAGE pkg_obj IS\n  FUNCTION made RETURN NUMBER;\n  PROCEDURE set_it;\n"
+      "  FUNCTION of_numbers(n INT) RETURN VARCHAR2 SQL_MACRO(TABLE);\n  FUNCTION two RETURN NUMBER;\n"
+      "  FUNCTION three RETURN NUMBER;\n  PROCEDURE errs;\nEND pkg_obj;",
+      "PACKAGE BODY pkg_obj IS\n"
+      "  FUNCTION made RETURN NUMBER IS\n    n NUMBER := NEW mk.box_t(1).v;\n  BEGIN\n    RETURN 1;\n  END;\n"
+      "  PROCEDURE set_it IS\n    n NUMBER;\n  BEGIN\n    n := new mk.Box_t(1, 'a').v;\n  END;\n"
+      "  FUNCTION of_numbers(n INT) RETURN VARCHAR2 SQL_MACRO(TABLE) AS\n  BEGIN\n"
+      "    RETURN q'[select level n from dual connect by level <= of_numbers.n]';\n  END;\n"
+      "  FUNCTION two RETURN NUMBER IS\n  BEGIN\n    RETURN 2;\n  END;\n"
+      "  FUNCTION three RETURN NUMBER IS\n  BEGIN\n    RETURN pkg_obj . two + 1;\n  END;\n"
+      "  PROCEDURE errs IS\n    n NUMBER;\n  BEGIN\n    FOR i IN 1..SQL%BULK_EXCEPTIONS.COUNT LOOP\n"
+      "      n := SQL%BULK_EXCEPTIONS(i).ERROR_INDEX;\n    END LOOP;\n  END;\nEND pkg_obj;",
+      {{"PKG_OBJ_made", {"NEW mk.box_t(1).v, a value of an object type without a proven rule at line 3"}},
+       {"PKG_OBJ_set_it", {"new mk.Box_t(1, 'a').v, a value of an object type without a proven rule at line 10"}},
+       {"PKG_OBJ_of_numbers", {"SQL macro of_numbers without a proven rule at line 12"}},
+       {"PKG_OBJ_errs",
+        {"SQL%BULK_EXCEPTIONS.COUNT, the errors FORALL gathers, without a proven rule at line 27",
+         "member of a call result .ERROR_INDEX at line 28"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_OBJ_two(NULL, NULL)"), "2");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_OBJ_three(NULL, NULL)"), "3");
+}

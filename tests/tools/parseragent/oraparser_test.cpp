@@ -769,3 +769,106 @@ TEST(OraParserTest, SqlJsonClausesAreReadAfterAnArgument) {
                   call + "/generic_function/functionArgs/expression#2/column_referenced_expr/objectName/full_name"),
             "value");
 }
+
+// NEW t(args) builds a value of an object type wherever an expression stands; the tree keeps it whole, as written.
+TEST(OraParserTest, AnObjectConstructorStandsWhereverAnExpressionStands) {
+  const std::string fn = "CREATE FUNCTION f RETURN NUMBER IS\n  h pkg.hash_t := NEW pkg.hash_t();\nBEGIN\n";
+  const std::string tail = "\nEND;\n";
+  const ShapeCase cases[] = {
+      {"NULL;", "declaration_section/statement/variable_declaration_statement/default_value",
+       "NEW pkg.hash_t()"},
+      {"h := new pkg.Hash_t(1, 'a');", "body_statement_list/statement/assignment_statement/right",
+       "new pkg.Hash_t(1, 'a')"},
+      {"RETURN NEW t(2).n;", "body_statement_list/statement/return_statement/expression", "NEW t(2).n"},
+      {"p(NEW t(x => 1));",
+       "body_statement_list/statement/plsql_basic_statement/expression/functionCall_expr/functionCall/generic_function/"
+       "functionArgs/expression",
+       "NEW t(x => 1)"},
+      {"IF NEW t ( 3 ) IS NULL THEN NULL; END IF;",
+       "body_statement_list/statement/if_statement/condition/null_expr/first_expr", "NEW t ( 3 )"},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string source = fn + c.source + tail;
+    const std::string path = kBody + c.path;
+    EXPECT_EQ(value(source, path + "@expr_type"), "object_constructor_t") << toXml(source);
+    EXPECT_EQ(value(source, path + "/unknown_expr"), c.expected);
+  }
+  // A name new stays a name: a column, a record of a trigger, a function of that name.
+  EXPECT_EQ(value("SELECT new FROM t", kQ + "select_list/result_column/expression/column_referenced_expr/objectName/full_name"), "new");
+  EXPECT_EQ(value("SELECT new.a FROM t", kQ + "select_list/result_column/expression/column_referenced_expr/objectName/full_name"), "new.a");
+  EXPECT_EQ(value("SELECT new(1) FROM t", kQ + "select_list/result_column/expression/functionCall_expr/functionCall/functionName/full_name"), "new");
+}
+
+// Oracle reads blanks around the dot of a qualified name: the tree gets the name without them.
+TEST(OraParserTest, BlanksAroundTheDotOfANameAreLeftOut) {
+  const ShapeCase cases[] = {
+      {"PACKAGE p AS\n  c CONSTANT VARCHAR2(10) := '--' || utl_tcp . crlf;\nEND p;\n",
+       "statement/create_package_statement/declare_section/statement/constant_declaration_statement/default_value/"
+       "binary_expr/second_expr/column_referenced_expr/objectName/full_name",
+       "utl_tcp.crlf"},
+      {"CREATE FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN pkg .\tg ( 1 );\nEND;\n",
+       "statement/create_function_statement/function_specification_statement/body_statement_list/statement/"
+       "return_statement/expression/functionCall_expr/functionCall/functionName/full_name",
+       "pkg.g"},
+      {"CREATE FUNCTION f RETURN NUMBER IS\nBEGIN\n  utl_smtp . write_data ( c , x );\n  RETURN 1;\nEND;\n",
+       "statement/create_function_statement/function_specification_statement/body_statement_list/statement/"
+       "plsql_basic_statement/expression/functionCall_expr/functionCall/functionName/full_name",
+       "utl_smtp.write_data"},
+      {"CREATE FUNCTION f RETURN NUMBER IS\n  n t . c %TYPE;\nBEGIN\n  RETURN 1;\nEND;\n",
+       "statement/create_function_statement/function_specification_statement/declaration_section/statement/"
+       "variable_declaration_statement/datatype/value",
+       "t.c%TYPE"},
+  };
+  for (const ShapeCase& c : cases) EXPECT_EQ(value(c.source, c.path), c.expected) << c.source << "\n" << toXml(c.source);
+  EXPECT_EQ(value("SELECT a . b FROM s . t", kQ + "select_list/result_column/expression/column_referenced_expr/objectName/full_name"),
+            "a.b");
+  // A range of a loop is no qualified name.
+  EXPECT_EQ(value("CREATE FUNCTION f RETURN NUMBER IS\nBEGIN\n  FOR i IN a .. b LOOP NULL; END LOOP;\n  RETURN 1;\nEND;\n",
+                  "statement@type"),
+            "sstplsql_createfunction");
+}
+
+// SQL_MACRO in a function's head, in each of its spellings, is said on the function.
+TEST(OraParserTest, ASqlMacroIsSaidOnItsFunction) {
+  const char* const heads[] = {"SQL_MACRO(TABLE)", "sql_macro", "SQL_MACRO (scalar)", "SQL_MACRO(TYPE => TABLE)",
+                               "DETERMINISTIC SQL_MACRO(table)"};
+  for (const std::string h : heads) {
+    SCOPED_TRACE(h);
+    const std::string pkg = "PACKAGE p AS\n  FUNCTION f(n INT) RETURN VARCHAR2 " + h + ";\nEND p;\n";
+    EXPECT_EQ(value(pkg, "statement/create_package_statement/declare_section/statement/function_declare_statement@sql_macro"), "TRUE")
+        << toXml(pkg);
+    const std::string fn = "CREATE FUNCTION f(n INT) RETURN VARCHAR2 " + h + " AS\nBEGIN\n  RETURN 'select 1 from dual';\nEND;\n";
+    EXPECT_EQ(value(fn, kBody + "@sql_macro"), "TRUE") << toXml(fn);
+  }
+  EXPECT_EQ(value("CREATE FUNCTION f RETURN VARCHAR2 AS\nBEGIN\n  RETURN 'sql_macro';\nEND;\n", kBody + "@sql_macro"), "");
+}
+
+// WAIT names a parameter, a variable and a column as Oracle lets it; it still ends FOR UPDATE and LOCK TABLE.
+TEST(OraParserTest, WaitIsAName) {
+  const std::string proc =
+      "CREATE PROCEDURE send(msg IN VARCHAR2, wait IN INTEGER := 0) IS\n  n INTEGER := NVL(wait, 5);\nBEGIN\n"
+      "  wait := wait + 1;\n  DBMS_PIPE.SEND_MESSAGE(msg, wait);\nEND;\n";
+  const std::string body = "statement/create_procedure_statement/procedure_specification_statement/";
+  EXPECT_EQ(value(proc, body + "parameter_declaration_list/parameter_declaration#2/name/full_name"), "wait")
+      << toXml(proc);
+  EXPECT_EQ(value(proc, body + "body_statement_list/statement/assignment_statement/left/column_referenced_expr/"
+                               "objectName/full_name"),
+            "wait");
+  const ShapeCase cases[] = {
+      {"SELECT a FROM t FOR UPDATE WAIT 5", "statement@type", "sstselect"},
+      {"SELECT a FROM t FOR UPDATE OF a WAIT 5", "statement@type", "sstselect"},
+  };
+  for (const ShapeCase& c : cases) EXPECT_EQ(value(c.source, c.path), c.expected) << c.source << "\n" << toXml(c.source);
+  EXPECT_EQ(value("SELECT wait FROM t", kQ + "select_list/result_column/expression/column_referenced_expr/objectName/full_name"), "wait");
+  EXPECT_EQ(value("BEGIN\n  LOCK TABLE t IN EXCLUSIVE MODE WAIT 5;\nEND;\n", "statement@type"), "sst_block_with_label");
+}
+
+// An attribute's own member (SQL%BULK_EXCEPTIONS.COUNT) belongs to the name.
+TEST(OraParserTest, AnAttributeHasMembers) {
+  const std::string fn = "CREATE FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN SQL%BULK_EXCEPTIONS.COUNT;\nEND;\n";
+  EXPECT_EQ(value(fn, kBody + "body_statement_list/statement/return_statement/expression/column_referenced_expr/"
+                              "objectName/full_name"),
+            "SQL%BULK_EXCEPTIONS.COUNT")
+      << toXml(fn);
+}

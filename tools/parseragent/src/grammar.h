@@ -169,8 +169,9 @@ KVZ_KW(k_noforce, "noforce")
 #undef KVZ_KW
 
 // Words that end an expression or a clause: never read as a name or an alias. Looked up in one sorted table (it is
-// tried before every name of the text).
-inline constexpr std::string_view kReservedWords[] = {"all", "and", "as", "asc", "begin", "between", "bulk", "case", "connect", "cross", "declare", "default", "desc", "distinct", "else", "elsif", "end", "escape", "exception", "exists", "for", "from", "full", "group", "having", "in", "inner", "intersect", "into", "is", "join", "keep", "left", "like", "loop", "minus", "not", "nowait", "null", "nulls", "of", "on", "or", "order", "outer", "over", "prior", "return", "right", "select", "set", "start", "then", "union", "unique", "using", "values", "wait", "when", "where", "with"};
+// tried before every name of the text). WAIT is none of them: Oracle lets it name a parameter or a variable, and the
+// clauses it ends (FOR UPDATE, LOCK TABLE) read it where it stands.
+inline constexpr std::string_view kReservedWords[] = {"all", "and", "as", "asc", "begin", "between", "bulk", "case", "connect", "cross", "declare", "default", "desc", "distinct", "else", "elsif", "end", "escape", "exception", "exists", "for", "from", "full", "group", "having", "in", "inner", "intersect", "into", "is", "join", "keep", "left", "like", "loop", "minus", "not", "nowait", "null", "nulls", "of", "on", "or", "order", "outer", "over", "prior", "return", "right", "select", "set", "start", "then", "union", "unique", "using", "values", "when", "where", "with"};
 
 struct reserved : scanned_rule<reserved> {
   template <apply_mode, rewind_mode, template <class...> class Action, template <class...> class Control,
@@ -204,8 +205,11 @@ struct any_ident : sor<quoted_ident, seq<letter, star<idchar>>> {};
 // Oracle reads an attribute after blanks too (emp.empno   %TYPE); the tree gets the name without them.
 struct attribute_mark : seq<star<one<' ', '\t'>>, one<'%'>> {};
 // A label may be a reserved word (<<outer>>): so may the first part of a name it qualifies (outer.n).
-struct name : seq<sor<ident, seq<any_ident, at<one<'.'>, alpha>>>, star<one<'.'>, any_ident>,
-                  opt<attribute_mark, any_ident>> {};
+// Oracle reads blanks around the dot of a qualified name too (utl_tcp . crlf).
+struct name_dot : seq<star<one<' ', '\t'>>, one<'.'>, star<one<' ', '\t'>>> {};
+// An attribute may have members of its own (SQL%BULK_EXCEPTIONS.COUNT).
+struct name : seq<sor<ident, seq<any_ident, at<one<'.'>, alpha>>>, star<name_dot, any_ident>,
+                  opt<attribute_mark, any_ident, star<one<'.'>, any_ident>>> {};
 struct bind_name : seq<one<':'>, any_ident, star<one<'.'>, any_ident>> {};
 
 template <char C>
@@ -351,11 +355,14 @@ struct typed_lit
     : sor<seq<sor<word<TAO_PEGTL_ISTRING("date")>, word<TAO_PEGTL_ISTRING("timestamp")>>, _, str_lit>,
           seq<word<TAO_PEGTL_ISTRING("interval")>, _, str_lit, _, interval_unit, opt<word<TAO_PEGTL_ISTRING("to")>, _, interval_unit>>> {};
 struct multiset_expr : seq<word<TAO_PEGTL_ISTRING("multiset")>, _, subquery> {};
+// NEW t(args): a value of an object type built by its constructor (NEW only asks for the type's constructor where a
+// function of the type's name could be meant too).
+struct new_object : seq<word<TAO_PEGTL_ISTRING("new")>, _, name, _, call_args, star<member_tail>> {};
 struct literal_ : seq<sor<typed_lit, literal>, _> {};
 
 // Every alternative is guarded by a cheap look at its first token, so the tree builder does not start (and throw
 // away) a node for each alternative a token cannot begin.
-struct name_peek : seq<ident, star<one<'.'>, any_ident>, opt<attribute_mark, any_ident>> {};
+struct name_peek : seq<ident, star<name_dot, any_ident>, opt<attribute_mark, any_ident>> {};
 struct literal_start : sor<one<'\'', '.'>, digit, seq<opt<one<'n', 'N'>>, one<'q', 'Q'>, one<'\''>>,
                            seq<one<'n', 'N'>, one<'\''>>, null_lit, word<TAO_PEGTL_ISTRING("date")>,
                            word<TAO_PEGTL_ISTRING("timestamp")>, seq<word<TAO_PEGTL_ISTRING("interval")>, _, one<'\''>>> {};
@@ -440,6 +447,7 @@ struct primary
           seq<at<k_trim>, trim_call>, seq<at<k_extract>, extract_call>, seq<at<literal_start>, literal_>,
           seq<at<word<TAO_PEGTL_ISTRING("multiset")>>, multiset_expr>,
           seq<at<word<TAO_PEGTL_ISTRING("treat")>, _, one<'('>>, treat_call>,
+          seq<at<word<TAO_PEGTL_ISTRING("new")>, _, name_peek, _, one<'('>>, new_object>,
           seq<at<sor<reserved_function, name_peek>, _, one<'('>>, func_call>, name_ref> {};
 struct unary;
 struct neg : seq<one<'-'>, not_at<one<'-'>>, _, unary> {};
@@ -792,9 +800,12 @@ struct head_cc;
 struct head_options : star<sor<head_option, head_cc>, _> {};
 struct head_cc : seq<cc_if_kw, cc_cond, cc_then_kw, head_options, star<cc_elsif_kw, cc_cond, cc_then_kw, head_options>,
                      opt<cc_else_kw, head_options>, cc_end_kw> {};
+// SQL_MACRO [(TABLE | SCALAR | TYPE => kind)]: the function's result is a query text Oracle puts in place of each
+// call where the calling query is compiled.
+struct sql_macro : seq<word<TAO_PEGTL_ISTRING("sql_macro")>, opt<_, balanced_parens>> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
                            opt<k_as, word<TAO_PEGTL_ISTRING("result")>, _>,
-                           star<sor<head_option, word<TAO_PEGTL_ISTRING("pipelined")>, head_cc>, _>> {};
+                           star<sor<head_option, word<TAO_PEGTL_ISTRING("pipelined")>, sql_macro, head_cc>, _>> {};
 struct procedure_head : seq<k_procedure, routine_name, opt<param_list>, star<sor<unit_option, head_cc>, _>> {};
 struct body_list : stmt_list {};
 struct routine_body : seq<sor<k_is, k_as>, declare_section, must<k_begin>, body_list, opt<exception_part>,

@@ -78,9 +78,31 @@ std::string text(const Node& n) {
   return std::string(s);
 }
 
-// A name or type as the translator reads it: without the blanks Oracle allows before an attribute (t.c   %TYPE).
+// A name without the blanks Oracle allows around its dots (utl_tcp . crlf); a quoted part keeps its own.
+std::string withoutDotBlanks(std::string s) {
+  std::string out;
+  out.reserve(s.size());
+  bool quoted = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == ' ' || c == '\t')) {
+      std::size_t j = i;
+      while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+      if ((j < s.size() && s[j] == '.') || (!out.empty() && out.back() == '.')) {
+        i = j - 1;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+// A name or type as the translator reads it: without the blanks Oracle allows before an attribute (t.c   %TYPE)
+// and around a dot.
 std::string compactText(const Node& n) {
-  std::string s = text(n);
+  std::string s = withoutDotBlanks(text(n));
   for (auto pos = s.find('%'); pos != std::string::npos; pos = s.find('%', pos + 1)) {
     auto from = pos;
     while (from > 0 && (s[from - 1] == ' ' || s[from - 1] == '\t')) --from;
@@ -359,6 +381,7 @@ private:
     if (n.is_type<g::cast_call>() || n.is_type<g::trim_call>() || n.is_type<g::extract_call>())
       return specialCall(n, tag);
     if (n.is_type<g::treat_call>()) return opaque(tag, "treat_t", trimmed(n.string_view()));
+    if (n.is_type<g::new_object>()) return opaque(tag, "object_constructor_t", trimmed(n.string_view()));
     // A construct without a rule of its own is passed on as written.
     simpleToken(tag, text(n));
   }
@@ -479,7 +502,7 @@ private:
 
   void functionCall(const Node& n, std::string_view tag) {
     if (child<g::over_clause>(n)) return simpleToken(tag, text(n));
-    const std::string fname = text(*child<g::call_name>(n));
+    const std::string fname = compactText(*child<g::call_name>(n));
     startExpr(tag, "function_t");
     open("functionCall_expr");
     open("functionCall");
@@ -977,7 +1000,7 @@ private:
 
   void columnList(const Node& cl, std::string_view tag) {
     open(tag);
-    for (const Node* n : childrenOf<g::name>(cl)) objectName(text(*n), "column");
+    for (const Node* n : childrenOf<g::name>(cl)) objectName(compactText(*n), "column");
     close();
   }
 
@@ -987,7 +1010,7 @@ private:
     attr("operator", "=");
     startExpr("first_expr", "simple_object_name_t");
     open("column_referenced_expr");
-    objectName(text(*child<g::name>(item)), "column");
+    objectName(compactText(*child<g::name>(item)), "column");
     close();
     close();
     expr(*child<g::expr>(item), "second_expr");
@@ -1006,7 +1029,7 @@ private:
     for (const Node* c : childrenOf<g::name>(item)) {
       startExpr("expression", "simple_object_name_t");
       open("column_referenced_expr");
-      objectName(text(*c), "column");
+      objectName(compactText(*c), "column");
       close();
       close();
     }
@@ -1267,7 +1290,7 @@ private:
       statementStart(n.is_type<g::for_range_loop>() ? "sst_forrangeloopstmt" : "sst_forcursorloopstmt");
       open(n.is_type<g::for_range_loop>() ? "for_range_loop_statement" : "for_cursor_loop_statement");
       fullName("record", text(*child<g::loop_var>(n)));
-      if (const Node* c = child<g::name>(n)) fullName("cursor_name", text(*c));
+      if (const Node* c = child<g::name>(n)) fullName("cursor_name", compactText(*c));
       if (const Node* a = child<g::call_args>(n)) cursorArgs(*a);
       if (const Node* b = child<g::range_bounds>(n)) boundsClause(*b);
       loop(n);
@@ -1323,7 +1346,7 @@ private:
     } else if (n.is_type<g::raise_stmt>()) {
       statementStart("sstl_raisestmt");
       open("raise_statement");
-      if (const Node* e = child<g::name>(n)) fullName("exception_name", text(*e));
+      if (const Node* e = child<g::name>(n)) fullName("exception_name", compactText(*e));
       close();
     } else if (n.is_type<g::open_for_stmt>()) {
       statementStart("sst_openforstmt");
@@ -1563,9 +1586,9 @@ private:
     }
   }
 
-  // Whether a function's head says PIPELINED: it stands among the words after the return type, which the tree does
-  // not keep.
-  static bool pipelined(const Node& r) {
+  // Whether a function's head says a word (PIPELINED, SQL_MACRO): it stands among the words after the return type,
+  // which the tree does not keep.
+  static bool headSays(const Node& r, const std::string& word) {
     const Node* rt = child<g::return_type>(r);
     if (!rt) return false;
     const std::string_view type = rt->string_view();
@@ -1575,8 +1598,8 @@ private:
     const auto inWord = [&](std::size_t i) {
       return i < after.size() && (std::isalnum(static_cast<unsigned char>(after[i])) || after[i] == '_');
     };
-    for (std::size_t at = after.find("PIPELINED"); at != std::string::npos; at = after.find("PIPELINED", at + 1))
-      if ((at == 0 || !inWord(at - 1)) && !inWord(at + 9)) return true;
+    for (std::size_t at = after.find(word); at != std::string::npos; at = after.find(word, at + 1))
+      if ((at == 0 || !inWord(at - 1)) && !inWord(at + word.size())) return true;
     return false;
   }
 
@@ -1588,7 +1611,8 @@ private:
     if (standalone) open(isFunction ? "create_function_statement" : "create_procedure_statement");
     open(isFunction ? (hasBody ? "function_specification_statement" : "function_declare_statement")
                     : (hasBody ? "procedure_specification_statement" : "procedure_declare_statement"));
-    if (pipelined(r)) attr("pipelined", "TRUE");
+    if (headSays(r, "PIPELINED")) attr("pipelined", "TRUE");
+    if (headSays(r, "SQL_MACRO")) attr("sql_macro", "TRUE");
     fullName(isFunction ? "function_name" : "procedure_name", nameText(*child<g::routine_name>(r)));
     if (const Node* p = child<g::param_list>(r)) parameters(*p);
     if (const Node* rt = child<g::return_type>(r)) valueEl("return_datatype", compactText(*child<g::datatype>(*rt)));

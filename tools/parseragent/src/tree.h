@@ -262,7 +262,7 @@ using Selected = NodeKinds<
         // conditional compilation
         g::cc_cond, g::cc_error, g::cc_stmts, g::cc_stmt, g::cc_decls, g::cc_decl, g::inquiry_directive,
         // object types, recursive WITH
-        g::treat_call, g::search_clause, g::search_kind, g::search_item, g::search_column, g::search_set,
+        g::treat_call, g::new_object, g::search_clause, g::search_kind, g::search_item, g::search_column, g::search_set,
         g::cycle_clause, g::cycle_column, g::cycle_mark, g::cycle_value, g::cycle_default>>;
 
 template <class Rule>
