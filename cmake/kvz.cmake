@@ -114,3 +114,24 @@ function(kvz_share_library_pch pch)
     endif()
   endforeach()
 endfunction()
+
+# kvz_build_paths(<target> <NAME> <path> [<NAME> <path>...]): the target's sources read each NAME (declared in
+# cmake/kvz_build_paths.h) as a `const char*` naming a path of this clone or build folder; <path> may be a generator
+# expression such as $<TARGET_FILE:parseragent>. The paths are compiled into one small unit written for the target,
+# outside its batches: its other units are then the same in every clone, and the compiler cache filled by one clone
+# serves another (CI always builds in a new one).
+function(kvz_build_paths target)
+  set(names ${ARGN})
+  set(definitions "// Written by CMake (kvz_build_paths in cmake/kvz.cmake).\n#include \"kvz_build_paths.h\"\n")
+  while(names)
+    list(POP_FRONT names name path)
+    string(APPEND definitions "const char* const kvz_path_${name} = \"${path}\";\n")
+    target_compile_definitions(${target} PRIVATE ${name}=kvz_path_${name})
+  endwhile()
+  set(unit ${CMAKE_CURRENT_BINARY_DIR}/${target}_build_paths.cpp)
+  file(GENERATE OUTPUT ${unit} CONTENT "${definitions}")
+  target_sources(${target} PRIVATE ${unit})
+  set_source_files_properties(${unit} TARGET_DIRECTORY ${target} PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON GENERATED ON)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
+endfunction()

@@ -1,5 +1,6 @@
 #include "installer/LoginInstallFrm.h"
 
+#include "kvz_build_paths.h"
 #include "installer/FileUtils.h"
 #include "installer/MainInstallFrm.h"
 #include "pf/os/folders.h"

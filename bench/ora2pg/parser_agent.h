@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "kvz_build_paths.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "pf/os/ipc.h"
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "kvz_build_paths.h"
 #include "pf/rtl/strings.h"
 #include "pf/rtl/value.h"
 #include "services/KalvCtrl32Global.h"

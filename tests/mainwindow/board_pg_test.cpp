@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "kvz_build_paths.h"
 #include "data/KalvSQLConnection.h"
 #include "mainwindow/KalvGraphTools.h"
 #include "pf/db/memtable.h"

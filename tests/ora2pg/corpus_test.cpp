@@ -24,6 +24,7 @@
 #include <sstream>
 #include <thread>
 
+#include "kvz_build_paths.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/db/memtable.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kvz_build_paths.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBDataView.h"
 #include "designer/DesignHost.h"

@@ -1,5 +1,6 @@
 // The watch every test program carries: a modal window nobody answers fails the running test, naming what the window
 // shows, and is closed so the program ends; even in a program that calls nothing of the harness.
+#include "kvz_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

@@ -19,6 +19,7 @@
 #include <thread>
 #include <string>
 
+#include "kvz_build_paths.h"
 #include "pf/os/folders.h"
 
 namespace fs = std::filesystem;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "kvz_build_paths.h"
 #include "answering_message_host.h"
 #include "dialogs/KalvProgres.h"
 #include "forms/KalvMessage.h"

@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "kvz_build_paths.h"
 #include "answering_message_host.h"
 #include "forged_zip.h"
 #include "pf/db/servererrors.h"

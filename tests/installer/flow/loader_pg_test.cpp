@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "kvz_build_paths.h"
 #include "answering_message_host.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvSQLConnection.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kvz_build_paths.h"
 #include "answering_message_host.h"
 #include "data/KalvSQLConnection.h"
 #include "installer/FileUtils.h"

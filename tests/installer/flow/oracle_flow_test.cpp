@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "kvz_build_paths.h"
 #include "answering_message_host.h"
 #include "dialogs/KalvProgres.h"
 #include "installer/FileUtils.h"
