@@ -575,7 +575,7 @@ void TOracleToPostGre::MarkIfResolvedNowhere(const std::string& Name) {
   // A routine of another text is one the session's server holds (a type's constructor beside it); without a session
   // nothing tells that one exists, nor how it takes its arguments and gives its result.
   if (!PostgresSession() || (ServerLacksType(Name) && ServerRoutine(Name).Count == 0))
-    MarkNotTranslated("routine " + Trim(Name) + " that neither the text nor the server declares", FCurrentLine);
+    MarkNotTranslated(Undeclared("routine " + Trim(Name)), FCurrentLine);
 }
 
 const TOracleToPostGre::TServerRoutine::TSignature* TOracleToPostGre::ServerRoutineCalled(
