@@ -432,8 +432,10 @@ TEST_F(PublicPackagesTest, DbmsLobChangesALobParameterAsOracleDoes) {
             ";\n  END;\n  PROCEDURE out_" + W.Name + "(l OUT CLOB) IS\n    a NUMBER;\n  BEGIN\n    l := 'abcd';\n    " +
             W.Call + ";\n  END;\n";
   }
-  Spec += "  PROCEDURE out_null(l OUT CLOB);\nEND lobw;";
-  Body += "  PROCEDURE out_null(l OUT CLOB) IS\n  BEGIN\n    DBMS_LOB.APPEND(l, 'x');\n  END;\nEND lobw;";
+  Spec += "  PROCEDURE out_null(l OUT CLOB);\n  PROCEDURE in_out_blob(l IN OUT BLOB);\nEND lobw;";
+  Body += "  PROCEDURE out_null(l OUT CLOB) IS\n  BEGIN\n    DBMS_LOB.APPEND(l, 'x');\n  END;\n"
+          "  PROCEDURE in_out_blob(l IN OUT BLOB) IS\n  BEGIN\n    DBMS_LOB.WRITEAPPEND(l, 1, HEXTORAW('FFEE'));\n"
+          "  END;\nEND lobw;";
   CreatePackage("lobw", Spec, Body);
   std::vector<Case> Cases;
   // The cases' names, kept while they run (reserved whole: none moves).
@@ -457,6 +459,11 @@ TEST_F(PublicPackagesTest, DbmsLobChangesALobParameterAsOracleDoes) {
                    "DECLARE\n  v CLOB := 'kept';\nBEGIN\n  lobw.out_null(v);\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
                    "    INSERT INTO res (s, n) VALUES (v, SQLCODE);\nEND;",
                    "SELECT s || ':' || trim_scale(n) FROM res", "kept:-6502"});
+  Cases.push_back({"WRITEAPPEND of an IN OUT BLOB parameter",
+                   "DECLARE\n  v BLOB := HEXTORAW('01');\nBEGIN\n  lobw.in_out_blob(v);\n"
+                   "  IF v = HEXTORAW('01FF') THEN\n    INSERT INTO res (s, n) VALUES ('same', DBMS_LOB.GETLENGTH(v));\n"
+                   "  END IF;\nEND;",
+                   "SELECT s || ':' || trim_scale(n) FROM res", "same:2"});
   ExpectOraclesResults(Cases);
   ExpectMarked({
       {"a package's LOB",
