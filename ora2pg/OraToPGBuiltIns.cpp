@@ -55,7 +55,7 @@ const std::vector<TGroup>& Groups() {
         "RTRIM",      "SIGN",          "SIN",         "SINH",         "SQRT",         "STDDEV_POP",     "STDDEV_SAMP",
         "SUBSTR",     "SUM",           "SYS_CONTEXT", "SYS_GUID",     "TAN",
         "TANH",       "TO_CHAR",       "TO_DATE",     "TO_NUMBER",    "TO_TIMESTAMP", "TO_TIMESTAMP_TZ", "TRANSLATE",
-        "TRUNC",         "UNISTR",      "UPPER",        "VAR_POP",      "VAR_SAMP",     "NUMTODSINTERVAL"}},
+        "TRUNC",         "UNISTR",      "UPPER",        "TO_CLOB",        "VAR_POP",      "VAR_SAMP",     "NUMTODSINTERVAL"}},
       // Read as syntax or as words of their own rather than as calls: the name is never a routine's.
       {TForm::Written, "", false, {"CAST", "EXTRACT", "SYSDATE", "SYSTIMESTAMP", "TRIM"}},
       // Analytic functions: written with their OVER clause.
@@ -123,7 +123,7 @@ const std::vector<TGroup>& Groups() {
         "NUMTOYMINTERVAL", "PERCENT_RANK",    "PERCENTILE_CONT", "PERCENTILE_DISC", "RAWTONHEX",    "REGR_AVGX",
         "REGR_AVGY",       "REGR_COUNT",      "REGR_INTERCEPT", "REGR_R2",        "REGR_SLOPE",    "REGR_SXX",
         "REGR_SXY",        "REGR_SYY",        "SET",            "SOUNDEX",       "STDDEV",
-        "SUBSTRB",         "SUBSTR2",         "SUBSTR4",        "TO_CLOB",        "TO_BLOB",       "TO_DSINTERVAL",
+        "SUBSTRB",         "SUBSTR2",         "SUBSTR4",        "TO_BLOB",       "TO_DSINTERVAL",
         "TO_LOB",          "TO_NCHAR",        "TO_NCLOB",       "TO_YMINTERVAL",  "VALIDATE_CONVERSION", "VARIANCE",
         "WIDTH_BUCKET",    "ANY_VALUE",       "BIT_AND_AGG",    "BIT_OR_AGG",     "BIT_XOR_AGG",   "JSON_ARRAY",
         "JSON_ARRAYAGG",   "JSON_EXISTS",     "JSON_MERGEPATCH", "JSON_OBJECT",   "JSON_OBJECTAGG", "JSON_QUERY",
@@ -283,6 +283,12 @@ bool TOracleToPostGre::ScalarBuiltInForm(const std::string& UName, const std::ve
     R.PG = "decode(replace(gen_random_uuid()::text, '-', ''), 'hex')";
   } else if (UName == "EMPTY_CLOB" && N == 0) {
     R.PG = "''::text";
+  } else if (UName == "TO_CLOB") {
+    // A text is its CLOB unchanged (NULL stays NULL). A number or a date would be written by the session's NLS
+    // settings, and a BLOB or a RAW read in a character set the call names: no rule writes those.
+    const char Kind = N == 1 ? ArgumentKind(ArgNodes[0]) : '?';
+    if (Kind != 'T' && Kind != 't' && Kind != 'C') return Refuse("TO_CLOB of anything but a text");
+    R.PG = "(" + Args[0] + ")::text";
   } else if (UName == "EMPTY_BLOB" && N == 0) {
     R.PG = "''::bytea";
   } else if (UName == "NUMTODSINTERVAL" && N == 2) {

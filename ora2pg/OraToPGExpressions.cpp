@@ -575,7 +575,7 @@ void TOracleToPostGre::MarkIfResolvedNowhere(const std::string& Name) {
   // A routine of another text is one the session's server holds (a type's constructor beside it); without a session
   // nothing tells that one exists, nor how it takes its arguments and gives its result.
   if (!PostgresSession() || (ServerLacksType(Name) && ServerRoutine(Name).Count == 0))
-    MarkNotTranslated("routine " + Trim(Name) + " that neither the text nor the server declares", FCurrentLine);
+    MarkNotTranslated(Undeclared("routine " + Trim(Name)), FCurrentLine);
 }
 
 const TOracleToPostGre::TServerRoutine::TSignature* TOracleToPostGre::ServerRoutineCalled(
@@ -1476,6 +1476,7 @@ std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, cons
   // The routine hands its OUT and IN OUT parameters back as columns of its result row; each goes back into the
   // variable the caller passed. Columns are read through an alias: the caller may have variables of their names.
   // A variable of the package being converted goes through its local stand-in and setter, as SELECT INTO does.
+  MarkLobArgumentsTakenBack(Name, Outs, ArgNodes);
   std::string Columns = ResultTarget.empty() ? "" : "kvz_out.KVZ_Result", Targets = ResultTarget;
   std::vector<std::string> Stored;
   bool Composite = !ResultTarget.empty() && CompositeVariable(ResultTarget);

@@ -602,7 +602,7 @@ void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::st
   // A column of a table the server does not hold (one the text creates, or absent) is not known to be unresolved;
   // one of a table the statement reads (a temporary one too) is resolved.
   if (!ServerTablesLack(aNode, U)) return;
-  MarkNotTranslated("name " + Trim(Name) + " that neither the text nor the server declares", FCurrentLine);
+  MarkNotTranslated(Undeclared("name " + Trim(Name)), FCurrentLine);
 }
 
 bool TOracleToPostGre::ServerTablesLack(const XmlNode& aNode, const std::string& Column) const {

@@ -419,7 +419,7 @@ std::optional<std::string> TOracleToPostGre::AnotherPackagesSetter(const XmlNode
   if (S.Single && !S.Routines.front().Function && S.Routines.front().Names.size() == 1 &&
       S.Routines.front().Types.size() == 1)
     return S.PGName;
-  MarkNotTranslated("variable " + Trim(Name) + " of another package that neither the text nor the server declares",
+  MarkNotTranslated(Undeclared("variable " + Trim(Name) + " of another package"),
                     FCurrentLine);
   return std::string();
 }

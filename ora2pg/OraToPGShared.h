@@ -81,6 +81,11 @@ inline std::string SqlLiteral(const std::string& S) {
   return R + "'";
 }
 
+// The reason given for a name (a type, a routine, a variable, a name of a statement) that neither the text being
+// translated nor the session's server declares: one wording, so that what reads the markers files them alike.
+inline constexpr std::string_view kUndeclared = "that neither the text nor the server declares";
+inline std::string Undeclared(const std::string& What) { return What + " " + std::string(kUndeclared); }
+
 inline bool StartsWith(const std::string& S, std::string_view P) { return S.rfind(P, 0) == 0; }
 // Whether Tail is `.field`, one plain name after the dot.
 inline bool IsPlainField(const std::string& Tail) {

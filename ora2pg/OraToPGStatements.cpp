@@ -2670,7 +2670,7 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   // subtype the text was given without): the server refuses a CREATE naming one it does not hold.
   const std::string PG = OraTypeToPG(OraType);
   if (UndeclaredType(OraType))
-    MarkNotTranslated("type " + Trim(OraType) + " that neither the text nor the server declares", FCurrentLine);
+    MarkNotTranslated(Undeclared("type " + Trim(OraType)), FCurrentLine);
   return PG;
 }
 
@@ -2775,7 +2775,7 @@ std::string TOracleToPostGre::WhyUnwritable(const std::string& OraType) {
     const auto It = FUnwrittenTypes.count(U) ? FUnwrittenTypes.find(U) : FUnwrittenTypes.find(OwnTypeName(U));
     return "that is not written" + (It->second.empty() ? std::string() : " (" + It->second + ")");
   }
-  if (UndeclaredType(OraType)) return "that neither the text nor the server declares";
+  if (UndeclaredType(OraType)) return std::string(kUndeclared);
   if (AnchorTheServerLacks(OraType)) return "anchored to a column the server does not hold";
   return {};
 }

@@ -456,7 +456,7 @@ std::string TOracleToPostGre::SuppliedInPlace(const std::string& UName) {
   return SuppliedHelpers(UName) + "()";
 }
 
-std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target) const {
+std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target, const XmlNode& PassedHere) const {
   const std::string Name = ExprName(Target);
   const std::string Shown = Name.empty() ? std::string("an expression") : Name;
   if (NodeAttribute(Target, "expr_type") != "simple_object_name_t" || !FDeclaredTypes.count(Name))
@@ -478,7 +478,8 @@ std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target) const {
     if (N.name() != "full_name" || Upper(Trim(N.text())) != Name) continue;
     const XmlNode Holder = N.parent();
     if (Holder.name() == "name" && Holder.parent().name() == "parameter_declaration") {
-      if (Upper(Trim(ChildText(Holder.parent(), "mode"))) != "OUT") return "of the parameter " + Shown;
+      // An IN parameter cannot be changed (Oracle refuses the text).
+      if (!Contains(Upper(ChildText(Holder.parent(), "mode")), "OUT")) return "of the parameter " + Shown;
       Declared = true;
       continue;
     }
@@ -500,7 +501,7 @@ std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target) const {
         return "of " + Shown + ", given another LOB";
       continue;
     }
-    for (XmlNode A = Holder; A && A.name() != "statement"; A = A.parent()) {
+    for (XmlNode A = Holder; A && A.name() != "statement" && !(PassedHere && A == PassedHere); A = A.parent()) {
       const std::string AName = A.name();
       if (AName.find("into") != std::string::npos || AName.find("returning") != std::string::npos)
         return "of " + Shown + ", filled by a query";
@@ -519,6 +520,18 @@ std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target) const {
   // One of the routine around, whose statements may fill it from a table.
   if (!Declared) return "of " + Shown + ", a variable of the routine around";
   return {};
+}
+
+void TOracleToPostGre::MarkLobArgumentsTakenBack(const std::string& Called,
+                                                 const std::vector<std::pair<int, std::string>>& Outs,
+                                                 const std::vector<XmlNode>& ArgNodes) {
+  for (const auto& [Pos, Param] : Outs) {
+    const std::size_t I = static_cast<std::size_t>(Pos - 1);
+    if (I >= ArgNodes.size() || !ArgNodes[I]) continue;
+    if (const char Kind = ArgumentKind(ArgNodes[I]); Kind != 'C' && Kind != 'L') continue;
+    if (const std::string Why = LobTargetRefused(ArgNodes[I], ArgNodes[I]); !Why.empty())
+      MarkNotTranslated("LOB " + Why.substr(3) + ", given to " + Called + " to take back", FCurrentLine);
+  }
 }
 
 bool TOracleToPostGre::SuppliedProcedureCall(const std::string& UName, const std::string& Written,

@@ -1225,8 +1225,7 @@ std::string TOracleToPostGre::PGCondition(const std::string& Name) {
   // tell) or one nothing declares.
   const bool Other = U.find('.') != std::string::npos && !StartsWith(U, Upper(Trim(FPackageName)) + ".");
   if (U != "OTHERS" && !PredefinedException(U))
-    MarkNotTranslated("exception " + Trim(Name) +
-                          (Other ? " of another package" : " that neither the text nor the server declares"),
+    MarkNotTranslated(Other ? "exception " + Trim(Name) + " of another package" : Undeclared("exception " + Trim(Name)),
                       FCurrentLine);
   return Name;
 }

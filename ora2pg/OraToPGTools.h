@@ -110,8 +110,15 @@ public:
   // The helper functions of the routine created before the unit; the name of its helper.
   std::string SuppliedHelpers(const std::string& UName);
   // Why a LOB a routine changes in place cannot be the value its variable holds (empty when it can): it is no
-  // variable of the routine, or one a query, a call, a copy or the caller may have given a table's LOB.
-  std::string LobTargetRefused(const pf::xml::XmlNode& Target) const;
+  // variable of the routine, or one a query, a call, a copy or the caller may have given a table's LOB. An OUT or
+  // IN OUT parameter is the caller's value, given back (each caller's argument is checked as it passes it). The
+  // argument PassedHere is the call being checked, not another that may have given the variable a table's LOB.
+  std::string LobTargetRefused(const pf::xml::XmlNode& Target,
+                               const pf::xml::XmlNode& PassedHere = pf::xml::XmlNode()) const;
+  // A CLOB or BLOB variable passed to a routine that takes it back (OUT or IN OUT) is marked where it may stand
+  // for a table's LOB: the routine may change it in place, which in Oracle changes the table.
+  void MarkLobArgumentsTakenBack(const std::string& Called, const std::vector<std::pair<int, std::string>>& Outs,
+                                 const std::vector<pf::xml::XmlNode>& ArgNodes);
   // DBMS_APPLICATION_INFO's routines of a faithful form, written; false for one without (SET_SESSION_LONGOPS) or a
   // call of arguments no form takes.
   bool WriteApplicationInfoCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);

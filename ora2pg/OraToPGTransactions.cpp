@@ -209,6 +209,7 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
   }
   // PL/pgSQL gives a procedure's OUT and IN OUT values back to the variables passed; anything else has no place to
   // take them.
+  if (const auto* Outs = OutsOfCall(PGName)) MarkLobArgumentsTakenBack(Called, *Outs, ArgNodes);
   if (const auto* Outs = OutsOfCall(PGName))
     for (const auto& [Pos, Param] : *Outs) {
       const std::size_t I = static_cast<std::size_t>(Pos - 1);

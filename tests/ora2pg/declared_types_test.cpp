@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -288,6 +289,48 @@ TEST_F(DeclaredTypesTest, ARawKeepsItsLength) {
                 .find("ERROR: ORA-06502: PL/SQL: numeric or value error: raw variable length too long"),
             std::string::npos);
   EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM res"), "kept");
+}
+
+// A package variable of a type the package declares, built of a type nothing declares (another package's record the
+// text was given without, a row of a table the server does not hold): the variable's marker names that type, at
+// whatever depth it stands, so that what reads the marker knows what is wanting; the rest of the package runs.
+TEST_F(DeclaredTypesTest, APackageTypeBuiltOfAnUndeclaredTypeNamesIt) {
+  SessionConnection Session(&c_);
+  struct Case {
+    std::string Name, Declarations, Marker;
+  };
+  const std::vector<Case> Cases{
+      {"record field", "TYPE r IS RECORD (a other_pkg.one_rt);\n  g r;",
+       "package variable g of the type r that is not written (record field a of the type other_pkg.one_rt that "
+       "neither the text nor the server declares)"},
+      {"table element", "TYPE t IS TABLE OF other_pkg.one_rt INDEX BY PLS_INTEGER;\n  g t;",
+       "package variable g of the type t that is not written (collection t of the type other_pkg.one_rt that "
+       "neither the text nor the server declares)"},
+      {"nested record",
+       "TYPE r1 IS RECORD (a other_pkg.one_rt);\n  TYPE r2 IS RECORD (b r1);\n"
+       "  TYPE t IS TABLE OF r2 INDEX BY VARCHAR2(30);\n  g t;",
+       "package variable g of the type t that is not written (collection t of the type r2 that is not written "
+       "(record field b of the type r1 that is not written (record field a of the type other_pkg.one_rt that "
+       "neither the text nor the server declares)))"},
+      {"row of a table", "TYPE r IS RECORD (a no_such_table%ROWTYPE);\n  g r;",
+       "package variable g of the type r that is not written (record field a of no_such_table%ROWTYPE, a row type "
+       "the server does not hold)"},
+      {"package's own specification", "g programs_t;",
+       "package variable g of the type programs_t that neither the text nor the server declares"},
+  };
+  for (std::size_t I = 0; I < Cases.size(); ++I) {
+    SCOPED_TRACE(Cases[I].Name);
+    const std::string Package = "PKG_BUILT" + std::to_string(I);
+    CreatePartlyTranslatedPackage(
+        Package,
+        "PACKAGE " + Package + " AS\n  FUNCTION uses_g RETURN NUMBER;\n  FUNCTION other RETURN NUMBER;\nEND;",
+        "PACKAGE BODY " + Package + " AS\n  " + Cases[I].Declarations +
+            "\n  FUNCTION uses_g RETURN NUMBER IS\n  BEGIN\n    IF g IS NULL THEN\n      RETURN 1;\n    END IF;\n"
+            "    RETURN 0;\n  END;\n  FUNCTION other RETURN NUMBER IS\n  BEGIN\n    RETURN 3;\n  END;\nEND;",
+        {{Package + "_uses_g", {Cases[I].Marker + " at line " + std::to_string(5 + std::count(Cases[I].Declarations.begin(), Cases[I].Declarations.end(), '\n'))}}});
+    ExpectNotTranslated("SELECT kvz_result FROM " + Package + "_uses_g(NULL, NULL)", Cases[I].Marker);
+    EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM " + Package + "_other(NULL, NULL)"), "3");
+  }
 }
 
 }  // namespace

@@ -680,6 +680,12 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
        {"DECLARE\n  c CLOB := EMPTY_CLOB();\nBEGIN\n  INSERT INTO res (s, n) VALUES (CASE WHEN c IS NULL THEN 'null' "
         "ELSE 'empty' END, DBMS_LOB.GETLENGTH(c));\nEND;",
         "empty:0"}},
+      // A text is its CLOB unchanged; a NULL text a NULL CLOB.
+      {"TO_CLOB",
+       {"DECLARE\n  v VARCHAR2(10) := 'abc';\n  e VARCHAR2(10);\n  c CLOB;\nBEGIN\n  c := TO_CLOB(v) || TO_CLOB('d' || v);\n"
+        "  INSERT INTO res (s, n) VALUES (c || '/' || CASE WHEN TO_CLOB(e) IS NULL THEN 'null' END, "
+        "DBMS_LOB.GETLENGTH(TO_CLOB(v)));\nEND;",
+        "abcdabc/null:3"}},
       {"EMPTY_BLOB",
        {"DECLARE\n  b BLOB := EMPTY_BLOB();\nBEGIN\n  INSERT INTO res (s, n) VALUES (CASE WHEN b IS NULL THEN 'null' "
         "ELSE 'empty' END, DBMS_LOB.GETLENGTH(b));\nEND;",
@@ -742,6 +748,7 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
   ExpectMarked({
       {"a built-in without a proven rule", "SELECT SOUNDEX(ename) FROM emp",
        {"built-in SOUNDEX without a proven rule at line 1"}},
+      {"TO_CLOB of a number", "SELECT TO_CLOB(1) FROM dual", {"TO_CLOB of anything but a text at line 1"}},
       {"one PostgreSQL knows by the same name", "SELECT WIDTH_BUCKET(sal, 0, 4000, 4) FROM emp",
        {"built-in WIDTH_BUCKET without a proven rule at line 1"}},
       {"a proven built-in of arguments no row proves",

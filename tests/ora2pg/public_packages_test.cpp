@@ -378,8 +378,8 @@ TEST_F(PublicPackagesTest, DbmsLobReadsAndChangesALobAsOracleDoes) {
       {"a CLOB a query filled",
        "DECLARE\n  v CLOB;\nBEGIN\n  SELECT s INTO v FROM res WHERE n = 1;\n  DBMS_LOB.APPEND(v, 'x');\nEND;",
        {"DBMS_LOB.APPEND of V, filled by a query at line 5"}},
-      {"a parameter",
-       "CREATE OR REPLACE PROCEDURE kvz_add(p IN OUT CLOB) IS\nBEGIN\n  DBMS_LOB.WRITEAPPEND(p, 1, 'x');\nEND;",
+      {"an IN parameter (Oracle refuses the text)",
+       "CREATE OR REPLACE PROCEDURE kvz_add(p IN CLOB) IS\nBEGIN\n  DBMS_LOB.WRITEAPPEND(p, 1, 'x');\nEND;",
        {"DBMS_LOB.WRITEAPPEND of the parameter P at line 3"}},
       {"a copy of another LOB",
        "DECLARE\n  v CLOB := 'a';\n  w CLOB;\nBEGIN\n  w := v;\n  DBMS_LOB.TRIM(w, 0);\nEND;",
@@ -402,6 +402,87 @@ TEST_F(PublicPackagesTest, DbmsLobReadsAndChangesALobAsOracleDoes) {
       {"a routine without a form",
        "DECLARE\n  v CLOB := 'a';\nBEGIN\n  DBMS_LOB.OPEN(v, DBMS_LOB.LOB_READWRITE);\nEND;",
        {"Oracle's package routine DBMS_LOB.OPEN without a proven rule at line 4"}},
+  });
+}
+
+// Each DBMS_LOB routine changing a LOB, of a variable of the block, of an IN OUT parameter (the caller's variable
+// changed after the call, as Oracle's caller sees it) and of an OUT parameter given a value first: the same value
+// everywhere. An OUT parameter left NULL raises VALUE_ERROR as a NULL variable does. A package's LOB, an IN
+// parameter, and a caller's LOB a query or a copy may have given a table's LOB (which Oracle would change in
+// place) are marked: one passed to two routines taking it back is marked at both, the one that may set it first as
+// well.
+TEST_F(PublicPackagesTest, DbmsLobChangesALobParameterAsOracleDoes) {
+  struct Write {
+    std::string Name, Call, Expected;
+  };
+  // Each changes l, which holds 'abcd'.
+  const std::vector<Write> Writes{
+      {"APPEND", "DBMS_LOB.APPEND(l, 'x')", "abcdx"},
+      {"WRITEAPPEND", "DBMS_LOB.WRITEAPPEND(l, 2, 'xyz')", "abcdxy"},
+      {"WRITE", "DBMS_LOB.WRITE(l, 2, 2, 'XY')", "aXYd"},
+      {"COPY", "DBMS_LOB.COPY(l, 'klm', 2, 4)", "abckl"},
+      {"ERASE", "a := 2;\n    DBMS_LOB.ERASE(l, a, 2)", "a  d"},
+      {"TRIM", "DBMS_LOB.TRIM(l, 1)", "a"},
+  };
+  std::string Spec = "PACKAGE lobw AS\n", Body = "PACKAGE BODY lobw AS\n";
+  for (const Write& W : Writes) {
+    Spec += "  PROCEDURE in_out_" + W.Name + "(l IN OUT NOCOPY CLOB);\n  PROCEDURE out_" + W.Name +
+            "(l OUT CLOB);\n";
+    Body += "  PROCEDURE in_out_" + W.Name + "(l IN OUT NOCOPY CLOB) IS\n    a NUMBER;\n  BEGIN\n    " + W.Call +
+            ";\n  END;\n  PROCEDURE out_" + W.Name + "(l OUT CLOB) IS\n    a NUMBER;\n  BEGIN\n    l := 'abcd';\n    " +
+            W.Call + ";\n  END;\n";
+  }
+  Spec += "  PROCEDURE out_null(l OUT CLOB);\n  PROCEDURE in_out_blob(l IN OUT BLOB);\nEND lobw;";
+  Body += "  PROCEDURE out_null(l OUT CLOB) IS\n  BEGIN\n    DBMS_LOB.APPEND(l, 'x');\n  END;\n"
+          "  PROCEDURE in_out_blob(l IN OUT BLOB) IS\n  BEGIN\n    DBMS_LOB.WRITEAPPEND(l, 1, HEXTORAW('FFEE'));\n"
+          "  END;\nEND lobw;";
+  CreatePackage("lobw", Spec, Body);
+  std::vector<Case> Cases;
+  // The cases' names, kept while they run (reserved whole: none moves).
+  std::vector<std::string> Names;
+  Names.reserve(3 * Writes.size());
+  const auto Named = [&](const std::string& Name) { return Names.emplace_back(Name).c_str(); };
+  for (const Write& W : Writes) {
+    Cases.push_back({Named(W.Name + " of a variable"),
+                     "DECLARE\n  l CLOB := 'abcd';\n  a NUMBER;\nBEGIN\n  " + W.Call +
+                         ";\n  INSERT INTO res (s) VALUES (l);\nEND;",
+                     "SELECT s FROM res", W.Expected});
+    Cases.push_back({Named(W.Name + " of an IN OUT parameter"),
+                     "DECLARE\n  v CLOB := 'abcd';\nBEGIN\n  lobw.in_out_" + W.Name +
+                         "(v);\n  INSERT INTO res (s) VALUES (v);\nEND;",
+                     "SELECT s FROM res", W.Expected});
+    Cases.push_back({Named(W.Name + " of an OUT parameter"),
+                     "DECLARE\n  v CLOB;\nBEGIN\n  lobw.out_" + W.Name + "(v);\n  INSERT INTO res (s) VALUES (v);\nEND;",
+                     "SELECT s FROM res", W.Expected});
+  }
+  Cases.push_back({"an OUT parameter left NULL",
+                   "DECLARE\n  v CLOB := 'kept';\nBEGIN\n  lobw.out_null(v);\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+                   "    INSERT INTO res (s, n) VALUES (v, SQLCODE);\nEND;",
+                   "SELECT s || ':' || trim_scale(n) FROM res", "kept:-6502"});
+  Cases.push_back({"WRITEAPPEND of an IN OUT BLOB parameter",
+                   "DECLARE\n  v BLOB := HEXTORAW('01');\nBEGIN\n  lobw.in_out_blob(v);\n"
+                   "  IF v = HEXTORAW('01FF') THEN\n    INSERT INTO res (s, n) VALUES ('same', DBMS_LOB.GETLENGTH(v));\n"
+                   "  END IF;\nEND;",
+                   "SELECT s || ':' || trim_scale(n) FROM res", "same:2"});
+  ExpectOraclesResults(Cases);
+  ExpectMarked({
+      {"a package's LOB",
+       "CREATE OR REPLACE PACKAGE BODY lobg AS\n  g CLOB := 'abcd';\n  PROCEDURE add_one IS\n  BEGIN\n"
+       "    DBMS_LOB.APPEND(g, 'x');\n  END;\nEND lobg;",
+       {"DBMS_LOB.APPEND of G, no variable of the routine at line 5"}},
+      {"an IN parameter",
+       "CREATE OR REPLACE PROCEDURE kvz_trim(l IN CLOB) IS\nBEGIN\n  DBMS_LOB.TRIM(l, 1);\nEND;",
+       {"DBMS_LOB.TRIM of the parameter L at line 3"}},
+      {"a caller's LOB a query filled",
+       "DECLARE\n  v CLOB;\nBEGIN\n  SELECT s INTO v FROM res WHERE n = 1;\n  lobw.in_out_APPEND(v);\nEND;",
+       {"LOB V, filled by a query, given to lobw.in_out_APPEND to take back at line 5"}},
+      {"a caller's copy of another LOB",
+       "DECLARE\n  v CLOB := 'a';\n  w CLOB;\nBEGIN\n  w := v;\n  lobw.in_out_TRIM(w);\nEND;",
+       {"LOB W, given another LOB, given to lobw.in_out_TRIM to take back at line 6"}},
+      {"a caller's LOB another call may have given a table's",
+       "DECLARE\n  v CLOB;\nBEGIN\n  lobw.out_APPEND(v);\n  lobw.in_out_TRIM(v);\nEND;",
+       {"LOB V, passed to LOBW.IN_OUT_TRIM, given to lobw.out_APPEND to take back at line 4",
+        "LOB V, passed to LOBW.OUT_APPEND, given to lobw.in_out_TRIM to take back at line 5"}},
   });
 }
 

@@ -1,0 +1,47 @@
+CREATE OR REPLACE PACKAGE BODY pkg_unpub
+IS
+   g_plain   programs_t;
+   g_other   other_pkg.names_rt;
+   TYPE one_rt IS RECORD (a other_pkg.one_rt);
+   TYPE ones_t IS TABLE OF one_rt INDEX BY PLS_INTEGER;
+   g_built   ones_t;
+   TYPE row_rt IS RECORD (r no_such_table%ROWTYPE);
+   g_row     row_rt;
+
+   FUNCTION count_plain RETURN NUMBER
+   IS
+   BEGIN
+      RETURN g_plain.COUNT;
+   END;
+
+   FUNCTION other_set RETURN NUMBER
+   IS
+   BEGIN
+      IF g_other.object_name IS NULL THEN
+         RETURN 1;
+      END IF;
+      RETURN 0;
+   END;
+
+   FUNCTION count_built RETURN NUMBER
+   IS
+   BEGIN
+      RETURN g_built.COUNT;
+   END;
+
+   FUNCTION row_set RETURN NUMBER
+   IS
+   BEGIN
+      IF g_row.r.id IS NULL THEN
+         RETURN 1;
+      END IF;
+      RETURN 0;
+   END;
+
+   FUNCTION three RETURN NUMBER
+   IS
+   BEGIN
+      RETURN 3;
+   END;
+END pkg_unpub;
+/

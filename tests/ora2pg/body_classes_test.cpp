@@ -1,0 +1,85 @@
+// The body tool's classes of refused routines: a package variable whose type, or a type it is built of, no text of
+// the body declares is filed as the body's want (a), by the type or the table it names, as a routine head naming one
+// is. The tool runs on the test server over the texts of tests/ora2pg/body_classes, as it runs on a body.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tool's verbose report of the test's texts; empty when it did not run to its end.
+std::string BodyReport() {
+  const char* Output = std::getenv("KVZ_TEST_OUTPUT");
+  const fs::path Folder = fs::path(Output ? Output : fs::temp_directory_path().string()) / "ora2pg-body-classes";
+  fs::create_directories(Folder);
+  const fs::path Report = Folder / "report.txt";
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 1, Report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> Args{KVZ_ORA2PG_BODY, std::string(KVZ_BODY_CLASSES) + "/sources.txt", KVZ_BODY_CLASSES,
+                                "--verbose"};
+  std::vector<char*> Argv;
+  for (std::string& A : Args) Argv.push_back(A.data());
+  Argv.push_back(nullptr);
+  pid_t Pid = -1;
+  const int Spawned = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  if (Spawned != 0) return {};
+  int Status = 0;
+  if (waitpid(Pid, &Status, 0) != Pid || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) return {};
+  std::ifstream In(Report);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+// The report's line of a refused routine.
+std::string RefusalOf(const std::string& Report, const std::string& Routine) {
+  std::istringstream In(Report);
+  for (std::string Line; std::getline(In, Line);)
+    if (Line.rfind("ROUTINE REFUSED ", 0) == 0 && Line.find(" " + Routine + ": ") != std::string::npos) return Line;
+  return {};
+}
+
+TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
+  const std::string Report = BodyReport();
+  ASSERT_NE(Report.find("routines outside (a)-(c): 1, accepted 1"), std::string::npos) << Report;
+  struct Case {
+    const char* Routine;
+    const char* Type;  // the type or table the marker names as wanting
+    const char* Class;
+  };
+  const Case Cases[] = {
+      {"PKG_UNPUB_COUNT_PLAIN", "of the type programs_t that neither",
+       "[a: a routine, package or type the body does not publish]"},
+      {"PKG_UNPUB_OTHER_SET", "of the type other_pkg.names_rt that neither",
+       "[a: a routine, package or type the body does not publish]"},
+      {"PKG_UNPUB_COUNT_BUILT", "of the type other_pkg.one_rt that neither",
+       "[a: a routine, package or type the body does not publish]"},
+      {"PKG_UNPUB_ROW_SET", "of no_such_table%ROWTYPE, a row type the server does not hold",
+       "[a: a table or column the body does not publish]"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Routine);
+    const std::string Line = RefusalOf(Report, C.Routine);
+    EXPECT_NE(Line.find(C.Type), std::string::npos) << Line;
+    EXPECT_NE(Line.find(C.Class), std::string::npos) << Line;
+  }
+}
+
+}  // namespace
