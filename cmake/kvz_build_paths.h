@@ -11,6 +11,8 @@ extern const char* const kvz_path_KVZ_INSTALLER_RESOURCES;
 extern const char* const kvz_path_KVZ_PARSERAGENT;
 extern const char* const kvz_path_KVZ_ORA2PG_CORPUS;
 extern const char* const kvz_path_KVZ_ORA2PG_UNITS;
+extern const char* const kvz_path_KVZ_ORA2PG_BODY;
+extern const char* const kvz_path_KVZ_BODY_CLASSES;
 extern const char* const kvz_path_KVZ_MKARCHIVE;
 extern const char* const kvz_path_KVZ_PYTHON3;
 extern const char* const kvz_path_KVZ_TEST_RUNNER;

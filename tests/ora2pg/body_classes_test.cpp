@@ -2,6 +2,7 @@
 // the body declares is filed as the body's want (a), by the type or the table it names, as a routine head naming one
 // is. The tool runs on the test server over the texts of tests/ora2pg/body_classes, as it runs on a body.
 
+#include "kvz_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
