@@ -418,6 +418,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
       FCharParameters.erase(Upper(Trim(Name)));
     TStringResult Def;
     const XmlNode DV = P.firstChild("default_value");
+    const int MarkersBefore = FMarkers.count();
     if (DV) {
       // Calls carry the default: it is written as the routine's text will read it, a package variable too, also
       // while the package's analysis pass records the declaration.
@@ -431,8 +432,12 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     // An OUT parameter starts NULL here, which such a subtype refuses.
     if (Contains(UMode, "OUT") && NotNullSubtype(Type))
       MarkNotTranslated("OUT parameter " + Name + " of the type " + Trim(Type) + " that refuses NULL", FCurrentLine);
+    // A default the translator could not write leaves its routine marked, the body raising: the head takes none the
+    // server would refuse, and a call that would take it is marked.
+    const bool DefaultMarked = DV && FMarkers.count() > MarkersBefore;
+    if (DefaultMarked) Def.PG = "NULL";
     Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG,
-                    TextType(Type), IsNumericType(Type, Scale), Type, Contains(UMode, "OUT")});
+                    TextType(Type), IsNumericType(Type, Scale), Type, Contains(UMode, "OUT"), DefaultMarked});
     // A procedure's parameters keep their modes: CALL gives OUT and IN OUT values back to the variables passed.
     const std::string ProcedureMode = !Contains(UMode, "OUT") ? "IN" : StartsWith(UMode, "IN") ? "INOUT" : "OUT";
     Heads.push_back(Name + " " +
