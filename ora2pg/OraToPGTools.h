@@ -1763,7 +1763,7 @@ private:
   // Writes a routine's body, recording whether it changes anything.
   void WriteBodyOf(const std::string& PGName, const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params);
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count,
-                       std::vector<TParamDecl>* Decls = nullptr);
+                       std::vector<TParamDecl>* Decls = nullptr, bool Followed = false);
   // The parameters of a routine declared without a body, read as WriteParameters reads them.
   // A parameter's default as the head of its routine takes it: one holding a sub-query is computed by a function
   // written before the routine.

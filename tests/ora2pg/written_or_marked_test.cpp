@@ -122,3 +122,17 @@ TEST_F(WrittenOrMarkedTest, RowsGivenBackIntoCollectionsAreMarkedInEveryStatemen
          "EXECUTE IMMEDIATE USING with 1 values for 2 placeholders at line 24"}}});
   ExpectResults({{"one row into a variable", "SELECT kvz_result FROM PKG_RET_one(NULL, NULL)", "one"}});
 }
+
+// A nested routine sharing variables of the block around it takes them as parameters after its own: a default of
+// its own is then taken by each call, which binds it as Oracle does.
+TEST_F(WrittenOrMarkedTest, ANestedRoutineSharingItsBlocksVariablesKeepsItsDefaults) {
+  CreatePackage("PKG_NEST", "PACKAGE pkg_nest IS\n  FUNCTION run RETURN VARCHAR2;\nEND pkg_nest;",
+                "PACKAGE BODY pkg_nest IS\n"
+                "  FUNCTION run RETURN VARCHAR2 IS\n    acc VARCHAR2(100) := '';\n"
+                "    PROCEDURE add(v VARCHAR2, sep VARCHAR2 DEFAULT ',') IS\n    BEGIN\n      acc := acc || v || sep;\n"
+                "    END;\n    FUNCTION joined(v VARCHAR2, sep VARCHAR2 DEFAULT '+') RETURN VARCHAR2 IS\n    BEGIN\n"
+                "      RETURN acc || sep || v;\n    END;\n"
+                "  BEGIN\n    add('a');\n    add('b', ';');\n    add('c');\n    RETURN joined('d') || joined('e', '-');\n"
+                "  END;\nEND pkg_nest;");
+  ExpectResults({{"defaults taken and given", "SELECT kvz_result FROM PKG_NEST_run(NULL, NULL)", "a,b;c,+da,b;c,-e"}});
+}
