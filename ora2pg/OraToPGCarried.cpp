@@ -142,8 +142,18 @@ std::vector<std::string> TOracleToPostGre::CarryingEntry(const std::vector<TPara
   std::vector<std::string> Lines;
   for (std::size_t I = 0; I < Params.size(); ++I)
     if (Params[I].Out)
-      Lines.push_back("kvz_given" + std::to_string(I + 1) + " " + Params[I].Name + "%TYPE := " + Params[I].Name + ";");
+      Lines.push_back("kvz_given" + std::to_string(I + 1) + " " + CopyType(Params[I].Name) + " := " + Params[I].Name +
+                      ";");
   return Lines;
+}
+
+std::string TOracleToPostGre::CopyType(const std::string& Var) {
+  const auto D = FDeclaredTypes.find(Upper(Trim(Var)));
+  if (D == FDeclaredTypes.end()) return Var + "%TYPE";
+  const std::string U = Upper(Trim(D->second));
+  const bool Row = U.size() > 8 && U.rfind("%ROWTYPE") == U.size() - 8;
+  if (Row || FRecordFields.count(U) || FRecordFields.count(OwnTypeName(U)) || PackageRecordType(U)) return PGType(U);
+  return Var + "%TYPE";
 }
 
 // Told from the tree before the body is written: a body carries where it changes data or package state, and
@@ -211,7 +221,7 @@ void TOracleToPostGre::CarryCall(int At) {
   if (Call.Assigned.empty()) return (void)FPGOutput.add(TakeCarried(Try.N, Try.Label, ""));
   // The variable assigned keeps the value it held, as Oracle's does when the function fails.
   const std::string Kept = "kvz_kept" + std::to_string(++FKeptCount);
-  FPGOutput.insert(At, "DECLARE " + Kept + " " + Call.Assigned + "%TYPE := " + Call.Assigned + "; BEGIN");
+  FPGOutput.insert(At, "DECLARE " + Kept + " " + CopyType(Call.Assigned) + " := " + Call.Assigned + "; BEGIN");
   FPGOutput.add(TakeCarried(Try.N, Try.Label, Call.Assigned + " := " + Kept + "; "));
   FPGOutput.add("END;");
 }

@@ -669,6 +669,11 @@ bool TOracleToPostGre::BindArguments(const std::string& Called, const std::vecto
       MarkNotTranslated("call of " + Called + " without an argument for " + Decls[P].Name, FCurrentLine);
       return false;
     }
+    if (Decls[P].DefaultMarked) {
+      MarkNotTranslated("call of " + Called + " taking the default of " + Decls[P].Name + ", which is not translated",
+                        FCurrentLine);
+      return false;
+    }
     // Oracle evaluates an omitted parameter's default at every call: the call carries it.
     Bound[P] = Decls[P].DefaultPG;
   }

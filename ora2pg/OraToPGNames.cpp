@@ -584,6 +584,9 @@ void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::st
   // Only a session's server tells a name nobody declares from a column of a table the text reads.
   if (inGetInfoFunctiiKVZ || inGetInfoVarGlobale) return;
   const std::string U = Upper(Trim(Name));
+  if (OfPackageNothingDeclares(aNode, U))
+    return MarkNotTranslated("variable " + Trim(Name) + " of another package that neither the text nor the server declares",
+                             FCurrentLine);
   if (U.empty() || U.find_first_of(".%:\"'()") != std::string::npos || !std::isalpha(static_cast<unsigned char>(U[0])))
     return;
   ValueKind Kind = ValueKind::Unknown;
@@ -603,6 +606,15 @@ void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::st
   // one of a table the statement reads (a temporary one too) is resolved.
   if (!ServerTablesLack(aNode, U)) return;
   MarkNotTranslated(Undeclared("name " + Trim(Name)), FCurrentLine);
+}
+
+bool TOracleToPostGre::OfPackageNothingDeclares(const XmlNode& aNode, const std::string& U) {
+  // pkg.name whose first part names nothing of the text, no table of its statement and no package the session's
+  // server holds a reader of: the server would take it for a table's column and refuse the routine.
+  if (NameParts(U) != 2 || !NamesAnotherPackage(U) || !PostgresSession()) return false;
+  const std::string First = U.substr(0, U.find('.')), Last = U.substr(U.find('.') + 1);
+  if (Last == "NEXTVAL" || Last == "CURRVAL" || NamesTableInStatement(aNode, First)) return false;
+  return ServerRoutine(U).Count == 0;
 }
 
 bool TOracleToPostGre::ServerTablesLack(const XmlNode& aNode, const std::string& Column) const {

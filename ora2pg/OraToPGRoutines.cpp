@@ -399,7 +399,7 @@ void TOracleToPostGre::WriteBodyOf(const std::string& PGName, const XmlNode& Rou
 }
 
 void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists,
-                                       int& Count, std::vector<TParamDecl>* Decls) {
+                                       int& Count, std::vector<TParamDecl>* Decls, bool Followed) {
   Count = 0;
   const XmlNode PL = Routine.firstChild("parameter_declaration_list");
   if (!PL) return;
@@ -418,6 +418,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
       FCharParameters.erase(Upper(Trim(Name)));
     TStringResult Def;
     const XmlNode DV = P.firstChild("default_value");
+    const int MarkersBefore = FMarkers.count();
     if (DV) {
       // Calls carry the default: it is written as the routine's text will read it, a package variable too, also
       // while the package's analysis pass records the declaration.
@@ -431,17 +432,22 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     // An OUT parameter starts NULL here, which such a subtype refuses.
     if (Contains(UMode, "OUT") && NotNullSubtype(Type))
       MarkNotTranslated("OUT parameter " + Name + " of the type " + Trim(Type) + " that refuses NULL", FCurrentLine);
+    // A default the translator could not write leaves its routine marked, the body raising: the head takes none the
+    // server would refuse, and a call that would take it is marked.
+    const bool DefaultMarked = DV && FMarkers.count() > MarkersBefore;
+    if (DefaultMarked) Def.PG = "NULL";
     Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG,
-                    TextType(Type), IsNumericType(Type, Scale), Type, Contains(UMode, "OUT")});
+                    TextType(Type), IsNumericType(Type, Scale), Type, Contains(UMode, "OUT"), DefaultMarked});
     // A procedure's parameters keep their modes: CALL gives OUT and IN OUT values back to the variables passed.
     const std::string ProcedureMode = !Contains(UMode, "OUT") ? "IN" : StartsWith(UMode, "IN") ? "INOUT" : "OUT";
     Heads.push_back(Name + " " +
                     (FWritingProcedure ? ProcedureMode : AllInOut || AnyOut ? std::string("INOUT") : Mode) + " " +
                     PGType(Type));
   }
-  // PostgreSQL takes a default only where every later parameter has one too; a call binds the others itself.
+  // PostgreSQL takes a default only where every later parameter has one too; a call binds the others itself. The
+  // parameters that follow (the variables a nested routine shares) have none.
   std::size_t Tail = Read.size();
-  while (Tail > 0 && Read[Tail - 1].HasDefault) --Tail;
+  while (!Followed && Tail > 0 && Read[Tail - 1].HasDefault) --Tail;
   for (std::size_t I = 0; I < Read.size(); ++I) {
     if (AllInOut || I > 0) Lists.PG += ",";
     Lists.PG += Heads[I] + (I >= Tail ? " default " + HeadDefault(WithoutSubselectClock(Read[I].DefaultPG),
@@ -1178,7 +1184,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
   if (HasList) Lists.Ora = "(";
   std::vector<TParamDecl> Decls;
-  WriteParameters(F, true, false, Lists, Count, &Decls);
+  WriteParameters(F, true, false, Lists, Count, &Decls, !FShared.Vars.empty());
   if (HasList) Lists.Ora += ")";
   Lists.PG += SharedParameters("INOUT");
   const int Declared = Count;
@@ -1290,7 +1296,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     for (XmlNode X = PL.firstChild("parameter_declaration"); X; X = X.nextSibling())
       if (X.isElement() && Contains(Upper(ChildText(X, "mode")), "OUT")) ++OutCount;
     Lists = {"(", "("};
-    WriteParameters(P, false, OutCount > 0, Lists, Count, &Decls);
+    WriteParameters(P, false, OutCount > 0, Lists, Count, &Decls, !FShared.Vars.empty());
     Lists.Ora += ")";
   } else {
     Lists.PG = "(";

@@ -68,6 +68,9 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
   const XmlNode N = aNode.firstChild();
   if (const XmlNode Ret = N ? N.firstChild("returning_clause") : kNoNode) {
     ConsultClause("RETURNING INTO");
+    // Every changed row's values into collections: PL/pgSQL's INTO takes one row.
+    if (Upper(NodeAttribute(Ret.firstChild("into_list"), "bulk_collect")) == "TRUE")
+      MarkNotTranslated("RETURNING BULK COLLECT INTO", FCurrentLine);
     const TStringResult Values = ExpressionList(Ret.firstChild("returning_list"));
     ConsultIntoTargets(Ret.firstChild("into_list"));
     const TStringResult Into = ExpressionList(Ret.firstChild("into_list"));
@@ -1119,6 +1122,8 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   const XmlNode E = D ? D.firstChild("expression") : kNoNode;
   if (!E) return;
   TStringResult Into;
+  // The dynamic statement's RETURNING values come back through Oracle's binds, which PL/pgSQL's EXECUTE lacks.
+  if (X.firstChild("returning_clause")) MarkNotTranslated("EXECUTE IMMEDIATE RETURNING INTO", FCurrentLine);
   if (const XmlNode IL = X.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     if (const XmlNode EL = IL.firstChild("expression_list")) {
@@ -2791,11 +2796,16 @@ bool TOracleToPostGre::UndeclaredType(const std::string& OraType) {
   if (FTypes.count(OwnTypeName(U)) || FPackageCollections.count(U) || FRecordTypesWritten.count(U) ||
       OwnSubtypeDomain(U) || OraTypeToPG(OraType) != OraType || UnwrittenType(OraType))
     return false;
-  // A type of another schema's package (schema.package.type) has no form here that names it.
-  static const std::regex OfSchemasPackage(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*){2}$)");
+  // A type of another schema's package (schema.package.type) has no form here that names it. Each part of a name
+  // may be written quoted (MKLibrary.Constants."Token").
+  static const std::string Part = R"((?:[A-Za-z_][\w$#]*|"[^"]+"))", Dot = R"(\s*\.\s*)";
+  static const std::regex OfSchemasPackage("^" + Part + "(" + Dot + Part + "){2}$");
   if (std::regex_match(Trim(OraType), OfSchemasPackage)) return true;
-  static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
+  static const std::regex Plain("^" + Part + "(" + Dot + Part + ")?$");
   if (!std::regex_match(Trim(OraType), Plain)) return false;
+  // The server is asked for a package's type by its translation's unquoted name: one written with a quoted part
+  // (pkg."Token") is none the text declares.
+  if (U.find('.') != std::string::npos && U.find('"') != std::string::npos) return true;
   // Another package's type is known only to the server its translation created it on.
   if (!PostgresSession()) return U.find('.') != std::string::npos;
   return ServerLacksType(Trim(OraType));

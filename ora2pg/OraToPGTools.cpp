@@ -329,9 +329,10 @@ constexpr const char* kSeveralRoutines = "*";
 }  // namespace
 
 std::string TOracleToPostGre::HarvestedParams(const std::vector<TParamDecl>& Decls) {
+  // A default without a translation is none another text's call may take.
   std::string S;
   for (const TParamDecl& D : Decls) {
-    for (const std::string& Part : {D.Name, std::string(D.OutOnly ? "1" : "0"), std::string(D.HasDefault ? "1" : "0"),
+    for (const std::string& Part : {D.Name, std::string(D.OutOnly ? "1" : "0"), std::string(D.HasDefault && !D.DefaultMarked ? "1" : "0"),
                                     D.DefaultPG, std::string(D.Text ? "1" : "0"), std::string(D.Number ? "1" : "0"),
                                     D.OraType, std::string(D.Out ? "1" : "0")})
       S += Part + kPartSeparator;

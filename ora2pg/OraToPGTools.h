@@ -278,6 +278,7 @@ private:
     bool Number = false;  // declared of a number type: a text given to it is read as a number
     std::string OraType;
     bool Out = false;  // OUT or IN OUT: the call's variable takes its value back
+    bool DefaultMarked = false;  // its default has no translation: no call may take it
   };
   // One declaration of a routine's name: PL/SQL tells routines of one name apart by their parameters, as PostgreSQL
   // does its functions, but by Oracle's kinds of values, not by PostgreSQL's types.
@@ -792,6 +793,8 @@ private:
   bool TextDeclares(const std::string& UName) const;
   // Whether the SQL statement around aNode reads a table of that name or alias (upper case).
   bool NamesTableInStatement(const pf::xml::XmlNode& aNode, const std::string& Name) const;
+  // A name pkg.x of a package neither the text nor the session's server declares.
+  bool OfPackageNothingDeclares(const pf::xml::XmlNode& aNode, const std::string& UName);
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
   // array; False when Var names no such variable.
   bool CollectionMethod(const std::string& Var, const std::string& Method, const std::vector<std::string>& Args,
@@ -1535,7 +1538,10 @@ private:
   std::string CarriedBy(const std::string& Called) const;
   mutable std::map<std::string, std::string> FServerCarrying;
   // The declarations, at a carrying routine's start, of its OUT and IN OUT parameters as they came.
-  static std::vector<std::string> CarryingEntry(const std::vector<TParamDecl>& Params);
+  std::vector<std::string> CarryingEntry(const std::vector<TParamDecl>& Params);
+  // The type a copy of a variable is declared of: its %TYPE, which PL/pgSQL takes of a scalar variable alone, or a
+  // record's own type.
+  std::string CopyType(const std::string& Var);
   // Whether a body may change data or package state (a carrying body is written for such a one only).
   bool WritesCarried(const pf::xml::XmlNode& Statements);
   void EnterRegionsWhenCarrying(std::vector<std::string>& Lines, const std::string& Prefix, const TTry& Try);
@@ -1764,7 +1770,7 @@ private:
   // Writes a routine's body, recording whether it changes anything.
   void WriteBodyOf(const std::string& PGName, const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params);
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count,
-                       std::vector<TParamDecl>* Decls = nullptr);
+                       std::vector<TParamDecl>* Decls = nullptr, bool Followed = false);
   // The parameters of a routine declared without a body, read as WriteParameters reads them.
   // A parameter's default as the head of its routine takes it: one holding a sub-query is computed by a function
   // written before the routine.

@@ -634,7 +634,8 @@ TEST_F(PackageShapesTest, MemberOfACollection) {
   ExpectMarked({
       {"of a collection the routine does not declare",
        "DECLARE\n  b BOOLEAN;\nBEGIN\n  b := 'USD' MEMBER OF pkg.codes;\nEND;",
-       {"MEMBER OF pkg.codes, no collection variable of the routine at line 4"}},
+       {"variable pkg.codes of another package that neither the text nor the server declares at line 4",
+        "MEMBER OF pkg.codes, no collection variable of the routine at line 4"}},
       {"a collection of a column's type the server does not resolve, which PostgreSQL declares no array of",
        "DECLARE\n  TYPE t_names IS TABLE OF employees.no_such%TYPE;\n  names t_names;\nBEGIN\n"
        "  SELECT last_name BULK COLLECT INTO names FROM employees;\nEND;",

@@ -872,3 +872,43 @@ TEST(OraParserTest, AnAttributeHasMembers) {
             "SQL%BULK_EXCEPTIONS.COUNT")
       << toXml(fn);
 }
+
+// RETURNING [BULK COLLECT] INTO wherever a statement's changed rows give values back: the DML statements, with or
+// without a table alias, under FORALL, and a dynamic statement's own RETURNING after its USING.
+TEST(OraParserTest, ReturnedValuesGoIntoVariablesOrCollectionsWhereverAStatementGivesThem) {
+  const std::string block = "statement/plsql_block_statement/body_statement_list/";
+  struct Case {
+    std::string source;
+    std::string clause;  // the path to the statement's returning_clause
+    std::string bulk;    // "TRUE" for BULK COLLECT INTO
+    std::string target;  // the first target
+  };
+  const Case cases[] = {
+      {"UPDATE my_tab t SET t.v1 = 'x' || t.id WHERE t.id IN (3, 4) RETURNING ROWID, t.id BULK COLLECT INTO r, ids",
+       "statement/update_statement/returning_clause", "TRUE", "r"},
+      {"update my_tab t set t.v1 = 'y' where t.id = 1 returning rowid, t.v1 into v_rowid, v_str",
+       "statement/update_statement/returning_clause", "", "v_rowid"},
+      {"DELETE FROM my_tab t WHERE t.id IN (3, 4, 5) RETURNING ROWID, t.id, t.v1 BULK COLLECT INTO r, ids, s",
+       "statement/delete_statement/returning_clause", "TRUE", "r"},
+      {"DELETE my_tab WHERE id = 1 RETURN id INTO v", "statement/delete_statement/returning_clause", "", "v"},
+      {"INSERT INTO my_tab (id) VALUES (7) RETURNING id BULK COLLECT INTO ids",
+       "statement/insert_statement/returning_clause", "TRUE", "ids"},
+      {"FORALL i IN 1 .. ids.COUNT DELETE FROM my_tab t WHERE t.id = ids(i) RETURNING t.v1 BULK COLLECT INTO s",
+       "statement/forall_statement/statement/delete_statement/returning_clause", "TRUE", "s"},
+      {"EXECUTE IMMEDIATE 'UPDATE t SET a = 1 WHERE b = :1 RETURNING a INTO :2' USING 5 RETURNING INTO v",
+       "statement/execute_immediate_statement/returning_clause", "", "v"},
+      {"EXECUTE IMMEDIATE s USING IN k RETURN BULK COLLECT INTO vs",
+       "statement/execute_immediate_statement/returning_clause", "TRUE", "vs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    pf::xml::XmlDocument doc;
+    doc.loadFromString(toXml("BEGIN " + c.source + "; END;"));
+    EXPECT_EQ(treeValue(doc, block + c.clause + "/into_list@bulk_collect"), c.bulk);
+    const std::string first =
+        (c.clause.find("execute") != std::string::npos ? "/into_list/expression_list/expression"
+                                                       : "/into_list/expression") +
+        std::string("/column_referenced_expr/objectName/full_name");
+    EXPECT_EQ(treeValue(doc, block + c.clause + first), c.target);
+  }
+}

@@ -597,8 +597,10 @@ struct reject_limit : seq<word<TAO_PEGTL_ISTRING("reject")>, _, word<TAO_PEGTL_I
 struct error_logging : seq<log_errors_start, _, opt<k_into, table_name>, opt<balanced_parens, _>, opt<reject_limit>> {};
 struct returning_values : seq<expr_list> {};
 struct returning_into : list<expr, comma> {};
-struct returning_clause
-    : seq<sor<word<TAO_PEGTL_ISTRING("returning")>, k_return>, _, returning_values, k_into, returning_into> {};
+// RETURNING values [BULK COLLECT] INTO targets: one row's values into variables, or every changed row's into
+// collections.
+struct returning_kw : seq<sor<word<TAO_PEGTL_ISTRING("returning")>, k_return>, _> {};
+struct returning_clause : seq<returning_kw, returning_values, opt<bulk_collect>, k_into, returning_into> {};
 // PL/SQL inserts a record whole: VALUES names a record (or a collection's element) without parentheses.
 struct values_record : seq<k_values, not_at<one<'('>>, expr> {};
 struct insert_stmt
@@ -705,7 +707,10 @@ struct fetch_stmt : seq<k_fetch, cursor_name, into_list, opt<word<TAO_PEGTL_ISTR
 struct close_stmt : seq<k_close, cursor_name, semi> {};
 struct using_clause : seq<k_using, list<seq<opt<sor<seq<k_in, k_out>, k_in, k_out>>, expr>, comma>> {};
 struct dynamic_text : seq<expr> {};
-struct exec_imm_stmt : seq<k_execute, k_immediate, dynamic_text, opt<into_list>, opt<using_clause>, semi> {};
+// The dynamic statement's own RETURNING values go [BULK COLLECT] INTO the targets after USING.
+struct dynamic_returning : seq<returning_kw, into_list> {};
+struct exec_imm_stmt
+    : seq<k_execute, k_immediate, dynamic_text, opt<into_list>, opt<using_clause>, opt<dynamic_returning>, semi> {};
 struct null_stmt : seq<k_null, semi> {};
 struct commit_stmt : seq<k_commit, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi> {};
 struct rollback_stmt : seq<k_rollback, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi> {};

@@ -1142,6 +1142,17 @@ private:
     if (const Node* e = child<g::error_logging>(dml)) leaf("error_logging", text(*e));
   }
 
+  // The targets a dynamic statement's row goes INTO (BULK COLLECT: its every row).
+  void dynamicInto(const Node& into) {
+    open("into_list");
+    if (child<g::bulk_collect>(into)) attr("bulk_collect", "TRUE");
+    open("expression_list");
+    for (const auto& e : into.children)
+      if (!e->is_type<g::bulk_collect>()) expr(*e, "expression");
+    close();
+    close();
+  }
+
   // RETURNING values INTO targets of a DML statement.
   void returning(const Node& dml) {
     const Node* r = child<g::returning_clause>(dml);
@@ -1151,6 +1162,7 @@ private:
     for (const auto& e : child<g::returning_values>(*r)->children) expr(*e, "expression");
     close();
     open("into_list");
+    if (child<g::bulk_collect>(*r)) attr("bulk_collect", "TRUE");
     for (const auto& e : child<g::returning_into>(*r)->children) expr(*e, "expression");
     close();
     close();
@@ -1400,15 +1412,7 @@ private:
       open("dynamic_string");
       expr(*child<g::dynamic_text>(n)->children.front(), "expression");
       close();
-      if (const Node* into = child<g::into_list>(n)) {
-        open("into_list");
-        if (child<g::bulk_collect>(*into)) attr("bulk_collect", "TRUE");
-        open("expression_list");
-        for (const auto& e : into->children)
-          if (!e->is_type<g::bulk_collect>()) expr(*e, "expression");
-        close();
-        close();
-      }
+      if (const Node* into = child<g::into_list>(n)) dynamicInto(*into);
       if (const Node* u = child<g::using_clause>(n)) {
         open("using_list");
         // A value bound OUT or IN OUT (its mode written before it) is written back by the statement.
@@ -1424,6 +1428,11 @@ private:
         }
         if (out) attr("out_binds", "TRUE");
         for (const auto& e : u->children) expr(*e, "expression");
+        close();
+      }
+      if (const Node* r = child<g::dynamic_returning>(n)) {
+        open("returning_clause");
+        dynamicInto(*child<g::into_list>(*r));
         close();
       }
       close();

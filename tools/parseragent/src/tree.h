@@ -252,7 +252,7 @@ using Selected = NodeKinds<
         g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
         g::goto_stmt, g::unreadable_stmt, g::pragma_stmt, g::xml_name_arg, g::lock_mode, g::lock_wait, g::lock_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
         g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::collection_source, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
-        g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting,
+        g::returning_values, g::returning_into, g::returning_clause, g::dynamic_returning, g::continue_stmt, g::savepoint_stmt, g::row_limiting,
         // collections and iteration
         g::choice_key, g::choice_value, g::choice_tail, g::iterator_choice, g::iterator_index, g::iterator_sequence,
         g::multiset_op, g::submultiset_tail, g::a_set_tail, g::iterand_mode, g::iterand, g::iterands, g::step_by,
