@@ -585,8 +585,7 @@ void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::st
   if (inGetInfoFunctiiKVZ || inGetInfoVarGlobale) return;
   const std::string U = Upper(Trim(Name));
   if (OfPackageNothingDeclares(aNode, U))
-    return MarkNotTranslated("variable " + Trim(Name) + " of another package that neither the text nor the server declares",
-                             FCurrentLine);
+    return MarkNotTranslated(Undeclared("variable " + Trim(Name) + " of another package"), FCurrentLine);
   if (U.empty() || U.find_first_of(".%:\"'()") != std::string::npos || !std::isalpha(static_cast<unsigned char>(U[0])))
     return;
   ValueKind Kind = ValueKind::Unknown;
