@@ -14,12 +14,19 @@
 #include "temp_program_folder.h"
 #include "program_message_host.h"
 
+#include <memory>
+#include <optional>
+#include <string>
+
 namespace ui = pf::ui;
 namespace t = pf::ui::test;
 
 namespace {
 
 constexpr const char* kSchema = "h31b_design";
+// The fixture's schemas, zadazivuz among them, live in a database of this program's own: the installer's tests
+// install zadazivuz into the test server's database at the same time.
+constexpr const char* kDatabase = "kvz_designer_surface";
 
 // The administration schema's part the surface relies on: the actions of a document type copied into the
 // session's temporary table, and posted back from it (new rows, negative keys, get keys of their own).
@@ -64,15 +71,25 @@ struct SurfacePg : ::testing::Test {
   std::vector<TDesignListRequest> asked;
   int answer = 0;
 
+  std::optional<kvz::testing::PgServer> server;  // a copy: the test's own goes before its tear-down
+
+  static std::unique_ptr<TKalvSQLConnection> Open(const kvz::testing::PgServer& s, const std::string& Database) {
+    auto C = std::make_unique<TKalvSQLConnection>();
+    C->setParams({{"DriverID", "PG"}, {"Database", Database}, {"Server", s.host}, {"Port", s.port},
+                  {"User_Name", s.user}, {"Password", s.password}});
+    C->setConnected(true);
+    return C;
+  }
   void Connect(const kvz::testing::PgServer& s) {
     InitGlobals();
     g_PostgreSQL = true;
-    c = std::make_unique<TKalvSQLConnection>();
-    c->setParams({{"DriverID", "PG"}, {"Database", s.database}, {"Server", s.host}, {"Port", s.port},
-                  {"User_Name", s.user}, {"Password", s.password}});
-    c->setConnected(true);
-    c->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
-    c->executeDirect("DROP SCHEMA IF EXISTS zadazivuz CASCADE");
+    server = s;
+    {
+      auto Server = Open(s, s.database);
+      Server->executeDirect(std::string("DROP DATABASE IF EXISTS ") + kDatabase + " WITH (FORCE)");
+      Server->executeDirect(std::string("CREATE DATABASE ") + kDatabase);
+    }
+    c = Open(s, kDatabase);
     c->executeDirect(std::string("CREATE SCHEMA ") + kSchema);
     c->executeDirect(std::string("SET search_path TO ") + kSchema + ", public");
     for (const char* sql : kFixture) c->executeDirect(sql);
@@ -89,9 +106,12 @@ struct SurfacePg : ::testing::Test {
     DesignListDialog() = {};
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_CurrentConnection = nullptr;
-    if (c) {
-      c->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
-      c->executeDirect("DROP SCHEMA IF EXISTS zadazivuz CASCADE");
+    c.reset();
+    if (server) {
+      try {
+        Open(*server, server->database)->executeDirect(std::string("DROP DATABASE IF EXISTS ") + kDatabase + " WITH (FORCE)");
+      } catch (...) {
+      }
     }
   }
   void Design(const std::function<void(TDesignForm&)>& Script) {
