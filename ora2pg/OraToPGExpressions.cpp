@@ -536,7 +536,7 @@ bool TOracleToPostGre::FindCalledRoutine(const std::string& Name, std::string& P
     Kind = Unit->second.Kind;
     return true;
   }
-  if (IsOracleBuiltIn(U) || IsOracleSuppliedRoutine(U) || U == "RAISE_APPLICATION_ERROR" || FTypes.count(U) ||
+  if (OraclesBuiltInCalled(U) || IsOracleSuppliedRoutine(U) || U == "RAISE_APPLICATION_ERROR" || FTypes.count(U) ||
       FBodyRoutines.count(U) || FRoutineParams.count(U))
     return false;
   if (Column) {
@@ -880,6 +880,14 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const std::string UName = Upper(PGName);
   // Compared with many names below: as a view, whose length is known.
   const std::string_view UView = UName;
+  // A name the text uses as a type names that type's constructor where it is called, not Oracle's function of the
+  // name: one that nothing declares is marked as the type.
+  if (bool TypeUndeclared = false;
+      !Known && !Standard && IsOracleBuiltIn(UName) && TextTypeOrRoutine(UName, &TypeUndeclared) && TypeUndeclared) {
+    MarkNotTranslated(Undeclared("type " + Trim(Name)), FCurrentLine);
+    R.PG = "NULL";
+    return R;
+  }
   std::vector<std::string> KeepArgs;  // the arguments' PostgreSQL texts as written, for a KEEP clause
   if (Kind == "unknown_t" || Kind == "chr_t") {
     // A qualified expression of a type the text declares: an index-by table's keys and values, a record's fields.
@@ -911,7 +919,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                   : std::string();
         TStringResult E = GetExpression(Value, false);
         // Oracle's built-in takes Oracle's text of a number or a date where it wants a text.
-        if (!Known && !Arrow && !FLocalRoutines.count(UName) && TextParameter(UName, Pos))
+        if (!Known && !Arrow && OraclesBuiltInCalled(UName) && TextParameter(UName, Pos))
           E.PG = AsTextValue(Value, E.PG);
         R.Ora += (Arrow ? ArgName + " => " : "") + E.Ora;
         Args.push_back(E.PG);
@@ -1005,7 +1013,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         }
       }
       if (!Known) OraclesArithmetic(UName, Args, R);
-      if (!Known && !FLocalRoutines.count(UName)) ScalarBuiltInForm(UName, Args, ArgNodes, R);
+      if (!Known && OraclesBuiltInCalled(UName)) ScalarBuiltInForm(UName, Args, ArgNodes, R);
       if (UView == "SYS_CONTEXT" && !Known) {
         bool RunTime = false;
         if (const std::string PG = UserEnvAttribute(Args, ArgNodes, RunTime); !PG.empty()) {
@@ -1079,7 +1087,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // The constructor of a collection type the text declared, or of one of the schema (a domain over an array on
       // the session's server): an array of its arguments.
       const auto Coll = FTypes.find(UName);
-      if (const std::string Array = Coll != FTypes.end() || (!Known && !IsOracleBuiltIn(UName))
+      if (const std::string Array = Coll != FTypes.end() || (!Known && !OraclesBuiltInCalled(UName))
                                         ? CollectionArrayType(UName)
                                         : std::string();
           !Array.empty()) {
@@ -1189,6 +1197,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       return Known && !isStatement && T.size() > 1 && T[0] == '.' && !Methods.count(T) &&
              std::all_of(T.begin() + 1, T.end(), [](unsigned char C) { return std::isalnum(C) || C == '_'; });
     };
+    // A member of what a routine gives that nothing declares: the routine is what is wanting, said before its
+    // member is. (A name whose first part the text declares is a variable's field or element, not such a call.)
+    const std::string FirstPart = UName.substr(0, UName.find('.'));
+    if (!Known && !Element && Declared == FDeclaredTypes.end() && Call.firstChild("member_tail") &&
+        !TextDeclares(FirstPart) && !FDeclaredTypes.count(FirstPart) && !OraclesBuiltInCalled(UName) &&
+        !IsOracleSuppliedRoutine(UName) && !FLocalRoutines.count(UName))
+      if (std::string Package, Type; !FindPackageGlobal(Name, Package, Type)) MarkIfResolvedNowhere(Name);
     // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
     // and gaps: an array does neither.
     for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
@@ -1284,13 +1299,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       ReadFields(Outs.empty());
     } else {
       // A built-in of Oracle's without a proven rule is not written as it stands.
-      if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName)) {
+      if (OraclesBuiltInCalled(UName) && !IsProvenBuiltIn(UName)) {
         MarkNotTranslated(BuiltInRefusal(UName), FCurrentLine);
       } else if (IsOracleSuppliedRoutine(UName) && SuppliedFunctionCall(UName, Written, ArgNames, R)) {
         return R;
       } else if (IsOracleSuppliedRoutine(UName)) {
         MarkNotTranslated(SuppliedNameRefusal(UName), FCurrentLine);
-      } else if (IsOracleBuiltIn(UName) && !FLocalRoutines.count(UName) && FMarkers.count() == MarkersAtCall) {
+      } else if (OraclesBuiltInCalled(UName) && FMarkers.count() == MarkersAtCall) {
         // Nor is one called with arguments of kinds no row proves (unless a marker already says why).
         const std::vector<std::string> Kinds = BuiltInArgumentKinds(UName, ArgNodes);
         if (!IsProvenBuiltInFor(UName, Kinds)) {
@@ -1304,7 +1319,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (!HasList) R.PG += "()";
       // ANY, SOME and ALL over a list read as calls: comparisons with its elements, written above.
       // The aggregates the rules rename are never looked up.
-      const bool Declared = FLocalRoutines.count(UName) || IsOracleBuiltIn(UName) || IsOracleSuppliedRoutine(UName) ||
+      const bool Declared = FLocalRoutines.count(UName) || OraclesBuiltInCalled(UName) || IsOracleSuppliedRoutine(UName) ||
                             UView == "ANY" || UView == "SOME" || UView == "ALL" || UView == "STRING_AGG" ||
                             UView == "STRAGG3200" || UView == "NR1" || UView == "NR2";
       // A function of another text that ends transactions: a procedure taking its result first.
@@ -2645,7 +2660,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
     MarkCallUnderHandler(R.Ora, "", true);
-    if (!Uncreated && !IsOracleBuiltIn(Upper(R.Ora)) && !IsOracleSuppliedRoutine(Upper(R.Ora)))
+    if (!Uncreated && !OraclesBuiltInCalled(Upper(R.Ora)) && !IsOracleSuppliedRoutine(Upper(R.Ora)))
       MarkIfResolvedNowhere(R.Ora);
   } else {
     ConsultUnresolvedName(aNode, R.Ora);

@@ -592,7 +592,7 @@ void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::st
   static const std::set<std::string> Words{"TRUE", "FALSE", "NULL", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE",
                                            "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "USER", "LEVEL", "ROWNUM",
                                            "SQLCODE", "SQLERRM", "OTHERS", "DUAL", "CONNECT_BY_ISLEAF"};
-  if (Words.count(U) || IsOracleBuiltIn(U) || FDeclaredTypes.count(U) || FLoopIndexes.count(U) ||
+  if (Words.count(U) || OraclesBuiltInCalled(U) || FDeclaredTypes.count(U) || FLoopIndexes.count(U) ||
       FExplicitCursors.count(U) || FUserExceptions.count(U) || FTypes.count(U) || FLocalRoutines.count(U) ||
       FLoopFields.count(U) || FCursorFields.count(U) || FCursoareLoop.indexOf(U) >= 0)
     return;
@@ -670,15 +670,37 @@ bool TOracleToPostGre::TextDeclares(const std::string& UName) const {
   return FTextNames.count(UName) > 0;
 }
 
+bool TOracleToPostGre::TextTypeOrRoutine(const std::string& UName, bool* TypeUndeclared) const {
+  if (TypeUndeclared) *TypeUndeclared = false;
+  if (FLocalRoutines.count(UName) || FBodyRoutines.count(UName) || FTextRoutines.count(UName)) return true;
+  if (FTypes.count(UName) || FUnwrittenTypes.count(UName)) return true;
+  bool Asked = false;
+  const bool OnServer = !ServerTypeName(UName, Asked).empty();
+  ReadTextNames();
+  if (OnServer || !FTextTypeNames.count(UName)) return OnServer;
+  if (TypeUndeclared) *TypeUndeclared = true;
+  return true;
+}
+
+bool TOracleToPostGre::OraclesBuiltInCalled(const std::string& UName) const {
+  return IsOracleBuiltIn(UName) && !TextTypeOrRoutine(UName);
+}
+
 void TOracleToPostGre::CollectTextNames(const XmlNode& Root) const {
   FTextNames.clear();
   FQualifiers.clear();
   FTextHasWith = false;
+  if (FPackageName.empty()) FTextTypeNames.clear();
   // Every name the text gives something: variables, parameters, aliases, cursors, loop records, labels, fields of
   // its record types, columns of its views. A name used in an expression is not among them.
   // A WITH list stands in a query, never below what is passed over here.
   Root.visitElements([this](const XmlNode& N, std::string_view Name) {
     if (Name == "cte_list") FTextHasWith = true;
+    if (Name == "datatype" || Name == "return_datatype") {
+      const std::string Type = ChildText(N, "value");
+      if (const std::string Plain = Upper(Trim(Type.substr(0, Type.find_first_of("(%")))); !Plain.empty())
+        FTextTypeNames.insert(Plain);
+    }
     if (Name == "column_referenced_expr" || Name == "functionName") return false;
     if (Name == "full_name") {
       FTextNames.insert(Upper(Trim(N.text())));

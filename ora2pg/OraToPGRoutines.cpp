@@ -110,6 +110,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
                                                const pf::rtl::StringList& PackageBlock,
                                                const pf::rtl::StringList& PackageBody) {
   FPackageName = PackageName;
+  FTextTypeNames.clear();
   SkemaOraZederi = SkemaZederiOracle;
   inGetInfoVarGlobale = true;
   FPackageInit = false;
@@ -651,7 +652,7 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
         if (FCollectionUses.count(Called)) Uses.Runs.insert(Called);
         const std::string First = Called.substr(0, Called.find('.'));
         std::string Of, Type;
-        if (FCollectionUses.count(Called) || IsOracleBuiltIn(Called) || IsProvenSuppliedRoutine(Called) ||
+        if (FCollectionUses.count(Called) || OraclesBuiltInCalled(Called) || IsProvenSuppliedRoutine(Called) ||
             IsOracleSuppliedRoutine(Called) || Names.Declared.count(First) || FTypes.count(OwnTypeName(Called)) ||
             FTypes.count(Called) || FindPackageGlobal(First, Of, Type))
           continue;
@@ -705,7 +706,7 @@ bool TOracleToPostGre::CallsRoutine(const XmlNode& Statement) {
   for (const std::string& Called : Names.Called) {
     const std::string First = Called.substr(0, Called.find('.'));
     std::string Of, Type;
-    if (IsOracleBuiltIn(Called) || IsProvenSuppliedRoutine(Called) || IsOracleSuppliedRoutine(Called) ||
+    if (OraclesBuiltInCalled(Called) || IsProvenSuppliedRoutine(Called) || IsOracleSuppliedRoutine(Called) ||
         FCollectionCopies.count(First) || FDeclaredTypes.count(First) || FTypes.count(OwnTypeName(Called)) ||
         FTypes.count(Called) || FindPackageGlobal(First, Of, Type))
       continue;

@@ -790,6 +790,15 @@ private:
   void ReadTextNames() const;
   void CollectTextNames(const pf::xml::XmlNode& Root) const;
   bool TextDeclares(const std::string& UName) const;
+  // The names the declarations of the text use as types (a variable's, a parameter's, a result's), by upper case:
+  // read with the names above; the spec's and the body's of a package together.
+  mutable std::set<std::string> FTextTypeNames;
+  // Whether a call of the name is Oracle's built-in: a name the text uses as a type, a type the text or the server
+  // declares, or a routine of the text names that where it is called, as PL/SQL resolves it.
+  bool OraclesBuiltInCalled(const std::string& UName) const;
+  // Whether the name (upper case) is a type the text uses or the text or the server declares, or a routine of the
+  // text; and of a type, whether anything declares it.
+  bool TextTypeOrRoutine(const std::string& UName, bool* TypeUndeclared = nullptr) const;
   // Whether the SQL statement around aNode reads a table of that name or alias (upper case).
   bool NamesTableInStatement(const pf::xml::XmlNode& aNode, const std::string& Name) const;
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
