@@ -73,6 +73,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
   // The kind of a value of an Oracle type (upper case, without blanks).
   const auto OfType = [](const std::string& Type) {
     const std::string PG = OraTypeToPG(Type);
+    if (!NamesPredefinedType(Type)) return ValueKind::Unknown;
     if (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP")) return ValueKind::Date;
     if (StartsWith(Type, "INTERVAL")) return ValueKind::Interval;
     bool Scale = false;
@@ -266,8 +267,9 @@ TOracleToPostGre::ValueKind TOracleToPostGre::DeclaredKind(const std::string& Or
   const std::string Type = AnchoredType(OraType);
   bool Scale = false;
   ValueKind Kind = ValueKind::Unknown;
-  if (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP")) Kind = ValueKind::Date;
-  else if (StartsWith(Type, "INTERVAL")) Kind = ValueKind::Interval;
+  const bool Predefined = NamesPredefinedType(Type);
+  if (Predefined && (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP"))) Kind = ValueKind::Date;
+  else if (Predefined && StartsWith(Type, "INTERVAL")) Kind = ValueKind::Interval;
   else if (IsNumericType(Type, Scale)) Kind = ValueKind::Number;
   else if (const std::string PG = OraTypeToPG(Type);
            StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" || PG == "real")

@@ -567,10 +567,12 @@ void TOracleToPostGre::ConsultLiteral(const std::string& Literal) {
 char TOracleToPostGre::IndexKeyKind(const std::string& KeyType, int Depth) const {
   const std::string K = Upper(NoBlanks(KeyType));
   if (Depth > 8 || K.empty()) return 0;
-  if (StartsWith(K, "VARCHAR") || StartsWith(K, "STRING") || StartsWith(K, "NVARCHAR") || StartsWith(K, "LONG"))
-    return 'T';
-  for (const char* N : {"PLS_INTEGER", "BINARY_INTEGER", "SIMPLE_INTEGER", "NATURAL", "POSITIVE", "SIGNTYPE"})
-    if (StartsWith(K, N)) return 'N';
+  if (NamesPredefinedType(K)) {
+    if (StartsWith(K, "VARCHAR") || StartsWith(K, "STRING") || StartsWith(K, "NVARCHAR") || StartsWith(K, "LONG"))
+      return 'T';
+    for (const char* N : {"PLS_INTEGER", "BINARY_INTEGER", "SIMPLE_INTEGER", "NATURAL", "POSITIVE", "SIGNTYPE"})
+      if (StartsWith(K, N)) return 'N';
+  }
   const auto Pct = K.find("%TYPE");
   if (Pct == std::string::npos || Pct + 5 != K.size()) return 0;
   const std::string Anchor = K.substr(0, Pct);

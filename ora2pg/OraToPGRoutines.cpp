@@ -1562,7 +1562,7 @@ namespace {
 // a type the text does not show (anchored to a column, a record, a collection).
 char KindOfType(const std::string& OraType) {
   const std::string U = Upper(NoBlanks(OraType));
-  if (U.empty() || Contains(U, "%")) return '?';
+  if (U.empty() || Contains(U, "%") || !NamesPredefinedType(OraType)) return '?';
   if (U == "BOOLEAN") return 'B';
   if (StartsWith(U, "CLOB") || StartsWith(U, "NCLOB")) return 'C';
   if (StartsWith(U, "BLOB")) return 'L';

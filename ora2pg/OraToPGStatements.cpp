@@ -1982,7 +1982,8 @@ bool TOracleToPostGre::CannotFail(const XmlNode& Cond) const {
     const auto It = FDeclaredTypes.find(ExprName(E));
     if (It == FDeclaredTypes.end()) return 0;
     const std::string U = Upper(NoBlanks(It->second));
-    if (StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR")) return 'T';
+    if (NamesPredefinedType(U) && (StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR")))
+      return 'T';
     switch (KindOf(E)) {
       case ValueKind::Number: return 'N';
       case ValueKind::Date: return 'D';

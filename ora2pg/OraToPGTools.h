@@ -1997,6 +1997,10 @@ std::string StatementKindWords(const std::string& Kind);
 std::string OraTypeToPG(const std::string& OraType);
 // An Oracle type's words in upper case without blanks and without what stands in parentheses.
 std::string OraTypeHead(const std::string& OraType);
+// Whether the type's first word is a predefined type's (Oracle's or PostgreSQL's): a type of a schema or a package
+// whose name merely begins with one (NUMBER_NT, DATE_TAB, VARCHAR2_LIST) is none, and no rule of a predefined type
+// reads it.
+bool NamesPredefinedType(const std::string& Type);
 // Whether the type is one of PL/SQL's predefined subtypes that refuse NULL (NATURALN, POSITIVEN, SIMPLE_INTEGER,
 // SIMPLE_FLOAT, SIMPLE_DOUBLE).
 bool NotNullSubtype(const std::string& OraType);

@@ -375,4 +375,32 @@ TEST_F(DeclaredTypesTest, ABuiltInsNameUsedAsATypeCallsItsConstructor) {
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CTOR_builtins(NULL, NULL)"), "3 ac 3");
 }
 
+// A type whose name begins with a predefined type's (NUMBER_LIST, DATE_TAB, VARCHAR2_NT) is the type the text or the
+// schema declares, never the predefined one: a declared one holds its elements as Oracle's does, one nothing
+// declares keeps its routine from being created.
+TEST_F(DeclaredTypesTest, ATypeNamedLikeAPredefinedOneIsItsOwn) {
+  SessionConnection Session(&c_);
+  CreatePartlyTranslatedPackage(
+      "PKG_PREF",
+      "PACKAGE pkg_pref AS\n  TYPE number_list IS TABLE OF NUMBER;\n"
+      "  FUNCTION in_list(p NUMBER, l number_list) RETURN VARCHAR2;\n  FUNCTION lists RETURN VARCHAR2;\n"
+      "  FUNCTION dates RETURN NUMBER;\n  PROCEDURE undeclared(l varchar2_nt);\nEND pkg_pref;",
+      "PACKAGE BODY pkg_pref AS\n"
+      "  FUNCTION in_list(p NUMBER, l number_list) RETURN VARCHAR2 IS\n  BEGIN\n"           // 2-3
+      "    IF p MEMBER OF l THEN\n      RETURN 'in';\n    END IF;\n    RETURN 'out';\n  END;\n"  // 4-8
+      "  FUNCTION lists RETURN VARCHAR2 IS\n  BEGIN\n"                                       // 9-10
+      "    RETURN in_list(2, number_list(1, 2, 3)) || ',' || in_list(5, number_list(1, 2));\n  END;\n"  // 11-12
+      "  FUNCTION dates RETURN NUMBER IS\n    TYPE date_tab IS TABLE OF DATE;\n"              // 13-14
+      "    d date_tab := date_tab(DATE '2024-01-31', DATE '2024-02-29');\n"                    // 15
+      "  BEGIN\n    RETURN d.COUNT * 100 + TO_NUMBER(TO_CHAR(d(2), 'DD'));\n  END;\n"        // 16-18
+      "  PROCEDURE undeclared(l varchar2_nt) IS\n  BEGIN\n    NULL;\n  END;\nEND pkg_pref;",  // 19-22
+      {{"PKG_PREF_undeclared",
+        {"routine undeclared not created: its head names the type varchar2_nt that neither the text nor the server "
+         "declares at line 19",
+         "type varchar2_nt that neither the text nor the server declares at line 19"}}});
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_PREF_lists(NULL, NULL)"), "in,out");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_PREF_dates(NULL, NULL)"), "229");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'pkg_pref_undeclared'"), "0");
+}
+
 }  // namespace
