@@ -246,13 +246,22 @@ constexpr const char* kHexNumberText =
 constexpr const char* kHexNumberBytes =
     "CREATE OR REPLACE FUNCTION kvz_hex_number(b bytea, digits integer) RETURNS numeric LANGUAGE sql VOLATILE AS "
     "$kvz$ SELECT kvz_hex_number(upper(encode(b, 'hex')), digits) $kvz$;";
+// The same by a format read when the call runs: FM (which Oracle lets stand before X) and X alone; NULL gives NULL,
+// and any other format refuses the call.
+constexpr const char* kHexNumberByFormat =
+    "CREATE OR REPLACE FUNCTION kvz_hex_number_by(t text, f text) RETURNS numeric LANGUAGE plpgsql VOLATILE AS "
+    "$kvz$ DECLARE x text := regexp_replace(f, '^[Ff][Mm]', ''); BEGIN IF f IS NULL THEN RETURN NULL; END IF; "
+    "IF x !~ '^[Xx]+$' THEN RAISE EXCEPTION 'not translated: TO_NUMBER by the format %', quote_literal(f); END IF; "
+    "RETURN kvz_hex_number(t, length(x)); END $kvz$;";
 
-// The digits of a format of TO_NUMBER written in the text as X alone (either case); 0 for any other format.
+// The digits of a format of TO_NUMBER written in the text as X alone (either case), after FM or not; 0 for any
+// other format.
 std::size_t HexNumberFormat(const XmlNode& Format) {
   if (Format.attribute("expr_type") != "simple_constant_t") return 0;
   const std::string V = Trim(ChildText(Format.firstChild("constant_expr").firstChild("literal"), "value"));
   if (V.size() < 3 || V.front() != '\'' || V.back() != '\'') return 0;
-  const std::string X = V.substr(1, V.size() - 2);
+  std::string X = V.substr(1, V.size() - 2);
+  if (X.size() > 2 && Upper(X.substr(0, 2)) == "FM") X = X.substr(2);
   return X.find_first_not_of("Xx") == std::string::npos ? X.size() : 0;
 }
 
@@ -966,6 +975,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         CreateBeforeUnit(kHexNumberText);
         CreateBeforeUnit(kHexNumberBytes);
         R.PG = "kvz_hex_number(" + Args[0] + ", " + std::to_string(HexNumberFormat(ArgNodes[1])) + ")";
+      } else if (UView == "TO_NUMBER" && !Known && Args.size() == 2 &&
+                 ArgNodes[1].attribute("expr_type") != "simple_constant_t" && TextOperand(ArgNodes[0])) {
+        // A format known only when the call runs: read there as a literal one of X would be, else refused.
+        CreateBeforeUnit(kHexNumberText);
+        CreateBeforeUnit(kHexNumberByFormat);
+        R.PG = "kvz_hex_number_by((" + Args[0] + ")::text, (" + Args[1] + ")::text)";
       } else if (UView == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
       // Oracle's GREATEST and LEAST give NULL when any argument is NULL; PostgreSQL's pass over it.
       if ((UView == "GREATEST" || UView == "LEAST") && !Known && !Args.empty()) {

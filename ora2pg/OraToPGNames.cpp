@@ -355,6 +355,9 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
     return;
   }
   std::string F = Upper(Format);
+  // FX asks a text read by the format to match it exactly: a date is written the same with it or without it, by
+  // Oracle's TO_CHAR and PostgreSQL's alike.
+  if (UName == "TO_CHAR" && StartsWith(F, "FX") && KindOf(ArgNodes[0]) == ValueKind::Date) F = F.substr(2);
   // A date read from a text by a format without a year or a month: Oracle takes them from the current date,
   // PostgreSQL from January of the year 1.
   // (A NULL read is NULL by any format.)

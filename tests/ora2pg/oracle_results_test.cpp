@@ -946,6 +946,7 @@ TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
       {"a text of either case", Shown("TO_NUMBER('ff', 'XX') + TO_NUMBER('7FFFFFFF', 'xxxxxxxx')"), Check,
        "2147483902"},
       {"fewer digits than the format", Shown("TO_NUMBER('a', 'XXXX')"), Check, "10"},
+      {"FM before the X", Shown("TO_NUMBER('ff', 'FMXX') + TO_NUMBER('A', 'fmxxx')"), Check, "265"},
       {"a RAW", Shown("TO_NUMBER(HEXTORAW('0a0b'), 'XXXX')"), Check, "2571"},
       {"a new identifier of 32 digits",
        Shown("CASE WHEN TO_NUMBER(SYS_GUID(), 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX') BETWEEN 0 AND POWER(2, 128) "
@@ -958,10 +959,21 @@ TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
       {"a column", "BEGIN\n  INSERT INTO res (s) SELECT TO_NUMBER(code, 'XX') FROM emp WHERE id = 1;\nEND;", Check,
        "161"},
   });
-  CreatePackage("HEX_PKG", "PACKAGE hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER;\nEND hex_pkg;",
+  CreatePackage("HEX_PKG",
+                "PACKAGE hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER;\n"
+                "  FUNCTION read_by(p VARCHAR2, f VARCHAR2) RETURN NUMBER;\nEND hex_pkg;",
                 "PACKAGE BODY hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
-                "    RETURN TO_NUMBER(p, 'XXX');\n  END;\nEND hex_pkg;");
+                "    RETURN TO_NUMBER(p, 'XXX');\n  END;\n"
+                "  FUNCTION read_by(p VARCHAR2, f VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN TO_NUMBER(p, f);\n  END;\nEND hex_pkg;");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM HEX_PKG_read(NULL, 'FfF')"), "4095");
+  // A format known only when the call runs is read there as the same literal would be, or refuses the call.
+  ExpectResults({{"X alone", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, 'ff', 'XXX')", "255"},
+                 {"FM before the X", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, '7f', 'FMxx')", "127"},
+                 {"a NULL format", "SELECT coalesce(kvz_result::text, 'null') FROM HEX_PKG_read_by(NULL, 'ff', NULL)",
+                  "null"}});
+  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, '12', '999')", "TO_NUMBER by the format '999'");
+  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, 'fff', 'XX')", "TO_NUMBER of 'fff' by a format of 2 X");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, 'fg')", "TO_NUMBER of 'fg' by a format of 3 X");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, '1000')", "TO_NUMBER of '1000' by a format of 3 X");
   ExpectMarked({{"a format of other elements", "SELECT TO_NUMBER(code, '999') FROM emp",
