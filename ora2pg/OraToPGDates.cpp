@@ -197,7 +197,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
     if (F == "LAST_DAY" || F == "ADD_MONTHS" || F == "TO_DATE" || F == "NEXT_DAY" || F == "TO_TIMESTAMP" ||
         F == "TO_TIMESTAMP_TZ")
       return ValueKind::Date;
-    if (F == "MONTHS_BETWEEN" || F == "LENGTH" || F == "TO_NUMBER" || F == "COUNT" || F == "ABS" ||
+    if (F == "MONTHS_BETWEEN" || F == "LENGTH" || F == "ASCII" || F == "TO_NUMBER" || F == "COUNT" || F == "ABS" ||
         F == "MOD" || F == "FLOOR" || F == "CEIL" || F == "INSTR" || F == "DBMS_LOB.GETLENGTH" ||
         F == "DBMS_LOB.INSTR" || F == "DBMS_LOB.COMPARE" || F == "DBMS_RANDOM.VALUE" || F == "DBMS_RANDOM.NORMAL" ||
         F == "DBMS_RANDOM.RANDOM")

@@ -254,6 +254,32 @@ constexpr const char* kHexNumberByFormat =
     "IF x !~ '^[Xx]+$' THEN RAISE EXCEPTION 'not translated: TO_NUMBER by the format %', quote_literal(f); END IF; "
     "RETURN kvz_hex_number(t, length(x)); END $kvz$;";
 
+// TO_CHAR of a number by a format of X alone (all upper or all lower case, the digits' case): the number rounded to a
+// whole one in hexadecimal digits, after one blank and right-aligned in as many places as the format has X, or
+// without either after FM; a number of more digits is as many #s and one. NULL gives NULL; a negative number, which
+// Oracle refuses, refuses the call when it runs, as does one of too many digits after FM.
+constexpr const char* kHexText =
+    "CREATE OR REPLACE FUNCTION kvz_hex_text(v numeric, digits integer, fill boolean, small boolean) RETURNS text "
+    "LANGUAGE plpgsql VOLATILE AS $kvz$ DECLARE r numeric := round(v); h text := ''; BEGIN IF v IS NULL THEN RETURN "
+    "NULL; END IF; IF v < 0 OR (fill AND r >= power(16::numeric, digits)) THEN RAISE EXCEPTION 'not translated: "
+    "TO_CHAR of % by a format of % X', v, digits; END IF; IF r >= power(16::numeric, digits) THEN RETURN "
+    "repeat('#', digits + 1); END IF; LOOP h := substr('0123456789ABCDEF', (r % 16)::integer + 1, 1) || h; r := "
+    "trunc(r / 16); EXIT WHEN r = 0; END LOOP; IF small THEN h := lower(h); END IF; RETURN CASE WHEN fill THEN h "
+    "ELSE ' ' || lpad(h, digits, ' ') END; END $kvz$;";
+
+// A literal format of TO_CHAR of X alone, all of one case, after FM or not: its digits, whether FM fills and whether
+// the digits are lower case; 0 digits for any other format.
+std::size_t HexTextFormat(const XmlNode& Format, bool& Fill, bool& Small) {
+  if (Format.attribute("expr_type") != "simple_constant_t") return 0;
+  const std::string V = Trim(ChildText(Format.firstChild("constant_expr").firstChild("literal"), "value"));
+  if (V.size() < 3 || V.front() != '\'' || V.back() != '\'') return 0;
+  std::string X = V.substr(1, V.size() - 2);
+  Fill = X.size() > 2 && Upper(X.substr(0, 2)) == "FM";
+  if (Fill) X = X.substr(2);
+  Small = !X.empty() && X[0] == 'x';
+  return !X.empty() && X.find_first_not_of(Small ? "x" : "X") == std::string::npos ? X.size() : 0;
+}
+
 // The digits of a format of TO_NUMBER written in the text as X alone (either case), after FM or not; 0 for any
 // other format.
 std::size_t HexNumberFormat(const XmlNode& Format) {
@@ -982,6 +1008,17 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         CreateBeforeUnit(kHexNumberByFormat);
         R.PG = "kvz_hex_number_by((" + Args[0] + ")::text, (" + Args[1] + ")::text)";
       } else if (UView == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
+      bool Fill = false, Small = false;
+      if (const std::size_t Digits = UView == "TO_CHAR" && !Known && Args.size() == 2 &&
+                                             KindOf(ArgNodes[0]) == ValueKind::Number
+                                         ? HexTextFormat(ArgNodes[1], Fill, Small)
+                                         : 0;
+          Digits > 0) {
+        CreateBeforeUnit(kHexText);
+        R.PG = "kvz_hex_text((" + Args[0] + ")::numeric, " + std::to_string(Digits) + ", " +
+               (Fill ? "true" : "false") + ", " + (Small ? "true" : "false") + ")";
+        return R;
+      }
       // Oracle's GREATEST and LEAST give NULL when any argument is NULL; PostgreSQL's pass over it.
       if ((UView == "GREATEST" || UView == "LEAST") && !Known && !Args.empty()) {
         std::string AnyNull;

@@ -161,7 +161,7 @@ TEST_F(NamesTest, UnresolvedNamesAreMarked) {
        "  n := :b1 + 1;\nEND;",
        {"bind variable :total at line 4", "bind variable :b1 at line 4", "bind variable :done at line 5",
         "bind variable :b1 at line 6"}},
-      {"a format letter no rule proves", "SELECT TO_CHAR(4095, 'XXX') FROM dual",
+      {"a format letter no rule proves", "SELECT TO_CHAR(4095, '0XXX') FROM dual",
        {"format element XXX of TO_CHAR without a proven rule at line 1"}},
       {"a date's format letter no rule proves", "SELECT TO_CHAR(DATE '2024-03-05', 'DD.MM.RR') FROM dual",
        {"format element RR of TO_CHAR without a proven rule at line 1"}},

@@ -980,6 +980,33 @@ TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
                  {"TO_NUMBER with a format at line 1"}}});
 }
 
+// TO_CHAR of a number by a format of X alone writes its hexadecimal digits in the format's case, rounded to a whole
+// number, after one blank and right-aligned in the format's places (FM: neither), #s where it has more digits; NULL
+// gives NULL, and a negative number, which Oracle refuses, refuses the call when it runs.
+TEST_F(OracleResultsTest, AFormatOfXWritesHexadecimalDigits) {
+  const auto Shown = [](const std::string& Value) {
+    return "DECLARE\n  n NUMBER := 65;\nBEGIN\n  INSERT INTO res (s) VALUES (NVL('[' || " + Value +
+           " || ']', 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"upper case, one blank before the places", Shown("TO_CHAR(10, 'XXXX')"), Check, "[    A]"},
+      {"lower case", Shown("TO_CHAR(255, 'xx')"), Check, "[ ff]"},
+      {"rounded, FM", Shown("TO_CHAR(10.5, 'FMXX') || TO_CHAR(0, 'FMX')"), Check, "[B0]"},
+      {"more digits than places", Shown("TO_CHAR(4096, 'XXX')"), Check, "[####]"},
+      {"a code point padded with zeros",
+       Shown("REPLACE(SUBSTR(TO_CHAR(ASCII('A'), 'XXXX'), 2, 4), ' ', '0') || TO_CHAR(n, 'XX')"), Check,
+       "[0041 41]"},
+      {"NULL", "BEGIN\n  INSERT INTO res (s) VALUES (NVL(TO_CHAR(TO_NUMBER(NULL), 'XX'), 'null'));\nEND;", Check,
+       "null"},
+  });
+  CreatePackage("HEXT_PKG", "PACKAGE hext_pkg AS\n  FUNCTION hex(p NUMBER) RETURN VARCHAR2;\nEND hext_pkg;",
+                "PACKAGE BODY hext_pkg AS\n  FUNCTION hex(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN TO_CHAR(p, 'XX');\n  END;\nEND hext_pkg;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM HEXT_PKG_hex(NULL, 171)"), " AB");
+  ExpectNotTranslated("SELECT kvz_result FROM HEXT_PKG_hex(NULL, -1)", "TO_CHAR of -1 by a format of 2 X");
+}
+
 // Oracle's SQL functions as its reference lists them, as one table: each is written by a rule a server case proves
 // (a built-in row above, or its clause), or a call of it is marked, the table saying why; a name only a schema's
 // routine takes is left to the schema's routine.
