@@ -267,15 +267,21 @@ constexpr const char* kHexText =
     "trunc(r / 16); EXIT WHEN r = 0; END LOOP; IF small THEN h := lower(h); END IF; RETURN CASE WHEN fill THEN h "
     "ELSE ' ' || lpad(h, digits, ' ') END; END $kvz$;";
 
+// A literal format written in the text, after FM or not (Fill), without its quotes; empty for any other argument.
+std::string FilledLiteralFormat(const XmlNode& Format, bool& Fill) {
+  Fill = false;
+  if (Format.attribute("expr_type") != "simple_constant_t") return {};
+  const std::string V = Trim(ChildText(Format.firstChild("constant_expr").firstChild("literal"), "value"));
+  if (V.size() < 3 || V.front() != '\'' || V.back() != '\'') return {};
+  const std::string X = V.substr(1, V.size() - 2);
+  Fill = X.size() > 2 && Upper(X.substr(0, 2)) == "FM";
+  return Fill ? X.substr(2) : X;
+}
+
 // A literal format of TO_CHAR of X alone, all of one case, after FM or not: its digits, whether FM fills and whether
 // the digits are lower case; 0 digits for any other format.
 std::size_t HexTextFormat(const XmlNode& Format, bool& Fill, bool& Small) {
-  if (Format.attribute("expr_type") != "simple_constant_t") return 0;
-  const std::string V = Trim(ChildText(Format.firstChild("constant_expr").firstChild("literal"), "value"));
-  if (V.size() < 3 || V.front() != '\'' || V.back() != '\'') return 0;
-  std::string X = V.substr(1, V.size() - 2);
-  Fill = X.size() > 2 && Upper(X.substr(0, 2)) == "FM";
-  if (Fill) X = X.substr(2);
+  const std::string X = FilledLiteralFormat(Format, Fill);
   Small = !X.empty() && X[0] == 'x';
   return !X.empty() && X.find_first_not_of(Small ? "x" : "X") == std::string::npos ? X.size() : 0;
 }
@@ -283,12 +289,9 @@ std::size_t HexTextFormat(const XmlNode& Format, bool& Fill, bool& Small) {
 // The digits of a format of TO_NUMBER written in the text as X alone (either case), after FM or not; 0 for any
 // other format.
 std::size_t HexNumberFormat(const XmlNode& Format) {
-  if (Format.attribute("expr_type") != "simple_constant_t") return 0;
-  const std::string V = Trim(ChildText(Format.firstChild("constant_expr").firstChild("literal"), "value"));
-  if (V.size() < 3 || V.front() != '\'' || V.back() != '\'') return 0;
-  std::string X = V.substr(1, V.size() - 2);
-  if (X.size() > 2 && Upper(X.substr(0, 2)) == "FM") X = X.substr(2);
-  return X.find_first_not_of("Xx") == std::string::npos ? X.size() : 0;
+  bool Fill = false;
+  const std::string X = FilledLiteralFormat(Format, Fill);
+  return !X.empty() && X.find_first_not_of("Xx") == std::string::npos ? X.size() : 0;
 }
 
 // A == B with NULL matching NULL, as Oracle's DECODE compares.
