@@ -679,6 +679,8 @@ bool TOracleToPostGre::TextTypeOrRoutine(const std::string& UName, bool* TypeUnd
   if (TypeUndeclared) *TypeUndeclared = false;
   if (FLocalRoutines.count(UName) || FBodyRoutines.count(UName) || FTextRoutines.count(UName)) return true;
   if (FTypes.count(UName) || FUnwrittenTypes.count(UName)) return true;
+  // A predefined type of Oracle's is no type of the text's (XMLTYPE's constructor is Oracle's built-in).
+  if (NamesPredefinedType(UName)) return false;
   bool Asked = false;
   const bool OnServer = !ServerTypeName(UName, Asked).empty();
   ReadTextNames();

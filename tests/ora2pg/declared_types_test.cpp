@@ -342,7 +342,7 @@ TEST_F(DeclaredTypesTest, ABuiltInsNameUsedAsATypeCallsItsConstructor) {
       "PKG_CTOR",
       "PACKAGE pkg_ctor AS\n  FUNCTION obj RETURN NUMBER;\n  FUNCTION arr RETURN NUMBER;\n"
       "  FUNCTION val RETURN NUMBER;\n  FUNCTION len RETURN NUMBER;\n  FUNCTION own RETURN NUMBER;\n"
-      "  FUNCTION builtins RETURN VARCHAR2;\nEND pkg_ctor;",
+      "  FUNCTION builtins RETURN VARCHAR2;\n  FUNCTION xml RETURN NUMBER;\nEND pkg_ctor;",
       "PACKAGE BODY pkg_ctor AS\n"
       "  FUNCTION obj RETURN NUMBER IS\n    o json_object := json_object();\n"            // 2-3
       "  BEGIN\n    RETURN 1;\n  END;\n"                                                   // 4-6
@@ -358,6 +358,8 @@ TEST_F(DeclaredTypesTest, ABuiltInsNameUsedAsATypeCallsItsConstructor) {
       "  BEGIN\n    RETURN s.COUNT * 100 + s(2);\n  END;\n"                              // 33-35
       "  FUNCTION builtins RETURN VARCHAR2 IS\n  BEGIN\n"                                 // 36-37
       "    RETURN instr('abcd', 'c') || ' ' || replace('abcb', 'b') || ' ' || greatest(3, 1, 2);\n  END;\n"  // 38-39
+      // Oracle's own type of a built-in's name is the built-in's.
+      "  FUNCTION xml RETURN NUMBER IS\n    x XMLTYPE := XMLTYPE('<a/>');\n  BEGIN\n    RETURN 1;\n  END;\n"  // 40-44
       "END pkg_ctor;",
       {{"PKG_CTOR_obj",
         {"type json_object that neither the text nor the server declares at line 3",
@@ -370,7 +372,10 @@ TEST_F(DeclaredTypesTest, ABuiltInsNameUsedAsATypeCallsItsConstructor) {
          "declares at line 20",
          "type json_value that neither the text nor the server declares at line 20"}},
        {"PKG_CTOR_len", {"type length that neither the text nor the server declares at line 25",
-                         "type length that neither the text nor the server declares at line 27"}}});
+                         "type length that neither the text nor the server declares at line 27"}},
+       {"PKG_CTOR_xml",
+        {"built-in XMLTYPE without a PostgreSQL form (it belongs to Oracle's XML database (XMLType and its XPath "
+         "operations)) at line 41"}}});
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_CTOR_own(NULL, NULL)"), "308");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CTOR_builtins(NULL, NULL)"), "3 ac 3");
 }
