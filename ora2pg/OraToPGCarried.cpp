@@ -165,7 +165,7 @@ bool TOracleToPostGre::WritesCarried(const XmlNode& Statements) {
   bool Changes = false, Cannot = false;
   const auto Called = [&](const std::string& Name) {
     const std::string U = Upper(Trim(Name));
-    if (U.empty() || U == "RAISE_APPLICATION_ERROR" || IsOracleBuiltIn(U)) return;
+    if (U.empty() || U == "RAISE_APPLICATION_ERROR" || OraclesBuiltInCalled(U)) return;
     if (IsOracleSuppliedRoutine(U)) return void(Changes = true);
     std::string PGName, Kind, Package, Type;
     int Params = 0;

@@ -73,6 +73,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
   // The kind of a value of an Oracle type (upper case, without blanks).
   const auto OfType = [](const std::string& Type) {
     const std::string PG = OraTypeToPG(Type);
+    if (!NamesPredefinedType(Type)) return ValueKind::Unknown;
     if (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP")) return ValueKind::Date;
     if (StartsWith(Type, "INTERVAL")) return ValueKind::Interval;
     bool Scale = false;
@@ -196,7 +197,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
     if (F == "LAST_DAY" || F == "ADD_MONTHS" || F == "TO_DATE" || F == "NEXT_DAY" || F == "TO_TIMESTAMP" ||
         F == "TO_TIMESTAMP_TZ")
       return ValueKind::Date;
-    if (F == "MONTHS_BETWEEN" || F == "LENGTH" || F == "TO_NUMBER" || F == "COUNT" || F == "ABS" ||
+    if (F == "MONTHS_BETWEEN" || F == "LENGTH" || F == "ASCII" || F == "TO_NUMBER" || F == "COUNT" || F == "ABS" ||
         F == "MOD" || F == "FLOOR" || F == "CEIL" || F == "INSTR" || F == "DBMS_LOB.GETLENGTH" ||
         F == "DBMS_LOB.INSTR" || F == "DBMS_LOB.COMPARE" || F == "DBMS_RANDOM.VALUE" || F == "DBMS_RANDOM.NORMAL" ||
         F == "DBMS_RANDOM.RANDOM")
@@ -266,8 +267,9 @@ TOracleToPostGre::ValueKind TOracleToPostGre::DeclaredKind(const std::string& Or
   const std::string Type = AnchoredType(OraType);
   bool Scale = false;
   ValueKind Kind = ValueKind::Unknown;
-  if (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP")) Kind = ValueKind::Date;
-  else if (StartsWith(Type, "INTERVAL")) Kind = ValueKind::Interval;
+  const bool Predefined = NamesPredefinedType(Type);
+  if (Predefined && (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP"))) Kind = ValueKind::Date;
+  else if (Predefined && StartsWith(Type, "INTERVAL")) Kind = ValueKind::Interval;
   else if (IsNumericType(Type, Scale)) Kind = ValueKind::Number;
   else if (const std::string PG = OraTypeToPG(Type);
            StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" || PG == "real")

@@ -246,14 +246,52 @@ constexpr const char* kHexNumberText =
 constexpr const char* kHexNumberBytes =
     "CREATE OR REPLACE FUNCTION kvz_hex_number(b bytea, digits integer) RETURNS numeric LANGUAGE sql VOLATILE AS "
     "$kvz$ SELECT kvz_hex_number(upper(encode(b, 'hex')), digits) $kvz$;";
+// The same by a format read when the call runs: FM (which Oracle lets stand before X) and X alone; NULL gives NULL,
+// and any other format refuses the call.
+constexpr const char* kHexNumberByFormat =
+    "CREATE OR REPLACE FUNCTION kvz_hex_number_by(t text, f text) RETURNS numeric LANGUAGE plpgsql VOLATILE AS "
+    "$kvz$ DECLARE x text := regexp_replace(f, '^[Ff][Mm]', ''); BEGIN IF f IS NULL THEN RETURN NULL; END IF; "
+    "IF x !~ '^[Xx]+$' THEN RAISE EXCEPTION 'not translated: TO_NUMBER by the format %', quote_literal(f); END IF; "
+    "RETURN kvz_hex_number(t, length(x)); END $kvz$;";
 
-// The digits of a format of TO_NUMBER written in the text as X alone (either case); 0 for any other format.
-std::size_t HexNumberFormat(const XmlNode& Format) {
-  if (Format.attribute("expr_type") != "simple_constant_t") return 0;
+// TO_CHAR of a number by a format of X alone (all upper or all lower case, the digits' case): the number rounded to a
+// whole one in hexadecimal digits, after one blank and right-aligned in as many places as the format has X, or
+// without either after FM; a number of more digits is as many #s and one. NULL gives NULL; a negative number, which
+// Oracle refuses, refuses the call when it runs, as does one of too many digits after FM.
+constexpr const char* kHexText =
+    "CREATE OR REPLACE FUNCTION kvz_hex_text(v numeric, digits integer, fill boolean, small boolean) RETURNS text "
+    "LANGUAGE plpgsql VOLATILE AS $kvz$ DECLARE r numeric := round(v); h text := ''; BEGIN IF v IS NULL THEN RETURN "
+    "NULL; END IF; IF v < 0 OR (fill AND r >= power(16::numeric, digits)) THEN RAISE EXCEPTION 'not translated: "
+    "TO_CHAR of % by a format of % X', v, digits; END IF; IF r >= power(16::numeric, digits) THEN RETURN "
+    "repeat('#', digits + 1); END IF; LOOP h := substr('0123456789ABCDEF', (r % 16)::integer + 1, 1) || h; r := "
+    "trunc(r / 16); EXIT WHEN r = 0; END LOOP; IF small THEN h := lower(h); END IF; RETURN CASE WHEN fill THEN h "
+    "ELSE ' ' || lpad(h, digits, ' ') END; END $kvz$;";
+
+// A literal format written in the text, after FM or not (Fill), without its quotes; empty for any other argument.
+std::string FilledLiteralFormat(const XmlNode& Format, bool& Fill) {
+  Fill = false;
+  if (Format.attribute("expr_type") != "simple_constant_t") return {};
   const std::string V = Trim(ChildText(Format.firstChild("constant_expr").firstChild("literal"), "value"));
-  if (V.size() < 3 || V.front() != '\'' || V.back() != '\'') return 0;
+  if (V.size() < 3 || V.front() != '\'' || V.back() != '\'') return {};
   const std::string X = V.substr(1, V.size() - 2);
-  return X.find_first_not_of("Xx") == std::string::npos ? X.size() : 0;
+  Fill = X.size() > 2 && Upper(X.substr(0, 2)) == "FM";
+  return Fill ? X.substr(2) : X;
+}
+
+// A literal format of TO_CHAR of X alone, all of one case, after FM or not: its digits, whether FM fills and whether
+// the digits are lower case; 0 digits for any other format.
+std::size_t HexTextFormat(const XmlNode& Format, bool& Fill, bool& Small) {
+  const std::string X = FilledLiteralFormat(Format, Fill);
+  Small = !X.empty() && X[0] == 'x';
+  return !X.empty() && X.find_first_not_of(Small ? "x" : "X") == std::string::npos ? X.size() : 0;
+}
+
+// The digits of a format of TO_NUMBER written in the text as X alone (either case), after FM or not; 0 for any
+// other format.
+std::size_t HexNumberFormat(const XmlNode& Format) {
+  bool Fill = false;
+  const std::string X = FilledLiteralFormat(Format, Fill);
+  return !X.empty() && X.find_first_not_of("Xx") == std::string::npos ? X.size() : 0;
 }
 
 // A == B with NULL matching NULL, as Oracle's DECODE compares.
@@ -536,7 +574,7 @@ bool TOracleToPostGre::FindCalledRoutine(const std::string& Name, std::string& P
     Kind = Unit->second.Kind;
     return true;
   }
-  if (IsOracleBuiltIn(U) || IsOracleSuppliedRoutine(U) || U == "RAISE_APPLICATION_ERROR" || FTypes.count(U) ||
+  if (OraclesBuiltInCalled(U) || IsOracleSuppliedRoutine(U) || U == "RAISE_APPLICATION_ERROR" || FTypes.count(U) ||
       FBodyRoutines.count(U) || FRoutineParams.count(U))
     return false;
   if (Column) {
@@ -885,6 +923,14 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const std::string UName = Upper(PGName);
   // Compared with many names below: as a view, whose length is known.
   const std::string_view UView = UName;
+  // A name the text uses as a type names that type's constructor where it is called, not Oracle's function of the
+  // name: one that nothing declares is marked as the type.
+  if (bool TypeUndeclared = false;
+      !Known && !Standard && IsOracleBuiltIn(UName) && TextTypeOrRoutine(UName, &TypeUndeclared) && TypeUndeclared) {
+    MarkNotTranslated(Undeclared("type " + Trim(Name)), FCurrentLine);
+    R.PG = "NULL";
+    return R;
+  }
   std::vector<std::string> KeepArgs;  // the arguments' PostgreSQL texts as written, for a KEEP clause
   if (Kind == "unknown_t" || Kind == "chr_t") {
     // A qualified expression of a type the text declares: an index-by table's keys and values, a record's fields.
@@ -916,7 +962,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                   : std::string();
         TStringResult E = GetExpression(Value, false);
         // Oracle's built-in takes Oracle's text of a number or a date where it wants a text.
-        if (!Known && !Arrow && !FLocalRoutines.count(UName) && TextParameter(UName, Pos))
+        if (!Known && !Arrow && OraclesBuiltInCalled(UName) && TextParameter(UName, Pos))
           E.PG = AsTextValue(Value, E.PG);
         R.Ora += (Arrow ? ArgName + " => " : "") + E.Ora;
         Args.push_back(E.PG);
@@ -963,7 +1009,24 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         CreateBeforeUnit(kHexNumberText);
         CreateBeforeUnit(kHexNumberBytes);
         R.PG = "kvz_hex_number(" + Args[0] + ", " + std::to_string(HexNumberFormat(ArgNodes[1])) + ")";
+      } else if (UView == "TO_NUMBER" && !Known && Args.size() == 2 &&
+                 ArgNodes[1].attribute("expr_type") != "simple_constant_t" && TextOperand(ArgNodes[0])) {
+        // A format known only when the call runs: read there as a literal one of X would be, else refused.
+        CreateBeforeUnit(kHexNumberText);
+        CreateBeforeUnit(kHexNumberByFormat);
+        R.PG = "kvz_hex_number_by((" + Args[0] + ")::text, (" + Args[1] + ")::text)";
       } else if (UView == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
+      bool Fill = false, Small = false;
+      if (const std::size_t Digits = UView == "TO_CHAR" && !Known && Args.size() == 2 &&
+                                             KindOf(ArgNodes[0]) == ValueKind::Number
+                                         ? HexTextFormat(ArgNodes[1], Fill, Small)
+                                         : 0;
+          Digits > 0) {
+        CreateBeforeUnit(kHexText);
+        R.PG = "kvz_hex_text((" + Args[0] + ")::numeric, " + std::to_string(Digits) + ", " +
+               (Fill ? "true" : "false") + ", " + (Small ? "true" : "false") + ")";
+        return R;
+      }
       // Oracle's GREATEST and LEAST give NULL when any argument is NULL; PostgreSQL's pass over it.
       if ((UView == "GREATEST" || UView == "LEAST") && !Known && !Args.empty()) {
         std::string AnyNull;
@@ -1010,7 +1073,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         }
       }
       if (!Known) OraclesArithmetic(UName, Args, R);
-      if (!Known && !FLocalRoutines.count(UName)) ScalarBuiltInForm(UName, Args, ArgNodes, R);
+      if (!Known && OraclesBuiltInCalled(UName)) ScalarBuiltInForm(UName, Args, ArgNodes, R);
       if (UView == "SYS_CONTEXT" && !Known) {
         bool RunTime = false;
         if (const std::string PG = UserEnvAttribute(Args, ArgNodes, RunTime); !PG.empty()) {
@@ -1084,7 +1147,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // The constructor of a collection type the text declared, or of one of the schema (a domain over an array on
       // the session's server): an array of its arguments.
       const auto Coll = FTypes.find(UName);
-      if (const std::string Array = Coll != FTypes.end() || (!Known && !IsOracleBuiltIn(UName))
+      if (const std::string Array = Coll != FTypes.end() || (!Known && !OraclesBuiltInCalled(UName))
                                         ? CollectionArrayType(UName)
                                         : std::string();
           !Array.empty()) {
@@ -1194,6 +1257,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       return Known && !isStatement && T.size() > 1 && T[0] == '.' && !Methods.count(T) &&
              std::all_of(T.begin() + 1, T.end(), [](unsigned char C) { return std::isalnum(C) || C == '_'; });
     };
+    // A member of what a routine gives that nothing declares: the routine is what is wanting, said before its
+    // member is. (A name whose first part the text declares is a variable's field or element, not such a call.)
+    const std::string FirstPart = UName.substr(0, UName.find('.'));
+    if (!Known && !Element && Declared == FDeclaredTypes.end() && Call.firstChild("member_tail") &&
+        !TextDeclares(FirstPart) && !FDeclaredTypes.count(FirstPart) && !OraclesBuiltInCalled(UName) &&
+        !IsOracleSuppliedRoutine(UName) && !FLocalRoutines.count(UName))
+      if (std::string Package, Type; !FindPackageGlobal(Name, Package, Type)) MarkIfResolvedNowhere(Name);
     // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
     // and gaps: an array does neither.
     for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
@@ -1289,13 +1359,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       ReadFields(Outs.empty());
     } else {
       // A built-in of Oracle's without a proven rule is not written as it stands.
-      if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName)) {
+      if (OraclesBuiltInCalled(UName) && !IsProvenBuiltIn(UName)) {
         MarkNotTranslated(BuiltInRefusal(UName), FCurrentLine);
       } else if (IsOracleSuppliedRoutine(UName) && SuppliedFunctionCall(UName, Written, ArgNames, R)) {
         return R;
       } else if (IsOracleSuppliedRoutine(UName)) {
         MarkNotTranslated(SuppliedNameRefusal(UName), FCurrentLine);
-      } else if (IsOracleBuiltIn(UName) && !FLocalRoutines.count(UName) && FMarkers.count() == MarkersAtCall) {
+      } else if (OraclesBuiltInCalled(UName) && FMarkers.count() == MarkersAtCall) {
         // Nor is one called with arguments of kinds no row proves (unless a marker already says why).
         const std::vector<std::string> Kinds = BuiltInArgumentKinds(UName, ArgNodes);
         if (!IsProvenBuiltInFor(UName, Kinds)) {
@@ -1309,7 +1379,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (!HasList) R.PG += "()";
       // ANY, SOME and ALL over a list read as calls: comparisons with its elements, written above.
       // The aggregates the rules rename are never looked up.
-      const bool Declared = FLocalRoutines.count(UName) || IsOracleBuiltIn(UName) || IsOracleSuppliedRoutine(UName) ||
+      const bool Declared = FLocalRoutines.count(UName) || OraclesBuiltInCalled(UName) || IsOracleSuppliedRoutine(UName) ||
                             UView == "ANY" || UView == "SOME" || UView == "ALL" || UView == "STRING_AGG" ||
                             UView == "STRAGG3200" || UView == "NR1" || UView == "NR2";
       // A function of another text that ends transactions: a procedure taking its result first.
@@ -2650,7 +2720,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
     MarkCallUnderHandler(R.Ora, "", true);
-    if (!Uncreated && !IsOracleBuiltIn(Upper(R.Ora)) && !IsOracleSuppliedRoutine(Upper(R.Ora)))
+    if (!Uncreated && !OraclesBuiltInCalled(Upper(R.Ora)) && !IsOracleSuppliedRoutine(Upper(R.Ora)))
       MarkIfResolvedNowhere(R.Ora);
   } else {
     ConsultUnresolvedName(aNode, R.Ora);

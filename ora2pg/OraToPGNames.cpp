@@ -355,6 +355,9 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
     return;
   }
   std::string F = Upper(Format);
+  // FX asks a text read by the format to match it exactly: a date is written the same with it or without it, by
+  // Oracle's TO_CHAR and PostgreSQL's alike.
+  if (UName == "TO_CHAR" && StartsWith(F, "FX") && KindOf(ArgNodes[0]) == ValueKind::Date) F = F.substr(2);
   // A date read from a text by a format without a year or a month: Oracle takes them from the current date,
   // PostgreSQL from January of the year 1.
   // (A NULL read is NULL by any format.)
@@ -567,10 +570,12 @@ void TOracleToPostGre::ConsultLiteral(const std::string& Literal) {
 char TOracleToPostGre::IndexKeyKind(const std::string& KeyType, int Depth) const {
   const std::string K = Upper(NoBlanks(KeyType));
   if (Depth > 8 || K.empty()) return 0;
-  if (StartsWith(K, "VARCHAR") || StartsWith(K, "STRING") || StartsWith(K, "NVARCHAR") || StartsWith(K, "LONG"))
-    return 'T';
-  for (const char* N : {"PLS_INTEGER", "BINARY_INTEGER", "SIMPLE_INTEGER", "NATURAL", "POSITIVE", "SIGNTYPE"})
-    if (StartsWith(K, N)) return 'N';
+  if (NamesPredefinedType(K)) {
+    if (StartsWith(K, "VARCHAR") || StartsWith(K, "STRING") || StartsWith(K, "NVARCHAR") || StartsWith(K, "LONG"))
+      return 'T';
+    for (const char* N : {"PLS_INTEGER", "BINARY_INTEGER", "SIMPLE_INTEGER", "NATURAL", "POSITIVE", "SIGNTYPE"})
+      if (StartsWith(K, N)) return 'N';
+  }
   const auto Pct = K.find("%TYPE");
   if (Pct == std::string::npos || Pct + 5 != K.size()) return 0;
   const std::string Anchor = K.substr(0, Pct);
@@ -594,7 +599,7 @@ void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::st
   static const std::set<std::string> Words{"TRUE", "FALSE", "NULL", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE",
                                            "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "USER", "LEVEL", "ROWNUM",
                                            "SQLCODE", "SQLERRM", "OTHERS", "DUAL", "CONNECT_BY_ISLEAF"};
-  if (Words.count(U) || IsOracleBuiltIn(U) || FDeclaredTypes.count(U) || FLoopIndexes.count(U) ||
+  if (Words.count(U) || OraclesBuiltInCalled(U) || FDeclaredTypes.count(U) || FLoopIndexes.count(U) ||
       FExplicitCursors.count(U) || FUserExceptions.count(U) || FTypes.count(U) || FLocalRoutines.count(U) ||
       FLoopFields.count(U) || FCursorFields.count(U) || FCursoareLoop.indexOf(U) >= 0)
     return;
@@ -681,15 +686,39 @@ bool TOracleToPostGre::TextDeclares(const std::string& UName) const {
   return FTextNames.count(UName) > 0;
 }
 
+bool TOracleToPostGre::TextTypeOrRoutine(const std::string& UName, bool* TypeUndeclared) const {
+  if (TypeUndeclared) *TypeUndeclared = false;
+  if (FLocalRoutines.count(UName) || FBodyRoutines.count(UName) || FTextRoutines.count(UName)) return true;
+  if (FTypes.count(UName) || FUnwrittenTypes.count(UName)) return true;
+  // A predefined type of Oracle's is no type of the text's (XMLTYPE's constructor is Oracle's built-in).
+  if (NamesPredefinedType(UName)) return false;
+  bool Asked = false;
+  const bool OnServer = !ServerTypeName(UName, Asked).empty();
+  ReadTextNames();
+  if (OnServer || !FTextTypeNames.count(UName)) return OnServer;
+  if (TypeUndeclared) *TypeUndeclared = true;
+  return true;
+}
+
+bool TOracleToPostGre::OraclesBuiltInCalled(const std::string& UName) const {
+  return IsOracleBuiltIn(UName) && !TextTypeOrRoutine(UName);
+}
+
 void TOracleToPostGre::CollectTextNames(const XmlNode& Root) const {
   FTextNames.clear();
   FQualifiers.clear();
   FTextHasWith = false;
+  if (FPackageName.empty()) FTextTypeNames.clear();
   // Every name the text gives something: variables, parameters, aliases, cursors, loop records, labels, fields of
   // its record types, columns of its views. A name used in an expression is not among them.
   // A WITH list stands in a query, never below what is passed over here.
   Root.visitElements([this](const XmlNode& N, std::string_view Name) {
     if (Name == "cte_list") FTextHasWith = true;
+    if (Name == "datatype" || Name == "return_datatype") {
+      const std::string Type = ChildText(N, "value");
+      if (const std::string Plain = Upper(Trim(Type.substr(0, Type.find_first_of("(%")))); !Plain.empty())
+        FTextTypeNames.insert(Plain);
+    }
     if (Name == "column_referenced_expr" || Name == "functionName") return false;
     if (Name == "full_name") {
       FTextNames.insert(Upper(Trim(N.text())));

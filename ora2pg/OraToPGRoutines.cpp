@@ -110,6 +110,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
                                                const pf::rtl::StringList& PackageBlock,
                                                const pf::rtl::StringList& PackageBody) {
   FPackageName = PackageName;
+  FTextTypeNames.clear();
   SkemaOraZederi = SkemaZederiOracle;
   inGetInfoVarGlobale = true;
   FPackageInit = false;
@@ -657,7 +658,7 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
         if (FCollectionUses.count(Called)) Uses.Runs.insert(Called);
         const std::string First = Called.substr(0, Called.find('.'));
         std::string Of, Type;
-        if (FCollectionUses.count(Called) || IsOracleBuiltIn(Called) || IsProvenSuppliedRoutine(Called) ||
+        if (FCollectionUses.count(Called) || OraclesBuiltInCalled(Called) || IsProvenSuppliedRoutine(Called) ||
             IsOracleSuppliedRoutine(Called) || Names.Declared.count(First) || FTypes.count(OwnTypeName(Called)) ||
             FTypes.count(Called) || FindPackageGlobal(First, Of, Type))
           continue;
@@ -711,7 +712,7 @@ bool TOracleToPostGre::CallsRoutine(const XmlNode& Statement) {
   for (const std::string& Called : Names.Called) {
     const std::string First = Called.substr(0, Called.find('.'));
     std::string Of, Type;
-    if (IsOracleBuiltIn(Called) || IsProvenSuppliedRoutine(Called) || IsOracleSuppliedRoutine(Called) ||
+    if (OraclesBuiltInCalled(Called) || IsProvenSuppliedRoutine(Called) || IsOracleSuppliedRoutine(Called) ||
         FCollectionCopies.count(First) || FDeclaredTypes.count(First) || FTypes.count(OwnTypeName(Called)) ||
         FTypes.count(Called) || FindPackageGlobal(First, Of, Type))
       continue;
@@ -1567,7 +1568,7 @@ namespace {
 // a type the text does not show (anchored to a column, a record, a collection).
 char KindOfType(const std::string& OraType) {
   const std::string U = Upper(NoBlanks(OraType));
-  if (U.empty() || Contains(U, "%")) return '?';
+  if (U.empty() || Contains(U, "%") || !NamesPredefinedType(OraType)) return '?';
   if (U == "BOOLEAN") return 'B';
   if (StartsWith(U, "CLOB") || StartsWith(U, "NCLOB")) return 'C';
   if (StartsWith(U, "BLOB")) return 'L';

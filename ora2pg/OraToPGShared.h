@@ -260,9 +260,9 @@ std::string OutOfRangeArgument(const std::string& Value, const std::string& Refu
 // Whether an Oracle type holds text.
 inline bool TextType(const std::string& OraType) {
   const std::string U = Upper(NoBlanks(OraType));
-  return StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR") || StartsWith(U, "NCHAR") ||
+  return NamesPredefinedType(U) && (StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR") || StartsWith(U, "NCHAR") ||
          StartsWith(U, "CLOB") || StartsWith(U, "NCLOB") || StartsWith(U, "NATIONALCHAR") || U == "STRING" ||
-         StartsWith(U, "STRING(") || U == "LONG";
+         StartsWith(U, "STRING(") || U == "LONG");
 }
 
 inline bool IsNumberText(const std::string& T) {

@@ -147,7 +147,7 @@ bool TOracleToPostGre::CallsRoutinesBeforeItsWork(const XmlNode& Statement) cons
     if (N.name() == "statement") continue;
     if (N.name() == "functionCall" && !(N == Own)) {
       const std::string Called = Upper(ChildText(N.firstChild("functionName"), "full_name"));
-      if (!IsOracleBuiltIn(Called) || FLocalRoutines.count(Called)) return true;
+      if (!OraclesBuiltInCalled(Called)) return true;
     }
     for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
       if (C.isElement()) ToRead.push_back(C);
@@ -1484,7 +1484,7 @@ bool TOracleToPostGre::ReadsNothingShared(const XmlNode& aNode) {
     Stack.pop_back();
     const std::string_view Kind = N.nameView();
     if (Kind.find("select") != std::string_view::npos || Kind.find("query") != std::string_view::npos) return false;
-    if (Kind == "functionName" && !IsOracleBuiltIn(Upper(Trim(N.text())))) return false;
+    if (Kind == "functionName" && !OraclesBuiltInCalled(Upper(Trim(N.text())))) return false;
     if (Kind == "objectName") {
       // Another package's name or a field is taken for package state; the package's own variables are listed.
       const std::string Name = Upper(Trim(ChildText(N, "full_name")));
@@ -1963,7 +1963,7 @@ bool TOracleToPostGre::MayChangeData(const XmlNode& aNode) const {
       // Oracle's own functions change nothing; its two procedures ordinary code calls neither, but for a line of
       // output ending one the text began.
       const std::string Called = Upper(ChildText(N.firstChild("functionName"), "full_name"));
-      if (!IsOracleBuiltIn(Called) && Called != "RAISE_APPLICATION_ERROR" &&
+      if (!OraclesBuiltInCalled(Called) && Called != "RAISE_APPLICATION_ERROR" &&
           (Called != "DBMS_OUTPUT.PUT_LINE" || FOutputLinesBegun))
         return true;
     }
@@ -1987,7 +1987,8 @@ bool TOracleToPostGre::CannotFail(const XmlNode& Cond) const {
     const auto It = FDeclaredTypes.find(ExprName(E));
     if (It == FDeclaredTypes.end()) return 0;
     const std::string U = Upper(NoBlanks(It->second));
-    if (StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR")) return 'T';
+    if (NamesPredefinedType(U) && (StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR")))
+      return 'T';
     switch (KindOf(E)) {
       case ValueKind::Number: return 'N';
       case ValueKind::Date: return 'D';

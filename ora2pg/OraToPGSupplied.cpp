@@ -485,7 +485,7 @@ std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target, const XmlN
     }
     // Only a value made anew is no table's LOB: a literal, texts joined, a built-in computing a new value. A copy of
     // another LOB, a function's result, or a built-in or CASE choosing one of its arguments may be one.
-    const auto Foreign = [](XmlNode Value) {
+    const auto Foreign = [this](XmlNode Value) {
       while (NodeAttribute(Value, "expr_type") == "parenthesis_t")
         Value = Value.firstChild("parenthesis_expr").firstChild("first_expr");
       const std::string T = NodeAttribute(Value, "expr_type");
@@ -493,7 +493,7 @@ std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target, const XmlN
       static const std::set<std::string> Choosing{"NVL",   "NVL2",  "COALESCE",   "DECODE",    "GREATEST",
                                                   "LEAST", "NULLIF", "EMPTY_CLOB", "EMPTY_BLOB"};
       const std::string F = CallName(Value);
-      return T != "function_t" || !IsOracleBuiltIn(F) || Choosing.count(F) > 0;
+      return T != "function_t" || !OraclesBuiltInCalled(F) || Choosing.count(F) > 0;
     };
     if (Holder.name() == "variable_name") {
       Declared = true;
@@ -507,7 +507,7 @@ std::string TOracleToPostGre::LobTargetRefused(const XmlNode& Target, const XmlN
         return "of " + Shown + ", filled by a query";
       if (AName == "functionArgs") {
         const std::string Called = Upper(Trim(A.parent().parent().firstChild("functionName").text()));
-        if (!StartsWith(Called, "DBMS_LOB.") && !IsOracleBuiltIn(Called))
+        if (!StartsWith(Called, "DBMS_LOB.") && !OraclesBuiltInCalled(Called))
           return "of " + Shown + ", passed to " + Called;
         break;
       }

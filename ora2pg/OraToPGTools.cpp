@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <unordered_set>
 #include <tuple>
 #include <utility>
 #include <atomic>
@@ -89,6 +90,28 @@ std::string OraTypeHead(const std::string& OraType) {
   return Head;
 }
 
+bool NamesPredefinedType(const std::string& Type) {
+  // The words as written or without their blanks (TIMESTAMPWITHTIMEZONE, LONGRAW): the first name, up to a
+  // parenthesis, a blank, an anchor or the end.
+  static const std::unordered_set<std::string> Words{
+      "BFILE", "BINARY_DOUBLE", "BINARY_FLOAT", "BINARY_INTEGER", "BLOB", "BOOLEAN", "BPCHAR", "BYTEA", "CHAR",
+      "CHARACTER", "CHARACTERVARYING", "CHARVARYING", "CLOB", "DATE", "DATETIME", "DEC", "DECIMAL", "DOUBLE", "DOUBLEPRECISION",
+      "FLOAT", "INT", "INTEGER", "INTERVAL", "INTERVALDAY", "INTERVALDAYTOSECOND", "INTERVALYEAR",
+      "INTERVALYEARTOMONTH", "JSON", "JSONB", "LONG", "LONGRAW", "MLSLABEL", "NATIONAL", "NATIONALCHAR",
+      "NATIONALCHARACTER", "NATIONALCHARACTERVARYING", "NATIONALCHARVARYING", "NATURAL", "NATURALN", "NCHAR",
+      "NCHARVARYING", "NCLOB", "NUMBER", "NUMERIC", "NVARCHAR2", "PLS_INTEGER", "POSITIVE", "POSITIVEN", "RAW", "REAL",
+      "REF", "REFCURSOR", "ROWID", "SIGNTYPE", "SIMPLE_DOUBLE", "SIMPLE_FLOAT", "SIMPLE_INTEGER", "SMALLINT", "STRING",
+      "SYS.XMLTYPE", "SYS_REFCURSOR", "TEXT", "TIMESTAMP", "TIMESTAMPTZ", "TIMESTAMPWITHLOCALTIMEZONE",
+      "TIMESTAMPWITHTIMEZONE", "UROWID", "UUID", "VARCHAR", "VARCHAR2", "XML", "XMLTYPE"};
+  std::size_t B = 0;
+  while (B < Type.size() && std::isspace(static_cast<unsigned char>(Type[B]))) ++B;
+  std::size_t E = B;
+  while (E < Type.size() && (std::isalnum(static_cast<unsigned char>(Type[E])) || Type[E] == '_' || Type[E] == '$' ||
+                             Type[E] == '#' || Type[E] == '.'))
+    ++E;
+  return Words.count(Upper(Type.substr(B, E - B))) > 0;
+}
+
 namespace {
 
 // The predefined subtypes of PL/SQL's integers whose values Oracle limits to a range (and, for the N forms and
@@ -150,6 +173,8 @@ bool NotNullSubtype(const std::string& OraType) {
 }
 
 std::string OraTypeToPG(const std::string& OraType) {
+  // A type of the text, a package or the schema is resolved where it is named.
+  if (!NamesPredefinedType(OraType)) return OraType;
   const std::string U = Upper(NoBlanks(OraType));
   const std::string Head = OraTypeHead(OraType);
   const bool Sized = U.find('(') != std::string::npos;
@@ -195,6 +220,7 @@ std::string OraTypeToPG(const std::string& OraType) {
 bool IsNumericType(const std::string& OraType, bool& HasScale) {
   const std::string U = Upper(NoBlanks(OraType));
   HasScale = false;
+  if (!NamesPredefinedType(OraType)) return false;
   if (StartsWith(U, "NUMBER")) {
     const auto Open = U.find('('), Close = U.find(')');
     if (Open != std::string::npos && Close != std::string::npos && Close > Open)

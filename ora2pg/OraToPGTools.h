@@ -791,6 +791,15 @@ private:
   void ReadTextNames() const;
   void CollectTextNames(const pf::xml::XmlNode& Root) const;
   bool TextDeclares(const std::string& UName) const;
+  // The names the declarations of the text use as types (a variable's, a parameter's, a result's), by upper case:
+  // read with the names above; the spec's and the body's of a package together.
+  mutable std::set<std::string> FTextTypeNames;
+  // Whether a call of the name is Oracle's built-in: a name the text uses as a type, a type the text or the server
+  // declares, or a routine of the text names that where it is called, as PL/SQL resolves it.
+  bool OraclesBuiltInCalled(const std::string& UName) const;
+  // Whether the name (upper case) is a type the text uses or the text or the server declares, or a routine of the
+  // text; and of a type, whether anything declares it.
+  bool TextTypeOrRoutine(const std::string& UName, bool* TypeUndeclared = nullptr) const;
   // Whether the SQL statement around aNode reads a table of that name or alias (upper case).
   bool NamesTableInStatement(const pf::xml::XmlNode& aNode, const std::string& Name) const;
   // A name pkg.x of a package neither the text nor the session's server declares.
@@ -1994,6 +2003,10 @@ std::string StatementKindWords(const std::string& Kind);
 std::string OraTypeToPG(const std::string& OraType);
 // An Oracle type's words in upper case without blanks and without what stands in parentheses.
 std::string OraTypeHead(const std::string& OraType);
+// Whether the type's first word is a predefined type's (Oracle's or PostgreSQL's): a type of a schema or a package
+// whose name merely begins with one (NUMBER_NT, DATE_TAB, VARCHAR2_LIST) is none, and no rule of a predefined type
+// reads it.
+bool NamesPredefinedType(const std::string& Type);
 // Whether the type is one of PL/SQL's predefined subtypes that refuse NULL (NATURALN, POSITIVEN, SIMPLE_INTEGER,
 // SIMPLE_FLOAT, SIMPLE_DOUBLE).
 bool NotNullSubtype(const std::string& OraType);

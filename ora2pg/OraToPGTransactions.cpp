@@ -102,7 +102,7 @@ bool TOracleToPostGre::CallsProcedure(const std::string& Called, const std::stri
       return Ends;
     }
   if (!PGName.empty() && FProcedures.count(Upper(PGName))) return true;
-  if (IsOracleBuiltIn(U) || IsOracleSuppliedRoutine(U) || U == "RAISE_APPLICATION_ERROR") return false;
+  if (OraclesBuiltInCalled(U) || IsOracleSuppliedRoutine(U) || U == "RAISE_APPLICATION_ERROR") return false;
   return ServerProcedure(PGName.empty() ? Called : PGName);
 }
 

@@ -333,4 +333,79 @@ TEST_F(DeclaredTypesTest, APackageTypeBuiltOfAnUndeclaredTypeNamesIt) {
   }
 }
 
+// A call whose name is one of Oracle's built-ins names the type where the text uses that name as a type: a type the
+// text declares is built by its constructor, one that only the text's declarations name is marked as that type (not
+// as the built-in), and the built-ins called beside them keep Oracle's results.
+TEST_F(DeclaredTypesTest, ABuiltInsNameUsedAsATypeCallsItsConstructor) {
+  SessionConnection Session(&c_);
+  CreatePartlyTranslatedPackage(
+      "PKG_CTOR",
+      "PACKAGE pkg_ctor AS\n  FUNCTION obj RETURN NUMBER;\n  FUNCTION arr RETURN NUMBER;\n"
+      "  FUNCTION val RETURN NUMBER;\n  FUNCTION len RETURN NUMBER;\n  FUNCTION own RETURN NUMBER;\n"
+      "  FUNCTION builtins RETURN VARCHAR2;\n  FUNCTION xml RETURN NUMBER;\nEND pkg_ctor;",
+      "PACKAGE BODY pkg_ctor AS\n"
+      "  FUNCTION obj RETURN NUMBER IS\n    o json_object := json_object();\n"            // 2-3
+      "  BEGIN\n    RETURN 1;\n  END;\n"                                                   // 4-6
+      "  FUNCTION arr RETURN NUMBER IS\n    a json_array;\n  BEGIN\n"                     // 7-9
+      "    a := json_array();\n    RETURN 1;\n  END;\n"                                  // 10-12
+      "  FUNCTION val RETURN NUMBER IS\n  BEGIN\n"                                        // 13-14
+      "    IF json_value('x') IS NULL THEN\n      RETURN 0;\n    END IF;\n    RETURN 1;\n  END;\n"  // 15-19
+      "  PROCEDURE takes(p json_value) IS\n  BEGIN\n    NULL;\n  END;\n"               // 20-23
+      "  FUNCTION len RETURN NUMBER IS\n    l length;\n  BEGIN\n"                        // 24-26
+      "    l := length(1);\n    RETURN 1;\n  END;\n"                                     // 27-29
+      "  FUNCTION own RETURN NUMBER IS\n    TYPE soundex IS TABLE OF NUMBER;\n"          // 30-31
+      "    s soundex := soundex(7, 8, 9);\n"                                               // 32
+      "  BEGIN\n    RETURN s.COUNT * 100 + s(2);\n  END;\n"                              // 33-35
+      "  FUNCTION builtins RETURN VARCHAR2 IS\n  BEGIN\n"                                 // 36-37
+      "    RETURN instr('abcd', 'c') || ' ' || replace('abcb', 'b') || ' ' || greatest(3, 1, 2);\n  END;\n"  // 38-39
+      // Oracle's own type of a built-in's name is the built-in's.
+      "  FUNCTION xml RETURN NUMBER IS\n    x XMLTYPE := XMLTYPE('<a/>');\n  BEGIN\n    RETURN 1;\n  END;\n"  // 40-44
+      "END pkg_ctor;",
+      {{"PKG_CTOR_obj",
+        {"type json_object that neither the text nor the server declares at line 3",
+         "type json_object that neither the text nor the server declares at line 3"}},
+       {"PKG_CTOR_arr", {"type json_array that neither the text nor the server declares at line 8",
+                         "type json_array that neither the text nor the server declares at line 10"}},
+       {"PKG_CTOR_val", {"type json_value that neither the text nor the server declares at line 15"}},
+       {"PKG_CTOR_takes",
+        {"routine takes not created: its head names the type json_value that neither the text nor the server "
+         "declares at line 20",
+         "type json_value that neither the text nor the server declares at line 20"}},
+       {"PKG_CTOR_len", {"type length that neither the text nor the server declares at line 25",
+                         "type length that neither the text nor the server declares at line 27"}},
+       {"PKG_CTOR_xml",
+        {"built-in XMLTYPE without a PostgreSQL form (it belongs to Oracle's XML database (XMLType and its XPath "
+         "operations)) at line 41"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_CTOR_own(NULL, NULL)"), "308");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CTOR_builtins(NULL, NULL)"), "3 ac 3");
+}
+
+// A type whose name begins with a predefined type's (NUMBER_LIST, DATE_TAB, VARCHAR2_NT) is the type the text or the
+// schema declares, never the predefined one: a declared one holds its elements as Oracle's does, one nothing
+// declares keeps its routine from being created.
+TEST_F(DeclaredTypesTest, ATypeNamedLikeAPredefinedOneIsItsOwn) {
+  SessionConnection Session(&c_);
+  CreatePartlyTranslatedPackage(
+      "PKG_PREF",
+      "PACKAGE pkg_pref AS\n  TYPE number_list IS TABLE OF NUMBER;\n"
+      "  FUNCTION in_list(p NUMBER, l number_list) RETURN VARCHAR2;\n  FUNCTION lists RETURN VARCHAR2;\n"
+      "  FUNCTION dates RETURN NUMBER;\n  PROCEDURE undeclared(l varchar2_nt);\nEND pkg_pref;",
+      "PACKAGE BODY pkg_pref AS\n"
+      "  FUNCTION in_list(p NUMBER, l number_list) RETURN VARCHAR2 IS\n  BEGIN\n"           // 2-3
+      "    IF p MEMBER OF l THEN\n      RETURN 'in';\n    END IF;\n    RETURN 'out';\n  END;\n"  // 4-8
+      "  FUNCTION lists RETURN VARCHAR2 IS\n  BEGIN\n"                                       // 9-10
+      "    RETURN in_list(2, number_list(1, 2, 3)) || ',' || in_list(5, number_list(1, 2));\n  END;\n"  // 11-12
+      "  FUNCTION dates RETURN NUMBER IS\n    TYPE date_tab IS TABLE OF DATE;\n"              // 13-14
+      "    d date_tab := date_tab(DATE '2024-01-31', DATE '2024-02-29');\n"                    // 15
+      "  BEGIN\n    RETURN d.COUNT * 100 + TO_NUMBER(TO_CHAR(d(2), 'DD'));\n  END;\n"        // 16-18
+      "  PROCEDURE undeclared(l varchar2_nt) IS\n  BEGIN\n    NULL;\n  END;\nEND pkg_pref;",  // 19-22
+      {{"PKG_PREF_undeclared",
+        {"routine undeclared not created: its head names the type varchar2_nt that neither the text nor the server "
+         "declares at line 19",
+         "type varchar2_nt that neither the text nor the server declares at line 19"}}});
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_PREF_lists(NULL, NULL)"), "in,out");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_PREF_dates(NULL, NULL)"), "229");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'pkg_pref_undeclared'"), "0");
+}
+
 }  // namespace

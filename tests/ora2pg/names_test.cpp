@@ -70,6 +70,11 @@ TEST_F(NamesTest, QualifiedNamesReadWhatOracleReads) {
        "SELECT TO_CHAR(DATE '2024-01-15' + INTERVAL '1' MONTH, 'DD.MM.YYYY') || ' ' || "
        "TO_CHAR(DATE '2024-03-31' - INTERVAL '1' YEAR, 'DD.MM.YYYY') FROM dual",
        "", "15.02.2024 31.03.2023"},
+      {"a date written by a format of exact matching (FX), a variable and a literal",
+       "DECLARE\n  d DATE := TO_DATE('2024-03-05 07:08:09', 'YYYY-MM-DD HH24:MI:SS');\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(d, 'FXYYYY-MM-DD\"T\"HH24:MI:SS') || ' ' ||\n"
+       "    TO_CHAR(DATE '2024-12-31', 'FXDD.MM.YYYY'));\nEND;",
+       kNamesStrings, "2024-03-05T07:08:09 31.12.2024"},
       {"an interval of months moving a date to a day its month lacks",
        "DECLARE\n  v_due DATE;\nBEGIN\n  v_due := DATE '2023-05-31' + INTERVAL '1' MONTH;\n"
        "  INSERT INTO res (s) VALUES (TO_CHAR(v_due, 'DD.MM.YYYY'));\nEXCEPTION\n  WHEN OTHERS THEN\n"
@@ -156,7 +161,7 @@ TEST_F(NamesTest, UnresolvedNamesAreMarked) {
        "  n := :b1 + 1;\nEND;",
        {"bind variable :total at line 4", "bind variable :b1 at line 4", "bind variable :done at line 5",
         "bind variable :b1 at line 6"}},
-      {"a format letter no rule proves", "SELECT TO_CHAR(4095, 'XXX') FROM dual",
+      {"a format letter no rule proves", "SELECT TO_CHAR(4095, '0XXX') FROM dual",
        {"format element XXX of TO_CHAR without a proven rule at line 1"}},
       {"a date's format letter no rule proves", "SELECT TO_CHAR(DATE '2024-03-05', 'DD.MM.RR') FROM dual",
        {"format element RR of TO_CHAR without a proven rule at line 1"}},

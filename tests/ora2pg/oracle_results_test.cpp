@@ -946,6 +946,7 @@ TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
       {"a text of either case", Shown("TO_NUMBER('ff', 'XX') + TO_NUMBER('7FFFFFFF', 'xxxxxxxx')"), Check,
        "2147483902"},
       {"fewer digits than the format", Shown("TO_NUMBER('a', 'XXXX')"), Check, "10"},
+      {"FM before the X", Shown("TO_NUMBER('ff', 'FMXX') + TO_NUMBER('A', 'fmxxx')"), Check, "265"},
       {"a RAW", Shown("TO_NUMBER(HEXTORAW('0a0b'), 'XXXX')"), Check, "2571"},
       {"a new identifier of 32 digits",
        Shown("CASE WHEN TO_NUMBER(SYS_GUID(), 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX') BETWEEN 0 AND POWER(2, 128) "
@@ -958,14 +959,52 @@ TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
       {"a column", "BEGIN\n  INSERT INTO res (s) SELECT TO_NUMBER(code, 'XX') FROM emp WHERE id = 1;\nEND;", Check,
        "161"},
   });
-  CreatePackage("HEX_PKG", "PACKAGE hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER;\nEND hex_pkg;",
+  CreatePackage("HEX_PKG",
+                "PACKAGE hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER;\n"
+                "  FUNCTION read_by(p VARCHAR2, f VARCHAR2) RETURN NUMBER;\nEND hex_pkg;",
                 "PACKAGE BODY hex_pkg AS\n  FUNCTION read(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
-                "    RETURN TO_NUMBER(p, 'XXX');\n  END;\nEND hex_pkg;");
+                "    RETURN TO_NUMBER(p, 'XXX');\n  END;\n"
+                "  FUNCTION read_by(p VARCHAR2, f VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN TO_NUMBER(p, f);\n  END;\nEND hex_pkg;");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM HEX_PKG_read(NULL, 'FfF')"), "4095");
+  // A format known only when the call runs is read there as the same literal would be, or refuses the call.
+  ExpectResults({{"X alone", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, 'ff', 'XXX')", "255"},
+                 {"FM before the X", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, '7f', 'FMxx')", "127"},
+                 {"a NULL format", "SELECT coalesce(kvz_result::text, 'null') FROM HEX_PKG_read_by(NULL, 'ff', NULL)",
+                  "null"}});
+  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, '12', '999')", "TO_NUMBER by the format '999'");
+  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, 'fff', 'XX')", "TO_NUMBER of 'fff' by a format of 2 X");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, 'fg')", "TO_NUMBER of 'fg' by a format of 3 X");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, '1000')", "TO_NUMBER of '1000' by a format of 3 X");
   ExpectMarked({{"a format of other elements", "SELECT TO_NUMBER(code, '999') FROM emp",
                  {"TO_NUMBER with a format at line 1"}}});
+}
+
+// TO_CHAR of a number by a format of X alone writes its hexadecimal digits in the format's case, rounded to a whole
+// number, after one blank and right-aligned in the format's places (FM: neither), #s where it has more digits; NULL
+// gives NULL, and a negative number, which Oracle refuses, refuses the call when it runs.
+TEST_F(OracleResultsTest, AFormatOfXWritesHexadecimalDigits) {
+  const auto Shown = [](const std::string& Value) {
+    return "DECLARE\n  n NUMBER := 65;\nBEGIN\n  INSERT INTO res (s) VALUES (NVL('[' || " + Value +
+           " || ']', 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"upper case, one blank before the places", Shown("TO_CHAR(10, 'XXXX')"), Check, "[    A]"},
+      {"lower case", Shown("TO_CHAR(255, 'xx')"), Check, "[ ff]"},
+      {"rounded, FM", Shown("TO_CHAR(10.5, 'FMXX') || TO_CHAR(0, 'FMX')"), Check, "[B0]"},
+      {"more digits than places", Shown("TO_CHAR(4096, 'XXX')"), Check, "[####]"},
+      {"a code point padded with zeros",
+       Shown("REPLACE(SUBSTR(TO_CHAR(ASCII('A'), 'XXXX'), 2, 4), ' ', '0') || TO_CHAR(n, 'XX')"), Check,
+       "[0041 41]"},
+      {"NULL", "BEGIN\n  INSERT INTO res (s) VALUES (NVL(TO_CHAR(TO_NUMBER(NULL), 'XX'), 'null'));\nEND;", Check,
+       "null"},
+  });
+  CreatePackage("HEXT_PKG", "PACKAGE hext_pkg AS\n  FUNCTION hex(p NUMBER) RETURN VARCHAR2;\nEND hext_pkg;",
+                "PACKAGE BODY hext_pkg AS\n  FUNCTION hex(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN TO_CHAR(p, 'XX');\n  END;\nEND hext_pkg;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM HEXT_PKG_hex(NULL, 171)"), " AB");
+  ExpectNotTranslated("SELECT kvz_result FROM HEXT_PKG_hex(NULL, -1)", "TO_CHAR of -1 by a format of 2 X");
 }
 
 // Oracle's SQL functions as its reference lists them, as one table: each is written by a rule a server case proves

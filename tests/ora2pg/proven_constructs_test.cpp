@@ -771,7 +771,7 @@ TEST_F(ProvenConstructsTest, AClauseOutsideTheTableIsMarked) {
       {"a text in the window", "SELECT\n  LAG(ename, 1, 'none') OVER (ORDER BY id)\nFROM emp",
        {"analytic LAG OVER without a proven rule at line 1"}},
       // Proven clauses of names and letters no rule knows.
-      {"a format letter no row proves", "SELECT TO_CHAR(id, 'XXX') FROM emp",
+      {"a format letter no row proves", "SELECT TO_CHAR(id, '0XXX') FROM emp",
        {"format element XXX of TO_CHAR without a proven rule at line 1"}},
       {"a field qualified by a routine that does not declare it",
        "CREATE OR REPLACE FUNCTION kvz_f(p NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN kvz_f.q;\nEND;",

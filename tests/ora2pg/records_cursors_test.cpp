@@ -506,4 +506,58 @@ TEST_F(RecordsCursorsTest, AMarkedInitialisationRaisesItsMarker) {
   ExpectNotTranslated("SELECT kvz_result FROM PKG_INIT_M_first_name(NULL, NULL)", Marker);
 }
 
+// A field of the record a function gives is read from its result, as Oracle reads f(x).field: a package's record, a
+// table's %ROWTYPE and another package's record, by the routine's own name and qualified, in an assignment, a
+// condition and an argument. A method of what a routine gives is marked; a member of what a routine nothing declares
+// gives names the routine.
+TEST_F(RecordsCursorsTest, AFieldOfAFunctionsRecordIsReadFromItsResult) {
+  const SessionConnection Session(&c_);
+  CreatePackage("PKG_RT2",
+                "PACKAGE pkg_rt2 AS\n  TYPE t_pair IS RECORD (n NUMBER, s VARCHAR2(10));\n"
+                "  FUNCTION pair(p NUMBER) RETURN t_pair;\nEND pkg_rt2;",
+                "PACKAGE BODY pkg_rt2 AS\n  FUNCTION pair(p NUMBER) RETURN t_pair IS\n    r t_pair;\n  BEGIN\n"
+                "    r.n := p * 3;\n    r.s := 'p' || p;\n    RETURN r;\n  END;\nEND pkg_rt2;");
+  CreatePackage(
+      "PKG_RT",
+      "PACKAGE pkg_rt AS\n  TYPE t_rec IS RECORD (a NUMBER, b VARCHAR2(10));\n"
+      "  FUNCTION mk(p NUMBER) RETURN t_rec;\n  FUNCTION row_of(p NUMBER) RETURN doc%ROWTYPE;\n"
+      "  FUNCTION own_field RETURN NUMBER;\n  FUNCTION qualified_text RETURN VARCHAR2;\n"
+      "  FUNCTION row_field RETURN NUMBER;\n  FUNCTION other_package RETURN VARCHAR2;\n"
+      "  FUNCTION in_condition RETURN VARCHAR2;\nEND pkg_rt;",
+      "PACKAGE BODY pkg_rt AS\n"
+      "  FUNCTION mk(p NUMBER) RETURN t_rec IS\n    r t_rec;\n  BEGIN\n"
+      "    r.a := p * 2;\n    r.b := 'x' || p;\n    RETURN r;\n  END;\n"
+      "  FUNCTION row_of(p NUMBER) RETURN doc%ROWTYPE IS\n    r doc%ROWTYPE;\n  BEGIN\n"
+      "    SELECT * INTO r FROM doc WHERE id = p;\n    RETURN r;\n  END;\n"
+      "  FUNCTION own_field RETURN NUMBER IS\n    v NUMBER;\n  BEGIN\n    v := mk(5).a;\n"
+      "    RETURN v + mk(1).a;\n  END;\n"
+      "  FUNCTION qualified_text RETURN VARCHAR2 IS\n  BEGIN\n    RETURN pkg_rt.mk(4).b || '/' || UPPER(mk(2).b);\n"
+      "  END;\n"
+      "  FUNCTION row_field RETURN NUMBER IS\n  BEGIN\n    RETURN row_of(2).qty * 10 + row_of(1).qty;\n  END;\n"
+      "  FUNCTION other_package RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN pkg_rt2.pair(4).s || ':' || TO_CHAR(pkg_rt2.pair(2).n);\n  END;\n"
+      "  FUNCTION in_condition RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    IF mk(3).a > 5 AND pkg_rt2.pair(1).n = 3 THEN\n      RETURN 'yes';\n    END IF;\n    RETURN 'no';\n"
+      "  END;\nEND pkg_rt;");
+  ExpectResults({{"the package's record, by its own name", "SELECT trim_scale(kvz_result)::text FROM PKG_RT_own_field(NULL, NULL)",
+                  "12"},
+                 {"qualified, and as a built-in's argument", "SELECT kvz_result FROM PKG_RT_qualified_text(NULL, NULL)",
+                  "x4/X2"},
+                 {"a table's %ROWTYPE", "SELECT trim_scale(kvz_result)::text FROM PKG_RT_row_field(NULL, NULL)", "75"},
+                 {"another package's record", "SELECT kvz_result FROM PKG_RT_other_package(NULL, NULL)", "p4:6"},
+                 {"in a condition", "SELECT kvz_result FROM PKG_RT_in_condition(NULL, NULL)", "yes"}});
+  CreatePartlyTranslatedPackage(
+      "PKG_RTM",
+      "PACKAGE pkg_rtm AS\n  TYPE t_rec IS RECORD (a NUMBER);\n  FUNCTION mk RETURN t_rec;\n"
+      "  FUNCTION counted RETURN NUMBER;\n  PROCEDURE expects;\nEND pkg_rtm;",
+      "PACKAGE BODY pkg_rtm AS\n"
+      "  FUNCTION mk RETURN t_rec IS\n    r t_rec;\n  BEGIN\n    r.a := 1;\n    RETURN r;\n  END;\n"  // 2-7
+      "  FUNCTION counted RETURN NUMBER IS\n  BEGIN\n    RETURN mk().a + mk().total();\n  END;\n"       // 8-11
+      "  PROCEDURE expects IS\n  BEGIN\n    ut.expect(mk().a).to_equal(1);\n  END;\nEND pkg_rtm;",    // 12-16
+      {{"PKG_RTM_counted", {"member of a call result .total() at line 10"}},
+       {"PKG_RTM_expects",
+        {"routine ut.expect that neither the text nor the server declares at line 14",
+         "member of a call result .to_equal(1) at line 14"}}});
+}
+
 }  // namespace

@@ -451,7 +451,16 @@ TEST(OraToPGRulesTest, TypesAndNames) {
       {"DATETIME", "timestamp(0)"},        {"CLOB", "text"},                  {"t.c%TYPE", "t.c%TYPE"},
       {"VARCHAR2(10 CHAR)", "varchar(10)"}, {"VARCHAR2(4000 BYTE)", "varchar(4000)"}, {"VARCHAR2", "varchar"}};
   for (const auto& [in, out] : types) EXPECT_EQ(OraTypeToPG(in), out) << in;
+  // A type whose name only begins with a predefined type's is another type: no rule of the predefined one reads it.
   bool scale = false;
+  for (const char* Other : {"number_nt", "DATE_TAB", "varchar2_list", "CLOB_ARRAY", "raw_t", "LONG_LIST",
+                            "INTEGER_ARRAY", "TIMESTAMP_NT", "NATURAL_NUMBERS", "BLOB_T", "NUMBER_VAR%TYPE",
+                            "DATE_TABLE%ROWTYPE", "xmltype_list", "my_cursor_t", "rowid_list"}) {
+    EXPECT_EQ(OraTypeToPG(Other), Other);
+    EXPECT_FALSE(IsNumericType(Other, scale)) << Other;
+    EXPECT_FALSE(ora2pg::TextType(Other)) << Other;
+    EXPECT_FALSE(NamesPredefinedType(Other)) << Other;
+  }
   EXPECT_TRUE(IsNumericType("NUMBER(10, 2)", scale));
   EXPECT_TRUE(scale);
   EXPECT_TRUE(IsNumericType("NUMBER(10)", scale));
