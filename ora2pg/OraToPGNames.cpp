@@ -56,26 +56,25 @@ const std::vector<std::string>& DateFormatElements() {
   return E;
 }
 
-// Those of a timestamp read from a text: a date's, fractions of a second of up to six digits (PostgreSQL holds
-// microseconds) and the radix character.
+// A date's elements with a second's fraction of up to six digits (PostgreSQL holds microseconds) before them, the
+// longest first, and the shorter elements given after them.
+std::vector<std::string> WithFractions(const std::vector<std::string>& DateElements,
+                                       std::initializer_list<const char*> After) {
+  std::vector<std::string> All{"FF1", "FF2", "FF3", "FF4", "FF5", "FF6"};
+  All.insert(All.end(), DateElements.begin(), DateElements.end());
+  All.insert(All.end(), After.begin(), After.end());
+  return All;
+}
+
+// Those of a timestamp read from a text: a date's, fractions of a second and the radix character.
 const std::vector<std::string>& TimestampFormatElements() {
-  static const std::vector<std::string> E = [] {
-    std::vector<std::string> All{"FF1", "FF2", "FF3", "FF4", "FF5", "FF6"};
-    All.insert(All.end(), DateFormatElements().begin(), DateFormatElements().end());
-    All.insert(All.end(), {"FF", "X"});
-    return All;
-  }();
+  static const std::vector<std::string> E = WithFractions(DateFormatElements(), {"FF", "X"});
   return E;
 }
 
 // A date's elements and a second's fraction, its digits given or not, which TO_CHAR writes of a timestamp.
 const std::vector<std::string>& FractionFormatElements() {
-  static const std::vector<std::string> E = [] {
-    std::vector<std::string> All{"FF1", "FF2", "FF3", "FF4", "FF5", "FF6"};
-    All.insert(All.end(), DateFormatElements().begin(), DateFormatElements().end());
-    All.push_back("FF");
-    return All;
-  }();
+  static const std::vector<std::string> E = WithFractions(DateFormatElements(), {"FF"});
   return E;
 }
 
@@ -479,12 +478,7 @@ const std::vector<std::string>& ReadDateElements() {
   return E;
 }
 const std::vector<std::string>& ReadTimestampElements() {
-  static const std::vector<std::string> E = [] {
-    std::vector<std::string> All{"FF1", "FF2", "FF3", "FF4", "FF5", "FF6"};
-    All.insert(All.end(), ReadDateElements().begin(), ReadDateElements().end());
-    All.insert(All.end(), {"FF", "X"});
-    return All;
-  }();
+  static const std::vector<std::string> E = WithFractions(ReadDateElements(), {"FF", "X"});
   return E;
 }
 
