@@ -209,8 +209,8 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
   }
   // PL/pgSQL gives a procedure's OUT and IN OUT values back to the variables passed; anything else has no place to
   // take them.
-  if (const auto* Outs = OutsOfCall(PGName)) MarkLobArgumentsTakenBack(Called, *Outs, ArgNodes);
-  if (const auto* Outs = OutsOfCall(PGName))
+  if (const auto* Outs = OutsOfCall(PGName)) {
+    MarkLobArgumentsTakenBack(Called, *Outs, ArgNodes);
     for (const auto& [Pos, Param] : *Outs) {
       const std::size_t I = static_cast<std::size_t>(Pos - 1);
       std::string Package, Type;
@@ -221,6 +221,7 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
       if (!Ref || FindPackageGlobal(ChildText(Ref.firstChild("objectName"), "full_name"), Package, Type))
         MarkNotTranslated("OUT argument " + std::to_string(Pos) + " of " + Called, FCurrentLine);
     }
+  }
   const std::string Plain = WithoutSubqueries(CallText);
   if (ContainsNoCase(Plain, "SELECT "))
     MarkNotTranslated("call of " + Called + ", which ends its transaction, with an argument computed by a query "
