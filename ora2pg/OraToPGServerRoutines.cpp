@@ -275,8 +275,11 @@ bool BodyChangesNothing(const std::string& Source, std::set<std::string>& Called
 }
 
 // Whether every body of the rows (language, source) is PL/pgSQL that surely changes nothing, every routine it calls
-// being one of the server's built-ins.
-bool BodiesChangeNothing(TKalvSQLConnection& C, const pf::db::ResultSet& R) {
+// being one of the server's built-ins or a routine of the session's that surely changes nothing in turn. Seen holds
+// the routines of the session's looked at already: one met again (a recursion) adds nothing to what the others do.
+bool BodiesChangeNothing(TKalvSQLConnection& C, const pf::db::ResultSet& R, std::set<std::string>& Seen) {
+  // More routines than a chain of helpers has: unsure.
+  constexpr std::size_t kMostRoutines = 64;
   std::set<std::string> Called;
   bool All = true;
   for (const auto& Row : R.rows)
@@ -285,10 +288,26 @@ bool BodiesChangeNothing(TKalvSQLConnection& C, const pf::db::ResultSet& R) {
   std::string List;
   for (const std::string& Name : Called) List += (List.empty() ? "" : ", ") + SqlLiteral(Name);
   const pf::db::ResultSet B = C.executeWithParams(
-      "SELECT count(DISTINCT proname)::text FROM pg_proc WHERE pronamespace = 'pg_catalog'::regnamespace AND "
-      "proname IN (" + List + ")",
+      "SELECT DISTINCT proname::text FROM pg_proc WHERE pronamespace = 'pg_catalog'::regnamespace AND proname IN (" +
+          List + ")",
       pf::db::Params());
-  return !B.rows.empty() && !B.rows[0].empty() && B.rows[0][0] && *B.rows[0][0] == std::to_string(Called.size());
+  for (const auto& Row : B.rows)
+    if (!Row.empty() && Row[0]) Called.erase(*Row[0]);
+  for (const std::string& Name : Called) {
+    if (!Seen.insert(Name).second) continue;
+    if (Seen.size() > kMostRoutines) return false;
+    const pf::db::ResultSet Own = C.executeWithParams(
+        "SELECT l.lanname::text, p.prosrc FROM pg_proc p JOIN pg_language l ON l.oid = p.prolang WHERE p.proname = " +
+            SqlLiteral(Name) + " AND pg_function_is_visible(p.oid)",
+        pf::db::Params());
+    if (Own.rows.empty() || !BodiesChangeNothing(C, Own, Seen)) return false;
+  }
+  return true;
+}
+
+bool BodiesChangeNothing(TKalvSQLConnection& C, const pf::db::ResultSet& R) {
+  std::set<std::string> Seen;
+  return BodiesChangeNothing(C, R, Seen);
 }
 
 }  // namespace

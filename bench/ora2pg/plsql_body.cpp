@@ -64,10 +64,12 @@
 //   (d) the translator's own: everything else, among it a value of unknown type where the server holds every table
 //       the routine names, another package's or text's name the repository declares, Oracle-supplied packages with
 //       a PostgreSQL form, packages not parsed and the server's refusals of what was written.
-// A routine refused for calling a routine of the text that is not created takes that routine's class. The routines of
-// a package not parsed are (d), by the parser's error, whatever else their text names; a routine the parser set apart
-// (the rest of its package read) is (d) too. Printed: each class, broken down by cause, and the share accepted of the
-// routines outside (a)-(c).
+// A routine refused for calling a routine of the body that is itself refused, where that refusal is why (one not
+// created, one ending its transaction, one called under a handler, one of another package the server does not hold
+// for that refusal), takes that routine's class: of its own package, or of one of the repository counted before.
+// The routines of a package not parsed are (d), by the parser's error, whatever else their text names; a routine the
+// parser set apart (the rest of its package read) is (d) too. Printed: each class, broken down by cause, and the share
+// accepted of the routines outside (a)-(c).
 
 #include <signal.h>
 #include <spawn.h>
@@ -82,6 +84,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -1120,9 +1123,11 @@ struct RoutineItems {
 
 // Creates a parsed package's translation statement by statement and counts its routines (see the head comment);
 // everything created is rolled back. Each refused routine is classed by its first cause; one refused for calling a
-// routine of the text that is not created takes that routine's class.
+// refused routine of the body takes that routine's class.
 void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit& u, const std::string& pg,
-                          const std::set<std::string>& declared, RoutineItems& r, bool verbose) {
+                          const std::set<std::string>& declared,
+                          std::map<std::string, std::pair<std::string, Refusal>>& refusedBefore,
+                          RoutineItems& r, bool verbose) {
   std::map<std::string, int> own;  // upper PostgreSQL name -> declarations written
   for (t.FFunctii->first(); !t.FFunctii->eof(); t.FFunctii->next())
     if (upper(t.FFunctii->fieldValue("NumePacket").asString()) == upper(u.name))
@@ -1163,27 +1168,48 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
     const std::string& text = texts.count(name) ? texts[name] : u.text;
     items.push_back({name, cause, refusalOf(cause, RefusalContext{c, text, declared, package})});
   }
-  // A call of a routine of the text that is not created, or that ends its transaction where the routine's own
-  // refusal is why (an autonomous transaction's commit): refused for that routine's cause.
-  static const std::regex NotCreated(R"(^call of ("[^"]*"|[^ ,]+), (a routine that is not created|which ends its transaction))");
+  // A call of a routine of the body that is itself refused, where that refusal is why: one not created, one ending
+  // its transaction (an autonomous transaction's commit), one under a handler (what it does cannot be read), one of
+  // another package the server does not hold. Refused for that routine's cause, of this package or of one of the
+  // repository counted before.
+  static const std::regex CallsRefused(
+      R"(^(?:call of ("[^"]*"|[^ ,]+)(?:, a routine that is not created|, which ends its transaction| under an exception handler)|routine ("[^"]*"|[^ ,]+) that neither the text nor the server declares))");
+  // The callee's (cause, class), found among this package's refusals or the repository's counted before.
+  const auto calleeRefusal = [&](const std::string& quoted) -> std::optional<std::pair<std::string, Refusal>> {
+    std::string callee = upper(quoted);
+    callee.erase(std::remove(callee.begin(), callee.end(), '"'), callee.end());
+    std::vector<std::string> parts;
+    for (std::size_t s = 0, d; s <= callee.size(); s = d + 1) {
+      d = callee.find('.', s);
+      if (d == std::string::npos) d = callee.size();
+      parts.push_back(callee.substr(s, d - s));
+    }
+    const std::string package = parts.size() >= 2 ? parts[parts.size() - 2] : upper(u.name);
+    const std::string name = package + "_" + parts.back();
+    if (package == upper(u.name)) {
+      const auto it = std::find_if(items.begin(), items.end(), [&](const Item& j) { return j.name == name; });
+      if (it == items.end()) return std::nullopt;
+      return std::make_pair(it->cause, it->refusal);
+    }
+    const auto it = refusedBefore.find(u.repo + "\t" + name);
+    if (it == refusedBefore.end()) return std::nullopt;
+    return it->second;
+  };
   for (Item& i : items) {
     std::smatch m;
     std::string cause = i.cause;
-    for (int depth = 0; depth < 8 && std::regex_search(cause, m, NotCreated); ++depth) {
-      std::string callee = upper(m[1].str());
-      callee.erase(std::remove(callee.begin(), callee.end(), '"'), callee.end());
-      callee = callee.substr(callee.rfind('.') == std::string::npos ? 0 : callee.rfind('.') + 1);
-      const auto it = std::find_if(items.begin(), items.end(),
-                                   [&](const Item& j) { return j.name == upper(u.name) + "_" + callee; });
-      if (it == items.end() || it->cause == cause) break;
-      i.refusal = it->refusal;
-      cause = it->cause;
+    for (int depth = 0; depth < 8 && std::regex_search(cause, m, CallsRefused); ++depth) {
+      const auto callee = calleeRefusal(m[1].matched ? m[1].str() : m[2].str());
+      if (!callee || callee->first == cause) break;
+      i.refusal = callee->second;
+      cause = callee->first;
     }
     r.refuse(i.refusal);
     if (verbose)
       std::printf("ROUTINE REFUSED %s:%d %s: %s [%c: %s]\n", u.file.c_str(), u.line, i.name.c_str(), i.cause.c_str(),
                   faultName(i.refusal.fault)[1], i.refusal.cause.c_str());
   }
+  for (const Item& i : items) refusedBefore.emplace(u.repo + "\t" + i.name, std::make_pair(i.cause, i.refusal));
 }
 
 }  // namespace
@@ -1264,6 +1290,8 @@ int main(int argc, char** argv) {
 
   std::map<std::string, Counts> byKind;
   RoutineItems routineItems;
+  // Per repository and PostgreSQL name: the refusals of the packages' routines counted so far (cause, class).
+  std::map<std::string, std::pair<std::string, Refusal>> refusedBefore;
   std::map<std::string, int> outReasons, agentErrors, markers, markedUnits, refusals;
   Counts all;
   std::map<std::string, std::pair<int, int>> schemaObjects;  // kind -> created, scripts
@@ -1348,7 +1376,7 @@ int main(int argc, char** argv) {
       ++k.complete, ++all.complete;
     }
     const std::string pg = t.FPGOutput.text();
-    if (u.kind == "package") countPackageRoutines(c, t, u, pg, declared[u.repo], routineItems, verbose);
+    if (u.kind == "package") countPackageRoutines(c, t, u, pg, declared[u.repo], refusedBefore, routineItems, verbose);
     int stubs = 0;
     c.executeDirect("SAVEPOINT kvz_whole_unit");
     const std::string before = newestRelation(c);
