@@ -65,8 +65,9 @@
 //       the routine names, another package's or text's name the repository declares, Oracle-supplied packages with
 //       a PostgreSQL form, packages not parsed and the server's refusals of what was written.
 // A routine refused for calling a routine of the body that is itself refused, where that refusal is why (one not
-// created, one ending its transaction, one called under a handler, one of another package the server does not hold
-// for that refusal), takes that routine's class: of its own package, or of one of the repository counted before.
+// created, one ending its transaction as a refused autonomous transaction, one called under a handler, one of
+// another package the server does not hold for that refusal), takes that routine's class: of its own package, or of
+// one of the repository counted before.
 // The routines of a package not parsed are (d), by the parser's error, whatever else their text names; a routine the
 // parser set apart (the rest of its package read) is (d) too. Printed: each class, broken down by cause, and the share
 // accepted of the routines outside (a)-(c).
@@ -1169,7 +1170,7 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
     items.push_back({name, cause, refusalOf(cause, RefusalContext{c, text, declared, package})});
   }
   // A call of a routine of the body that is itself refused, where that refusal is why: one not created, one ending
-  // its transaction (an autonomous transaction's commit), one under a handler (what it does cannot be read), one of
+  // its transaction as an autonomous transaction refused, one under a handler (what it does cannot be read), one of
   // another package the server does not hold. Refused for that routine's cause, of this package or of one of the
   // repository counted before.
   static const std::regex CallsRefused(
@@ -1201,6 +1202,11 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
     for (int depth = 0; depth < 8 && std::regex_search(cause, m, CallsRefused); ++depth) {
       const auto callee = calleeRefusal(m[1].matched ? m[1].str() : m[2].str());
       if (!callee || callee->first == cause) break;
+      // A routine ending its transaction is why only where it does so as an autonomous transaction.
+      if (cause.find(", which ends its transaction") != std::string::npos &&
+          callee->first.rfind("PRAGMA AUTONOMOUS_TRANSACTION", 0) != 0 &&
+          callee->first.find(", which ends its transaction") == std::string::npos)
+        break;
       i.refusal = callee->second;
       cause = callee->first;
     }
