@@ -163,6 +163,10 @@ TEST_F(RowCountsTest, SqlRowCountFirstInABranchIsTheCountBeforeItsIf) {
                               "    INSERT INTO res (s) VALUES ('none');\n  ELSIF SQL%ROWCOUNT > 1 THEN\n"
                               "    n := SQL%ROWCOUNT;\n    INSERT INTO res (n) VALUES (n + SQL%ROWCOUNT);\n  END IF;\n"),
        kStored, "6"},
+      {"SQL%FOUND in an ELSIF after a THEN that counts",
+       Block("", "  UPDATE emp SET sal = 1 WHERE id = 1;\n  IF 1 = 0 THEN\n    DELETE FROM emp WHERE id = 99;\n"
+                 "  ELSIF SQL%FOUND THEN\n    INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n  END IF;\n"),
+       kStored, "1"},
   });
   const std::string Marker = "SQL%ROWCOUNT not read right after the statement it counts at line ";
   c_.executeDirect("CREATE FUNCTION kvz_note(p varchar) RETURNS void LANGUAGE sql AS ''");
