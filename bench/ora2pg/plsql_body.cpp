@@ -996,9 +996,8 @@ std::string causeKind(const std::string& cause) {
   return std::regex_replace(m, Supplied, "Oracle's package routine $1....");
 }
 
-// The missing-object check of a name a marker quotes (routine, variable, type, package): the repository declares it
-// (the translator's fault) or not (the body does not publish it).
-bool repositoryDeclares(const std::string& quoted, const std::set<std::string>& declared) {
+// The parts of a dotted name a marker quotes, in capitals and unquoted.
+std::vector<std::string> nameParts(const std::string& quoted) {
   std::string n = upper(quoted);
   n.erase(std::remove(n.begin(), n.end(), '"'), n.end());
   std::vector<std::string> parts;
@@ -1007,6 +1006,13 @@ bool repositoryDeclares(const std::string& quoted, const std::set<std::string>& 
     if (d == std::string::npos) d = n.size();
     parts.push_back(n.substr(s, d - s));
   }
+  return parts;
+}
+
+// The missing-object check of a name a marker quotes (routine, variable, type, package): the repository declares it
+// (the translator's fault) or not (the body does not publish it).
+bool repositoryDeclares(const std::string& quoted, const std::set<std::string>& declared) {
+  const std::vector<std::string> parts = nameParts(quoted);
   // pkg.name, schema.pkg.name, schema.name: the name itself must be declared; a package of the body that does not
   // declare it (another version of the package taken) does not publish it, though another text declares the name.
   const std::string package = parts.size() >= 2 ? parts[parts.size() - 2] + "." : std::string();
@@ -1177,14 +1183,7 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
       R"(^(?:call of ("[^"]*"|[^ ,]+)(?:, a routine that is not created|, which ends its transaction| under an exception handler)|routine ("[^"]*"|[^ ,]+) that neither the text nor the server declares))");
   // The callee's (cause, class), found among this package's refusals or the repository's counted before.
   const auto calleeRefusal = [&](const std::string& quoted) -> std::optional<std::pair<std::string, Refusal>> {
-    std::string callee = upper(quoted);
-    callee.erase(std::remove(callee.begin(), callee.end(), '"'), callee.end());
-    std::vector<std::string> parts;
-    for (std::size_t s = 0, d; s <= callee.size(); s = d + 1) {
-      d = callee.find('.', s);
-      if (d == std::string::npos) d = callee.size();
-      parts.push_back(callee.substr(s, d - s));
-    }
+    const std::vector<std::string> parts = nameParts(quoted);
     const std::string package = parts.size() >= 2 ? parts[parts.size() - 2] : upper(u.name);
     const std::string name = package + "_" + parts.back();
     if (package == upper(u.name)) {
