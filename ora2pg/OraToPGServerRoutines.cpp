@@ -211,11 +211,11 @@ bool TOracleToPostGre::ServerTableOfOwnPlaces(const std::string& Name) const {
 namespace {
 
 // Whether a PL/pgSQL body, read as text, surely changes nothing a subtransaction's undo could take back: no data
-// change, no dynamic SQL, no call or setting, and in its expressions no routine but the server's own (collected in
-// Called, for the server to confirm). Anything unsure counts as a change.
+// change, no dynamic SQL, no CALL or setting, and no routine called but the server's own and the session's (collected
+// in Called, for the server to confirm). Anything unsure counts as a change.
 bool BodyChangesNothing(const std::string& Source, std::set<std::string>& Called) {
   static const std::set<std::string> Changes{
-      "insert", "update",  "delete", "merge",    "execute", "call",    "perform", "truncate", "copy",   "lock",
+      "insert", "update",  "delete", "merge",    "execute", "call",    "truncate", "copy",    "lock",
       "notify", "listen",  "commit", "rollback", "savepoint", "create", "drop",   "alter",    "grant",  "revoke",
       "comment", "refresh", "set",   "reset",    "prepare", "discard", "import", "security", "cluster", "vacuum"};
   // Words PL/pgSQL and SQL write before a parenthesis that call nothing.
@@ -264,10 +264,11 @@ bool BodyChangesNothing(const std::string& Source, std::set<std::string>& Called
     std::size_t Next = I;
     while (Next < Text.size() && std::isspace(static_cast<unsigned char>(Text[Next]))) ++Next;
     if (Next >= Text.size() || Text[Next] != '(' || Syntax.count(W)) continue;
-    // A call: a qualified one, or one of the server's routines that change state, counts as a change.
+    // A call: a qualified one, or one of the server's routines that change state or run a text as a query,
+    // counts as a change. (PERFORM only throws a value away: what it calls is looked at as any call.)
     if (Start > 0 && Text[Start - 1] == '.') return false;
     if (StartsWith(W, "pg_") || StartsWith(W, "lo_") || W == "nextval" || W == "setval" || W == "set_config" ||
-        W == "setseed" || W == "dblink")
+        W == "setseed" || StartsWith(W, "dblink") || StartsWith(W, "query_to_") || StartsWith(W, "cursor_to_"))
       return false;
     Called.insert(W);
   }
