@@ -122,7 +122,7 @@ XmlNode TOracleToPostGre::CountReadRightAfter(const XmlNode& aNode, const std::s
     return Before;
   };
   // The first statement of a branch of an IF or a CASE follows what ran before the IF or the CASE: only their
-  // conditions ran between, which run no statement where they call no routine.
+  // conditions ran between, which run no statement of Oracle's where they call no routine.
   XmlNode Opening = S;
   XmlNode Before = BeforeOf(S);
   while (Opening && !Before) {
@@ -147,7 +147,9 @@ XmlNode TOracleToPostGre::CountReadRightAfter(const XmlNode& aNode, const std::s
   while (Last >= 0 && (StartsWith(FPGOutput[Last], "\x1F") || StartsWith(FPGOutput[Last], "GET DIAGNOSTICS "))) --Last;
   Right = Right && Last >= 0 && Counted.second.Marks(FPGOutput[Last]);
   if (!Right) return Refused(Read + " not read right after the statement it counts");
-  return S;
+  // The count is taken before the IF or the CASE: PL/pgSQL's count is that of the last query it ran, and a condition
+  // it cannot evaluate as a plain expression (one holding a subquery) runs one.
+  return Opening;
 }
 
 // Whether a statement's expressions call a routine other than Oracle's built-ins: a call statement's own call comes
@@ -3238,10 +3240,17 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   const bool Global = FindPackageGlobal(Left.Ora, Package, Type);
   if (Global) ++FWrites;
   if (ExprName(Rt) == "SQL%ROWCOUNT" && !Global && Left.PG.find('(') == std::string::npos) {
-    CountReadRightAfter(Rt);
-    // The rows the last statement touched are read by a statement of PL/pgSQL's own.
+    const XmlNode Reader = CountReadRightAfter(Rt);
+    // The rows the last statement touched are read by a statement of PL/pgSQL's own; first in a branch, from the
+    // count taken before the IF or the CASE.
     FOraOutput.add(Left.Ora + " := SQL%ROWCOUNT;");
-    if (!inGetInfoVarGlobale) FPGOutput.add("GET DIAGNOSTICS " + Left.PG + " = ROW_COUNT;");
+    if (Reader && !(Reader == aNode)) {
+      if (std::find(FCountReaders.begin(), FCountReaders.end(), Reader) == FCountReaders.end())
+        FCountReaders.push_back(Reader);
+      if (!inGetInfoVarGlobale) FPGOutput.add(Left.PG + " := " + kSqlRowCount + ";");
+    } else if (!inGetInfoVarGlobale) {
+      FPGOutput.add("GET DIAGNOSTICS " + Left.PG + " = ROW_COUNT;");
+    }
     return;
   }
   // A function with OUT parameters as the whole value writes its result and OUT values with one statement.

@@ -74,7 +74,7 @@ public:
   static constexpr const char* kSqlRowCount = "kvz_sqlrowcount";
   std::string CountOfLastStatement(const pf::xml::XmlNode& aNode);
   // The statement reading SQL%ROWCOUNT (or Read, another attribute of the last statement) at aNode where that is
-  // right after the counted one, else null and marked.
+  // right after the counted one (or the IF or CASE whose branch it opens), else null and marked.
   pf::xml::XmlNode CountReadRightAfter(const pf::xml::XmlNode& aNode, const std::string& Read = "SQL%ROWCOUNT");
   bool CallsRoutinesBeforeItsWork(const pf::xml::XmlNode& Statement) const;
   void CountedStatementEnds(const pf::xml::XmlNode& Statement);

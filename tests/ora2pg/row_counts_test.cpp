@@ -163,6 +163,12 @@ TEST_F(RowCountsTest, SqlRowCountFirstInABranchIsTheCountBeforeItsIf) {
                               "    INSERT INTO res (s) VALUES ('none');\n  ELSIF SQL%ROWCOUNT > 1 THEN\n"
                               "    n := SQL%ROWCOUNT;\n    INSERT INTO res (n) VALUES (n + SQL%ROWCOUNT);\n  END IF;\n"),
        kStored, "6"},
+      {"first in the THEN of a condition on a collection's count",
+       Block("  TYPE num_t IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  t num_t;\n  v NUMBER;\n",
+             "  UPDATE emp SET sal = 3 WHERE dept = 20;\n  t(5) := 1;\n  UPDATE emp SET sal = 4 WHERE dept = 20;\n"
+             "  IF t.COUNT > 0 AND t.FIRST = 5 THEN\n    v := SQL%ROWCOUNT;\n"
+             "    INSERT INTO res (n) VALUES (v * 10 + SQL%ROWCOUNT);\n  END IF;\n"),
+       kStored, "33"},
       {"SQL%FOUND in an ELSIF after a THEN that counts",
        Block("", "  UPDATE emp SET sal = 1 WHERE id = 1;\n  IF 1 = 0 THEN\n    DELETE FROM emp WHERE id = 99;\n"
                  "  ELSIF SQL%FOUND THEN\n    INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n  END IF;\n"),
