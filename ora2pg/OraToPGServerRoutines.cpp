@@ -211,11 +211,11 @@ bool TOracleToPostGre::ServerTableOfOwnPlaces(const std::string& Name) const {
 namespace {
 
 // Whether a PL/pgSQL body, read as text, surely changes nothing a subtransaction's undo could take back: no data
-// change, no dynamic SQL, no call or setting, and in its expressions no routine but the server's own (collected in
-// Called, for the server to confirm). Anything unsure counts as a change.
+// change, no dynamic SQL, no CALL or setting, and no routine called but the server's own and the session's (collected
+// in Called, for the server to confirm). Anything unsure counts as a change.
 bool BodyChangesNothing(const std::string& Source, std::set<std::string>& Called) {
   static const std::set<std::string> Changes{
-      "insert", "update",  "delete", "merge",    "execute", "call",    "perform", "truncate", "copy",   "lock",
+      "insert", "update",  "delete", "merge",    "execute", "call",    "truncate", "copy",    "lock",
       "notify", "listen",  "commit", "rollback", "savepoint", "create", "drop",   "alter",    "grant",  "revoke",
       "comment", "refresh", "set",   "reset",    "prepare", "discard", "import", "security", "cluster", "vacuum"};
   // Words PL/pgSQL and SQL write before a parenthesis that call nothing.
@@ -264,10 +264,11 @@ bool BodyChangesNothing(const std::string& Source, std::set<std::string>& Called
     std::size_t Next = I;
     while (Next < Text.size() && std::isspace(static_cast<unsigned char>(Text[Next]))) ++Next;
     if (Next >= Text.size() || Text[Next] != '(' || Syntax.count(W)) continue;
-    // A call: a qualified one, or one of the server's routines that change state, counts as a change.
+    // A call: a qualified one, or one of the server's routines that change state or run a text as a query,
+    // counts as a change. (PERFORM only throws a value away: what it calls is looked at as any call.)
     if (Start > 0 && Text[Start - 1] == '.') return false;
     if (StartsWith(W, "pg_") || StartsWith(W, "lo_") || W == "nextval" || W == "setval" || W == "set_config" ||
-        W == "setseed" || W == "dblink")
+        W == "setseed" || StartsWith(W, "dblink") || StartsWith(W, "query_to_") || StartsWith(W, "cursor_to_"))
       return false;
     Called.insert(W);
   }
@@ -275,8 +276,11 @@ bool BodyChangesNothing(const std::string& Source, std::set<std::string>& Called
 }
 
 // Whether every body of the rows (language, source) is PL/pgSQL that surely changes nothing, every routine it calls
-// being one of the server's built-ins.
-bool BodiesChangeNothing(TKalvSQLConnection& C, const pf::db::ResultSet& R) {
+// being one of the server's built-ins or a routine of the session's that surely changes nothing in turn. Seen holds
+// the routines of the session's looked at already: one met again (a recursion) adds nothing to what the others do.
+bool BodiesChangeNothing(TKalvSQLConnection& C, const pf::db::ResultSet& R, std::set<std::string>& Seen) {
+  // More routines than a chain of helpers has: unsure.
+  constexpr std::size_t kMostRoutines = 64;
   std::set<std::string> Called;
   bool All = true;
   for (const auto& Row : R.rows)
@@ -285,10 +289,26 @@ bool BodiesChangeNothing(TKalvSQLConnection& C, const pf::db::ResultSet& R) {
   std::string List;
   for (const std::string& Name : Called) List += (List.empty() ? "" : ", ") + SqlLiteral(Name);
   const pf::db::ResultSet B = C.executeWithParams(
-      "SELECT count(DISTINCT proname)::text FROM pg_proc WHERE pronamespace = 'pg_catalog'::regnamespace AND "
-      "proname IN (" + List + ")",
+      "SELECT DISTINCT proname::text FROM pg_proc WHERE pronamespace = 'pg_catalog'::regnamespace AND proname IN (" +
+          List + ")",
       pf::db::Params());
-  return !B.rows.empty() && !B.rows[0].empty() && B.rows[0][0] && *B.rows[0][0] == std::to_string(Called.size());
+  for (const auto& Row : B.rows)
+    if (!Row.empty() && Row[0]) Called.erase(*Row[0]);
+  for (const std::string& Name : Called) {
+    if (!Seen.insert(Name).second) continue;
+    if (Seen.size() > kMostRoutines) return false;
+    const pf::db::ResultSet Own = C.executeWithParams(
+        "SELECT l.lanname::text, p.prosrc FROM pg_proc p JOIN pg_language l ON l.oid = p.prolang WHERE p.proname = " +
+            SqlLiteral(Name) + " AND pg_function_is_visible(p.oid)",
+        pf::db::Params());
+    if (Own.rows.empty() || !BodiesChangeNothing(C, Own, Seen)) return false;
+  }
+  return true;
+}
+
+bool BodiesChangeNothing(TKalvSQLConnection& C, const pf::db::ResultSet& R) {
+  std::set<std::string> Seen;
+  return BodiesChangeNothing(C, R, Seen);
 }
 
 }  // namespace

@@ -114,21 +114,42 @@ XmlNode TOracleToPostGre::CountReadRightAfter(const XmlNode& aNode, const std::s
     return NodeAttribute(N, "type") == "sst_assignstmt" &&
            ExprName(N.firstChild("assignment_statement").firstChild("right")) == "SQL%ROWCOUNT";
   };
-  XmlNode Before;
-  for (XmlNode N = S && S.parent() ? S.parent().firstChild() : kNoNode; N && !(N == S); N = N.nextSibling())
-    if (N.isElement() && (!Before || !CountAssigned(N))) Before = N;
+  // The statement run before one of a list: the one before it that is not such an assignment.
+  const auto BeforeOf = [&](const XmlNode& Of) {
+    XmlNode Before;
+    for (XmlNode N = Of && Of.parent() ? Of.parent().firstChild() : kNoNode; N && !(N == Of); N = N.nextSibling())
+      if (N.isElement() && !CountAssigned(N)) Before = N;
+    return Before;
+  };
+  // The first statement of a branch of an IF or a CASE follows what ran before the IF or the CASE: only their
+  // conditions ran between, which run no statement of Oracle's where they call no routine.
+  XmlNode Opening = S;
+  XmlNode Before = BeforeOf(S);
+  while (Opening && !Before) {
+    XmlNode Around = Opening.parent();
+    while (Around && Around.name() != "statement") Around = Around.parent();
+    const std::string Kind = Around ? NodeAttribute(Around, "type") : std::string();
+    if ((Kind != "sst_ifstmt" && Kind != "sst_casestmt") || CallsRoutinesBeforeItsWork(Around)) break;
+    Opening = Around;
+    Before = BeforeOf(Opening);
+  }
   const auto Begun = std::find_if(FStatementsBegun.begin(), FStatementsBegun.end(),
-                                  [&](const auto& B) { return B.first == S; });
+                                  [&](const auto& B) { return B.first == Opening; });
   static const std::set<std::string> Readers{"sst_assignstmt", "sst_ifstmt",  "sst_casestmt", "sstplsql_procbasicstmt",
                                              "sstinsert",      "sstupdate",   "sstdelete",    "sstselect",
                                              "sstmerge",       "sst_returnstmt", "sst_exitstmt"};
-  bool Right = S && Before && Before == FCountedStatement && Begun != FStatementsBegun.end() &&
+  const auto Counted = Begun == FStatementsBegun.end()
+                           ? std::make_pair(FCountedStatement, FCountedLast)
+                           : FCountedAtBegin[static_cast<std::size_t>(Begun - FStatementsBegun.begin())];
+  bool Right = S && Before && Before == Counted.first && Begun != FStatementsBegun.end() &&
                Readers.count(NodeAttribute(S, "type")) && !CallsRoutinesBeforeItsWork(S);
   int Last = Right ? Begun->second - 1 : -1;
   while (Last >= 0 && (StartsWith(FPGOutput[Last], "\x1F") || StartsWith(FPGOutput[Last], "GET DIAGNOSTICS "))) --Last;
-  Right = Right && Last >= 0 && FCountedLast.Marks(FPGOutput[Last]);
+  Right = Right && Last >= 0 && Counted.second.Marks(FPGOutput[Last]);
   if (!Right) return Refused(Read + " not read right after the statement it counts");
-  return S;
+  // The count is taken before the IF or the CASE: PL/pgSQL's count is that of the last query it ran, and a condition
+  // it cannot evaluate as a plain expression (one holding a subquery) runs one.
+  return Opening;
 }
 
 // Whether a statement's expressions call a routine other than Oracle's built-ins: a call statement's own call comes
@@ -3219,10 +3240,17 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   const bool Global = FindPackageGlobal(Left.Ora, Package, Type);
   if (Global) ++FWrites;
   if (ExprName(Rt) == "SQL%ROWCOUNT" && !Global && Left.PG.find('(') == std::string::npos) {
-    CountReadRightAfter(Rt);
-    // The rows the last statement touched are read by a statement of PL/pgSQL's own.
+    const XmlNode Reader = CountReadRightAfter(Rt);
+    // The rows the last statement touched are read by a statement of PL/pgSQL's own; first in a branch, from the
+    // count taken before the IF or the CASE.
     FOraOutput.add(Left.Ora + " := SQL%ROWCOUNT;");
-    if (!inGetInfoVarGlobale) FPGOutput.add("GET DIAGNOSTICS " + Left.PG + " = ROW_COUNT;");
+    if (Reader && !(Reader == aNode)) {
+      if (std::find(FCountReaders.begin(), FCountReaders.end(), Reader) == FCountReaders.end())
+        FCountReaders.push_back(Reader);
+      if (!inGetInfoVarGlobale) FPGOutput.add(Left.PG + " := " + kSqlRowCount + ";");
+    } else if (!inGetInfoVarGlobale) {
+      FPGOutput.add("GET DIAGNOSTICS " + Left.PG + " = ROW_COUNT;");
+    }
     return;
   }
   // A function with OUT parameters as the whole value writes its result and OUT values with one statement.

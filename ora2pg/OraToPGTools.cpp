@@ -1027,6 +1027,7 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBod
   KindsChanged();
   const int At = FPGOutput.count();
   FStatementsBegun.emplace_back(aNode, At);
+  FCountedAtBegin.emplace_back(FCountedStatement, FCountedLast);
   StoreCopiesBefore(aNode);
   // A loop's head that calls a routine runs again after the body: what the body writes is stored at once.
   const bool CallingLoop = !FCollectionCopies.empty() && [&] {
@@ -1040,6 +1041,7 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBod
   FStoreAtOnce -= CallingLoop;
   KeepCopiesInStep(aNode);
   FStatementsBegun.pop_back();
+  FCountedAtBegin.pop_back();
   KindsChanged();
   const auto Reader = std::find(FCountReaders.begin(), FCountReaders.end(), aNode);
   if (Reader == FCountReaders.end()) return;

@@ -74,7 +74,7 @@ public:
   static constexpr const char* kSqlRowCount = "kvz_sqlrowcount";
   std::string CountOfLastStatement(const pf::xml::XmlNode& aNode);
   // The statement reading SQL%ROWCOUNT (or Read, another attribute of the last statement) at aNode where that is
-  // right after the counted one, else null and marked.
+  // right after the counted one (or the IF or CASE whose branch it opens), else null and marked.
   pf::xml::XmlNode CountReadRightAfter(const pf::xml::XmlNode& aNode, const std::string& Read = "SQL%ROWCOUNT");
   bool CallsRoutinesBeforeItsWork(const pf::xml::XmlNode& Statement) const;
   void CountedStatementEnds(const pf::xml::XmlNode& Statement);
@@ -90,6 +90,9 @@ public:
   };
   pf::xml::XmlNode FCountedStatement;  // the last statement written whose count Oracle keeps, and its last line
   TLineMark FCountedLast;
+  // The last counted statement, and its last line, when each of FStatementsBegun began: a branch of an IF follows
+  // what ran before the IF, whatever the branches written before it counted.
+  std::vector<std::pair<pf::xml::XmlNode, TLineMark>> FCountedAtBegin;
   std::vector<pf::xml::XmlNode> FCountReaders;  // statements reading it, to take PL/pgSQL's count first
   // One statement of a list outside the body of a block with handlers (WalkProtectedList walks those).
   void WalkStatement(const pf::xml::XmlNode& aNode);

@@ -64,10 +64,13 @@
 //   (d) the translator's own: everything else, among it a value of unknown type where the server holds every table
 //       the routine names, another package's or text's name the repository declares, Oracle-supplied packages with
 //       a PostgreSQL form, packages not parsed and the server's refusals of what was written.
-// A routine refused for calling a routine of the text that is not created takes that routine's class. The routines of
-// a package not parsed are (d), by the parser's error, whatever else their text names; a routine the parser set apart
-// (the rest of its package read) is (d) too. Printed: each class, broken down by cause, and the share accepted of the
-// routines outside (a)-(c).
+// A routine refused for calling a routine of the body that is itself refused, where that refusal is why (one not
+// created, one ending its transaction as a refused autonomous transaction, one called under a handler, one of
+// another package the server does not hold for that refusal), takes that routine's class: of its own package, or of
+// one of the repository counted before.
+// The routines of a package not parsed are (d), by the parser's error, whatever else their text names; a routine the
+// parser set apart (the rest of its package read) is (d) too. Printed: each class, broken down by cause, and the share
+// accepted of the routines outside (a)-(c).
 
 #include <signal.h>
 #include <spawn.h>
@@ -82,6 +85,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -992,9 +996,8 @@ std::string causeKind(const std::string& cause) {
   return std::regex_replace(m, Supplied, "Oracle's package routine $1....");
 }
 
-// The missing-object check of a name a marker quotes (routine, variable, type, package): the repository declares it
-// (the translator's fault) or not (the body does not publish it).
-bool repositoryDeclares(const std::string& quoted, const std::set<std::string>& declared) {
+// The parts of a dotted name a marker quotes, in capitals and unquoted.
+std::vector<std::string> nameParts(const std::string& quoted) {
   std::string n = upper(quoted);
   n.erase(std::remove(n.begin(), n.end(), '"'), n.end());
   std::vector<std::string> parts;
@@ -1003,6 +1006,13 @@ bool repositoryDeclares(const std::string& quoted, const std::set<std::string>& 
     if (d == std::string::npos) d = n.size();
     parts.push_back(n.substr(s, d - s));
   }
+  return parts;
+}
+
+// The missing-object check of a name a marker quotes (routine, variable, type, package): the repository declares it
+// (the translator's fault) or not (the body does not publish it).
+bool repositoryDeclares(const std::string& quoted, const std::set<std::string>& declared) {
+  const std::vector<std::string> parts = nameParts(quoted);
   // pkg.name, schema.pkg.name, schema.name: the name itself must be declared; a package of the body that does not
   // declare it (another version of the package taken) does not publish it, though another text declares the name.
   const std::string package = parts.size() >= 2 ? parts[parts.size() - 2] + "." : std::string();
@@ -1120,9 +1130,11 @@ struct RoutineItems {
 
 // Creates a parsed package's translation statement by statement and counts its routines (see the head comment);
 // everything created is rolled back. Each refused routine is classed by its first cause; one refused for calling a
-// routine of the text that is not created takes that routine's class.
+// refused routine of the body takes that routine's class.
 void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit& u, const std::string& pg,
-                          const std::set<std::string>& declared, RoutineItems& r, bool verbose) {
+                          const std::set<std::string>& declared,
+                          std::map<std::string, std::pair<std::string, Refusal>>& refusedBefore,
+                          RoutineItems& r, bool verbose) {
   std::map<std::string, int> own;  // upper PostgreSQL name -> declarations written
   for (t.FFunctii->first(); !t.FFunctii->eof(); t.FFunctii->next())
     if (upper(t.FFunctii->fieldValue("NumePacket").asString()) == upper(u.name))
@@ -1163,27 +1175,46 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
     const std::string& text = texts.count(name) ? texts[name] : u.text;
     items.push_back({name, cause, refusalOf(cause, RefusalContext{c, text, declared, package})});
   }
-  // A call of a routine of the text that is not created, or that ends its transaction where the routine's own
-  // refusal is why (an autonomous transaction's commit): refused for that routine's cause.
-  static const std::regex NotCreated(R"(^call of ("[^"]*"|[^ ,]+), (a routine that is not created|which ends its transaction))");
+  // A call of a routine of the body that is itself refused, where that refusal is why: one not created, one ending
+  // its transaction as an autonomous transaction refused, one under a handler (what it does cannot be read), one of
+  // another package the server does not hold. Refused for that routine's cause, of this package or of one of the
+  // repository counted before.
+  static const std::regex CallsRefused(
+      R"(^(?:call of ("[^"]*"|[^ ,]+)(?:, a routine that is not created|, which ends its transaction| under an exception handler)|routine ("[^"]*"|[^ ,]+) that neither the text nor the server declares))");
+  // The callee's (cause, class), found among this package's refusals or the repository's counted before.
+  const auto calleeRefusal = [&](const std::string& quoted) -> std::optional<std::pair<std::string, Refusal>> {
+    const std::vector<std::string> parts = nameParts(quoted);
+    const std::string package = parts.size() >= 2 ? parts[parts.size() - 2] : upper(u.name);
+    const std::string name = package + "_" + parts.back();
+    if (package == upper(u.name)) {
+      const auto it = std::find_if(items.begin(), items.end(), [&](const Item& j) { return j.name == name; });
+      if (it == items.end()) return std::nullopt;
+      return std::make_pair(it->cause, it->refusal);
+    }
+    const auto it = refusedBefore.find(u.repo + "\t" + name);
+    if (it == refusedBefore.end()) return std::nullopt;
+    return it->second;
+  };
   for (Item& i : items) {
     std::smatch m;
     std::string cause = i.cause;
-    for (int depth = 0; depth < 8 && std::regex_search(cause, m, NotCreated); ++depth) {
-      std::string callee = upper(m[1].str());
-      callee.erase(std::remove(callee.begin(), callee.end(), '"'), callee.end());
-      callee = callee.substr(callee.rfind('.') == std::string::npos ? 0 : callee.rfind('.') + 1);
-      const auto it = std::find_if(items.begin(), items.end(),
-                                   [&](const Item& j) { return j.name == upper(u.name) + "_" + callee; });
-      if (it == items.end() || it->cause == cause) break;
-      i.refusal = it->refusal;
-      cause = it->cause;
+    for (int depth = 0; depth < 8 && std::regex_search(cause, m, CallsRefused); ++depth) {
+      const auto callee = calleeRefusal(m[1].matched ? m[1].str() : m[2].str());
+      if (!callee || callee->first == cause) break;
+      // A routine ending its transaction is why only where it does so as an autonomous transaction.
+      if (cause.find(", which ends its transaction") != std::string::npos &&
+          callee->first.rfind("PRAGMA AUTONOMOUS_TRANSACTION", 0) != 0 &&
+          callee->first.find(", which ends its transaction") == std::string::npos)
+        break;
+      i.refusal = callee->second;
+      cause = callee->first;
     }
     r.refuse(i.refusal);
     if (verbose)
       std::printf("ROUTINE REFUSED %s:%d %s: %s [%c: %s]\n", u.file.c_str(), u.line, i.name.c_str(), i.cause.c_str(),
                   faultName(i.refusal.fault)[1], i.refusal.cause.c_str());
   }
+  for (const Item& i : items) refusedBefore.emplace(u.repo + "\t" + i.name, std::make_pair(i.cause, i.refusal));
 }
 
 }  // namespace
@@ -1264,6 +1295,8 @@ int main(int argc, char** argv) {
 
   std::map<std::string, Counts> byKind;
   RoutineItems routineItems;
+  // Per repository and PostgreSQL name: the refusals of the packages' routines counted so far (cause, class).
+  std::map<std::string, std::pair<std::string, Refusal>> refusedBefore;
   std::map<std::string, int> outReasons, agentErrors, markers, markedUnits, refusals;
   Counts all;
   std::map<std::string, std::pair<int, int>> schemaObjects;  // kind -> created, scripts
@@ -1348,7 +1381,7 @@ int main(int argc, char** argv) {
       ++k.complete, ++all.complete;
     }
     const std::string pg = t.FPGOutput.text();
-    if (u.kind == "package") countPackageRoutines(c, t, u, pg, declared[u.repo], routineItems, verbose);
+    if (u.kind == "package") countPackageRoutines(c, t, u, pg, declared[u.repo], refusedBefore, routineItems, verbose);
     int stubs = 0;
     c.executeDirect("SAVEPOINT kvz_whole_unit");
     const std::string before = newestRelation(c);

@@ -1,6 +1,7 @@
 // The body tool's classes of refused routines: a package variable whose type, or a type it is built of, no text of
 // the body declares is filed as the body's want (a), by the type or the table it names, as a routine head naming one
-// is. The tool runs on the test server over the texts of tests/ora2pg/body_classes, as it runs on a body.
+// is; a call of a refused routine of another package takes its class. The tool runs on the test server over the
+// texts of tests/ora2pg/body_classes, as it runs on a body.
 
 #include "kvz_build_paths.h"
 #include <gtest/gtest.h>
@@ -79,6 +80,29 @@ TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
     SCOPED_TRACE(C.Routine);
     const std::string Line = RefusalOf(Report, C.Routine);
     EXPECT_NE(Line.find(C.Type), std::string::npos) << Line;
+    EXPECT_NE(Line.find(C.Class), std::string::npos) << Line;
+  }
+}
+
+// A routine refused for calling a routine of another package of the body that is itself refused, where that is why
+// (the server does not hold it; what it does under a handler cannot be read), is filed by that routine's class.
+TEST(BodyClassesTest, ACallOfARefusedRoutineOfAnotherPackageTakesItsClass) {
+  const std::string Report = BodyReport();
+  struct Case {
+    const char* Routine;
+    const char* Cause;  // the caller's first marker
+    const char* Class;
+  };
+  const Case Cases[] = {
+      {"PKG_BASE_NOTE", "its head names the type no_such_table.col%TYPE", "[a: a table or column the body does not publish]"},
+      {"PKG_USER_NOTED", "routine pkg_base.note that neither the text nor the server declares",
+       "[a: a table or column the body does not publish]"},
+      {"PKG_USER_GUARDED", "pkg_base.fill", "[a: a table or column the body does not publish]"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Routine);
+    const std::string Line = RefusalOf(Report, C.Routine);
+    EXPECT_NE(Line.find(C.Cause), std::string::npos) << Line;
     EXPECT_NE(Line.find(C.Class), std::string::npos) << Line;
   }
 }

@@ -133,6 +133,66 @@ TEST_F(RowCountsTest, SqlRowCountNotRightAfterItsStatementIsMarked) {
   });
 }
 
+// A statement opening a branch of an IF or a CASE reads the count of the statement before the IF or the CASE:
+// Oracle's conditions run no SQL statement. Where the conditions call a routine, another statement comes first in
+// the branch, or a loop may have run its body before, the read is marked.
+TEST_F(RowCountsTest, SqlRowCountFirstInABranchIsTheCountBeforeItsIf) {
+  ExpectOraclesResults({
+      {"first in the THEN of SQL%FOUND",
+       Block("", "  UPDATE emp SET sal = sal + 1 WHERE dept = 20;\n  IF SQL%FOUND THEN\n"
+                 "    INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n  END IF;\n"),
+       kStored, "3"},
+      {"first in the ELSE",
+       Block("  v NUMBER;\n", "  DELETE FROM emp WHERE id = 99;\n  IF SQL%FOUND THEN\n"
+                              "    INSERT INTO res (s) VALUES ('found');\n  ELSE\n    v := SQL%ROWCOUNT;\n"
+                              "    INSERT INTO res (n) VALUES (v);\n  END IF;\n"),
+       kStored, "0"},
+      {"in an IF inside an IF",
+       Block("  v NUMBER;\n", "  UPDATE emp SET sal = 1 WHERE dept = 20;\n  IF v IS NULL THEN\n"
+                              "    IF SQL%ROWCOUNT > 2 THEN\n      INSERT INTO res (s) VALUES ('many');\n    END IF;\n"
+                              "  END IF;\n"),
+       kStored, "many"},
+      {"first in a WHEN of a CASE",
+       Block("  v NUMBER;\n", "  UPDATE emp SET sal = 1 WHERE id IN (1, 2);\n  CASE\n"
+                              "    WHEN SQL%ROWCOUNT = 1 THEN\n      INSERT INTO res (s) VALUES ('one');\n"
+                              "    WHEN SQL%ROWCOUNT = 2 THEN\n      v := SQL%ROWCOUNT * 10;\n"
+                              "      INSERT INTO res (n) VALUES (v);\n  END CASE;\n"),
+       kStored, "20"},
+      {"after the count assigned in an ELSIF",
+       Block("  n NUMBER;\n", "  UPDATE emp SET sal = 2 WHERE dept = 20;\n  IF SQL%ROWCOUNT = 0 THEN\n"
+                              "    INSERT INTO res (s) VALUES ('none');\n  ELSIF SQL%ROWCOUNT > 1 THEN\n"
+                              "    n := SQL%ROWCOUNT;\n    INSERT INTO res (n) VALUES (n + SQL%ROWCOUNT);\n  END IF;\n"),
+       kStored, "6"},
+      {"first in the THEN of a condition on a collection's count",
+       Block("  TYPE num_t IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  t num_t;\n  v NUMBER;\n",
+             "  UPDATE emp SET sal = 3 WHERE dept = 20;\n  t(5) := 1;\n  UPDATE emp SET sal = 4 WHERE dept = 20;\n"
+             "  IF t.COUNT > 0 AND t.FIRST = 5 THEN\n    v := SQL%ROWCOUNT;\n"
+             "    INSERT INTO res (n) VALUES (v * 10 + SQL%ROWCOUNT);\n  END IF;\n"),
+       kStored, "33"},
+      {"SQL%FOUND in an ELSIF after a THEN that counts",
+       Block("", "  UPDATE emp SET sal = 1 WHERE id = 1;\n  IF 1 = 0 THEN\n    DELETE FROM emp WHERE id = 99;\n"
+                 "  ELSIF SQL%FOUND THEN\n    INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n  END IF;\n"),
+       kStored, "1"},
+  });
+  const std::string Marker = "SQL%ROWCOUNT not read right after the statement it counts at line ";
+  c_.executeDirect("CREATE FUNCTION kvz_note(p varchar) RETURNS void LANGUAGE sql AS ''");
+  c_.executeDirect("CREATE FUNCTION kvz_f(p numeric) RETURNS numeric LANGUAGE sql AS 'SELECT p'");
+  ExpectMarked({
+      {"a routine called in the condition",
+       "DECLARE\n  v NUMBER;\nBEGIN\n  UPDATE emp SET sal = 1;\n  IF kvz_f(1) = 1 THEN\n    v := SQL%ROWCOUNT;\n"
+       "  END IF;\nEND;",
+       {Marker + "6"}},
+      {"a call first in the branch",
+       "DECLARE\n  v NUMBER;\nBEGIN\n  UPDATE emp SET sal = 1;\n  IF SQL%FOUND THEN\n    kvz_note('x');\n"
+       "    v := SQL%ROWCOUNT;\n  END IF;\nEND;",
+       {Marker + "7"}},
+      {"first in a loop's body",
+       "DECLARE\n  v NUMBER;\nBEGIN\n  UPDATE emp SET sal = 1;\n  FOR i IN 1 .. 2 LOOP\n    v := SQL%ROWCOUNT;\n"
+       "    DELETE FROM emp WHERE id = i;\n  END LOOP;\nEND;",
+       {Marker + "6"}},
+  });
+}
+
 // A cursor's %ROWCOUNT counts the rows its FETCHes found; read while the cursor is not open it raises
 // INVALID_CURSOR, ORA-01001, and %ISOPEN is FALSE.
 TEST_F(RowCountsTest, ACursorsCountWhereItMayNotBeOpen) {

@@ -281,8 +281,9 @@ TEST_F(CallsOnServerTest, ARoutineOrTypeOfAnotherTextIsUsedAsTheServerHoldsIt) {
 }
 
 // A routine an earlier translation created whose body surely changes nothing (no data change or setting, no routine
-// called but the server's built-ins) loses nothing to a handler: a call of it under one is written and gives Oracle's
-// values. One that changes data carries its error out to the handler.
+// called but the server's built-ins and routines of the session's changing nothing in turn) loses nothing to a
+// handler: a call of it under one is written and gives Oracle's values. One that changes data carries its error out
+// to the handler.
 TEST_F(CallsOnServerTest, ACallUnderAHandlerOfAServerRoutineChangingNothingIsWritten) {
   const SessionConnection InSession(&c_);
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_check(n NUMBER, r OUT NUMBER) IS\nBEGIN\n"
@@ -303,13 +304,45 @@ TEST_F(CallsOnServerTest, ACallUnderAHandlerOfAServerRoutineChangingNothingIsWri
        "  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES ('raised');\nEND;",
        kRows, "5"},
   });
-  // One that changes data carries its error out and keeps its work. One calling a routine of its own, which the
-  // server cannot tell changes nothing, and which changes nothing itself (so carries nothing), stays marked.
+  // One that changes data carries its error out and keeps its work. One calling a routine of the session's that
+  // changes nothing in turn changes nothing either, through a chain of them or a routine calling itself.
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_relay2(n NUMBER) IS\nBEGIN\n  kvz_relay(n + 1);\nEND;"));
+  c_.executeDirect("CREATE FUNCTION kvz_depth(n numeric) RETURNS numeric LANGUAGE plpgsql AS "
+                   "'BEGIN RETURN CASE WHEN n <= 0 THEN 0 ELSE 1 + kvz_depth(n - 1) END; END'");
   ExpectOraclesResults({
+      {"a chain of two routines changing nothing, raising under a handler",
+       "BEGIN\n  INSERT INTO res (s) VALUES ('before');\n  kvz_relay2(40);\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES (SQLERRM);\nEND;",
+       kRows, "ORA-20001: too big: 41,before"},
+      {"a routine calling itself, its value given to a variable under a handler",
+       "DECLARE\n  v NUMBER;\nBEGIN\n  v := kvz_depth(3);\n  INSERT INTO res (n) VALUES (v);\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES ('raised');\nEND;",
+       kRows, "3"},
+
       {"a routine changing data", "BEGIN\n  kvz_log('x');\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;", kRows, "x"},
+      {"a routine calling one changing nothing, raising under a handler",
+       "BEGIN\n  INSERT INTO res (s) VALUES ('before');\n  kvz_relay(30);\n  INSERT INTO res (s) VALUES ('not reached');\n"
+       "EXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES (SQLERRM);\nEND;",
+       kRows, "ORA-20001: too big: 30,before"},
   });
-  ExpectMarked("BEGIN\n  kvz_relay(3);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
-               {"call of kvz_relay under an exception handler (an error it raises would undo its work) at line 2"});
+  // One calling a routine of the session's that changes data (in a condition or by PERFORM), one the server does not
+  // hold, or one running a text as a query, stays marked.
+  c_.executeDirect("CREATE FUNCTION kvz_store(n numeric) RETURNS boolean LANGUAGE plpgsql AS "
+                   "'BEGIN INSERT INTO res (n) VALUES (n); RETURN true; END'");
+  c_.executeDirect("CREATE FUNCTION kvz_relay_store(n numeric) RETURNS void LANGUAGE plpgsql AS "
+                   "'BEGIN IF kvz_store(n) THEN RETURN; END IF; END'");
+  c_.executeDirect("CREATE FUNCTION kvz_relay_lost(n numeric) RETURNS void LANGUAGE plpgsql AS "
+                   "'BEGIN IF kvz_no_such_routine(n) THEN RETURN; END IF; END'");
+  c_.executeDirect("CREATE FUNCTION kvz_perform_store(n numeric) RETURNS void LANGUAGE plpgsql AS "
+                   "'BEGIN PERFORM kvz_store(n); END'");
+  c_.executeDirect("CREATE FUNCTION kvz_query_text(n numeric) RETURNS void LANGUAGE plpgsql AS "
+                   "'BEGIN PERFORM query_to_xml(''DELETE FROM res RETURNING 1'', true, false, ''''); END'");
+  for (const char* Called : {"kvz_relay_store(1)", "kvz_relay_lost(1)", "kvz_perform_store(1)", "kvz_query_text(1)"}) {
+
+    const std::string Name = std::string(Called).substr(0, std::string(Called).find('('));
+    ExpectMarked(std::string("BEGIN\n  ") + Called + ";\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
+                 {"call of " + Name + " under an exception handler (an error it raises would undo its work) at line 2"});
+  }
 }
 
 // A handler that only restores its package's state and raises the error again lets the error leave as Oracle's
