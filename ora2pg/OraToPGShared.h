@@ -74,6 +74,11 @@ inline std::vector<std::string> SplitTopLevel(const std::string& Text) {
 // CREATE TABLE of columns of Oracle's scalar types, each with at most a literal DEFAULT, NULL or NOT NULL, PRIMARY
 // KEY or UNIQUE, and table keys of columns, as PostgreSQL writes it; nothing for any other statement.
 std::optional<std::string> CreateTableInPG(const std::string& Oracle);
+// q'[it's]' (Oracle's alternative quoting) as the standard literal 'it''s'; any other text unchanged.
+std::string StandardLiteral(const std::string& Text);
+// A DROP of a table, view, sequence, index or standalone routine that dynamic SQL runs, as PostgreSQL's; nothing
+// for any other text.
+std::optional<std::string> DropInPG(const std::string& Oracle);
 
 inline std::string SqlLiteral(const std::string& S) {
   std::string R = "'";

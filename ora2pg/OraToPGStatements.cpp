@@ -1097,10 +1097,12 @@ TStringResult TOracleToPostGre::DynamicSqlInPG(const XmlNode& Text, const XmlNod
   std::string PG;
   // The text is Oracle's: written as a literal it is translated here. Oracle binds :name or :n by position;
   // PL/pgSQL reads $1, $2...
-  const bool Literal = NodeAttribute(Text, "expr_type") == "simple_constant_t" && S.Ora.size() >= 2 &&
-                       S.Ora.front() == '\'' && S.Ora.back() == '\'';
+  // q'[...]' is read as the standard literal it stands for.
+  const std::string Standard = StandardLiteral(S.Ora);
+  const bool Literal = NodeAttribute(Text, "expr_type") == "simple_constant_t" && Standard.size() >= 2 &&
+                       Standard.front() == '\'' && Standard.back() == '\'';
   if (Literal) {
-    std::string Numbered = S.Ora;
+    std::string Numbered = Standard;
     Placeholders = NumberPlaceholders(Numbered);
     const std::string Translated = DynamicTextInPG(Numbered, BindTypes(Using));
     PG = Translated.empty() ? Numbered : Translated;
@@ -1179,6 +1181,27 @@ std::string SwapBinds(const std::string& T, const std::string& From, const std::
   return Out;
 }
 
+// A routine that dynamic SQL creates is quoted $BODY$ as the routine around it is, which would end there: its
+// quotes take a tag no quote inside it uses ($BODY1$, $BODY2$ for one nested in it...).
+std::string RenamedBodyQuotes(const std::string& PG) {
+  if (PG.find("$BODY$") == std::string::npos) return PG;
+  int Deepest = 0;
+  for (std::size_t At = PG.find("$BODY"); At != std::string::npos; At = PG.find("$BODY", At + 1)) {
+    std::size_t End = At + 5;
+    while (End < PG.size() && std::isdigit(static_cast<unsigned char>(PG[End]))) ++End;
+    if (End < PG.size() && PG[End] == '$' && End > At + 5 && End - At < 12)
+      Deepest = std::max(Deepest, std::stoi(PG.substr(At + 5, End - At - 5)));
+  }
+  const std::string Tag = "$BODY" + std::to_string(Deepest + 1) + "$";
+  std::string Out;
+  std::size_t From = 0;
+  for (std::size_t At = PG.find("$BODY$"); At != std::string::npos; At = PG.find("$BODY$", From)) {
+    Out += PG.substr(From, At - From) + Tag;
+    From = At + 6;
+  }
+  return Out + PG.substr(From);
+}
+
 }  // namespace
 
 bool TOracleToPostGre::DynamicStatementInPG(const std::string& Oracle, const std::vector<std::string>& BindTypes,
@@ -1214,6 +1237,7 @@ bool TOracleToPostGre::DynamicStatementInPG(const std::string& Oracle, const std
   PG = SwapBinds(Inner.FPGOutput.text(), "kvz_bind", "$");
   while (!PG.empty() && (PG.back() == '\r' || PG.back() == '\n' || PG.back() == ' ')) PG.pop_back();
   if (!PG.empty() && PG.back() == ';' && Oracle.find(';') == std::string::npos) PG.pop_back();
+  PG = RenamedBodyQuotes(PG);
   return true;
 }
 
@@ -1227,6 +1251,14 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
   std::string PG;
   // The agent reads DDL as its kind only: a table's columns are written here.
   if (const std::optional<std::string> Table = CreateTableInPG(Oracle)) return SqlLiteral(*Table);
+  if (const std::optional<std::string> Dropped = DropInPG(Oracle)) return SqlLiteral(*Dropped);
+  // CREATE TABLE ... AS a query: the query is translated as any other.
+  static const std::regex AsQuery(
+      R"(^\s*CREATE\s+TABLE\s+([A-Za-z_][A-Za-z0-9_$]*(\.[A-Za-z_][A-Za-z0-9_$]*)?)\s+AS\s+((SELECT|WITH)\b[\s\S]*)$)",
+      std::regex::icase);
+  if (std::smatch M; Oracle.size() < 8000 && std::regex_match(Oracle, M, AsQuery) &&
+                     DynamicStatementInPG(M[3].str(), BindTypes, PG))
+    return SqlLiteral("CREATE TABLE " + M[1].str() + " AS " + PG);
   if (!DynamicStatementInPG(Oracle, BindTypes, PG)) {
     MarkNotTranslated("EXECUTE IMMEDIATE of a text without a translation", FCurrentLine);
     return {};
@@ -1247,7 +1279,7 @@ struct TJoinedPart {
 std::optional<std::string> WrittenText(const XmlNode& E) {
   const std::string T = TOracleToPostGre::NodeAttribute(E, "expr_type");
   if (T == "simple_constant_t") {
-    const std::string V = Trim(ChildText(E.firstChild("constant_expr").firstChild("literal"), "value"));
+    const std::string V = StandardLiteral(Trim(ChildText(E.firstChild("constant_expr").firstChild("literal"), "value")));
     if (V.size() >= 2 && V.front() == '\'' && V.back() == '\'') {
       std::string Text;
       for (std::size_t I = 1; I + 1 < V.size(); ++I) {
