@@ -95,4 +95,11 @@ std::optional<std::string> DropInPG(const std::string& Oracle) {
   return "DROP " + Upper(M[1].str()) + " " + M[2].str();
 }
 
+bool ExternalTableDdl(const std::string& Oracle) {
+  static const std::regex External(
+      R"(^\s*ALTER\s+TABLE\s+[A-Za-z_][A-Za-z0-9_$#."]*\s+(LOCATION|DEFAULT\s+DIRECTORY|ACCESS\s+PARAMETERS)\b)",
+      std::regex::icase);
+  return std::regex_search(Oracle.substr(0, 300), External);
+}
+
 }  // namespace ora2pg

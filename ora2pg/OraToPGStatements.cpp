@@ -1252,6 +1252,10 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
   // The agent reads DDL as its kind only: a table's columns are written here.
   if (const std::optional<std::string> Table = CreateTableInPG(Oracle)) return SqlLiteral(*Table);
   if (const std::optional<std::string> Dropped = DropInPG(Oracle)) return SqlLiteral(*Dropped);
+  if (ExternalTableDdl(Oracle)) {
+    MarkNotTranslated("EXECUTE IMMEDIATE of " + std::string(kExternalTableDdl), FCurrentLine);
+    return {};
+  }
   // CREATE TABLE ... AS a query: the query is translated as any other.
   static const std::regex AsQuery(
       R"(^\s*CREATE\s+TABLE\s+([A-Za-z_][A-Za-z0-9_$]*(\.[A-Za-z_][A-Za-z0-9_$]*)?)\s+AS\s+((SELECT|WITH)\b[\s\S]*)$)",
@@ -1429,6 +1433,10 @@ std::optional<std::string> TOracleToPostGre::BuiltTextInPG(const XmlNode& Text,
     }
     Oracle += OperandName(Operands.size());
     Operands.push_back(P.Operand);
+  }
+  if (ExternalTableDdl(Oracle)) {
+    MarkNotTranslated(What + " of " + std::string(kExternalTableDdl), FCurrentLine);
+    return std::nullopt;
   }
   // A text that is one operand is Oracle SQL known only at run time.
   if (Parts.empty() || (Parts.size() == 1 && Parts.front().Operand)) {

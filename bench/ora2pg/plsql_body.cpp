@@ -59,8 +59,9 @@
 //       DOM, pipes, alerts, queues, jobs, Oracle's call stack, UTL_..., the web framework's APEX_ packages and types,
 //       and a routine the translator's list of supplied packages marks as without a faithful form, with its reason);
 //   (c) an Oracle facility PostgreSQL has no form of (autonomous transactions, BFILE, ROWID kept across statements,
-//       a time zone kept in a value, numbers spelled out by TO_CHAR, Oracle's catalogue views, and a built-in the
-//       translator's list of Oracle's SQL functions marks as without a PostgreSQL form, with its reason);
+//       a time zone kept in a value, numbers spelled out by TO_CHAR, Oracle's catalogue views, an external table's
+//       files changed by dynamic SQL, and a built-in the translator's list of Oracle's SQL functions marks as without
+//       a PostgreSQL form, with its reason);
 //   (d) the translator's own: everything else, among it a value of unknown type where the server holds every table
 //       the routine names, another package's or text's name the repository declares, Oracle-supplied packages with
 //       a PostgreSQL form, packages not parsed and the server's refusals of what was written.
@@ -1036,7 +1037,7 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
     return {Fault::Supplied, name};
   }
   static const std::regex Facility(
-      R"(^(PRAGMA AUTONOMOUS_TRANSACTION|BFILE TYPE|LITERAL WITH A NUL CHARACTER|ROWID OUTSIDE|TO_TIMESTAMP_TZ OF A TIME ZONE OF ITS OWN|EXTRACT OF THE TIME ZONE OF|SAVEPOINT INSIDE PL/PGSQL|FORMAT ELEMENT (J?SP|SPTH|THSP) OF TO_CHAR))");
+      R"(^(PRAGMA AUTONOMOUS_TRANSACTION|BFILE TYPE|LITERAL WITH A NUL CHARACTER|ROWID OUTSIDE|TO_TIMESTAMP_TZ OF A TIME ZONE OF ITS OWN|EXTRACT OF THE TIME ZONE OF|SAVEPOINT INSIDE PL/PGSQL|FORMAT ELEMENT (J?SP|SPTH|THSP) OF TO_CHAR|(EXECUTE IMMEDIATE|OPEN FOR) OF DDL OF AN EXTERNAL TABLE))");
   std::smatch f;
   if (std::regex_search(u, f, Facility)) return {Fault::Facility, f[1].str()};
   const std::set<std::string> tables = tablesNamed(x.routineText);

@@ -78,6 +78,8 @@ TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
        "[a: a table or column the body does not publish]"},
       {"PKG_UNPUB_SCHEMA_CONSTANT", "variable lib.no_such_pkg.c_one of another package that neither",
        "[a: a routine, package or type the body does not publish]"},
+      {"PKG_UNPUB_LOAD_FILE", "EXECUTE IMMEDIATE of DDL of an external table",
+       "[c: EXECUTE IMMEDIATE OF DDL OF AN EXTERNAL TABLE]"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Routine);

@@ -1440,7 +1440,8 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
 
 // A dynamic text quoted q'[...]' is the text it quotes, alone or joined; DROP of a table or a view runs as Oracle's,
 // a missing one raising Oracle's -942; a routine that dynamic SQL creates is created whole inside the routine
-// running it. DROP that PostgreSQL does otherwise (CASCADE CONSTRAINTS, a sequence's missing-object error) is marked.
+// running it. DROP that PostgreSQL does otherwise (CASCADE CONSTRAINTS, a sequence's missing-object error) and an
+// external table's files are marked.
 TEST_F(OracleResultsTest, QuotedTextsAndDropsRunAsOraclesDo) {
   const auto Block = [](const std::string& Body) {
     return "DECLARE\n  n NUMBER;\n  v VARCHAR2(20);\n  c SYS_REFCURSOR;\n  t VARCHAR2(30) := 'emp';\n"
@@ -1475,6 +1476,14 @@ TEST_F(OracleResultsTest, QuotedTextsAndDropsRunAsOraclesDo) {
        {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
       {"DROP VIEW ... PURGE", Block("  EXECUTE IMMEDIATE 'DROP VIEW v PURGE';\n"),
        {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
+      {"an external table's files, built at run time",
+       Block("  v := 'lines.csv';\n  EXECUTE IMMEDIATE 'ALTER TABLE lines_et LOCATION (''' || v || ''')';\n"),
+       {"EXECUTE IMMEDIATE of DDL of an external table (its files and directory, which a PostgreSQL table does not "
+        "have) at line 10"}},
+      {"an external table's directory, a literal",
+       Block("  EXECUTE IMMEDIATE 'alter table lines_et default directory data_dir';\n"),
+       {"EXECUTE IMMEDIATE of DDL of an external table (its files and directory, which a PostgreSQL table does not "
+        "have) at line 9"}},
   });
   // A package's routines set up and take down a table and a routine dynamic SQL creates.
   CreatePackage("PKG_DDL", "PACKAGE pkg_ddl AS\n  PROCEDURE setup;\n  PROCEDURE teardown;\nEND pkg_ddl;",

@@ -51,6 +51,12 @@ IS
       RETURN lib.no_such_pkg.c_one;
    END;
 
+   PROCEDURE load_file(p_file VARCHAR2)
+   IS
+   BEGIN
+      EXECUTE IMMEDIATE 'ALTER TABLE lines_et LOCATION (''' || p_file || ''')';
+   END;
+
    FUNCTION three RETURN NUMBER
    IS
    BEGIN
