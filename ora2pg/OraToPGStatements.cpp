@@ -1257,11 +1257,13 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
     return {};
   }
   // CREATE TABLE ... AS a query: the query is translated as any other.
+  // Only its head is matched: the query after it may be long.
   static const std::regex AsQuery(
-      R"(^\s*CREATE\s+TABLE\s+([A-Za-z_][A-Za-z0-9_$]*(\.[A-Za-z_][A-Za-z0-9_$]*)?)\s+AS\s+((SELECT|WITH)\b[\s\S]*)$)",
+      R"(^\s*CREATE\s+TABLE\s+([A-Za-z_][A-Za-z0-9_$]*(\.[A-Za-z_][A-Za-z0-9_$]*)?)\s+AS\s+(?=(SELECT|WITH)\b))",
       std::regex::icase);
-  if (std::smatch M; Oracle.size() < 8000 && std::regex_match(Oracle, M, AsQuery) &&
-                     DynamicStatementInPG(M[3].str(), BindTypes, PG))
+  const std::string Head = Oracle.substr(0, 300);
+  if (std::smatch M; std::regex_search(Head, M, AsQuery) &&
+                     DynamicStatementInPG(Oracle.substr(M.length(0)), BindTypes, PG))
     return SqlLiteral("CREATE TABLE " + M[1].str() + " AS " + PG);
   if (!DynamicStatementInPG(Oracle, BindTypes, PG)) {
     MarkNotTranslated("EXECUTE IMMEDIATE of a text without a translation", FCurrentLine);
