@@ -1326,14 +1326,17 @@ TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
   });
 }
 
+// A block running dynamic SQL: a number, a text and a cursor to read into, a table, a column and a sequence by name.
+std::string DynamicSqlBlock(const std::string& Body) {
+  return "DECLARE\n  n NUMBER;\n  v VARCHAR2(20);\n  c SYS_REFCURSOR;\n  t VARCHAR2(30) := 'emp';\n"
+         "  col VARCHAR2(30) := 'ename';\n  seq VARCHAR2(30) := 'seq_emp';\nBEGIN\n" + Body + "END;";
+}
+
 // A dynamic text built at run time of literals and names or values is the text Oracle's code builds, translated
 // around its run-time parts; where such a part is Oracle SQL (a condition) or the text has no translation it is
 // marked.
 TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
-  const auto Block = [](const std::string& Body) {
-    return "DECLARE\n  n NUMBER;\n  v VARCHAR2(20);\n  c SYS_REFCURSOR;\n  t VARCHAR2(30) := 'emp';\n"
-           "  col VARCHAR2(30) := 'ename';\n  seq VARCHAR2(30) := 'seq_emp';\nBEGIN\n" + Body + "END;";
-  };
+  const auto Block = DynamicSqlBlock;
   ExpectOraclesResults({
       {"a sequence's NEXTVAL by its name, INTO",
        Block("  EXECUTE IMMEDIATE 'SELECT ' || seq || '.NEXTVAL FROM DUAL' INTO n;\n"
@@ -1443,10 +1446,7 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
 // running it. DROP that PostgreSQL does otherwise (CASCADE CONSTRAINTS, a sequence's missing-object error) and an
 // external table's files are marked.
 TEST_F(OracleResultsTest, QuotedTextsAndDropsRunAsOraclesDo) {
-  const auto Block = [](const std::string& Body) {
-    return "DECLARE\n  n NUMBER;\n  v VARCHAR2(20);\n  c SYS_REFCURSOR;\n  t VARCHAR2(30) := 'emp';\n"
-           "  col VARCHAR2(30) := 'ename';\n  seq VARCHAR2(30) := 'seq_emp';\nBEGIN\n" + Body + "END;";
-  };
+  const auto Block = DynamicSqlBlock;
   c_.executeDirect("CREATE VIEW dyn_v AS SELECT 1 AS x");
   ExpectOraclesResults({
       {"a statement quoted q'#...#'",
