@@ -31,6 +31,18 @@ std::size_t ConstraintsStart(const std::string& U) {
 
 }  // namespace
 
+// q'[it's]' (Oracle's alternative quoting) as the standard literal 'it''s'; any other text unchanged.
+std::string StandardLiteral(const std::string& Text) {
+  std::size_t Q = 0;
+  if (!Text.empty() && (Text[0] == 'n' || Text[0] == 'N')) Q = 1;
+  if (Text.size() < Q + 5 || (Text[Q] != 'q' && Text[Q] != 'Q') || Text[Q + 1] != '\'' || Text.back() != '\'')
+    return Text;
+  const std::string Inner = Text.substr(Q + 3, Text.size() - Q - 5);
+  std::string R = "'";
+  for (char C : Inner) R += C == '\'' ? std::string("''") : std::string(1, C);
+  return R + "'";
+}
+
 std::optional<std::string> CreateTableInPG(const std::string& Oracle) {
   // The patterns below are matched by a recursive matcher: a text far longer than a table's definition is not one.
   if (Oracle.size() > 8000) return std::nullopt;
@@ -67,6 +79,27 @@ std::optional<std::string> CreateTableInPG(const std::string& Oracle) {
     Columns += (Columns.empty() ? "" : ", ") + Written;
   }
   return "CREATE TABLE " + M[1].str() + " (" + Columns + ")";
+}
+
+// Only a table or a view: a missing one raises what Oracle's does (-942) in both. Oracle's PURGE skips a recycle bin
+// PostgreSQL does not keep; CASCADE CONSTRAINTS, which drops other tables' keys only, has no PostgreSQL equal, and a
+// missing sequence, index or routine raises another error than Oracle's there.
+std::optional<std::string> DropInPG(const std::string& Oracle) {
+  if (Oracle.size() > 1000) return std::nullopt;
+  static const std::regex Drop(
+      R"(^\s*DROP\s+(TABLE|VIEW)\s+([A-Za-z_][A-Za-z0-9_$]*(\.[A-Za-z_][A-Za-z0-9_$]*)?)(\s+PURGE)?\s*$)",
+      std::regex::icase);
+  std::smatch M;
+  if (!std::regex_match(Oracle, M, Drop)) return std::nullopt;
+  if (M[4].matched && Upper(M[1].str()) != "TABLE") return std::nullopt;
+  return "DROP " + Upper(M[1].str()) + " " + M[2].str();
+}
+
+bool ExternalTableDdl(const std::string& Oracle) {
+  static const std::regex External(
+      R"(^\s*ALTER\s+TABLE\s+[A-Za-z_][A-Za-z0-9_$#."]*\s+(LOCATION|DEFAULT\s+DIRECTORY|ACCESS\s+PARAMETERS)\b)",
+      std::regex::icase);
+  return std::regex_search(Oracle.substr(0, 300), External);
 }
 
 }  // namespace ora2pg

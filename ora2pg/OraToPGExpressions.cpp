@@ -65,18 +65,6 @@ std::string AnyInstr(const std::string& Text, const std::string& Sought, const s
          ")::numeric)::integer AS kvz_p, trunc((" + Occurrence + ")::numeric)::integer AS kvz_n) AS kvz_a)";
 }
 
-// q'[it's]' (Oracle's alternative quoting) as the standard literal 'it''s'; any other text unchanged.
-std::string StandardLiteral(const std::string& Text) {
-  std::size_t Q = 0;
-  if (!Text.empty() && (Text[0] == 'n' || Text[0] == 'N')) Q = 1;
-  if (Text.size() < Q + 5 || (Text[Q] != 'q' && Text[Q] != 'Q') || Text[Q + 1] != '\'' || Text.back() != '\'')
-    return Text;
-  const std::string Inner = Text.substr(Q + 3, Text.size() - Q - 5);
-  std::string R = "'";
-  for (char C : Inner) R += C == '\'' ? std::string("''") : std::string(1, C);
-  return R + "'";
-}
-
 // Whether an operand is an operand of ||, which reads NULL as the empty text.
 bool ConcatenationOperand(const XmlNode& Operand) {
   const XmlNode P = Operand.parent();

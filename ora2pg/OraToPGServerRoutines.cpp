@@ -470,6 +470,17 @@ bool TOracleToPostGre::NamesAnotherPackage(const std::string& U) {
          !IsOracleSuppliedRoutine(U);
 }
 
+bool TOracleToPostGre::OtherPackageHeld(const std::string& U) {
+  const std::size_t Dot = U.find('.');
+  if (Dot == std::string::npos) return false;
+  const std::size_t End = std::min(U.find('.', Dot + 1), U.size());
+  const std::string Package = U.substr(0, Dot), Var = U.substr(Dot + 1, End - Dot - 1);
+  if (FFunctiiSet && FFunctiiSet->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Package),
+                                           pf::rtl::Value(Var)}))
+    return true;
+  return ServerRoutine(Package + "." + Var).Count > 0;
+}
+
 bool TOracleToPostGre::ServerComposite(const std::string& Type) const {
   if (const auto Known = FServerComposites.find(Type); Known != FServerComposites.end()) return Known->second;
   bool Composite = false;
@@ -523,6 +534,12 @@ std::optional<TOracleToPostGre::TOtherRecordField> TOracleToPostGre::AnotherPack
   if (!Held) {
     // In a query a schema's table and column; in PL/SQL nothing else than another package's record is named so.
     if (!Known && Get.Count == 0 && InQuery) return std::nullopt;
+    // Read either way, schema.pkg.v as well as pkg.v.field, it names a package nothing declares: what is wanting
+    // is that package's variable, not a record of it.
+    if (!Known && Get.Count == 0 && Get.Asked && !OtherPackageHeld(U.substr(U.find('.') + 1))) {
+      MarkNotTranslated(Undeclared("variable " + Trim(Name) + " of another package"), FCurrentLine);
+      return TOtherRecordField{};
+    }
     MarkNotTranslated("field " + Trim(Name) + " of another package's variable, no record the server holds",
                       FCurrentLine);
     return TOtherRecordField{};

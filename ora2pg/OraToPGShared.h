@@ -74,6 +74,16 @@ inline std::vector<std::string> SplitTopLevel(const std::string& Text) {
 // CREATE TABLE of columns of Oracle's scalar types, each with at most a literal DEFAULT, NULL or NOT NULL, PRIMARY
 // KEY or UNIQUE, and table keys of columns, as PostgreSQL writes it; nothing for any other statement.
 std::optional<std::string> CreateTableInPG(const std::string& Oracle);
+// q'[it's]' (Oracle's alternative quoting) as the standard literal 'it''s'; any other text unchanged.
+std::string StandardLiteral(const std::string& Text);
+// A DROP of a table, view, sequence, index or standalone routine that dynamic SQL runs, as PostgreSQL's; nothing
+// for any other text.
+std::optional<std::string> DropInPG(const std::string& Oracle);
+// ALTER TABLE of an external table's files (LOCATION, DEFAULT DIRECTORY, ACCESS PARAMETERS): a PostgreSQL table reads
+// no files of its own.
+bool ExternalTableDdl(const std::string& Oracle);
+inline constexpr std::string_view kExternalTableDdl =
+    "DDL of an external table (its files and directory, which a PostgreSQL table does not have)";
 
 inline std::string SqlLiteral(const std::string& S) {
   std::string R = "'";

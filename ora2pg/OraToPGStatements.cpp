@@ -1118,10 +1118,12 @@ TStringResult TOracleToPostGre::DynamicSqlInPG(const XmlNode& Text, const XmlNod
   std::string PG;
   // The text is Oracle's: written as a literal it is translated here. Oracle binds :name or :n by position;
   // PL/pgSQL reads $1, $2...
-  const bool Literal = NodeAttribute(Text, "expr_type") == "simple_constant_t" && S.Ora.size() >= 2 &&
-                       S.Ora.front() == '\'' && S.Ora.back() == '\'';
+  // q'[...]' is read as the standard literal it stands for.
+  const std::string Standard = StandardLiteral(S.Ora);
+  const bool Literal = NodeAttribute(Text, "expr_type") == "simple_constant_t" && Standard.size() >= 2 &&
+                       Standard.front() == '\'' && Standard.back() == '\'';
   if (Literal) {
-    std::string Numbered = S.Ora;
+    std::string Numbered = Standard;
     Placeholders = NumberPlaceholders(Numbered);
     const std::string Translated = DynamicTextInPG(Numbered, BindTypes(Using));
     PG = Translated.empty() ? Numbered : Translated;
@@ -1200,6 +1202,27 @@ std::string SwapBinds(const std::string& T, const std::string& From, const std::
   return Out;
 }
 
+// A routine that dynamic SQL creates is quoted $BODY$ as the routine around it is, which would end there: its
+// quotes take a tag no quote inside it uses ($BODY1$, $BODY2$ for one nested in it...).
+std::string RenamedBodyQuotes(const std::string& PG) {
+  if (PG.find("$BODY$") == std::string::npos) return PG;
+  int Deepest = 0;
+  for (std::size_t At = PG.find("$BODY"); At != std::string::npos; At = PG.find("$BODY", At + 1)) {
+    std::size_t End = At + 5;
+    while (End < PG.size() && std::isdigit(static_cast<unsigned char>(PG[End]))) ++End;
+    if (End < PG.size() && PG[End] == '$' && End > At + 5 && End - At < 12)
+      Deepest = std::max(Deepest, std::stoi(PG.substr(At + 5, End - At - 5)));
+  }
+  const std::string Tag = "$BODY" + std::to_string(Deepest + 1) + "$";
+  std::string Out;
+  std::size_t From = 0;
+  for (std::size_t At = PG.find("$BODY$"); At != std::string::npos; At = PG.find("$BODY$", From)) {
+    Out += PG.substr(From, At - From) + Tag;
+    From = At + 6;
+  }
+  return Out + PG.substr(From);
+}
+
 }  // namespace
 
 bool TOracleToPostGre::DynamicStatementInPG(const std::string& Oracle, const std::vector<std::string>& BindTypes,
@@ -1235,6 +1258,7 @@ bool TOracleToPostGre::DynamicStatementInPG(const std::string& Oracle, const std
   PG = SwapBinds(Inner.FPGOutput.text(), "kvz_bind", "$");
   while (!PG.empty() && (PG.back() == '\r' || PG.back() == '\n' || PG.back() == ' ')) PG.pop_back();
   if (!PG.empty() && PG.back() == ';' && Oracle.find(';') == std::string::npos) PG.pop_back();
+  PG = RenamedBodyQuotes(PG);
   return true;
 }
 
@@ -1248,6 +1272,20 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
   std::string PG;
   // The agent reads DDL as its kind only: a table's columns are written here.
   if (const std::optional<std::string> Table = CreateTableInPG(Oracle)) return SqlLiteral(*Table);
+  if (const std::optional<std::string> Dropped = DropInPG(Oracle)) return SqlLiteral(*Dropped);
+  if (ExternalTableDdl(Oracle)) {
+    MarkNotTranslated("EXECUTE IMMEDIATE of " + std::string(kExternalTableDdl), FCurrentLine);
+    return {};
+  }
+  // CREATE TABLE ... AS a query: the query is translated as any other.
+  // Only its head is matched: the query after it may be long.
+  static const std::regex AsQuery(
+      R"(^\s*CREATE\s+TABLE\s+([A-Za-z_][A-Za-z0-9_$]*(\.[A-Za-z_][A-Za-z0-9_$]*)?)\s+AS\s+(?=(SELECT|WITH)\b))",
+      std::regex::icase);
+  const std::string Head = Oracle.substr(0, 300);
+  if (std::smatch M; std::regex_search(Head, M, AsQuery) &&
+                     DynamicStatementInPG(Oracle.substr(M.length(0)), BindTypes, PG))
+    return SqlLiteral("CREATE TABLE " + M[1].str() + " AS " + PG);
   if (!DynamicStatementInPG(Oracle, BindTypes, PG)) {
     MarkNotTranslated("EXECUTE IMMEDIATE of a text without a translation", FCurrentLine);
     return {};
@@ -1268,7 +1306,7 @@ struct TJoinedPart {
 std::optional<std::string> WrittenText(const XmlNode& E) {
   const std::string T = TOracleToPostGre::NodeAttribute(E, "expr_type");
   if (T == "simple_constant_t") {
-    const std::string V = Trim(ChildText(E.firstChild("constant_expr").firstChild("literal"), "value"));
+    const std::string V = StandardLiteral(Trim(ChildText(E.firstChild("constant_expr").firstChild("literal"), "value")));
     if (V.size() >= 2 && V.front() == '\'' && V.back() == '\'') {
       std::string Text;
       for (std::size_t I = 1; I + 1 < V.size(); ++I) {
@@ -1418,6 +1456,10 @@ std::optional<std::string> TOracleToPostGre::BuiltTextInPG(const XmlNode& Text,
     }
     Oracle += OperandName(Operands.size());
     Operands.push_back(P.Operand);
+  }
+  if (ExternalTableDdl(Oracle)) {
+    MarkNotTranslated(What + " of " + std::string(kExternalTableDdl), FCurrentLine);
+    return std::nullopt;
   }
   // A text that is one operand is Oracle SQL known only at run time.
   if (Parts.empty() || (Parts.size() == 1 && Parts.front().Operand)) {

@@ -1873,6 +1873,8 @@ private:
   // Whether a name of two parts (upper case) names a member of another package: its first part names nothing of the
   // text (no record, label, loop, variable or the package being written).
   bool NamesAnotherPackage(const std::string& U);
+  // pkg.v (further parts aside): a variable the text or the session's server holds accessors of.
+  bool OtherPackageHeld(const std::string& U);
   // A call of a routine neither the text, nor the known-functions table, nor the session's server declares: marked.
   void MarkIfResolvedNowhere(const std::string& Name);
   const TServerRoutine::TSignature* FHeldCall = nullptr;  // the one the last call bound (BoundCall)

@@ -53,14 +53,15 @@
 // (a line starting "FUNCTION name" / "PROCEDURE name" that is no forward declaration) and are refused as not parsed.
 // Every refused routine gets one class by its first cause (its first marker, or the server's first refusal of it):
 //   (a) it needs an object the body does not publish: a table or column (a %TYPE / %ROWTYPE anchor of a table the
-//       server does not hold; a value of unknown type in a routine naming such a table), or a routine, package or
-//       type no text of the repository declares;
+//       server does not hold; a value of unknown type in a routine naming such a table; a record of a cursor whose
+//       query reads such a table), or a routine, package or type no text of the repository declares;
 //   (b) an Oracle-supplied package without a faithful PostgreSQL target (web output HTP / HTF / OWA, DBMS_SQL, XML
 //       DOM, pipes, alerts, queues, jobs, Oracle's call stack, UTL_..., the web framework's APEX_ packages and types,
 //       and a routine the translator's list of supplied packages marks as without a faithful form, with its reason);
 //   (c) an Oracle facility PostgreSQL has no form of (autonomous transactions, BFILE, ROWID kept across statements,
-//       a time zone kept in a value, numbers spelled out by TO_CHAR, Oracle's catalogue views, and a built-in the
-//       translator's list of Oracle's SQL functions marks as without a PostgreSQL form, with its reason);
+//       a time zone kept in a value, numbers spelled out by TO_CHAR, Oracle's catalogue views, an external table's
+//       files changed by dynamic SQL, and a built-in the translator's list of Oracle's SQL functions marks as without
+//       a PostgreSQL form, with its reason);
 //   (d) the translator's own: everything else, among it a value of unknown type where the server holds every table
 //       the routine names, another package's or text's name the repository declares, Oracle-supplied packages with
 //       a PostgreSQL form, packages not parsed and the server's refusals of what was written.
@@ -1046,13 +1047,32 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
     return {Fault::Supplied, name};
   }
   static const std::regex Facility(
-      R"(^(PRAGMA AUTONOMOUS_TRANSACTION|BFILE TYPE|LITERAL WITH A NUL CHARACTER|ROWID OUTSIDE|TO_TIMESTAMP_TZ OF A TIME ZONE OF ITS OWN|EXTRACT OF THE TIME ZONE OF|SAVEPOINT INSIDE PL/PGSQL|FORMAT ELEMENT (J?SP|SPTH|THSP) OF TO_CHAR))");
+      R"(^(PRAGMA AUTONOMOUS_TRANSACTION|BFILE TYPE|LITERAL WITH A NUL CHARACTER|ROWID OUTSIDE|TO_TIMESTAMP_TZ OF A TIME ZONE OF ITS OWN|EXTRACT OF THE TIME ZONE OF|SAVEPOINT INSIDE PL/PGSQL|FORMAT ELEMENT (J?SP|SPTH|THSP) OF TO_CHAR|(EXECUTE IMMEDIATE|OPEN FOR) OF DDL OF AN EXTERNAL TABLE))");
   std::smatch f;
   if (std::regex_search(u, f, Facility)) return {Fault::Facility, f[1].str()};
   const std::set<std::string> tables = tablesNamed(x.routineText);
   for (const std::string& t : tables)
     if (oracleCatalogue(t) && (u.find("UNKNOWN TYPE") != std::string::npos || u.find(t) != std::string::npos))
       return {Fault::Facility, "Oracle's catalogue (" + t + ")"};
+  // A record of a cursor's row the server cannot type: the body's want where the cursor's query (in the routine or
+  // its package) reads a table the server does not hold.
+  static const std::regex CursorRecord(
+      R"re(^RECORD OF "?([A-Z_][A-Z0-9_$#]*)"?%ROWTYPE, A CURSOR WHOSE COLUMNS THE SERVER DOES NOT TYPE)re");
+  if (std::smatch r; std::regex_search(u, r, CursorRecord)) {
+    std::string name;  // the name as a pattern: its $ taken as itself
+    for (const char ch : r[1].str()) name += ch == '$' ? std::string("\\$") : std::string(1, ch);
+    const std::regex Declared("\\bCURSOR\\s+" + name + "\\b");
+    for (const std::string* text : {&x.routineText, &x.packageText}) {
+      const std::string code = upper(codeOnly(*text));
+      std::smatch q;
+      if (!std::regex_search(code, q, Declared)) continue;
+      const std::size_t from = q.position(0);
+      for (const std::string& t : tablesNamed(code.substr(from, code.find(';', from) - from)))
+        if (!serverHolds(x.c, t)) return {Fault::Unpublished, "a table or column the body does not publish"};
+      break;
+    }
+    return {Fault::Translator, causeKind(cause)};
+  }
   // An anchor (%TYPE, %ROWTYPE) of a table: the body's want where the server does not hold the table.
   static const std::regex Anchored(R"re(("?[A-Z_][A-Z0-9_$#]*"?(\."?[A-Z_][A-Z0-9_$#]*"?)?)(\."?[A-Z_][A-Z0-9_$#]*"?%TYPE|%ROWTYPE))re");
   std::smatch a;

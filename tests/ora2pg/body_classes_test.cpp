@@ -75,6 +75,12 @@ TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
        "[a: a routine, package or type the body does not publish]"},
       {"PKG_UNPUB_ROW_SET", "of no_such_table%ROWTYPE, a row type the server does not hold",
        "[a: a table or column the body does not publish]"},
+      {"PKG_UNPUB_CURSOR_ROW", "of c_unpub%ROWTYPE, a cursor whose columns the server does not type",
+       "[a: a table or column the body does not publish]"},
+      {"PKG_UNPUB_SCHEMA_CONSTANT", "variable lib.no_such_pkg.c_one of another package that neither",
+       "[a: a routine, package or type the body does not publish]"},
+      {"PKG_UNPUB_LOAD_FILE", "EXECUTE IMMEDIATE of DDL of an external table",
+       "[c: EXECUTE IMMEDIATE OF DDL OF AN EXTERNAL TABLE]"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Routine);

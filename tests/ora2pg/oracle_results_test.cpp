@@ -1326,14 +1326,17 @@ TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
   });
 }
 
+// A block running dynamic SQL: a number, a text and a cursor to read into, a table, a column and a sequence by name.
+std::string DynamicSqlBlock(const std::string& Body) {
+  return "DECLARE\n  n NUMBER;\n  v VARCHAR2(20);\n  c SYS_REFCURSOR;\n  t VARCHAR2(30) := 'emp';\n"
+         "  col VARCHAR2(30) := 'ename';\n  seq VARCHAR2(30) := 'seq_emp';\nBEGIN\n" + Body + "END;";
+}
+
 // A dynamic text built at run time of literals and names or values is the text Oracle's code builds, translated
 // around its run-time parts; where such a part is Oracle SQL (a condition) or the text has no translation it is
 // marked.
 TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
-  const auto Block = [](const std::string& Body) {
-    return "DECLARE\n  n NUMBER;\n  v VARCHAR2(20);\n  c SYS_REFCURSOR;\n  t VARCHAR2(30) := 'emp';\n"
-           "  col VARCHAR2(30) := 'ename';\n  seq VARCHAR2(30) := 'seq_emp';\nBEGIN\n" + Body + "END;";
-  };
+  const auto Block = DynamicSqlBlock;
   ExpectOraclesResults({
       {"a sequence's NEXTVAL by its name, INTO",
        Block("  EXECUTE IMMEDIATE 'SELECT ' || seq || '.NEXTVAL FROM DUAL' INTO n;\n"
@@ -1436,6 +1439,68 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_DYN_next_into(NULL, 'seq_emp')"), "2");
   // Two values the sequence gave in turn (a sequence keeps its values across the cases rolled back above).
   EXPECT_EQ(Scalar("SELECT (max(n) - min(n)) || ':' || count(*) FROM res"), "1:2");
+}
+
+// A dynamic text quoted q'[...]' is the text it quotes, alone or joined; DROP of a table or a view runs as Oracle's,
+// a missing one raising Oracle's -942; a routine that dynamic SQL creates is created whole inside the routine
+// running it. DROP that PostgreSQL does otherwise (CASCADE CONSTRAINTS, a sequence's missing-object error) and an
+// external table's files are marked.
+TEST_F(OracleResultsTest, QuotedTextsAndDropsRunAsOraclesDo) {
+  const auto Block = DynamicSqlBlock;
+  c_.executeDirect("CREATE VIEW dyn_v AS SELECT 1 AS x");
+  ExpectOraclesResults({
+      {"a statement quoted q'#...#'",
+       Block("  EXECUTE IMMEDIATE q'#INSERT INTO res (s) VALUES ('it''s')#';\n"), "SELECT s FROM res", "it's"},
+      {"a query quoted q'[...]' joined with a table's name and q'{...}'",
+       Block("  EXECUTE IMMEDIATE q'[SELECT COUNT(*) FROM ]' || t || q'{ WHERE ename <> 'Jones'}' INTO n;\n"
+             "  INSERT INTO res (n) VALUES (n);\n"),
+       "SELECT n FROM res", "2"},
+      {"DROP TABLE ... PURGE", Block("  EXECUTE IMMEDIATE 'CREATE TABLE dyn_t (a NUMBER)';\n"
+                                     "  EXECUTE IMMEDIATE 'drop table dyn_t purge';\n"),
+       "SELECT (to_regclass('dyn_t') IS NULL)::text", "true"},
+      {"CREATE TABLE ... AS a query", Block("  EXECUTE IMMEDIATE 'CREATE TABLE dyn_c AS SELECT id, NVL(comm, -1) "
+                                            "AS comm FROM emp';\n"),
+       "SELECT string_agg(comm::text, ',' ORDER BY id) FROM dyn_c", "-1,300,0"},
+      {"DROP VIEW", Block("  EXECUTE IMMEDIATE q'[DROP VIEW dyn_v]';\n"), "SELECT (to_regclass('dyn_v') IS NULL)::text",
+       "true"},
+      {"DROP TABLE of a missing table raises -942",
+       "DECLARE\n  e_missing EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_missing, -942);\nBEGIN\n"
+       "  EXECUTE IMMEDIATE 'DROP TABLE dyn_none';\nEXCEPTION\n  WHEN e_missing THEN\n"
+       "    INSERT INTO res (s, n) VALUES ('missing', SQLCODE);\nEND;",
+       "SELECT s || n FROM res", "missing-942"},
+  });
+  ExpectMarked({
+      {"DROP TABLE ... CASCADE CONSTRAINTS", Block("  EXECUTE IMMEDIATE 'DROP TABLE emp CASCADE CONSTRAINTS';\n"),
+       {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
+      {"DROP SEQUENCE", Block("  EXECUTE IMMEDIATE 'DROP SEQUENCE seq_emp';\n"),
+       {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
+      {"DROP VIEW ... PURGE", Block("  EXECUTE IMMEDIATE 'DROP VIEW v PURGE';\n"),
+       {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
+      {"an external table's files, built at run time",
+       Block("  v := 'lines.csv';\n  EXECUTE IMMEDIATE 'ALTER TABLE lines_et LOCATION (''' || v || ''')';\n"),
+       {"EXECUTE IMMEDIATE of DDL of an external table (its files and directory, which a PostgreSQL table does not "
+        "have) at line 10"}},
+      {"an external table's directory, a literal",
+       Block("  EXECUTE IMMEDIATE 'alter table lines_et default directory data_dir';\n"),
+       {"EXECUTE IMMEDIATE of DDL of an external table (its files and directory, which a PostgreSQL table does not "
+        "have) at line 9"}},
+  });
+  // A package's routines set up and take down a table and a routine dynamic SQL creates.
+  CreatePackage("PKG_DDL", "PACKAGE pkg_ddl AS\n  PROCEDURE setup;\n  PROCEDURE teardown;\nEND pkg_ddl;",
+                "PACKAGE BODY pkg_ddl AS\n"
+                "  PROCEDURE setup IS\n  BEGIN\n"
+                "    EXECUTE IMMEDIATE q'#\n      CREATE TABLE dyn_tab (c1 NUMBER(5,1))\n    #';\n"
+                "    EXECUTE IMMEDIATE q'[\n      CREATE OR REPLACE PROCEDURE dyn_put(p IN NUMBER) IS\n      BEGIN\n"
+                "        INSERT INTO dyn_tab VALUES (p);\n      END dyn_put;\n    ]';\n"
+                "  END;\n"
+                "  PROCEDURE teardown IS\n  BEGIN\n"
+                "    EXECUTE IMMEDIATE 'DROP TABLE dyn_tab PURGE';\n  END;\nEND pkg_ddl;");
+  Execute("SELECT PKG_DDL_setup()");
+  Execute("SELECT dyn_put(2.25)");
+  EXPECT_EQ(Scalar("SELECT c1::text FROM dyn_tab"), "2.3");
+  Execute("DROP ROUTINE dyn_put");
+  Execute("SELECT PKG_DDL_teardown()");
+  EXPECT_EQ(Scalar("SELECT (to_regclass('dyn_tab') IS NULL)::text"), "true");
 }
 
 // Constructs that ran with another value than Oracle's give Oracle's value, or are marked with their line where only

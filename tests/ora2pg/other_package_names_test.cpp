@@ -166,7 +166,9 @@ TEST_F(OtherPackageNamesTest,
 
 // A field of another package's variable that no record the session's server
 // holds stands for, or read with no session at all, is marked where it stands:
-// the text is never written as a name PostgreSQL refuses.
+// the text is never written as a name PostgreSQL refuses. Where neither
+// reading (pkg.v.field, schema.pkg.v) names a package anything declares, the
+// package's variable is what is wanting.
 TEST_F(OtherPackageNamesTest,
        AFieldOfAnotherPackagesVariableNothingHoldsIsMarked) {
   const std::string Read = "FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN "
@@ -183,12 +185,25 @@ TEST_F(OtherPackageNamesTest,
     ExpectMarked({
         {"read, no package of the name",
          Read,
-         {"field pkg_none.g_def.lines of another package's variable, no record "
-          "the server holds at line 3"}},
+         {"variable pkg_none.g_def.lines of another package that neither the "
+          "text nor the server declares at line 3"}},
         {"set, no package of the name",
          Set,
-         {"field pkg_none.g_def.lines of another package's variable, no record "
-          "the server holds at line 3"}},
+         {"variable pkg_none.g_def.lines of another package that neither the "
+          "text nor the server declares at line 3"}},
+        {"a schema's package's variable, no package of the name",
+         "FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN "
+         "lib.pkg_none.c_level + lib.pkg_none.c_kind.code;\nEND;",
+         {"variable lib.pkg_none.c_level of another package that neither the "
+          "text nor the server declares at line 3",
+          "variable lib.pkg_none.c_kind.code of another package that neither "
+          "the text nor the server declares at line 3"}},
+        {"a schema's package's variable the server holds is read as no "
+         "record",
+         "FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN "
+         "lib.pkg_types.g_def.lines;\nEND;",
+         {"field lib.pkg_types.g_def.lines of another package's variable, no "
+          "record the server holds at line 3"}},
         {"a field of a variable that is no record",
          "FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN "
          "pkg_types.label.lines;\nEND;",

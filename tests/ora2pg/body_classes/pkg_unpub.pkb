@@ -7,6 +7,7 @@ IS
    g_built   ones_t;
    TYPE row_rt IS RECORD (r no_such_table%ROWTYPE);
    g_row     row_rt;
+   CURSOR c_unpub IS SELECT a.x, b.y FROM no_such_view a, no_such_costs b WHERE a.x = b.x;
 
    FUNCTION count_plain RETURN NUMBER
    IS
@@ -36,6 +37,24 @@ IS
          RETURN 1;
       END IF;
       RETURN 0;
+   END;
+
+   FUNCTION cursor_row(p_row c_unpub%ROWTYPE) RETURN NUMBER
+   IS
+   BEGIN
+      RETURN 1;
+   END;
+
+   FUNCTION schema_constant RETURN NUMBER
+   IS
+   BEGIN
+      RETURN lib.no_such_pkg.c_one;
+   END;
+
+   PROCEDURE load_file(p_file VARCHAR2)
+   IS
+   BEGIN
+      EXECUTE IMMEDIATE 'ALTER TABLE lines_et LOCATION (''' || p_file || ''')';
    END;
 
    FUNCTION three RETURN NUMBER
