@@ -1041,7 +1041,8 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
   for (const std::string& M : Own) Refused.add(MarkerComment(M));
   // Created, this one would replace another routine of its name: it is not created at all.
   const bool Replaces = std::any_of(Own.begin(), Own.end(), [](const std::string& M) {
-    return StartsWith(M, "routines named ") && Contains(M, " whose parameters PostgreSQL cannot tell apart");
+    return (StartsWith(M, "routines named ") && Contains(M, " whose parameters PostgreSQL cannot tell apart")) ||
+           (StartsWith(M, "routine ") && Contains(M, " whose heading is not its declaration's"));
   });
   if (Body < 0 || End < 0 || Replaces || Uncreated) {
     while (FPGOutput.count() > Start) FPGOutput.remove(FPGOutput.count() - 1);
@@ -1800,6 +1801,7 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
     New.Defined = true;
     for (std::size_t I = 0; I < New.Decls.size(); ++I) New.Decls[I].PGSignature = Known->Decls[I].PGSignature;
   }
+  New.Specified = !Definition || (Known != All.end() && Known->Specified);
   if (Known != All.end()) *Known = New;
   else All.push_back(New);
   // A head not yet written takes the domains that keep it apart from the others of its name, as WriteParameters
@@ -1812,7 +1814,20 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
   for (const TOverload& O : All) {
     if (Same(O) || !O.Created) continue;
     if (!HeadsApart(Mine, SignatureOf(O))) {
-      MarkNotTranslated("routines named " + Name + " whose parameters PostgreSQL cannot tell apart", FCurrentLine);
+      // A package's definition of the parameters of a declaration not yet defined, by their names, but of types
+      // written otherwise (NUMBER where the specification wrote t.c%TYPE) defines no declaration: Oracle refuses
+      // such a body (PLS-00323).
+      const bool Unmatched =
+          !New.Specified && O.Specified && !O.Defined && !FPackageName.empty() && !FWritingNested &&
+          O.Function == New.Function &&
+          O.Decls.size() == New.Decls.size() &&
+          std::equal(O.Decls.begin(), O.Decls.end(), New.Decls.begin(),
+                     [](const TParamDecl& A, const TParamDecl& B) { return Upper(A.Name) == Upper(B.Name); });
+      MarkNotTranslated(Unmatched ? "routine " + Name +
+                                        " whose heading is not its declaration's in the package specification word "
+                                        "for word (Oracle refuses the package body)"
+                                  : "routines named " + Name + " whose parameters PostgreSQL cannot tell apart",
+                        FCurrentLine);
       return;
     }
   }

@@ -296,6 +296,7 @@ private:
     std::vector<std::pair<int, std::string>> OutParams;
     bool Created = true;  // false where the server refuses its head: a call of it is marked, no other is kept from it
     bool Defined = false;  // its head is written: its parameters' types are the ones its Decls name
+    bool Specified = false;  // declared ahead of its definition (a package's specification, a forward declaration)
     // A declaration whose head, when written, takes the domains that keep it apart from another of its name
     bool Apart = false;
   };

@@ -335,6 +335,20 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameThatPostgreSQLWouldMergeAreAllCreated
        {"routines named k whose parameters PostgreSQL cannot tell apart at line 8",
         "call of k that PostgreSQL could take for another routine of its name at line 13"}},
   });
+  // A definition whose heading writes a declaration's parameters with other types (NUMBER where the specification
+  // wrote a column's %TYPE) is no definition of it: Oracle refuses the body; the routine is marked, the others
+  // written.
+  CreatePartlyTranslatedPackage(
+      "PKG_HD",
+      "PACKAGE pkg_hd AS\n  FUNCTION hired(id employees.employee_id%TYPE) RETURN VARCHAR2;\n"
+      "  FUNCTION one RETURN NUMBER;\nEND pkg_hd;",
+      "PACKAGE BODY pkg_hd AS\n"
+      "  FUNCTION hired(id NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'h';\n  END;\n"
+      "  FUNCTION one RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\nEND pkg_hd;",
+      {{"PKG_HD_hired",
+        {"routine hired whose heading is not its declaration's in the package specification word for word (Oracle "
+         "refuses the package body) at line 2"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM pkg_hd_one(NULL, NULL)"), "1");
 }
 
 // A call two declarations take (Oracle refuses it too), or none, and declarations PostgreSQL takes for one (of
