@@ -1763,15 +1763,18 @@ std::vector<std::string> TOracleToPostGre::SignatureOf(const TOverload& O, THead
   return Types;
 }
 
-bool TOracleToPostGre::KeptApartByDomains(const TOverload& O, const std::vector<TOverload>& All) {
-  const std::vector<std::string> Plain = SignatureOf(O, THead::Plain), Apart = SignatureOf(O, THead::Apart);
+bool TOracleToPostGre::KeptApartFrom(const TOverload& O, const TOverload& Other) {
   // Of the same Oracle types (parameters apart only by their names) the domains keep none apart either, nor from a
   // head written already without them.
-  return std::any_of(All.begin(), All.end(), [&](const TOverload& Other) {
-    return &Other != &O && Other.Created && !SameDeclaration(Other, O) &&
-           !HeadsApart(Plain, SignatureOf(Other, THead::Plain)) &&
-           HeadsApart(Apart, SignatureOf(Other, THead::Apart)) && HeadsApart(Apart, SignatureOf(Other));
-  });
+  if (&Other == &O || !Other.Created || SameDeclaration(Other, O) ||
+      HeadsApart(SignatureOf(O, THead::Plain), SignatureOf(Other, THead::Plain)))
+    return false;
+  const std::vector<std::string> Apart = SignatureOf(O, THead::Apart);
+  return HeadsApart(Apart, SignatureOf(Other, THead::Apart)) && HeadsApart(Apart, SignatureOf(Other));
+}
+
+bool TOracleToPostGre::KeptApartByDomains(const TOverload& O, const std::vector<TOverload>& All) {
+  return std::any_of(All.begin(), All.end(), [&](const TOverload& Other) { return KeptApartFrom(O, Other); });
 }
 
 std::string TOracleToPostGre::ApartDomain(const std::string& OraType) {
@@ -1802,12 +1805,18 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
     for (std::size_t I = 0; I < New.Decls.size(); ++I) New.Decls[I].PGSignature = Known->Decls[I].PGSignature;
   }
   New.Specified = !Definition || (Known != All.end() && Known->Specified);
-  if (Known != All.end()) *Known = New;
-  else All.push_back(New);
   // A head not yet written takes the domains that keep it apart from the others of its name, as WriteParameters
-  // writes it.
-  for (TOverload& O : All)
-    if (!O.Defined) O.Apart = KeptApartByDomains(O, All);
+  // writes it: only a new declaration changes which.
+  if (Known != All.end()) {
+    New.Apart = Known->Apart;  // the same types: the same others keep it apart
+    *Known = New;
+  } else {
+    All.push_back(New);
+    const TOverload& Added = All.back();
+    for (TOverload& O : All)
+      if (!O.Defined && !O.Apart && KeptApartFrom(O, Added)) O.Apart = true;
+    All.back().Apart = !Added.Defined && KeptApartByDomains(Added, All);
+  }
   if (!Definition || !Created) return;
   // CREATE OR REPLACE of a function whose arguments have the types of another's replaces that one.
   const std::vector<std::string> Mine = SignatureOf(New);

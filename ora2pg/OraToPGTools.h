@@ -348,6 +348,8 @@ private:
   // Whether PostgreSQL would take the parameters of O, of the types their Oracle types map to, for those of another
   // created routine of its name, and the domains keep the two apart: O's head is then written with them.
   static bool KeptApartByDomains(const TOverload& O, const std::vector<TOverload>& All);
+  // The same of one other routine of the name.
+  static bool KeptApartFrom(const TOverload& O, const TOverload& Other);
   // The domain a parameter of an Oracle type that PostgreSQL would merge with another's is written of, created
   // before the unit; empty for a type that keeps its own
   std::string ApartDomain(const std::string& OraType);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 #include "server_translation.h"
 
@@ -23,6 +24,11 @@ protected:
     c_.executeDirect("INSERT INTO employees VALUES (1, 'Smith', 'Ann', '2024-03-01'), (2, 'Jones', 'Bo', "
                      "'2024-03-08'), (3, 'Scott', NULL, NULL)");
     c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric, d timestamp(0))");
+  }
+  // Each case's result of the package's run(k), as Oracle gives it.
+  void ExpectRuns(const std::string& Package, const std::vector<std::pair<int, std::string>>& Cases) {
+    for (const auto& [K, Oracle] : Cases)
+      EXPECT_EQ(Scalar("SELECT kvz_result FROM " + Package + "_run(NULL, " + std::to_string(K) + ")"), Oracle) << K;
   }
   static std::string Env(const char* Name) {
     const char* V = std::getenv(Name);
@@ -286,10 +292,7 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameThatPostgreSQLWouldMergeAreAllCreated
     EXPECT_EQ(Scalar(std::string("SELECT count(*) FROM pg_proc WHERE proname = '") + C.Name + "'"),
               std::to_string(C.Count))
         << C.Name;
-  const struct {
-    int K;
-    const char* Oracle;
-  } Cases[] = {
+  ExpectRuns("PKG_AP", {
       {1, "date 10:20:30"}, {2, "timestamp"}, {3, "date 10:20:30"},  // a DATE, a TIMESTAMP, named
       {4, "zone"},          {5, "local"},     {6, "zone"},           // WITH TIME ZONE, WITH LOCAL, SYSTIMESTAMP
       {7, "number 2.5"},    {8, "pls 3"},                            // a NUMBER, a PLS_INTEGER
@@ -297,9 +300,7 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameThatPostgreSQLWouldMergeAreAllCreated
       {11, "blob"},         {12, "raw 0A0B"},                        // a BLOB, a RAW
       {13, "date 10:20:30,timestamp"},                               // in a query
       {14, "a=date;b=timestamp;c=zone;d=local;e=x;"},                // IN OUT, named, the package named
-  };
-  for (const auto& C : Cases)
-    EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_AP_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
+  });
   // The same pairs as routines of a block.
   ExpectOraclesResults({
       {"a DATE and a TIMESTAMP in a block, declared ahead",
