@@ -328,6 +328,12 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameThatPostgreSQLWouldMergeAreAllCreated
        "BEGIN\n  v := f(d);\nEND;",
        {"routines named f whose parameters PostgreSQL cannot tell apart at line 8",
         "call of f that PostgreSQL could take for another routine of its name at line 13"}},
+      {"a PLS_INTEGER and a NATURAL, its subtype (Oracle refuses the call)",
+       "DECLARE\n  v VARCHAR2(9);\n  i PLS_INTEGER := 1;\n"
+       "  FUNCTION k(a PLS_INTEGER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'p';\n  END;\n"
+       "  FUNCTION k(a NATURAL) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'n';\n  END;\n"
+       "BEGIN\n  v := k(i);\nEND;",
+       {"call of k matching several declarations of its name at line 13"}},
       {"two DATEs apart only by the parameter's name (Oracle refuses a call by position)",
        "DECLARE\n  v VARCHAR2(9);\n  d DATE := SYSDATE;\n"
        "  FUNCTION k(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'a';\n  END;\n"
