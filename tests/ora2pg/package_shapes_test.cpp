@@ -342,6 +342,18 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameThatPostgreSQLWouldMergeAreAllCreated
        {"routines named k whose parameters PostgreSQL cannot tell apart at line 8",
         "call of k that PostgreSQL could take for another routine of its name at line 13"}},
   });
+  // A package body's own routines, undeclared in its specification, in either order.
+  for (const char* Order : {"TD", "DT"}) {
+    const std::string Date = "  FUNCTION g(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'd';\n  END;\n";
+    const std::string Time = "  FUNCTION g(a TIMESTAMP) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't';\n  END;\n";
+    const std::string Name = std::string("PKG_PV") + Order;
+    CreatePackage(Name, "PACKAGE " + Name + " AS\n  FUNCTION run(k NUMBER) RETURN VARCHAR2;\nEND;",
+                  "PACKAGE BODY " + Name + " AS\n" + (Order[0] == 'T' ? Time + Date : Date + Time) +
+                      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n    d DATE := SYSDATE;\n"
+                      "    t TIMESTAMP := SYSTIMESTAMP;\n"
+                      "  BEGIN\n    RETURN g(d) || g(t) || g(a => d);\n  END;\nEND;");
+    ExpectRuns(Name, {{1, "dtd"}});
+  }
   // A definition whose heading writes a declaration's parameters with other types (NUMBER where the specification
   // wrote a column's %TYPE) is no definition of it: Oracle refuses the body; the routine is marked, the others
   // written.
