@@ -720,6 +720,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   if (Harvested) Decls = &*Harvested;
   std::vector<std::string> Casts;
   bool ByName = false;
+  std::string ResultCast;  // the type of a function's result NULL where a domain keeps its routine apart
   FChosenFor.clear();
   // One of the routines of another text the server holds: PostgreSQL fills the trailing parameters that have
   // defaults, and the stand-in one is given NULL.
@@ -750,7 +751,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   if (const auto Overloads = FOverloads.find(Upper(PGName)); Overloads != FOverloads.end() &&
                                                              Overloads->second.size() > 1) {
     ConsultClause("routines of one name");
-    const TOverload* Chosen = ResolveOverload(Called, Overloads->second, Names, Nodes, Casts, ByName);
+    const TOverload* Chosen = ResolveOverload(Called, Overloads->second, Names, Nodes, Casts, ByName, ResultCast);
     // The OUT arguments a call assigns back are the chosen declaration's; a nested routine's variables of the block
     // around it come back by the name alone.
     if (Chosen && FSharedOf.count(Upper(PGName)) &&
@@ -803,7 +804,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
     List += (I > 0 ? ", " : "") +
             (I < Bound.size() ? Bound[I] + " => " : Named ? Names[I] + " => " : std::string()) + Sent;
   }
-  return PadCallArguments(PGName + "(" + List + ")", PGParams, PadKind);
+  return PadCallArguments(PGName + "(" + List + ")", PGParams, PadKind, ResultCast);
 }
 
 void TOracleToPostGre::MarkNameOfTheRoutineAround(const std::string& Name) {
@@ -852,7 +853,8 @@ bool TOracleToPostGre::PassSharedVariables(const std::string& Called, const std:
   return true;
 }
 
-std::string TOracleToPostGre::PadCallArguments(const std::string& Call, int Count, const std::string& Kind) {
+std::string TOracleToPostGre::PadCallArguments(const std::string& Call, int Count, const std::string& Kind,
+                                               const std::string& ResultType) {
   std::string Head = Call, Args;
   int N = 0;
   const auto Open = Call.find('(');
@@ -873,7 +875,8 @@ std::string TOracleToPostGre::PadCallArguments(const std::string& Call, int Coun
     }
   }
   if (Kind == "FUNCTION") {
-    Args = Args.empty() ? "NULL" : "NULL," + Args;
+    const std::string Result = ResultType.empty() ? "NULL" : "NULL::" + ResultType;
+    Args = Args.empty() ? Result : Result + "," + Args;
     ++N;
   }
   while (N < Count) {

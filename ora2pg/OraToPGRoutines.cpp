@@ -400,12 +400,13 @@ void TOracleToPostGre::WriteBodyOf(const std::string& PGName, const XmlNode& Rou
 }
 
 void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists,
-                                       int& Count, std::vector<TParamDecl>* Decls, bool Followed) {
+                                       int& Count, std::vector<TParamDecl>* Decls, bool Followed,
+                                       const std::string& PGName, bool Function) {
   Count = 0;
   const XmlNode PL = Routine.firstChild("parameter_declaration_list");
   if (!PL) return;
   std::vector<TParamDecl> Read;
-  std::vector<std::string> Heads;
+  std::vector<std::string> Heads, Types;
   for (XmlNode P = PL.firstChild("parameter_declaration"); P; P = P.nextSibling()) {
     if (!P.isElement()) continue;
     ++Count;
@@ -442,8 +443,18 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     // A procedure's parameters keep their modes: CALL gives OUT and IN OUT values back to the variables passed.
     const std::string ProcedureMode = !Contains(UMode, "OUT") ? "IN" : StartsWith(UMode, "IN") ? "INOUT" : "OUT";
     Heads.push_back(Name + " " +
-                    (FWritingProcedure ? ProcedureMode : AllInOut || AnyOut ? std::string("INOUT") : Mode) + " " +
-                    PGType(Type));
+                    (FWritingProcedure ? ProcedureMode : AllInOut || AnyOut ? std::string("INOUT") : Mode) + " ");
+    Types.push_back(PGType(Type));
+  }
+  // Routines of one name whose heads PostgreSQL would merge (a DATE where the other has a TIMESTAMP): a parameter
+  // of a type PostgreSQL merges with another's is of a domain of its own, as the declarations' calls were written.
+  if (const auto Overloads = PGName.empty() ? FOverloads.end() : FOverloads.find(Upper(PGName));
+      Overloads != FOverloads.end()) {
+    TOverload Mine{Read, 0, Function};
+    if (KeptApartByDomains(Mine, Overloads->second))
+      for (std::size_t I = 0; I < Read.size(); ++I)
+        if (std::string Domain = ApartDomain(Read[I].OraType); !Domain.empty())
+          Types[I] = Read[I].PGSignature = Domain;
   }
   // PostgreSQL takes a default only where every later parameter has one too; a call binds the others itself. The
   // parameters that follow (the variables a nested routine shares) have none.
@@ -451,9 +462,8 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
   while (!Followed && Tail > 0 && Read[Tail - 1].HasDefault) --Tail;
   for (std::size_t I = 0; I < Read.size(); ++I) {
     if (AllInOut || I > 0) Lists.PG += ",";
-    Lists.PG += Heads[I] + (I >= Tail ? " default " + HeadDefault(WithoutSubselectClock(Read[I].DefaultPG),
-                                                                   PGType(Read[I].OraType))
-                                      : "");
+    Lists.PG += Heads[I] + Types[I] +
+                (I >= Tail ? " default " + HeadDefault(WithoutSubselectClock(Read[I].DefaultPG), Types[I]) : "");
   }
   if (Decls) *Decls = std::move(Read);
 }
@@ -1031,7 +1041,8 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
   for (const std::string& M : Own) Refused.add(MarkerComment(M));
   // Created, this one would replace another routine of its name: it is not created at all.
   const bool Replaces = std::any_of(Own.begin(), Own.end(), [](const std::string& M) {
-    return StartsWith(M, "routines named ") && Contains(M, " whose parameters PostgreSQL cannot tell apart");
+    return (StartsWith(M, "routines named ") && Contains(M, " whose parameters PostgreSQL cannot tell apart")) ||
+           (StartsWith(M, "routine ") && Contains(M, " whose heading is not its declaration's"));
   });
   if (Body < 0 || End < 0 || Replaces || Uncreated) {
     while (FPGOutput.count() > Start) FPGOutput.remove(FPGOutput.count() - 1);
@@ -1185,7 +1196,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
   if (HasList) Lists.Ora = "(";
   std::vector<TParamDecl> Decls;
-  WriteParameters(F, true, false, Lists, Count, &Decls, !FShared.Vars.empty());
+  WriteParameters(F, true, false, Lists, Count, &Decls, !FShared.Vars.empty(), PGName, true);
   if (HasList) Lists.Ora += ")";
   Lists.PG += SharedParameters("INOUT");
   const int Declared = Count;
@@ -1297,7 +1308,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     for (XmlNode X = PL.firstChild("parameter_declaration"); X; X = X.nextSibling())
       if (X.isElement() && Contains(Upper(ChildText(X, "mode")), "OUT")) ++OutCount;
     Lists = {"(", "("};
-    WriteParameters(P, false, OutCount > 0, Lists, Count, &Decls, !FShared.Vars.empty());
+    WriteParameters(P, false, OutCount > 0, Lists, Count, &Decls, !FShared.Vars.empty(), PGName, false);
     Lists.Ora += ")";
   } else {
     Lists.PG = "(";
@@ -1618,7 +1629,14 @@ int ConversionDistance(char Arg, char Param) {
 // The PostgreSQL type a parameter of an Oracle type has in a function's signature (which keeps no length nor
 // precision); empty for a type the text does not show.
 std::string SignatureType(const std::string& OraType) {
+  // A row is of its table's or cursor's composite type, never of a scalar one; its schema names no other type.
+  if (const std::string U = Upper(NoBlanks(OraType)); U.size() > 8 && U.compare(U.size() - 8, 8, "%ROWTYPE") == 0) {
+    const std::string Of = U.substr(0, U.size() - 8);
+    return "row of " + Of.substr(Of.rfind('.') + 1);
+  }
   if (KindOfType(OraType) == '?') return {};
+  // A type with a limit PL/SQL checks is written as a domain, a type of its own to PostgreSQL.
+  if (std::string Domain = LimitedTypeName(OraType); !Domain.empty()) return Domain;
   std::string T;
   // The type's words without what stands in parentheses (a length, a precision), in one spelling per type.
   int Depth = 0;
@@ -1635,6 +1653,56 @@ std::string SignatureType(const std::string& OraType) {
       {"float4", "real"}};
   if (const auto S = Spelled.find(T); S != Spelled.end()) return S->second;
   return T;
+}
+
+// Oracle types PostgreSQL would take for another's in a routine's head (a DATE for a TIMESTAMP, both timestamps;
+// WITH LOCAL TIME ZONE for WITH TIME ZONE; a LONG for a CLOB; a RAW or a LONG RAW for a BLOB), each with the domain
+// that keeps a parameter of it apart where routines of one name would otherwise have one head. The other type of
+// each pair keeps its own.
+struct TApartType {
+  const char* Prefix;  // the Oracle type's words without blanks, upper-case
+  const char* Domain;
+  const char* Base;
+};
+constexpr TApartType kApartTypes[] = {
+    {"DATE", "kvz_date_apart", "timestamp(0)"},
+    {"TIMESTAMP", "kvz_local_time_zone_apart", "timestamptz"},  // only WITH LOCAL TIME ZONE (below)
+    {"LONGRAW", "kvz_long_raw_apart", "bytea"},
+    {"LONG", "kvz_long_apart", "text"},
+    {"RAW", "kvz_raw_apart", "bytea"},
+};
+
+const TApartType* ApartTypeOf(const std::string& OraType) {
+  const std::string U = Upper(NoBlanks(OraType));
+  if (!NamesPredefinedType(OraType) || U.find('%') != std::string::npos) return nullptr;
+  for (const TApartType& A : kApartTypes) {
+    if (!StartsWith(U, A.Prefix)) continue;
+    if (std::string_view(A.Prefix) == "TIMESTAMP" && !Contains(U, "LOCALTIMEZONE")) return nullptr;
+    // A RAW of a length is written as a domain of its limit already.
+    if (std::string_view(A.Prefix) == "RAW" && !LimitedTypeName(OraType).empty()) return nullptr;
+    return &A;
+  }
+  return nullptr;
+}
+
+// One declaration of a routine and another of the same parameters: a package's declaration and its definition.
+template <class TOverload>
+bool SameDeclaration(const TOverload& A, const TOverload& B) {
+  if (A.Function != B.Function || A.Decls.size() != B.Decls.size()) return false;
+  for (std::size_t I = 0; I < A.Decls.size(); ++I)
+    if (Upper(A.Decls[I].Name) != Upper(B.Decls[I].Name) ||
+        Upper(NoBlanks(A.Decls[I].OraType)) != Upper(NoBlanks(B.Decls[I].OraType)))
+      return false;
+  return true;
+}
+
+// Whether PostgreSQL tells two heads apart: another number of parameters, or a parameter of another type (a type
+// the text does not show tells none).
+bool HeadsApart(const std::vector<std::string>& Mine, const std::vector<std::string>& Theirs) {
+  if (Mine.size() != Theirs.size()) return true;
+  for (std::size_t I = 0; I < Mine.size(); ++I)
+    if (!Mine[I].empty() && !Theirs[I].empty() && Mine[I] != Theirs[I]) return true;
+  return false;
 }
 
 }  // namespace
@@ -1681,12 +1749,40 @@ char ora2pg::KindOfServerType(const std::string& Type) {
   return '?';
 }
 
-std::vector<std::string> TOracleToPostGre::SignatureOf(const TOverload& O) {
+std::vector<std::string> TOracleToPostGre::SignatureOf(const TOverload& O, THead Head) {
   std::vector<std::string> Types;
   if (O.Function) Types.push_back("");
-  for (const TParamDecl& D : O.Decls) Types.push_back(SignatureType(D.OraType));
+  for (const TParamDecl& D : O.Decls) {
+    const bool Domain = Head == THead::Apart || (Head == THead::Written && !O.Defined && O.Apart);
+    const TApartType* A = Domain ? ApartTypeOf(D.OraType) : nullptr;
+    Types.push_back(Head == THead::Written && !D.PGSignature.empty() ? D.PGSignature
+                    : A                                               ? A->Domain
+                                                                      : SignatureType(D.OraType));
+  }
   while (static_cast<int>(Types.size()) < O.PGParams) Types.push_back("numeric");
   return Types;
+}
+
+bool TOracleToPostGre::KeptApartFrom(const TOverload& O, const TOverload& Other) {
+  // Of the same Oracle types (parameters apart only by their names) the domains keep none apart either, nor from a
+  // head written already without them.
+  if (&Other == &O || !Other.Created || SameDeclaration(Other, O) ||
+      HeadsApart(SignatureOf(O, THead::Plain), SignatureOf(Other, THead::Plain)))
+    return false;
+  const std::vector<std::string> Apart = SignatureOf(O, THead::Apart);
+  return HeadsApart(Apart, SignatureOf(Other, THead::Apart)) && HeadsApart(Apart, SignatureOf(Other));
+}
+
+bool TOracleToPostGre::KeptApartByDomains(const TOverload& O, const std::vector<TOverload>& All) {
+  return std::any_of(All.begin(), All.end(), [&](const TOverload& Other) { return KeptApartFrom(O, Other); });
+}
+
+std::string TOracleToPostGre::ApartDomain(const std::string& OraType) {
+  const TApartType* A = ApartTypeOf(OraType);
+  if (!A) return {};
+  CreateBeforeUnit("DO $kvz$ BEGIN CREATE DOMAIN " + std::string(A->Domain) + " AS " + A->Base +
+                   "; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $kvz$;");
+  return A->Domain;
 }
 
 void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::string& PGName,
@@ -1699,29 +1795,48 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
   TOverload New{Decls, PGParams, Function, OuterOuts != FRoutineOuts.end() && !OuterOuts->second.empty(), Returns};
   if (New.Outs) New.OutParams = OuterOuts->second;
   New.Created = Created;
-  const auto Same = [&](const TOverload& O) {
-    if (O.Function != New.Function || O.Decls.size() != New.Decls.size()) return false;
-    for (std::size_t I = 0; I < O.Decls.size(); ++I)
-      if (Upper(O.Decls[I].Name) != Upper(New.Decls[I].Name) ||
-          Upper(NoBlanks(O.Decls[I].OraType)) != Upper(NoBlanks(New.Decls[I].OraType)))
-        return false;
-    return true;
-  };
+  New.Defined = Definition;
+  const auto Same = [&](const TOverload& O) { return SameDeclaration(O, New); };
   std::vector<TOverload>& All = FOverloads[Upper(PGName)];
   const auto Known = std::find_if(All.begin(), All.end(), Same);
-  if (Known != All.end()) *Known = New;
-  else All.push_back(New);
+  // A declaration read after the definition keeps the head the definition wrote.
+  if (Known != All.end() && !Definition && Known->Defined) {
+    New.Defined = true;
+    for (std::size_t I = 0; I < New.Decls.size(); ++I) New.Decls[I].PGSignature = Known->Decls[I].PGSignature;
+  }
+  New.Specified = !Definition || (Known != All.end() && Known->Specified);
+  // A head not yet written takes the domains that keep it apart from the others of its name, as WriteParameters
+  // writes it: only a new declaration changes which.
+  if (Known != All.end()) {
+    New.Apart = Known->Apart;  // the same types: the same others keep it apart
+    *Known = New;
+  } else {
+    All.push_back(New);
+    const TOverload& Added = All.back();
+    for (TOverload& O : All)
+      if (!O.Defined && !O.Apart && KeptApartFrom(O, Added)) O.Apart = true;
+    All.back().Apart = !Added.Defined && KeptApartByDomains(Added, All);
+  }
   if (!Definition || !Created) return;
   // CREATE OR REPLACE of a function whose arguments have the types of another's replaces that one.
   const std::vector<std::string> Mine = SignatureOf(New);
   for (const TOverload& O : All) {
     if (Same(O) || !O.Created) continue;
-    const std::vector<std::string> Theirs = SignatureOf(O);
-    bool Apart = Theirs.size() != Mine.size();
-    for (std::size_t I = 0; !Apart && I < Mine.size(); ++I)
-      Apart = !Mine[I].empty() && !Theirs[I].empty() && Mine[I] != Theirs[I];
-    if (!Apart) {
-      MarkNotTranslated("routines named " + Name + " whose parameters PostgreSQL cannot tell apart", FCurrentLine);
+    if (!HeadsApart(Mine, SignatureOf(O))) {
+      // A package's definition of the parameters of a declaration not yet defined, by their names, but of types
+      // written otherwise (NUMBER where the specification wrote t.c%TYPE) defines no declaration: Oracle refuses
+      // such a body (PLS-00323).
+      const bool Unmatched =
+          !New.Specified && O.Specified && !O.Defined && !FPackageName.empty() && !FWritingNested &&
+          O.Function == New.Function &&
+          O.Decls.size() == New.Decls.size() &&
+          std::equal(O.Decls.begin(), O.Decls.end(), New.Decls.begin(),
+                     [](const TParamDecl& A, const TParamDecl& B) { return Upper(A.Name) == Upper(B.Name); });
+      MarkNotTranslated(Unmatched ? "routine " + Name +
+                                        " whose heading is not its declaration's in the package specification word "
+                                        "for word (Oracle refuses the package body)"
+                                  : "routines named " + Name + " whose parameters PostgreSQL cannot tell apart",
+                        FCurrentLine);
       return;
     }
   }
@@ -1847,8 +1962,10 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
                                                                      const std::vector<TOverload>& Overloads,
                                                                      const std::vector<std::string>& Names,
                                                                      const std::vector<XmlNode>& Nodes,
-                                                                     std::vector<std::string>& Casts, bool& ByName) {
+                                                                     std::vector<std::string>& Casts, bool& ByName,
+                                                                     std::string& ResultCast) {
   ByName = false;
+  ResultCast.clear();
   std::vector<char> Kinds;
   for (const XmlNode& N : Nodes) Kinds.push_back(N ? ArgumentKind(N) : '?');
   // Where each argument goes in a declaration: its parameter, or none.
@@ -1943,7 +2060,8 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
     bool Apart = false;
     for (std::size_t I = Shift; I < Mine.size() && I < Theirs.size(); ++I)
       if (!Mine[I].empty() && !Theirs[I].empty() && Mine[I] != Theirs[I] && I - Shift < Casts.size()) {
-        Casts[I - Shift] = Mine[I];
+        // A row's variable is of its composite type already.
+        if (!StartsWith(Mine[I], "row of ")) Casts[I - Shift] = Mine[I];
         Apart = true;
       }
     // Named, the arguments reach only a routine that has a parameter of each name and no other without a default.
@@ -1962,7 +2080,54 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
       return nullptr;
     }
   }
+  // The argument each parameter takes, named or by its place.
+  std::vector<XmlNode> Given(Chosen.Decls.size());
+  for (std::size_t I = 0; I < Nodes.size(); ++I) {
+    std::size_t P = I;
+    if (I < Names.size() && !Names[I].empty())
+      for (std::size_t D = 0; D < Chosen.Decls.size(); ++D)
+        if (Upper(Chosen.Decls[D].Name) == Upper(Trim(Names[I]))) P = D;
+    if (P < Given.size()) Given[P] = Nodes[I];
+  }
+  if (!ExactlyTyped(Chosen, Mine, Given, Casts, ResultCast)) {
+    MarkNotTranslated("call of " + Called + " that PostgreSQL could take for another routine of its name",
+                      FCurrentLine);
+    return nullptr;
+  }
   return &Chosen;
+}
+
+bool TOracleToPostGre::ExactlyTyped(const TOverload& Chosen, const std::vector<std::string>& Mine,
+                                    const std::vector<XmlNode>& Given, std::vector<std::string>& Casts,
+                                    std::string& ResultCast) const {
+  // PostgreSQL takes a value of a domain for one of the domain's base type as soon as one argument is not of its
+  // parameter's very type (a literal, a NULL, a text given to a varchar): where a domain keeps the chosen routine
+  // apart from another, every argument and the result's NULL are cast to their parameters' types.
+  if (std::none_of(Casts.begin(), Casts.end(), [](const std::string& C) { return StartsWith(C, "kvz_"); }))
+    return true;
+  const std::size_t Shift = Chosen.Function ? 1 : 0;
+  if (Chosen.Function) {
+    ResultCast = SignatureType(Chosen.Returns);
+    if (ResultCast.empty() || StartsWith(ResultCast, "row of ")) return false;
+  }
+  for (std::size_t I = 0; I < Chosen.Decls.size() && I < Casts.size(); ++I) {
+    const std::string& Type = Mine[I + Shift];
+    const XmlNode Arg = Given[I];
+    const bool Variable = Arg && NodeAttribute(Arg, "expr_type") == "simple_object_name_t";
+    // The variable an OUT value comes back to stays as written: it is of its parameter's type or the call is
+    // not written.
+    if (Chosen.Decls[I].Out) {
+      if (!Variable || ArgumentKind(Arg) != ParameterKind(Chosen.Decls[I].OraType)) return false;
+      continue;
+    }
+    if (!Casts[I].empty()) continue;
+    if (Type.empty() || StartsWith(Type, "row of ")) {
+      if (!Variable) return false;
+      continue;
+    }
+    Casts[I] = Type;
+  }
+  return true;
 }
 
 std::pair<std::string, std::string> TOracleToPostGre::PipedElementOf(const std::string& Type) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <regex>
 #include <set>
 #include <unordered_set>
 #include <tuple>
@@ -164,6 +165,18 @@ std::string TOracleToPostGre::RangeLimitedType(const std::string& OraType) {
   CreateBeforeUnit("DO $kvz$ BEGIN CREATE DOMAIN " + Domain + " AS numeric(38) CHECK (kvz_in_range(VALUE, " + T->Low +
                    ", " + T->High + ")); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $kvz$;");
   return Domain;
+}
+
+std::string LimitedTypeName(const std::string& OraType) {
+  if (const TIntegerSubtype* T = IntegerSubtype(OraTypeHead(OraType))) return T->Domain;
+  static const std::regex Bytes(R"(^VARCHAR2?\s*\(\s*(\d{1,5})\s*BYTE\s*\)$)");
+  static const std::regex Raw(R"(^RAW\s*\(\s*(\d{1,5})\s*\)$)");
+  const std::string U = Upper(Trim(OraType));
+  std::smatch M;
+  if (Contains(U, "BYTE") && std::regex_match(U, M, Bytes) && std::stoi(M[1].str()) > 0)
+    return "kvz_varchar_" + M[1].str() + "_byte";
+  if (StartsWith(U, "RAW") && std::regex_match(U, M, Raw) && std::stoi(M[1].str()) > 0) return "kvz_raw_" + M[1].str();
+  return {};
 }
 
 bool NotNullSubtype(const std::string& OraType) {

@@ -218,8 +218,10 @@ public:
   // Writes the MERGE lines itself; the result is empty.
   TStringResult AnalizaMerge(const pf::xml::XmlNode& aNode);
   bool FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams, std::string& Kind);
-  // Fills a call's argument list with NULL up to Count (one more in front for a function's result).
-  static std::string PadCallArguments(const std::string& Call, int Count, const std::string& Kind);
+  // Fills a call's argument list with NULL up to Count (one more in front for a function's result, of ResultType
+  // when given).
+  static std::string PadCallArguments(const std::string& Call, int Count, const std::string& Kind,
+                                      const std::string& ResultType = {});
 
   // Tree and text helpers shared by every step.
   static std::string NodeAttribute(const pf::xml::XmlNode& aNode, const std::string& Name);
@@ -282,6 +284,8 @@ private:
     std::string OraType;
     bool Out = false;  // OUT or IN OUT: the call's variable takes its value back
     bool DefaultMarked = false;  // its default has no translation: no call may take it
+    // The type its head was written with where that is a domain keeping it apart from another routine of its name
+    std::string PGSignature;
   };
   // One declaration of a routine's name: PL/SQL tells routines of one name apart by their parameters, as PostgreSQL
   // does its functions, but by Oracle's kinds of values, not by PostgreSQL's types.
@@ -294,6 +298,10 @@ private:
     // Its OUT and IN OUT parameters (place from 1, name): a call of this declaration assigns back these.
     std::vector<std::pair<int, std::string>> OutParams;
     bool Created = true;  // false where the server refuses its head: a call of it is marked, no other is kept from it
+    bool Defined = false;  // its head is written: its parameters' types are the ones its Decls name
+    bool Specified = false;  // declared ahead of its definition (a package's specification, a forward declaration)
+    // A declaration whose head, when written, takes the domains that keep it apart from another of its name
+    bool Apart = false;
   };
   // upper-case PostgreSQL name -> the declarations of that name, each once (a package's declaration of a routine
   // and its definition are one)
@@ -310,9 +318,16 @@ private:
   // still take another.
   // ByName: PostgreSQL could take the call, every parameter given, for another routine whose trailing parameters
   // have defaults, unless its arguments are named: the call names each.
+  // ResultCast: where a domain keeps the chosen routine apart, the type a function's result NULL is cast to.
   const TOverload* ResolveOverload(const std::string& Called, const std::vector<TOverload>& Overloads,
                                    const std::vector<std::string>& Names, const std::vector<pf::xml::XmlNode>& Nodes,
-                                   std::vector<std::string>& Casts, bool& ByName);
+                                   std::vector<std::string>& Casts, bool& ByName, std::string& ResultCast);
+  // Where a domain keeps Chosen apart from another routine of its name, casts every argument (and a function's
+  // result NULL) to its parameter's type, Mine; false where an argument cannot be made of its parameter's very type.
+  // Given: the argument each parameter takes, or none.
+  bool ExactlyTyped(const TOverload& Chosen, const std::vector<std::string>& Mine,
+                    const std::vector<pf::xml::XmlNode>& Given, std::vector<std::string>& Casts,
+                    std::string& ResultCast) const;
   // The kind of value an argument holds as PL/SQL tells routines of one name apart by it: 'B' a condition, 'N' a
   // number, 'T' a text of VARCHAR2's family (a literal among them), 'C' a CLOB, 'D' a date, 'L' a BLOB, 'R' a RAW,
   // 'X' a record variable; 't' a text that may be a CLOB; '?' when only the server knows.
@@ -328,7 +343,19 @@ private:
   char ResultKind(const pf::xml::XmlNode& Call) const;
   // The types of a declaration's PostgreSQL function's arguments in their order, empty where the text does not show
   // one: a function's result comes first (calls pass it NULL), a routine without arguments has a stand-in one.
-  static std::vector<std::string> SignatureOf(const TOverload& O);
+  // The types of O's head as PostgreSQL tells heads apart: Written, as it is (or will be) written; Plain, those its
+  // Oracle types map to; Apart, with the domains that keep a parameter of a type PostgreSQL merges with another's
+  // apart.
+  enum class THead { Written, Plain, Apart };
+  static std::vector<std::string> SignatureOf(const TOverload& O, THead Head = THead::Written);
+  // Whether PostgreSQL would take the parameters of O, of the types their Oracle types map to, for those of another
+  // created routine of its name, and the domains keep the two apart: O's head is then written with them.
+  static bool KeptApartByDomains(const TOverload& O, const std::vector<TOverload>& All);
+  // The same of one other routine of the name.
+  static bool KeptApartFrom(const TOverload& O, const TOverload& Other);
+  // The domain a parameter of an Oracle type that PostgreSQL would merge with another's is written of, created
+  // before the unit; empty for a type that keeps its own
+  std::string ApartDomain(const std::string& OraType);
   std::set<std::string> FChangingRoutines;  // upper-case PostgreSQL names of routines one of whose bodies writes
   bool inAnalizaElementLeft = false;
   bool inGetInfoFunctiiKVZ = false;
@@ -1781,8 +1808,11 @@ private:
   bool FPackageInit = false;  // the package being converted has an initialisation section
   // Writes a routine's body, recording whether it changes anything.
   void WriteBodyOf(const std::string& PGName, const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params);
+  // PGName and Function, when given, name the routine of the head: where PostgreSQL would take its parameters for
+  // those of another routine of its name, a parameter of a type PostgreSQL merges with another's is of a domain.
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count,
-                       std::vector<TParamDecl>* Decls = nullptr, bool Followed = false);
+                       std::vector<TParamDecl>* Decls = nullptr, bool Followed = false,
+                       const std::string& PGName = {}, bool Function = false);
   // The parameters of a routine declared without a body, read as WriteParameters reads them.
   // A parameter's default as the head of its routine takes it: one holding a sub-query is computed by a function
   // written before the routine.
@@ -2015,6 +2045,9 @@ bool NamesPredefinedType(const std::string& Type);
 // Whether the type is one of PL/SQL's predefined subtypes that refuse NULL (NATURALN, POSITIVEN, SIMPLE_INTEGER,
 // SIMPLE_FLOAT, SIMPLE_DOUBLE).
 bool NotNullSubtype(const std::string& OraType);
+// The name of the domain LimitedType writes for an Oracle type (a VARCHAR2(n BYTE), an integer subtype, a RAW(n)),
+// without creating it; empty for any other type.
+std::string LimitedTypeName(const std::string& OraType);
 bool IsNumericType(const std::string& OraType, bool& HasScale);
 std::string MapOraName(const std::string& Name);
 // Oracle reads the clock for SYSDATE (cut to the second) and SYSTIMESTAMP at every evaluation in PL/SQL, once for

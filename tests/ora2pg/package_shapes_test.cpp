@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 #include "server_translation.h"
 
@@ -23,6 +24,11 @@ protected:
     c_.executeDirect("INSERT INTO employees VALUES (1, 'Smith', 'Ann', '2024-03-01'), (2, 'Jones', 'Bo', "
                      "'2024-03-08'), (3, 'Scott', NULL, NULL)");
     c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric, d timestamp(0))");
+  }
+  // Each case's result of the package's run(k), as Oracle gives it.
+  void ExpectRuns(const std::string& Package, const std::vector<std::pair<int, std::string>>& Cases) {
+    for (const auto& [K, Oracle] : Cases)
+      EXPECT_EQ(Scalar("SELECT kvz_result FROM " + Package + "_run(NULL, " + std::to_string(K) + ")"), Oracle) << K;
   }
   static std::string Env(const char* Name) {
     const char* V = std::getenv(Name);
@@ -215,8 +221,157 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameApartByTheKindsOfTheirTextsAreCalledA
   });
 }
 
-// A call two declarations take (Oracle refuses it too), or none, and declarations PostgreSQL takes for one, are
-// marked.
+// Routines of one name whose Oracle types PostgreSQL would merge (a DATE and a TIMESTAMP, both timestamps; WITH
+// TIME ZONE and WITH LOCAL TIME ZONE; a NUMBER and a PLS_INTEGER; a LONG and a CLOB; a BLOB and a RAW) are all
+// created, and each call reaches the one Oracle picks by its argument's own type: positional, named, from a query.
+TEST_F(PackageShapesTest, RoutinesOfOneNameThatPostgreSQLWouldMergeAreAllCreated) {
+  CreatePackage(
+      "PKG_AP",
+      "PACKAGE pkg_ap AS\n"
+      "  FUNCTION g(a DATE) RETURN VARCHAR2;\n"
+      "  FUNCTION g(a TIMESTAMP) RETURN VARCHAR2;\n"
+      "  FUNCTION h(a TIMESTAMP WITH TIME ZONE) RETURN VARCHAR2;\n"
+      "  FUNCTION h(a TIMESTAMP WITH LOCAL TIME ZONE) RETURN VARCHAR2;\n"
+      "  FUNCTION f(a NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION f(a PLS_INTEGER) RETURN VARCHAR2;\n"
+      "  FUNCTION l(a LONG) RETURN VARCHAR2;\n"
+      "  FUNCTION l(a CLOB) RETURN VARCHAR2;\n"
+      "  FUNCTION r(a BLOB) RETURN VARCHAR2;\n"
+      "  FUNCTION r(a RAW) RETURN VARCHAR2;\n"
+      "  PROCEDURE put(p IN OUT VARCHAR2, n IN VARCHAR2, v IN VARCHAR2);\n"
+      "  PROCEDURE put(p IN OUT VARCHAR2, n IN VARCHAR2, v IN DATE);\n"
+      "  PROCEDURE put(p IN OUT VARCHAR2, n IN VARCHAR2, v IN TIMESTAMP);\n"
+      "  PROCEDURE put(p IN OUT VARCHAR2, n IN VARCHAR2, v IN TIMESTAMP WITH TIME ZONE);\n"
+      "  PROCEDURE put(p IN OUT VARCHAR2, n IN VARCHAR2, v IN TIMESTAMP WITH LOCAL TIME ZONE);\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
+      "END pkg_ap;",
+      "PACKAGE BODY pkg_ap AS\n"
+      "  FUNCTION g(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'date ' || TO_CHAR(a, 'HH24:MI:SS');\n  END;\n"
+      "  FUNCTION g(a TIMESTAMP) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'timestamp';\n  END;\n"
+      "  FUNCTION h(a TIMESTAMP WITH TIME ZONE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'zone';\n  END;\n"
+      "  FUNCTION h(a TIMESTAMP WITH LOCAL TIME ZONE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'local';\n  END;\n"
+      "  FUNCTION f(a NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'number ' || a;\n  END;\n"
+      "  FUNCTION f(a PLS_INTEGER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'pls ' || a;\n  END;\n"
+      "  FUNCTION l(a LONG) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'long ' || a;\n  END;\n"
+      "  FUNCTION l(a CLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'clob ' || a;\n  END;\n"
+      "  FUNCTION r(a BLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'blob';\n  END;\n"
+      "  FUNCTION r(a RAW) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'raw ' || RAWTOHEX(a);\n  END;\n"
+      "  PROCEDURE put(p IN OUT VARCHAR2, n IN VARCHAR2, v IN VARCHAR2) IS\n"
+      "  BEGIN\n    p := p || n || '=' || v || ';';\n  END;\n"
+      "  PROCEDURE put(p IN OUT VARCHAR2, n IN VARCHAR2, v IN DATE) IS\n"
+      "  BEGIN\n    pkg_ap.put(p => p, n => n, v => 'date');\n  END;\n"
+      "  PROCEDURE put(p IN OUT VARCHAR2, n IN VARCHAR2, v IN TIMESTAMP) IS\n"
+      "  BEGIN\n    pkg_ap.put(p => p, n => n, v => 'timestamp');\n  END;\n"
+      "  PROCEDURE put(p IN OUT VARCHAR2, n IN VARCHAR2, v IN TIMESTAMP WITH TIME ZONE) IS\n"
+      "  BEGIN\n    pkg_ap.put(p => p, n => n, v => 'zone');\n  END;\n"
+      "  PROCEDURE put(p IN OUT VARCHAR2, n IN VARCHAR2, v IN TIMESTAMP WITH LOCAL TIME ZONE) IS\n"
+      "  BEGIN\n    pkg_ap.put(p => p, n => n, v => 'local');\n  END;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n"
+      "    dt DATE := TO_DATE('2024-03-05 10:20:30', 'YYYY-MM-DD HH24:MI:SS');\n"
+      "    ts TIMESTAMP := SYSTIMESTAMP;\n    tz TIMESTAMP WITH TIME ZONE := SYSTIMESTAMP;\n"
+      "    ltz TIMESTAMP WITH LOCAL TIME ZONE := SYSTIMESTAMP;\n    n NUMBER := 2.5;\n    i PLS_INTEGER := 3;\n"
+      "    c CLOB := 'c';\n    lg LONG := 'g';\n    b BLOB;\n    rw RAW(4) := HEXTORAW('0A0B');\n"
+      "    s VARCHAR2(200);\n  BEGIN\n"
+      "    IF k = 1 THEN\n      RETURN g(dt);\n    ELSIF k = 2 THEN\n      RETURN g(ts);\n"
+      "    ELSIF k = 3 THEN\n      RETURN g(a => dt);\n    ELSIF k = 4 THEN\n      RETURN h(tz);\n"
+      "    ELSIF k = 5 THEN\n      RETURN h(ltz);\n    ELSIF k = 6 THEN\n      RETURN h(SYSTIMESTAMP);\n"
+      "    ELSIF k = 7 THEN\n      RETURN f(n);\n    ELSIF k = 8 THEN\n      RETURN f(i);\n"
+      "    ELSIF k = 9 THEN\n      RETURN l(c);\n    ELSIF k = 10 THEN\n      RETURN l(lg);\n"
+      "    ELSIF k = 11 THEN\n      RETURN r(b);\n    ELSIF k = 12 THEN\n      RETURN r(rw);\n"
+      "    ELSIF k = 13 THEN\n      SELECT g(dt) || ',' || pkg_ap.g(ts) INTO s FROM dual;\n      RETURN s;\n"
+      "    ELSIF k = 14 THEN\n      put(s, 'a', dt);\n      put(s, 'b', ts);\n      put(p => s, n => 'c', v => tz);\n"
+      "      pkg_ap.put(s, 'd', ltz);\n      put(s, 'e', 'x');\n      RETURN s;\n"
+      "    END IF;\n    RETURN NULL;\n  END;\n"
+      "END pkg_ap;");
+  // Every routine of each name is on the server.
+  const struct {
+    const char* Name;
+    int Count;
+  } Created[] = {{"pkg_ap_g", 2}, {"pkg_ap_h", 2}, {"pkg_ap_f", 2}, {"pkg_ap_l", 2}, {"pkg_ap_r", 2}, {"pkg_ap_put", 5}};
+  for (const auto& C : Created)
+    EXPECT_EQ(Scalar(std::string("SELECT count(*) FROM pg_proc WHERE proname = '") + C.Name + "'"),
+              std::to_string(C.Count))
+        << C.Name;
+  ExpectRuns("PKG_AP", {
+      {1, "date 10:20:30"}, {2, "timestamp"}, {3, "date 10:20:30"},  // a DATE, a TIMESTAMP, named
+      {4, "zone"},          {5, "local"},     {6, "zone"},           // WITH TIME ZONE, WITH LOCAL, SYSTIMESTAMP
+      {7, "number 2.5"},    {8, "pls 3"},                            // a NUMBER, a PLS_INTEGER
+      {9, "clob c"},        {10, "long g"},                          // a CLOB, a LONG
+      {11, "blob"},         {12, "raw 0A0B"},                        // a BLOB, a RAW
+      {13, "date 10:20:30,timestamp"},                               // in a query
+      {14, "a=date;b=timestamp;c=zone;d=local;e=x;"},                // IN OUT, named, the package named
+  });
+  // The same pairs as routines of a block.
+  ExpectOraclesResults({
+      {"a DATE and a TIMESTAMP in a block, declared ahead",
+       "DECLARE\n  d DATE;\n  t TIMESTAMP;\n  FUNCTION f(a DATE) RETURN VARCHAR2;\n"
+       "  FUNCTION f(a TIMESTAMP) RETURN VARCHAR2;\n"
+       "  FUNCTION f(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'd';\n  END;\n"
+       "  FUNCTION f(a TIMESTAMP) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't';\n  END;\n"
+       "BEGIN\n  INSERT INTO res (s) VALUES (f(d) || f(t));\nEND;",
+       kS, "dt"},
+      {"a NUMBER and a PLS_INTEGER in a block",
+       "DECLARE\n  n NUMBER := 1;\n  i PLS_INTEGER := 2;\n"
+       "  FUNCTION f(a NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'n' || a;\n  END;\n"
+       "  FUNCTION f(a PLS_INTEGER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'i' || a;\n  END;\n"
+       "BEGIN\n  INSERT INTO res (s) VALUES (f(n) || f(i));\nEND;",
+       kS, "n1i2"},
+  });
+  ExpectMarked({
+      {"another package's routines of types PostgreSQL would merge, whose Oracle types the server does not keep",
+       "DECLARE\n  v VARCHAR2(30);\n  d DATE := SYSDATE;\nBEGIN\n  v := pkg_ap.g(d);\nEND;",
+       {"call of pkg_ap.g that several routines of its name the server holds take at line 5"}},
+      {"a DATE and then a TIMESTAMP in a block, the first written before the second is known",
+       "DECLARE\n  v VARCHAR2(9);\n  d DATE;\n"
+       "  FUNCTION f(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'd';\n  END;\n"
+       "  FUNCTION f(a TIMESTAMP) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't';\n  END;\n"
+       "BEGIN\n  v := f(d);\nEND;",
+       {"routines named f whose parameters PostgreSQL cannot tell apart at line 8",
+        "call of f that PostgreSQL could take for another routine of its name at line 13"}},
+      {"a PLS_INTEGER and a NATURAL, its subtype (Oracle refuses the call)",
+       "DECLARE\n  v VARCHAR2(9);\n  i PLS_INTEGER := 1;\n"
+       "  FUNCTION k(a PLS_INTEGER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'p';\n  END;\n"
+       "  FUNCTION k(a NATURAL) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'n';\n  END;\n"
+       "BEGIN\n  v := k(i);\nEND;",
+       {"call of k matching several declarations of its name at line 13"}},
+      {"two DATEs apart only by the parameter's name (Oracle refuses a call by position)",
+       "DECLARE\n  v VARCHAR2(9);\n  d DATE := SYSDATE;\n"
+       "  FUNCTION k(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'a';\n  END;\n"
+       "  FUNCTION k(b DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'b';\n  END;\n"
+       "BEGIN\n  v := k(a => d);\nEND;",
+       {"routines named k whose parameters PostgreSQL cannot tell apart at line 8",
+        "call of k that PostgreSQL could take for another routine of its name at line 13"}},
+  });
+  // A package body's own routines, undeclared in its specification, in either order.
+  for (const char* Order : {"TD", "DT"}) {
+    const std::string Date = "  FUNCTION g(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'd';\n  END;\n";
+    const std::string Time = "  FUNCTION g(a TIMESTAMP) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't';\n  END;\n";
+    const std::string Name = std::string("PKG_PV") + Order;
+    CreatePackage(Name, "PACKAGE " + Name + " AS\n  FUNCTION run(k NUMBER) RETURN VARCHAR2;\nEND;",
+                  "PACKAGE BODY " + Name + " AS\n" + (Order[0] == 'T' ? Time + Date : Date + Time) +
+                      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n    d DATE := SYSDATE;\n"
+                      "    t TIMESTAMP := SYSTIMESTAMP;\n"
+                      "  BEGIN\n    RETURN g(d) || g(t) || g(a => d);\n  END;\nEND;");
+    ExpectRuns(Name, {{1, "dtd"}});
+  }
+  // A definition whose heading writes a declaration's parameters with other types (NUMBER where the specification
+  // wrote a column's %TYPE) is no definition of it: Oracle refuses the body; the routine is marked, the others
+  // written.
+  CreatePartlyTranslatedPackage(
+      "PKG_HD",
+      "PACKAGE pkg_hd AS\n  FUNCTION hired(id employees.employee_id%TYPE) RETURN VARCHAR2;\n"
+      "  FUNCTION one RETURN NUMBER;\nEND pkg_hd;",
+      "PACKAGE BODY pkg_hd AS\n"
+      "  FUNCTION hired(id NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'h';\n  END;\n"
+      "  FUNCTION one RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\nEND pkg_hd;",
+      {{"PKG_HD_hired",
+        {"routine hired whose heading is not its declaration's in the package specification word for word (Oracle "
+         "refuses the package body) at line 2"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM pkg_hd_one(NULL, NULL)"), "1");
+}
+
+// A call two declarations take (Oracle refuses it too), or none, and declarations PostgreSQL takes for one (of
+// Oracle types of one family, apart only by a subtype), are marked.
 TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
   ExpectMarked({
       {"a call both declarations take",
@@ -243,27 +398,6 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
        "  FUNCTION f(a CLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN a;\n  END;\n"
        "BEGIN\n  v := f(NVL(c, v));\nEND;",
        {"call of f matching several declarations of its name at line 13"}},
-      {"a DATE and a TIMESTAMP, both timestamps on PostgreSQL (Oracle takes the DATE)",
-       "DECLARE\n  v VARCHAR2(50);\n  d DATE;\n"
-       "  FUNCTION f(a DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'd';\n  END;\n"
-       "  FUNCTION f(a TIMESTAMP) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't';\n  END;\n"
-       "BEGIN\n  v := f(d);\nEND;",
-       {"routines named f whose parameters PostgreSQL cannot tell apart at line 8",
-        "call of f that PostgreSQL could take for another routine of its name at line 13"}},
-      {"a BLOB and a RAW, both bytea on PostgreSQL",
-       "DECLARE\n  v VARCHAR2(50);\n  b BLOB;\n"
-       "  FUNCTION f(a BLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'b';\n  END;\n"
-       "  FUNCTION f(a RAW) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'r';\n  END;\n"
-       "BEGIN\n  v := f(b);\nEND;",
-       {"routines named f whose parameters PostgreSQL cannot tell apart at line 8",
-        "call of f that PostgreSQL could take for another routine of its name at line 13"}},
-      {"a LONG and a CLOB, both text on PostgreSQL",
-       "DECLARE\n  v VARCHAR2(50);\n  c CLOB;\n"
-       "  FUNCTION f(a LONG) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'l';\n  END;\n"
-       "  FUNCTION f(a CLOB) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'c';\n  END;\n"
-       "BEGIN\n  v := f(c);\nEND;",
-       {"routines named f whose parameters PostgreSQL cannot tell apart at line 8",
-        "call of f that PostgreSQL could take for another routine of its name at line 13"}},
       {"a NUMBER and an INTEGER, of one family",
        "DECLARE\n  v NUMBER;\n"
        "  FUNCTION f(a NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN a;\n  END;\n"
@@ -271,13 +405,6 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
        "BEGIN\n  v := f(1);\nEND;",
        {"routines named f whose parameters PostgreSQL cannot tell apart at line 7",
         "call of f matching several declarations of its name at line 12"}},
-      {"a NUMBER and a PLS_INTEGER, both numeric on PostgreSQL (Oracle takes the NUMBER)",
-       "DECLARE\n  v NUMBER;\n"
-       "  FUNCTION f(a NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN a;\n  END;\n"
-       "  FUNCTION f(a PLS_INTEGER) RETURN NUMBER IS\n  BEGIN\n    RETURN a + 1;\n  END;\n"
-       "BEGIN\n  v := f(v);\nEND;",
-       {"routines named f whose parameters PostgreSQL cannot tell apart at line 7",
-        "call of f that PostgreSQL could take for another routine of its name at line 12"}},
   });
 }
 
@@ -372,8 +499,7 @@ TEST_F(PackageShapesTest, TheChosenDeclarationGivesItsOutValuesAndOnlyCreatedOne
 // Of routines of one name wanting types of one family, PL/SQL takes the one of the argument's own type: NUMBER,
 // BINARY_DOUBLE or BINARY_FLOAT; DATE or TIMESTAMP WITH TIME ZONE (SYSDATE a DATE, SYSTIMESTAMP one with its zone).
 // A PLS_INTEGER goes to the NUMBER, the next type PL/SQL widens it to. A value whose type the text does not show
-// (a literal, an expression), a wider number than any declaration takes, and declarations PostgreSQL takes for one
-// (WITH TIME ZONE and WITH LOCAL TIME ZONE, both timestamptz) are marked.
+// (a literal, an expression) and a wider number than any declaration takes are marked.
 TEST_F(PackageShapesTest, RoutinesOfOneFamilyAreToldApartByTheArgumentsOwnType) {
   CreatePackage(
       "PKG_FAM",
@@ -420,13 +546,6 @@ TEST_F(PackageShapesTest, RoutinesOfOneFamilyAreToldApartByTheArgumentsOwnType) 
       {"a literal", Numbers + "  v := f(1);\nEND;", {"call of f matching several declarations of its name at line 13"}},
       {"a BINARY_DOUBLE, wider than either", Numbers + "  v := f(d);\nEND;",
        {"call of f matching several declarations of its name at line 13"}},
-      {"WITH TIME ZONE and WITH LOCAL TIME ZONE, both timestamptz on PostgreSQL",
-       "DECLARE\n  v VARCHAR2(9);\n"
-       "  FUNCTION h(a TIMESTAMP WITH TIME ZONE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'z';\n  END;\n"
-       "  FUNCTION h(a TIMESTAMP WITH LOCAL TIME ZONE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'l';\n  END;\n"
-       "BEGIN\n  v := h(SYSTIMESTAMP);\nEND;",
-       {"routines named h whose parameters PostgreSQL cannot tell apart at line 7",
-        "call of h that PostgreSQL could take for another routine of its name at line 12"}},
   });
 }
 
