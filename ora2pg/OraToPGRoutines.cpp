@@ -3,6 +3,7 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -34,6 +35,42 @@ std::string SetterValue(const std::string& Param, const std::string& OraType, bo
   return Param + (Numeric || !SettingCast(OraType).empty() ? "::varchar" : "");
 }
 
+
+// A routine's parameter list as DROP names it: each parameter's mode, name and type, without its default.
+std::string ParametersWithoutDefaults(const std::string& List) {
+  std::string Out, Part;
+  int Depth = 0;
+  bool Quoted = false;
+  const auto Close = [&] {
+    const std::string Lower = ::Lower(Part);
+    std::size_t Cut = std::string::npos;
+    // The first " default " outside brackets and quotes begins the default.
+    for (std::size_t At = 0, D = 0, Q = 0; At < Part.size(); ++At) {
+      if (Part[At] == '\'') Q ^= 1;
+      else if (!Q && Part[At] == '(') ++D;
+      else if (!Q && Part[At] == ')') --D;
+      else if (!Q && D == 0 && Lower.compare(At, 9, " default ") == 0) {
+        Cut = At;
+        break;
+      }
+    }
+    Out += Part.substr(0, Cut);
+    Part.clear();
+  };
+  for (const char C : List) {
+    if (C == '\'') Quoted = !Quoted;
+    if (!Quoted && C == '(') ++Depth;
+    if (!Quoted && C == ')') --Depth;
+    if (!Quoted && (Depth == 0 || (Depth == 1 && C == ','))) {
+      Close();
+      Out += C;
+      continue;
+    }
+    Part += C;
+  }
+  Close();
+  return Out;
+}
 }  // namespace
 
 void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
@@ -1010,6 +1047,22 @@ std::string ora2pg::MarkerComment(const std::string& Marker) {
   return "--<" + Marker.substr(0, At) + "> line " + Marker.substr(At + 9);
 }
 
+void TOracleToPostGre::DropOfOtherKind(const std::string& PGName, const std::string& Parameters, bool Procedure) {
+  // A package body written again replaces the whole package in Oracle, its routines of every kind; PostgreSQL
+  // replaces a function by a function only. A routine of the other kind the server holds under the name, of the same
+  // parameters, is dropped first (one of the same kind stays, to be replaced). A routine of a text outside any
+  // package stays: Oracle refuses to replace an object of another kind.
+  if (FPackageName.empty() || FWritingNested || !PostgresSession()) return;
+  const TServerRoutine& Held = ServerRoutine(PGName);
+  if (std::none_of(Held.Routines.begin(), Held.Routines.end(),
+                   [&](const TServerRoutine::TSignature& R) { return R.Function == Procedure; }))
+    return;
+  const std::string Other = Procedure ? "FUNCTION" : "PROCEDURE";
+  FPGOutput.add("DO $kvz$ BEGIN DROP " + Other + " IF EXISTS " + PGName + ParametersWithoutDefaults(Parameters) +
+                "; EXCEPTION WHEN wrong_object_type THEN NULL; END $kvz$;");
+  FOraOutput.add("");
+}
+
 void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested) {
   const std::string Name = std::exchange(FWrittenRoutine, std::string());
   std::vector<std::string> Own;
@@ -1209,6 +1262,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
                           FCurrentLine);
   }
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
+  DropOfOtherKind(PGName, Lists.PG, AsProcedure);
   FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (Pipelined ? " PIPELINED" : "") +
                  (HasBody ? " IS" : ";"));
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName + "\r" +
@@ -1310,6 +1364,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   if (Count == 1 && OutCount == 1 && !AsProcedure) Lists.PG += ", FakeParam INOUT numeric";
   Lists.PG += ")";
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
+  DropOfOtherKind(PGName, Lists.PG, AsProcedure);
   FOraOutput.add(std::string(Standalone ? "CREATE OR REPLACE " : "") + "PROCEDURE " + Name + " " + Lists.Ora +
                  (HasBody || Standalone ? " IS" : ";"));
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName);

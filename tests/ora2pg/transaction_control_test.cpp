@@ -198,6 +198,59 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
                    "");
          EXPECT_EQ(Rows("res"), "5");
          EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM msgs WHERE s LIKE 'kept%'"), "kept 5");
+         // Where Oracle evaluates the call once, as its statement starts, it runs as a statement of its own right
+         // before; a routine calling such a function ends its transaction too, and is written the same way.
+         Execute(Translated("CREATE OR REPLACE FUNCTION kept(p NUMBER) RETURN NUMBER IS\nBEGIN\n"
+                            "  INSERT INTO res VALUES (p);\n  COMMIT;\n  RETURN p * 10;\nEND;"));
+         Execute(Translated("CREATE OR REPLACE FUNCTION kept_once RETURN NUMBER IS\nBEGIN\n"
+                            "  INSERT INTO res VALUES (8);\n  COMMIT;\n  RETURN 1;\nEND;"));
+         Execute(Translated("CREATE OR REPLACE PROCEDURE note(p NUMBER) IS\nBEGIN\n  INSERT INTO outs VALUES (p);\n"
+                            "END;"));
+         Execute(Translated("CREATE OR REPLACE FUNCTION twice_kept(p NUMBER) RETURN NUMBER IS\nBEGIN\n"
+                            "  RETURN kept(p) * 2;\nEND;"));
+         Execute(Translated("CREATE OR REPLACE PROCEDURE keep_and_note(p NUMBER) IS\n  n NUMBER;\nBEGIN\n"
+                            "  n := kept(p);\n  INSERT INTO outs VALUES (n);\n  ROLLBACK;\nEND;"));
+         CreatePackage("pk_fwd", "PACKAGE pk_fwd IS\n  FUNCTION first_one(p NUMBER) RETURN NUMBER;\nEND;",
+                       "PACKAGE BODY pk_fwd IS\n  FUNCTION later_one(p NUMBER) RETURN NUMBER;\n"
+                       "  FUNCTION first_one(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN later_one(p) + 1;\n"
+                       "  END;\n  FUNCTION later_one(p NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+                       "    INSERT INTO res VALUES (p);\n    COMMIT;\n    RETURN p;\n  END;\nEND;");
+         EXPECT_EQ(Scalar("SELECT string_agg(proname || ':' || prokind::text, ',' ORDER BY proname) FROM pg_proc WHERE "
+                          "pronamespace = 'kvz_txn'::regnamespace AND proname IN ('twice_kept', 'keep_and_note', "
+                          "'pk_fwd_first_one', 'note')"),
+                   "keep_and_note:p,note:f,pk_fwd_first_one:p,twice_kept:p");
+         struct Place {
+           const char* Name;
+           std::string Oracle;  // a block, or a CALL as a client writes it
+           const char* Kept;  // the rows of res, each kept by the function's commit
+           const char* Noted;  // the rows of outs
+         };
+         const std::vector<Place> Places{
+             {"a part of the value assigned", "DECLARE\n  n NUMBER;\nBEGIN\n  n := kept(1) + 1;\n  note(n);\n  COMMIT;\nEND;",
+              "1", "11"},
+             {"the first condition of an IF",
+              "BEGIN\n  IF kept(2) > 15 THEN\n    note(1);\n  ELSE\n    note(0);\n  END IF;\n  COMMIT;\nEND;", "2", "1"},
+             {"the first operand of AND", "DECLARE\n  z NUMBER := 0;\nBEGIN\n  IF kept(3) < 0 AND 1 / z = 1 THEN\n"
+              "    note(1);\n  END IF;\n  note(2);\n  COMMIT;\nEND;", "3", "2"},
+             {"an argument of a call", "BEGIN\n  note(kept(4) - 1);\n  COMMIT;\nEND;", "4", "39"},
+             {"RETURN of a function", "DECLARE\n  n NUMBER;\nBEGIN\n  n := twice_kept(5);\n  note(n);\n  COMMIT;\nEND;",
+              "5", "100"},
+             {"the value a procedure assigns", "CALL keep_and_note(6)", "6", ""},
+             {"a package function's call of one defined after it",
+              "DECLARE\n  n NUMBER;\nBEGIN\n  n := pk_fwd.first_one(7);\n  note(n);\n  COMMIT;\nEND;", "7", "8"},
+             {"a call without arguments", "BEGIN\n  IF kept_once = 1 THEN\n    note(8);\n  END IF;\n  COMMIT;\nEND;",
+              "8", "8"},
+             {"a field of a record", "DECLARE\n  r res%ROWTYPE;\nBEGIN\n  r.n := kept(9);\n  note(r.n);\n  COMMIT;\nEND;",
+              "9", "90"},
+         };
+         for (const Place& P : Places) {
+           SCOPED_TRACE(P.Name);
+           c_.executeDirect("DELETE FROM res");
+           c_.executeDirect("DELETE FROM outs");
+           EXPECT_EQ(Raised(P.Oracle.rfind("CALL ", 0) == 0 ? P.Oracle : Translated(P.Oracle)), "");
+           EXPECT_EQ(Rows("res"), P.Kept);
+           EXPECT_EQ(Rows("outs"), P.Noted);
+         }
        }},
   };
   for (const TProvenConstruct& Row : ProvenStatements()) {
@@ -261,15 +314,48 @@ TEST_F(TransactionControlTest, TransactionControlPostgreSQLCannotRunIsMarked) {
        "  p('ORD-' || order_seq.NEXTVAL);\nEND;\n/",
        {"call of p, which ends its transaction, with an argument computed by a query (PostgreSQL takes none in CALL) "
         "at line 7"}},
-      {"a function that commits, called inside an expression",
+      {"a function that commits, called inside a query of a block",
        "CREATE OR REPLACE FUNCTION f(p NUMBER) RETURN NUMBER IS\nBEGIN\n  COMMIT;\n  RETURN p;\nEND;\n/\nDECLARE\n"
-       "  n NUMBER;\nBEGIN\n  n := f(1) + 1;\nEND;\n/",
+       "  n NUMBER;\nBEGIN\n  SELECT f(1) + 1 INTO n FROM dual;\nEND;\n/",
        {"call of f, a function that ends its transaction, other than as the whole value assigned to a variable "
         "(PostgreSQL runs a procedure only by CALL) at line 10"}},
       {"SAVEPOINT",
        "BEGIN\n  SAVEPOINT s1;\n  INSERT INTO res VALUES (1);\nEND;",
        {"SAVEPOINT inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place) at line 2"}},
   });
+}
+
+// A function that commits, called where Oracle evaluates it only as far as the statement needs it, or again each
+// time round, or after another routine the statement calls, has no statement of its own to run as: marked.
+TEST_F(TransactionControlTest, ACommittingFunctionOracleMayNotEvaluateOnceFirstIsMarked) {
+  const std::string Function =
+      "CREATE OR REPLACE FUNCTION f(p NUMBER) RETURN NUMBER IS\nBEGIN\n  COMMIT;\n  RETURN p;\nEND;\n/\n"
+      "CREATE OR REPLACE FUNCTION g(p NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN p;\nEND;\n/\nDECLARE\n"
+      "  n NUMBER := 0;\nBEGIN\n";
+  const std::string Marker = "call of f, a function that ends its transaction, where Oracle may evaluate it other "
+                             "than once, before the rest of its statement (PostgreSQL runs a procedure only by CALL, "
+                             "a statement of its own) at line ";
+  struct Place {
+    const char* Name;
+    const char* Statements;  // from line 15
+    int Line;
+  };
+  const std::vector<Place> Places{
+      {"the condition of an ELSIF", "  IF n = 1 THEN\n    NULL; ELSIF f(1) = 1 THEN\n    NULL;\n  END IF;\n", 16},
+      {"the condition of a WHILE", "  WHILE f(n) < 1 LOOP\n    n := n + 1;\n  END LOOP;\n", 15},
+      {"the condition of an EXIT", "  LOOP\n    EXIT WHEN f(n) = 0;\n  END LOOP;\n", 16},
+      {"the second operand of AND", "  IF n = 1 AND f(1) = 1 THEN\n    NULL;\n  END IF;\n", 15},
+      {"the second operand of OR", "  IF n = 0 OR f(1) = 1 THEN\n    NULL;\n  END IF;\n", 15},
+      {"an argument of NVL", "  n := NVL(n, f(1));\n", 15},
+      {"an argument of COALESCE", "  n := COALESCE(n, f(1));\n", 15},
+      {"a branch of CASE", "  n := CASE WHEN n = 1 THEN f(1) ELSE 0 END;\n", 15},
+      {"beside another routine's call", "  n := g(1) + f(1);\n", 15},
+      {"the selector of a CASE statement", "  CASE f(1)\n    WHEN 1 THEN\n      NULL;\n    ELSE\n      NULL;\n  END CASE;\n", 15},
+  };
+  std::vector<Marked> Cases;
+  for (const Place& P : Places)
+    Cases.push_back({P.Name, Function + P.Statements + "END;\n/", {Marker + std::to_string(P.Line)}});
+  ExpectMarked(Cases);
 }
 
 // PL/pgSQL gives a procedure's OUT value back only to a variable of the routine calling it: a package's variable
