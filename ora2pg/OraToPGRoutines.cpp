@@ -59,9 +59,9 @@ std::string ParametersWithoutDefaults(const std::string& List) {
   };
   for (const char C : List) {
     if (C == '\'') Quoted = !Quoted;
-    if (!Quoted && C == '(') ++Depth;
-    if (!Quoted && C == ')') --Depth;
-    if (!Quoted && (Depth == 0 || (Depth == 1 && C == ','))) {
+    const bool Opens = !Quoted && C == '(' && Depth++ == 0, Closes = !Quoted && C == ')' && --Depth == 0;
+    // The list's own brackets and the commas between its parameters end a parameter.
+    if (Opens || Closes || (!Quoted && Depth == 1 && C == ',')) {
       Close();
       Out += C;
       continue;
@@ -1055,7 +1055,7 @@ void TOracleToPostGre::DropOfOtherKind(const std::string& PGName, const std::str
   if (FPackageName.empty() || FWritingNested || !PostgresSession()) return;
   const TServerRoutine& Held = ServerRoutine(PGName);
   if (std::none_of(Held.Routines.begin(), Held.Routines.end(),
-                   [&](const TServerRoutine::TSignature& R) { return R.Function == Procedure; }))
+                   [&](const TServerRoutine::TSignature& R) { return R.Procedure != Procedure; }))
     return;
   const std::string Other = Procedure ? "FUNCTION" : "PROCEDURE";
   FPGOutput.add("DO $kvz$ BEGIN DROP " + Other + " IF EXISTS " + PGName + ParametersWithoutDefaults(Parameters) +

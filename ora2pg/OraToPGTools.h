@@ -1663,6 +1663,7 @@ private:
       int Defaults = 0;
       bool Translated = false;  // a function of KVZ_Result, or a routine whose arguments are all IN or INOUT
       bool Function = false;
+      bool Procedure = false;  // PostgreSQL's kind: a procedure, called by CALL
       std::set<std::string> Assigned;
       std::string Rows;  // of a pipelined function the translator wrote: the type of its rows; else empty
     };
