@@ -358,6 +358,46 @@ TEST_F(TransactionControlTest, ACommittingFunctionOracleMayNotEvaluateOnceFirstI
   ExpectMarked(Cases);
 }
 
+// A package body written again replaces the whole package, as Oracle's does: a routine that now ends its
+// transaction, or no longer does, replaces the server's routine of the other kind that the earlier text wrote.
+TEST_F(TransactionControlTest, APackageRoutineThatChangesKindReplacesTheEarlierOne) {
+  struct Change {
+    const char* Name;
+    const char* Package;
+    const char* Before;  // the routine's first body, then its second
+    const char* After;
+    const char* Kind;  // the kind the server holds after the second
+    const char* Block;  // run after the second
+    const char* Kept;  // the rows of res after the block
+  };
+  const std::vector<Change> Changes{
+      {"a function that now commits", "pk_kind1",
+       "  FUNCTION next_n(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN p + 1;\n  END;\n",
+       "  FUNCTION next_n(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    COMMIT;\n"
+       "    RETURN p + 1;\n  END;\n",
+       "p", "DECLARE\n  n NUMBER;\nBEGIN\n  n := pk_kind1.next_n(1);\n  INSERT INTO res VALUES (n);\n  ROLLBACK;\nEND;",
+       "1"},
+      {"a procedure that no longer commits", "pk_kind2",
+       "  PROCEDURE next_n(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    COMMIT;\n  END;\n",
+       "  PROCEDURE next_n(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p + 10);\n  END;\n",
+       "f", "BEGIN\n  pk_kind2.next_n(3);\n  COMMIT;\nEND;", "13"},
+  };
+  for (const Change& C : Changes) {
+    SCOPED_TRACE(C.Name);
+    c_.executeDirect("DELETE FROM res");
+    const std::string Head = std::string(C.Before).substr(0, std::string(C.Before).find(" IS\n"));
+    const std::string Package = C.Package;
+    const std::string Spec = "PACKAGE " + Package + " IS\n" + Head + ";\nEND;";
+    CreatePackage(Package, Spec, "PACKAGE BODY " + Package + " IS\n" + C.Before + "END;");
+    CreatePackage(Package, Spec, "PACKAGE BODY " + Package + " IS\n" + C.After + "END;");
+    EXPECT_EQ(Scalar("SELECT string_agg(prokind::text, ',') FROM pg_proc WHERE pronamespace = 'kvz_txn'::regnamespace "
+                     "AND proname = '" + Package + "_next_n'"),
+              C.Kind);
+    EXPECT_EQ(Raised(Translated(C.Block)), "");
+    EXPECT_EQ(Rows("res"), C.Kept);
+  }
+}
+
 // PL/pgSQL gives a procedure's OUT value back only to a variable of the routine calling it: a package's variable
 // given to a committing procedure's OUT parameter is marked.
 TEST_F(TransactionControlTest, APackageVariableGivenToACommittingProceduresOutParameterIsMarked) {
