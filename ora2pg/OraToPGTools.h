@@ -1696,6 +1696,8 @@ private:
   // Whether a call of the function Called (PGName when the translator knows it) ends its transaction: one of this
   // text by its body (read before it is written), any other as the translation or the server holds it.
   bool CallsEndingFunction(const std::string& Called, const std::string& PGName, std::set<std::string>& Seen);
+  // The upper-case name by which a call names a routine, its own package's name dropped.
+  std::string NameInText(const std::string& Called) const;
   // Whether an expression of PL/SQL calls such a function.
   bool ExpressionEndsTransaction(const pf::xml::XmlNode& Expression, std::set<std::string>& Seen);
   // Whether a call of a routine of this text or the server's, not written yet, is a call of a function that ends

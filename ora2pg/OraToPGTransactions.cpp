@@ -107,10 +107,15 @@ void TOracleToPostGre::CollectBodyRoutines(const XmlNode& Statements) {
   }
 }
 
-bool TOracleToPostGre::CallsEndingFunction(const std::string& Called, const std::string& PGName,
-                                           std::set<std::string>& Seen) {
+std::string TOracleToPostGre::NameInText(const std::string& Called) const {
   std::string U = Upper(Trim(Called));
   if (!FPackageName.empty() && StartsWith(U, Upper(FPackageName) + ".")) U = U.substr(FPackageName.size() + 1);
+  return U;
+}
+
+bool TOracleToPostGre::CallsEndingFunction(const std::string& Called, const std::string& PGName,
+                                           std::set<std::string>& Seen) {
+  const std::string U = NameInText(Called);
   if (U.find('.') == std::string::npos && !FLocalRoutines.count(U))
     if (const auto It = FBodyFunctions.find(U); It != FBodyFunctions.end()) {
       if (const auto Known = FBodyFunctionEnds.find(U); Known != FBodyFunctionEnds.end()) return Known->second;
@@ -167,8 +172,7 @@ bool TOracleToPostGre::ExpressionEndsTransaction(const XmlNode& Expression, std:
 
 bool TOracleToPostGre::CallsProcedure(const std::string& Called, const std::string& PGName,
                                       std::set<std::string>& Seen) {
-  std::string U = Upper(Trim(Called));
-  if (!FPackageName.empty() && StartsWith(U, Upper(FPackageName) + ".")) U = U.substr(FPackageName.size() + 1);
+  const std::string U = NameInText(Called);
   // A procedure of this text decides by its own body, read before it is written.
   if (U.find('.') == std::string::npos && !FLocalRoutines.count(U))
     if (const auto It = FBodyRoutines.find(U); It != FBodyRoutines.end()) {

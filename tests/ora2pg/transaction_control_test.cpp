@@ -206,6 +206,8 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
                             "  INSERT INTO res VALUES (8);\n  COMMIT;\n  RETURN 1;\nEND;"));
          Execute(Translated("CREATE OR REPLACE PROCEDURE note(p NUMBER) IS\nBEGIN\n  INSERT INTO outs VALUES (p);\n"
                             "END;"));
+         Execute(Translated("CREATE OR REPLACE FUNCTION plus_one(p NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN p + 1;\n"
+                            "END;"));
          Execute(Translated("CREATE OR REPLACE FUNCTION twice_kept(p NUMBER) RETURN NUMBER IS\nBEGIN\n"
                             "  RETURN kept(p) * 2;\nEND;"));
          Execute(Translated("CREATE OR REPLACE PROCEDURE keep_and_note(p NUMBER) IS\n  n NUMBER;\nBEGIN\n"
@@ -233,6 +235,7 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
              {"the first operand of AND", "DECLARE\n  z NUMBER := 0;\nBEGIN\n  IF kept(3) < 0 AND 1 / z = 1 THEN\n"
               "    note(1);\n  END IF;\n  note(2);\n  COMMIT;\nEND;", "3", "2"},
              {"an argument of a call", "BEGIN\n  note(kept(4) - 1);\n  COMMIT;\nEND;", "4", "39"},
+             {"an argument of a function's call", "BEGIN\n  note(plus_one(kept(10)));\n  COMMIT;\nEND;", "10", "101"},
              {"RETURN of a function", "DECLARE\n  n NUMBER;\nBEGIN\n  n := twice_kept(5);\n  note(n);\n  COMMIT;\nEND;",
               "5", "100"},
              {"the value a procedure assigns", "CALL keep_and_note(6)", "6", ""},
