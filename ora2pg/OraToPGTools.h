@@ -1728,7 +1728,9 @@ private:
   // anything else the call could see (the first IF condition, RETURN, an argument of a call statement, the value
   // assigned), it is a CALL into a variable of its own right before the statement, which reads the variable.
   struct THoistedCall {
-    std::string Declaration;  // the variable taking the result
+    pf::xml::XmlNode Node;  // the call in the tree
+    std::string Result;  // the variable taking its result
+    std::string Declaration;  // the variable's
     std::string Call;
   };
   std::vector<THoistedCall> FHoistedCalls;  // those of the statement being written

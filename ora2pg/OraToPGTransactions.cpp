@@ -373,9 +373,12 @@ std::string TOracleToPostGre::CommittingFunctionCall(const XmlNode& aNode, const
                       FCurrentLine);
     return CallText;
   }
+  // A value the statement's writing reads again is the same call's: it runs once.
+  for (const THoistedCall& H : FHoistedCalls)
+    if (H.Node == aNode) return H.Result;
   const std::string Result = "kvz_called" + std::to_string(++FKeptCount);
   FHoistedCalls.push_back(
-      {Result + " " + Type + ";",
+      {aNode, Result, Result + " " + Type + ";",
        ProcedureCall(Called, PGName + "(" + Result + CallText.substr(Head.size()), PGName, Shifted) + ";"});
   return Result;
 }
