@@ -158,9 +158,11 @@ bool TOracleToPostGre::ExpressionEndsTransaction(const XmlNode& Expression, std:
       if (!Called.empty()) {
         std::string PGName, Kind;
         int PGParams = 0;
-        const bool Known = FindKnownFunction(Called, PGName, PGParams, Kind);
-        // A name without arguments is asked after only as a routine the translator knows: most are variables.
-        if ((Call || Known || FBodyFunctions.count(Upper(Trim(Called)))) &&
+        const bool OnServer = FFoundOnServer;
+        // A name without arguments is a routine only where it can be no variable, field or column.
+        const bool Known = FindCalledRoutine(Called, PGName, PGParams, Kind, Call ? kNoNode : N);
+        FFoundOnServer = OnServer;
+        if ((Call || Known || FBodyFunctions.count(NameInText(Called))) &&
             CallsEndingFunction(Called, Known ? PGName : std::string(), Seen))
           return true;
       }
@@ -463,9 +465,9 @@ bool TOracleToPostGre::CalledBeforeItsStatement(const XmlNode& Call) {
         std::string PGName, Kind;
         int PGParams = 0;
         const int WasParams = FFoundOraParams;
-        const bool WasAccessor = FFoundAccessor;
-        const bool Routine = N.nameView() == "functionCall" || FindKnownFunction(Called, PGName, PGParams, Kind);
-        FFoundOraParams = WasParams, FFoundAccessor = WasAccessor;
+        const bool WasAccessor = FFoundAccessor, OnServer = FFoundOnServer;
+        const bool Routine = N.nameView() == "functionCall" || FindCalledRoutine(Called, PGName, PGParams, Kind, N.parent());
+        FFoundOraParams = WasParams, FFoundAccessor = WasAccessor, FFoundOnServer = OnServer;
         if (Routine) return false;
       }
     }

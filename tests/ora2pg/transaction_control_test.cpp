@@ -217,6 +217,9 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
                        "  FUNCTION first_one(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN later_one(p) + 1;\n"
                        "  END;\n  FUNCTION later_one(p NUMBER) RETURN NUMBER IS\n  BEGIN\n"
                        "    INSERT INTO res VALUES (p);\n    COMMIT;\n    RETURN p;\n  END;\nEND;");
+         CreatePackage("pk_flag", "PACKAGE pk_flag IS\n  FUNCTION kept_flag RETURN BOOLEAN;\nEND;",
+                       "PACKAGE BODY pk_flag IS\n  FUNCTION kept_flag RETURN BOOLEAN IS\n  BEGIN\n"
+                       "    INSERT INTO res VALUES (11);\n    COMMIT;\n    RETURN FALSE;\n  END;\nEND;");
          EXPECT_EQ(Scalar("SELECT string_agg(proname || ':' || prokind::text, ',' ORDER BY proname) FROM pg_proc WHERE "
                           "pronamespace = 'kvz_txn'::regnamespace AND proname IN ('twice_kept', 'keep_and_note', "
                           "'pk_fwd_first_one', 'note')"),
@@ -235,6 +238,8 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
              {"the first operand of AND", "DECLARE\n  z NUMBER := 0;\nBEGIN\n  IF kept(3) < 0 AND 1 / z = 1 THEN\n"
               "    note(1);\n  END IF;\n  note(2);\n  COMMIT;\nEND;", "3", "2"},
              {"an argument of a call", "BEGIN\n  note(kept(4) - 1);\n  COMMIT;\nEND;", "4", "39"},
+             {"another package's function without arguments, under NOT",
+              "BEGIN\n  IF NOT pk_flag.kept_flag THEN\n    note(11);\n  END IF;\n  COMMIT;\nEND;", "11", "11"},
              {"an argument of a function's call", "BEGIN\n  note(plus_one(kept(10)));\n  COMMIT;\nEND;", "10", "101"},
              {"RETURN of a function", "DECLARE\n  n NUMBER;\nBEGIN\n  n := twice_kept(5);\n  note(n);\n  COMMIT;\nEND;",
               "5", "100"},
