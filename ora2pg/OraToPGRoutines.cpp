@@ -1058,8 +1058,20 @@ void TOracleToPostGre::DropOfOtherKind(const std::string& PGName, const std::str
                    [&](const TServerRoutine::TSignature& R) { return R.Procedure != Procedure; }))
     return;
   const std::string Other = Procedure ? "FUNCTION" : "PROCEDURE";
-  FPGOutput.add("DO $kvz$ BEGIN DROP " + Other + " IF EXISTS " + PGName + ParametersWithoutDefaults(Parameters) +
-                "; EXCEPTION WHEN wrong_object_type THEN NULL; END $kvz$;");
+  const std::string Listed = ParametersWithoutDefaults(Parameters);
+  // A function of one value written as a function takes a second parameter its procedure does not: the other kind's
+  // parameters are the same but for it.
+  static const std::string Fake = ", FakeParam INOUT numeric";
+  std::string Others = Listed;
+  if (const auto At = Others.find(Fake); At != std::string::npos) Others.erase(At, Fake.size());
+  else if (Procedure && Others.size() > 1 && Others.find(',') == std::string::npos && Others.back() == ')')
+    Others.insert(Others.size() - 1, Fake);
+  std::string Drops;
+  for (const std::string& List : {Listed, Others})
+    if (Drops.find(PGName + List + ";") == std::string::npos)
+      Drops += "BEGIN DROP " + Other + " IF EXISTS " + PGName + List +
+               "; EXCEPTION WHEN wrong_object_type THEN NULL; END; ";
+  FPGOutput.add("DO $kvz$ BEGIN " + Drops + "END $kvz$;");
   FOraOutput.add("");
 }
 

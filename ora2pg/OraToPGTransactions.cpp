@@ -396,11 +396,14 @@ std::string TOracleToPostGre::CommittingResultType(const std::string& PGName) {
     }
     return Returns.empty() ? std::string() : PGType(Returns);
   }
-  // One of the server's: its only routine of the name takes its result first.
-  const TServerRoutine& S = ServerRoutine(PGName);
-  if (!S.Procedure || S.Routines.size() != 1) return {};
-  const TServerRoutine::TSignature& R = S.Routines.front();
-  return !R.Names.empty() && R.Names.front() == "kvz_result" && !R.Types.empty() ? R.Types.front() : std::string();
+  // One of the server's: its only procedure of the name taking its result first (a function of the name an earlier
+  // text wrote is another routine).
+  std::string Type;
+  int Found = 0;
+  for (const TServerRoutine::TSignature& R : ServerRoutine(PGName).Routines)
+    if (R.Procedure && !R.Names.empty() && R.Names.front() == "kvz_result" && !R.Types.empty())
+      Type = R.Types.front(), ++Found;
+  return Found == 1 ? Type : std::string();
 }
 
 namespace {

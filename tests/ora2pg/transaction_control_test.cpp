@@ -385,6 +385,11 @@ TEST_F(TransactionControlTest, APackageRoutineThatChangesKindReplacesTheEarlierO
        "    RETURN p + 1;\n  END;\n",
        "p", "DECLARE\n  n NUMBER;\nBEGIN\n  n := pk_kind1.next_n(1);\n  INSERT INTO res VALUES (n);\n  ROLLBACK;\nEND;",
        "1"},
+      {"a function of no parameters that now commits", "pk_kind3",
+       "  FUNCTION next_n RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\n",
+       "  FUNCTION next_n RETURN NUMBER IS\n  BEGIN\n    INSERT INTO res VALUES (2);\n    COMMIT;\n    RETURN 3;\n"
+       "  END;\n",
+       "p", "BEGIN\n  IF pk_kind3.next_n = 3 THEN\n    INSERT INTO res VALUES (4);\n  END IF;\n  ROLLBACK;\nEND;", "2"},
       {"a procedure that no longer commits", "pk_kind2",
        "  PROCEDURE next_n(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    COMMIT;\n  END;\n",
        "  PROCEDURE next_n(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p + 10);\n  END;\n",
