@@ -1064,7 +1064,7 @@ void TOracleToPostGre::DropOfOtherKind(const std::string& PGName, const std::str
   static const std::string Fake = ", FakeParam INOUT numeric";
   std::string Others = Listed;
   if (const auto At = Others.find(Fake); At != std::string::npos) Others.erase(At, Fake.size());
-  else if (Procedure && Others.size() > 1 && Others.find(',') == std::string::npos && Others.back() == ')')
+  else if (Procedure && Others.size() > 2 && Others.find(',') == std::string::npos && Others.back() == ')')
     Others.insert(Others.size() - 1, Fake);
   std::string Drops;
   for (const std::string& List : {Listed, Others})

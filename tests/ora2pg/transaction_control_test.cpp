@@ -390,6 +390,10 @@ TEST_F(TransactionControlTest, APackageRoutineThatChangesKindReplacesTheEarlierO
        "  FUNCTION next_n RETURN NUMBER IS\n  BEGIN\n    INSERT INTO res VALUES (2);\n    COMMIT;\n    RETURN 3;\n"
        "  END;\n",
        "p", "BEGIN\n  IF pk_kind3.next_n = 3 THEN\n    INSERT INTO res VALUES (4);\n  END IF;\n  ROLLBACK;\nEND;", "2"},
+      {"a procedure of no parameters that now commits", "pk_kind4",
+       "  PROCEDURE next_n IS\n  BEGIN\n    INSERT INTO res VALUES (5);\n  END;\n",
+       "  PROCEDURE next_n IS\n  BEGIN\n    INSERT INTO res VALUES (6);\n    COMMIT;\n  END;\n", "p",
+       "BEGIN\n  pk_kind4.next_n;\n  ROLLBACK;\nEND;", "6"},
       {"a procedure that no longer commits", "pk_kind2",
        "  PROCEDURE next_n(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    COMMIT;\n  END;\n",
        "  PROCEDURE next_n(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p + 10);\n  END;\n",
