@@ -1294,8 +1294,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const std::string Padded =
           Known ? BoundCall(Name, PGName, Params, ObjKind, ArgNames, Written, ArgNodes) : R.PG;
       R.PG = ProcedureCall(Name, Padded, Known ? PGName : Name, ArgNodes);
-    } else if (Known && !isStatement && !FFoundAccessor &&
-               (FProcedures.count(Upper(PGName)) || (!FRoutineParams.count(Upper(PGName)) && ServerProcedure(PGName)))) {
+    } else if (Known && !isStatement && !FFoundAccessor && EndingFunctionCalled(Name, PGName)) {
       R.PG = CommittingFunctionCall(aNode, Name, PGName,
                                     BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes), ArgNodes);
       ReadFields(false);
@@ -2683,8 +2682,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                           Kind, {}, None, NoNodes)
               : R.PG + "()";
     R.PG = ProcedureCall(R.Ora, CallText, Found ? PGName : R.Ora, NoNodes);
-  } else if (Found && !Statement && !FFoundAccessor &&
-             (FProcedures.count(Upper(PGName)) || (!FRoutineParams.count(Upper(PGName)) && ServerProcedure(PGName)))) {
+  } else if (Found && !Statement && !FFoundAccessor && EndingFunctionCalled(R.Ora, PGName)) {
     std::vector<std::string> None;
     std::vector<XmlNode> NoNodes;
     R.PG = CommittingFunctionCall(aNode, R.Ora, PGName, BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes),

@@ -3,6 +3,7 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -34,6 +35,42 @@ std::string SetterValue(const std::string& Param, const std::string& OraType, bo
   return Param + (Numeric || !SettingCast(OraType).empty() ? "::varchar" : "");
 }
 
+
+// A routine's parameter list as DROP names it: each parameter's mode, name and type, without its default.
+std::string ParametersWithoutDefaults(const std::string& List) {
+  std::string Out, Part;
+  int Depth = 0;
+  bool Quoted = false;
+  const auto Close = [&] {
+    const std::string Lower = ::Lower(Part);
+    std::size_t Cut = std::string::npos;
+    // The first " default " outside brackets and quotes begins the default.
+    for (std::size_t At = 0, D = 0, Q = 0; At < Part.size(); ++At) {
+      if (Part[At] == '\'') Q ^= 1;
+      else if (!Q && Part[At] == '(') ++D;
+      else if (!Q && Part[At] == ')') --D;
+      else if (!Q && D == 0 && Lower.compare(At, 9, " default ") == 0) {
+        Cut = At;
+        break;
+      }
+    }
+    Out += Part.substr(0, Cut);
+    Part.clear();
+  };
+  for (const char C : List) {
+    if (C == '\'') Quoted = !Quoted;
+    const bool Opens = !Quoted && C == '(' && Depth++ == 0, Closes = !Quoted && C == ')' && --Depth == 0;
+    // The list's own brackets and the commas between its parameters end a parameter.
+    if (Opens || Closes || (!Quoted && Depth == 1 && C == ',')) {
+      Close();
+      Out += C;
+      continue;
+    }
+    Part += C;
+  }
+  Close();
+  return Out;
+}
 }  // namespace
 
 void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
@@ -1020,6 +1057,34 @@ std::string ora2pg::MarkerComment(const std::string& Marker) {
   return "--<" + Marker.substr(0, At) + "> line " + Marker.substr(At + 9);
 }
 
+void TOracleToPostGre::DropOfOtherKind(const std::string& PGName, const std::string& Parameters, bool Procedure) {
+  // A package body written again replaces the whole package in Oracle, its routines of every kind; PostgreSQL
+  // replaces a function by a function only. A routine of the other kind the server holds under the name, of the same
+  // parameters, is dropped first (one of the same kind stays, to be replaced). A routine of a text outside any
+  // package stays: Oracle refuses to replace an object of another kind.
+  if (FPackageName.empty() || FWritingNested || !PostgresSession()) return;
+  const TServerRoutine& Held = ServerRoutine(PGName);
+  if (std::none_of(Held.Routines.begin(), Held.Routines.end(),
+                   [&](const TServerRoutine::TSignature& R) { return R.Procedure != Procedure; }))
+    return;
+  const std::string Other = Procedure ? "FUNCTION" : "PROCEDURE";
+  const std::string Listed = ParametersWithoutDefaults(Parameters);
+  // A function of one value written as a function takes a second parameter its procedure does not: the other kind's
+  // parameters are the same but for it.
+  static const std::string Fake = ", FakeParam INOUT numeric";
+  std::string Others = Listed;
+  if (const auto At = Others.find(Fake); At != std::string::npos) Others.erase(At, Fake.size());
+  else if (Procedure && Others.size() > 2 && Others.find(',') == std::string::npos && Others.back() == ')')
+    Others.insert(Others.size() - 1, Fake);
+  std::string Drops;
+  for (const std::string& List : {Listed, Others})
+    if (Drops.find(PGName + List + ";") == std::string::npos)
+      Drops += "BEGIN DROP " + Other + " IF EXISTS " + PGName + List +
+               "; EXCEPTION WHEN wrong_object_type THEN NULL; END; ";
+  FPGOutput.add("DO $kvz$ BEGIN " + Drops + "END $kvz$;");
+  FOraOutput.add("");
+}
+
 void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested) {
   const std::string Name = std::exchange(FWrittenRoutine, std::string());
   std::vector<std::string> Own;
@@ -1220,6 +1285,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
                           FCurrentLine);
   }
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
+  DropOfOtherKind(PGName, Lists.PG, AsProcedure);
   FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (Pipelined ? " PIPELINED" : "") +
                  (HasBody ? " IS" : ";"));
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName + "\r" +
@@ -1321,6 +1387,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   if (Count == 1 && OutCount == 1 && !AsProcedure) Lists.PG += ", FakeParam INOUT numeric";
   Lists.PG += ")";
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
+  DropOfOtherKind(PGName, Lists.PG, AsProcedure);
   FOraOutput.add(std::string(Standalone ? "CREATE OR REPLACE " : "") + "PROCEDURE " + Name + " " + Lists.Ora +
                  (HasBody || Standalone ? " IS" : ";"));
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName);

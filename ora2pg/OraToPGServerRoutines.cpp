@@ -149,7 +149,8 @@ const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const st
         S.Translated = S.Function || (S.Modes.find_first_of("otv") == std::string::npos &&
                                       (*Row[4] == "true" || S.Modes.find('b') != std::string::npos));
         if (Row[5] && *Row[5] == "plpgsql" && Row[6]) S.Assigned = AssignedIn(*Row[6]);
-        Found.Procedure = Found.Procedure || *Row[0] == "p";
+        S.Procedure = *Row[0] == "p";
+        Found.Procedure = Found.Procedure || S.Procedure;
         Found.Modes = S.Modes;
         Found.Names = S.Names;
         Found.Routines.push_back(std::move(S));

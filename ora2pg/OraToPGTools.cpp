@@ -597,6 +597,8 @@ bool TOracleToPostGre::XmlToPostgres() {
   ForgetWhatStandsAround();
   FBodyRoutines.clear();
   FBodyRoutineEnds.clear();
+  FBodyFunctions.clear();
+  FBodyFunctionEnds.clear();
   FIntegerKinds.clear();
   FInSql.clear();
   if (Root) CollectBodyRoutines(Root);
@@ -1050,7 +1052,16 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBod
            CallsRoutine(aNode);
   }();
   FStoreAtOnce += CallingLoop;
+  // The calls of functions that end their transaction, each written ahead of the statement reading its result.
+  std::vector<THoistedCall> OuterCalls = std::exchange(FHoistedCalls, {});
   PerformStatementOfKind(aNode, inCreatePackageBody);
+  if (!FHoistedCalls.empty()) {
+    std::string Declare = "DECLARE", Calls = " BEGIN";
+    for (const THoistedCall& C : FHoistedCalls) Declare += " " + C.Declaration, Calls += " " + C.Call;
+    FPGOutput.insert(At, Declare + Calls);
+    FPGOutput.add("END;");
+  }
+  FHoistedCalls = std::move(OuterCalls);
   FStoreAtOnce -= CallingLoop;
   KeepCopiesInStep(aNode);
   FStatementsBegun.pop_back();

@@ -1667,6 +1667,9 @@ private:
   // The procedures with bodies among the text's units or the package body's declarations, by upper-case name.
   std::map<std::string, pf::xml::XmlNode> FBodyRoutines;
   std::map<std::string, bool> FBodyRoutineEnds;  // those of them whose ending transactions is known
+  // The functions with bodies among them, kept apart: a procedure and a function may share a name.
+  std::map<std::string, pf::xml::XmlNode> FBodyFunctions;
+  std::map<std::string, bool> FBodyFunctionEnds;
   // What the session's server holds of a routine of a name, found as a call names it: a package's member pkg.f as
   // the function pkg_f the translation of the package created, then a schema's routine schema.f. Whether one is a
   // procedure, and, where it holds one routine of the name, the mode (i, o, b for INOUT, v) and name of each
@@ -1690,6 +1693,7 @@ private:
       int Defaults = 0;
       bool Translated = false;  // a function of KVZ_Result, or a routine whose arguments are all IN or INOUT
       bool Function = false;
+      bool Procedure = false;  // PostgreSQL's kind: a procedure, called by CALL
       std::set<std::string> Assigned;
       std::string Rows;  // of a pipelined function the translator wrote: the type of its rows; else empty
     };
@@ -1719,7 +1723,20 @@ private:
   bool EndsTransaction(const pf::xml::XmlNode& Routine, std::set<std::string>& Seen);
   // Whether a call of Called (PGName when the translator knows it) is a call of a procedure that ends transactions.
   bool CallsProcedure(const std::string& Called, const std::string& PGName, std::set<std::string>& Seen);
+  // Whether a call of the function Called (PGName when the translator knows it) ends its transaction: one of this
+  // text by its body (read before it is written), any other as the translation or the server holds it.
+  bool CallsEndingFunction(const std::string& Called, const std::string& PGName, std::set<std::string>& Seen);
+  // The upper-case name by which a call names a routine, its own package's name dropped.
+  std::string NameInText(const std::string& Called) const;
+  // Whether an expression of PL/SQL calls such a function.
+  bool ExpressionEndsTransaction(const pf::xml::XmlNode& Expression, std::set<std::string>& Seen);
+  // Whether a call of a routine of this text or the server's, not written yet, is a call of a function that ends
+  // its transaction.
+  bool EndingFunctionCalled(const std::string& Called, const std::string& PGName);
   bool ServerProcedure(const std::string& Name) const;
+  // Before a package's routine is created: the statement dropping one of the other kind the server holds of its name
+  // and parameters (Parameters as the head writes them), which PostgreSQL would not replace.
+  void DropOfOtherKind(const std::string& PGName, const std::string& Parameters, bool Procedure);
   // Whether the connected server holds a table (plain or partitioned) of the name, as a statement would name it.
   bool ServerHoldsTable(const std::string& Name) const;
   // Whether the server holds the table with no partitions and no table inheriting from it: each of its rows has a
@@ -1737,6 +1754,18 @@ private:
   std::string CommittingFunctionCall(const pf::xml::XmlNode& aNode, const std::string& Called,
                                      const std::string& PGName, const std::string& CallText,
                                      const std::vector<pf::xml::XmlNode>& ArgNodes);
+  // Elsewhere, where Oracle evaluates the call once, each time its statement runs, before the statement does
+  // anything else the call could see (the first IF condition, RETURN, an argument of a call statement, the value
+  // assigned), it is a CALL into a variable of its own right before the statement, which reads the variable.
+  struct THoistedCall {
+    pf::xml::XmlNode Node;  // the call in the tree
+    std::string Result;  // the variable taking its result
+    std::string Declaration;  // the variable's
+    std::string Call;
+  };
+  std::vector<THoistedCall> FHoistedCalls;  // those of the statement being written
+  bool CalledBeforeItsStatement(const pf::xml::XmlNode& Call);
+  std::string CommittingResultType(const std::string& PGName);
   void PerformExitStmt(const pf::xml::XmlNode& aNode);
   void PerformForAllStmt(const pf::xml::XmlNode& aNode);
   void PerformVarDecl(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);

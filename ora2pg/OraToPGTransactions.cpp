@@ -7,6 +7,7 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -35,6 +36,18 @@ bool HoldsNoStatement(std::string_view Name) {
   return Name == "expression" || Name == "condition" || Name == "left" || Name == "right" ||
          Name == "default_value" || Name == "select_statement" || Name == "update_statement" ||
          Name == "insert_statement" || Name == "delete_statement" || Name == "merge_statement";
+}
+
+bool IsSqlStatementNode(std::string_view Name) {
+  return Name == "select_statement" || Name == "update_statement" || Name == "insert_statement" ||
+         Name == "delete_statement" || Name == "merge_statement";
+}
+
+// The function a statement of a declaration section or a text defines; no node for any other statement.
+XmlNode FunctionOf(const XmlNode& Statement) {
+  if (TOracleToPostGre::NodeAttribute(Statement, "type") != "sstplsql_createfunction") return kNoNode;
+  if (const XmlNode F = Statement.firstChild("function_specification_statement")) return F;
+  return Statement.firstChild("create_function_statement").firstChild("function_specification_statement");
 }
 
 // The name a call statement calls (a routine called without parentheses too); empty for any other statement.
@@ -80,17 +93,88 @@ std::string WithoutSubqueries(std::string Text) {
 
 void TOracleToPostGre::CollectBodyRoutines(const XmlNode& Statements) {
   for (XmlNode S = Statements ? Statements.firstChild("statement") : kNoNode; S; S = S.nextSibling()) {
-    if (!S.isElement() || NodeAttribute(S, "type") != "sstplsql_createprocedure") continue;
+    if (!S.isElement()) continue;
+    if (const XmlNode F = FunctionOf(S)) {
+      // A declaration ahead of the definition tells nothing of its body.
+      if (F.firstChild("body_statement_list"))
+        FBodyFunctions[Upper(Trim(ChildText(F.firstChild("function_name"), "full_name")))] = F;
+      continue;
+    }
+    if (TOracleToPostGre::NodeAttribute(S, "type") != "sstplsql_createprocedure") continue;
     XmlNode P = S.firstChild("procedure_specification_statement");
     if (!P) P = S.firstChild("create_procedure_statement").firstChild("procedure_specification_statement");
     if (P) FBodyRoutines[Upper(Trim(ChildText(P.firstChild("procedure_name"), "full_name")))] = P;
   }
 }
 
-bool TOracleToPostGre::CallsProcedure(const std::string& Called, const std::string& PGName,
-                                      std::set<std::string>& Seen) {
+std::string TOracleToPostGre::NameInText(const std::string& Called) const {
   std::string U = Upper(Trim(Called));
   if (!FPackageName.empty() && StartsWith(U, Upper(FPackageName) + ".")) U = U.substr(FPackageName.size() + 1);
+  return U;
+}
+
+bool TOracleToPostGre::CallsEndingFunction(const std::string& Called, const std::string& PGName,
+                                           std::set<std::string>& Seen) {
+  const std::string U = NameInText(Called);
+  if (U.find('.') == std::string::npos && !FLocalRoutines.count(U))
+    if (const auto It = FBodyFunctions.find(U); It != FBodyFunctions.end()) {
+      if (const auto Known = FBodyFunctionEnds.find(U); Known != FBodyFunctionEnds.end()) return Known->second;
+      // A function read already on the way is decided by the rest of the way's bodies; what one gives while
+      // another is still being read may depend on that one, and is kept only when it ends the transaction.
+      const bool Top = std::none_of(Seen.begin(), Seen.end(),
+                                    [](const std::string& S) { return StartsWith(S, "FUNCTION "); });
+      if (!Seen.insert("FUNCTION " + U).second) return false;
+      const bool Ends = EndsTransaction(It->second, Seen);
+      if (Ends || Top) FBodyFunctionEnds[U] = Ends;
+      return Ends;
+    }
+  if (OraclesBuiltInCalled(U) || IsOracleSuppliedRoutine(U)) return false;
+  if (!PGName.empty())
+    return FProcedures.count(Upper(PGName)) || (!FRoutineParams.count(Upper(PGName)) && ServerProcedure(PGName));
+  // One the server holds: a procedure taking its result first.
+  const TServerRoutine& S = ServerRoutine(Called);
+  return S.Procedure && S.Single && !S.Names.empty() && S.Names.front() == "kvz_result";
+}
+
+bool TOracleToPostGre::EndingFunctionCalled(const std::string& Called, const std::string& PGName) {
+  if (FProcedures.count(Upper(PGName))) return true;
+  std::set<std::string> Seen;
+  return CallsEndingFunction(Called, PGName, Seen);
+}
+
+bool TOracleToPostGre::ExpressionEndsTransaction(const XmlNode& Expression, std::set<std::string>& Seen) {
+  std::vector<XmlNode> ToRead{Expression};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
+      if (!C.isElement()) continue;
+      // A query calling it fails in Oracle as in PostgreSQL: the query's statement is marked where it is written.
+      if (IsSqlStatementNode(C.nameView())) continue;
+      std::string Called;
+      const bool Call = C.nameView() == "functionCall";
+      if (Call) Called = ChildText(C.firstChild("functionName"), "full_name");
+      else if (C.nameView() == "column_referenced_expr") Called = ChildText(C.firstChild("objectName"), "full_name");
+      if (!Called.empty()) {
+        std::string PGName, Kind;
+        int PGParams = 0;
+        const bool OnServer = FFoundOnServer;
+        // A name without arguments is a routine only where it can be no variable, field or column.
+        const bool Known = FindCalledRoutine(Called, PGName, PGParams, Kind, Call ? kNoNode : N);
+        FFoundOnServer = OnServer;
+        if ((Call || Known || FBodyFunctions.count(NameInText(Called))) &&
+            CallsEndingFunction(Called, Known ? PGName : std::string(), Seen))
+          return true;
+      }
+      ToRead.push_back(C);
+    }
+  }
+  return false;
+}
+
+bool TOracleToPostGre::CallsProcedure(const std::string& Called, const std::string& PGName,
+                                      std::set<std::string>& Seen) {
+  const std::string U = NameInText(Called);
   // A procedure of this text decides by its own body, read before it is written.
   if (U.find('.') == std::string::npos && !FLocalRoutines.count(U))
     if (const auto It = FBodyRoutines.find(U); It != FBodyRoutines.end()) {
@@ -117,14 +201,28 @@ bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::str
   } Keep{FFoundOraParams, FFoundAccessor, FFoundOraParams, FFoundAccessor};
   // The procedures it declares are read where its body calls them, as those of the text are; the outer ones of the
   // same names come back after.
-  std::map<std::string, XmlNode> Shadowed;
+  std::map<std::string, XmlNode> Shadowed, ShadowedFunctions;
+  std::map<std::string, bool> FunctionsKnown;
+  const auto Shadow = [](std::map<std::string, XmlNode>& Routines, std::map<std::string, XmlNode>& Saved,
+                         const std::string& U, const XmlNode& Node) {
+    const auto It = Routines.find(U);
+    if (!Saved.count(U)) Saved[U] = It != Routines.end() ? It->second : kNoNode;
+    Routines[U] = Node;
+  };
   for (XmlNode S = Routine.firstChild("declaration_section").firstChild("statement"); S; S = S.nextSibling()) {
-    const XmlNode P = S.isElement() ? S.firstChild("procedure_specification_statement") : kNoNode;
-    if (!P) continue;
-    const std::string U = Upper(Trim(ChildText(P.firstChild("procedure_name"), "full_name")));
-    const auto It = FBodyRoutines.find(U);
-    if (!Shadowed.count(U)) Shadowed[U] = It != FBodyRoutines.end() ? It->second : kNoNode;
-    FBodyRoutines[U] = P;
+    if (!S.isElement()) continue;
+    if (const XmlNode F = FunctionOf(S)) {
+      const std::string U = Upper(Trim(ChildText(F.firstChild("function_name"), "full_name")));
+      Shadow(FBodyFunctions, ShadowedFunctions, U, F);
+      // What the outer function of the name gives is not this one's.
+      if (const auto Known = FBodyFunctionEnds.find(U); Known != FBodyFunctionEnds.end()) {
+        FunctionsKnown.try_emplace(U, Known->second);
+        FBodyFunctionEnds.erase(Known);
+      }
+      continue;
+    }
+    const XmlNode P = S.firstChild("procedure_specification_statement");
+    if (P) Shadow(FBodyRoutines, Shadowed, Upper(Trim(ChildText(P.firstChild("procedure_name"), "full_name"))), P);
   }
   struct Restore {
     std::map<std::string, XmlNode>& Routines;
@@ -134,7 +232,16 @@ bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::str
         if (Node) Routines[Name] = Node;
         else Routines.erase(Name);
     }
-  } Restoring{FBodyRoutines, Shadowed};
+  } Restoring{FBodyRoutines, Shadowed}, RestoringFunctions{FBodyFunctions, ShadowedFunctions};
+  struct RestoreKnown {
+    std::map<std::string, bool>& Ends;
+    const std::map<std::string, XmlNode>& Nested;
+    std::map<std::string, bool>& Saved;
+    ~RestoreKnown() {
+      for (const auto& [Name, Node] : Nested) Ends.erase(Name);
+      for (const auto& [Name, Known] : Saved) Ends[Name] = Known;
+    }
+  } RestoringKnown{FBodyFunctionEnds, ShadowedFunctions, FunctionsKnown};
   std::vector<XmlNode> ToRead;
   // The routines it declares are routines of their own: only its body's statements count.
   if (const XmlNode B = Routine.firstChild("body_statement_list")) ToRead.push_back(B);
@@ -142,9 +249,15 @@ bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::str
     const XmlNode N = ToRead.back();
     ToRead.pop_back();
     for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
-      if (!C.isElement() || HoldsNoStatement(C.nameView())) continue;
+      if (!C.isElement()) continue;
+      // A function that ends its transaction, called by a statement's expression, ends it there too.
+      if (HoldsNoStatement(C.nameView())) {
+        if (!IsSqlStatementNode(C.nameView()) && C.nameView() != "default_value" && ExpressionEndsTransaction(C, Seen))
+          return true;
+        continue;
+      }
       if (C.nameView() == "statement") {
-        const std::string Type = NodeAttribute(C, "type");
+        const std::string Type = TOracleToPostGre::NodeAttribute(C, "type");
         if (Type == "sst_commitstmt" || Type == "sst_rollbackstmt") return true;
         if (Type == "sstplsql_createprocedure" || Type == "sstplsql_createfunction") continue;
         if (Type == "sstplsql_procbasicstmt") {
@@ -163,7 +276,7 @@ bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::str
 }
 
 void TOracleToPostGre::PerformTransactionEnd(const XmlNode& aNode, const std::string& What) {
-  const std::string Line = NodeAttribute(aNode, "line");
+  const std::string Line = TOracleToPostGre::NodeAttribute(aNode, "line");
   // The work it keeps or undoes is the data's: a routine holding it changes data.
   ++FWrites;
   // A statement of a script, outside any routine or block, ends the session's transaction as Oracle's does.
@@ -237,15 +350,132 @@ std::string TOracleToPostGre::CommittingFunctionCall(const XmlNode& aNode, const
   const bool Assigned = aNode.parent() == FResultTarget.Right && !FResultTarget.Target.empty() &&
                         FResultTarget.Target.find('.') == std::string::npos;
   const std::string Head = PGName + "(NULL";
-  if (!Assigned || CallText.compare(0, Head.size(), Head) != 0) {
+  const bool Written = CallText.compare(0, Head.size(), Head) == 0;
+  // The arguments keep their places after the result's.
+  std::vector<XmlNode> Shifted{XmlNode()};
+  Shifted.insert(Shifted.end(), ArgNodes.begin(), ArgNodes.end());
+  if (Written && Assigned) {
+    FResultTarget.Used = true;
+    return ProcedureCall(Called, PGName + "(" + FResultTarget.Target + CallText.substr(Head.size()), PGName, Shifted);
+  }
+  // A query or a DML statement calling it fails in Oracle too: it is kept marked.
+  bool InSql = false;
+  for (XmlNode P = aNode.parent(); P && !InSql; P = P.parent()) InSql = IsSqlStatementNode(P.nameView());
+  const std::string Type = Written && !InSql ? CommittingResultType(PGName) : std::string();
+  if (InSql || !Written) {
     MarkNotTranslated("call of " + Called + ", a function that ends its transaction, other than as the whole value "
                       "assigned to a variable (PostgreSQL runs a procedure only by CALL)",
                       FCurrentLine);
     return CallText;
   }
-  FResultTarget.Used = true;
-  // The arguments keep their places after the result's.
-  std::vector<XmlNode> Shifted{XmlNode()};
-  Shifted.insert(Shifted.end(), ArgNodes.begin(), ArgNodes.end());
-  return ProcedureCall(Called, PGName + "(" + FResultTarget.Target + CallText.substr(Head.size()), PGName, Shifted);
+  if (Type.empty() || !CalledBeforeItsStatement(aNode)) {
+    MarkNotTranslated("call of " + Called + ", a function that ends its transaction, where Oracle may evaluate it "
+                      "other than once, before the rest of its statement (PostgreSQL runs a procedure only by CALL, "
+                      "a statement of its own)",
+                      FCurrentLine);
+    return CallText;
+  }
+  // A value the statement's writing reads again is the same call's: it runs once.
+  for (const THoistedCall& H : FHoistedCalls)
+    if (H.Node == aNode) return H.Result;
+  const std::string Result = "kvz_called" + std::to_string(++FKeptCount);
+  FHoistedCalls.push_back(
+      {aNode, Result, Result + " " + Type + ";",
+       ProcedureCall(Called, PGName + "(" + Result + CallText.substr(Head.size()), PGName, Shifted) + ";"});
+  return Result;
+}
+
+std::string TOracleToPostGre::CommittingResultType(const std::string& PGName) {
+  // A function of this text: the type its declarations give, the same for each of its name.
+  if (const auto It = FOverloads.find(Upper(PGName)); It != FOverloads.end()) {
+    std::string Returns;
+    for (const TOverload& O : It->second) {
+      if (!O.Function || O.Returns.empty() || (!Returns.empty() && Upper(Trim(O.Returns)) != Upper(Trim(Returns))))
+        return {};
+      Returns = O.Returns;
+    }
+    return Returns.empty() ? std::string() : PGType(Returns);
+  }
+  // One of the server's: its only procedure of the name taking its result first (a function of the name an earlier
+  // text wrote is another routine).
+  std::string Type;
+  int Found = 0;
+  for (const TServerRoutine::TSignature& R : ServerRoutine(PGName).Routines)
+    if (R.Procedure && !R.Names.empty() && R.Names.front() == "kvz_result" && !R.Types.empty())
+      Type = R.Types.front(), ++Found;
+  return Found == 1 ? Type : std::string();
+}
+
+namespace {
+
+// The step from an expression's part up to the node holding it keeps the part evaluated once, each time the
+// holder is, and before anything else the holder evaluates but its other operands: arithmetic, concatenation,
+// comparison and NOT evaluate every operand; AND and OR their first only surely; a routine's call its arguments.
+bool EvaluatedWithHolder(const XmlNode& Part, const XmlNode& Holder) {
+  static const std::set<std::string, std::less<>> Whole{
+      "comparison_expr", "unary_expr", "not_expr", "parenthesis_expr", "functionCall_expr", "generic_function",
+      "functionArgs"};
+  static const std::set<std::string, std::less<>> Kinds{
+      "function_t",          "simple_object_name_t", "arithmetic_plus_t", "arithmetic_minus_t", "arithmetic_times_t",
+      "arithmetic_divide_t", "concatenate_t",        "simple_comparison_t", "unary_minus_t",    "unary_plus_t",
+      "parenthesis_t",       "logical_and_t",        "logical_or_t",        "logical_not_t"};
+  // Oracle evaluates these built-ins' arguments only as far as they decide.
+  static const std::set<std::string, std::less<>> Deciding{"COALESCE", "DECODE", "NVL", "NVL2"};
+  const std::string_view Name = Holder.nameView();
+  if (Whole.count(Name)) return true;
+  if (Name == "binary_expr") {
+    const std::string Op = Upper(TOracleToPostGre::NodeAttribute(Holder, "operator"));
+    return (Op != "AND" && Op != "OR") || Part.nameView() == "first_expr";
+  }
+  if (Name == "functionCall") return !Deciding.count(Upper(Trim(ChildText(Holder.firstChild("functionName"), "full_name"))));
+  const std::string Kind = TOracleToPostGre::NodeAttribute(Holder, "expr_type");
+  return !Kind.empty() && Kinds.count(Kind);
+}
+
+}  // namespace
+
+bool TOracleToPostGre::CalledBeforeItsStatement(const XmlNode& Call) {
+  // The way up to the statement: each step keeps the call evaluated once, as its statement runs.
+  std::vector<XmlNode> Holders;
+  XmlNode Top;
+  for (XmlNode C = Call, P = Call.parent(); P && !Top; C = P, P = P.parent()) {
+    const std::string_view Name = P.nameView();
+    if (Name == "if_statement") {
+      // The first condition alone: an ELSIF's is evaluated only when those before it were not true.
+      if (C.nameView() != "condition") return false;
+      Top = C;
+    } else if (Name == "return_statement" || Name == "plsql_basic_statement" || Name == "assignment_statement") {
+      Top = Name == "assignment_statement" ? P : C;
+    } else if (!EvaluatedWithHolder(C, P)) {
+      return false;
+    }
+    Holders.push_back(P);
+  }
+  if (!Top) return false;
+  // Another routine the statement calls, neither inside the call nor given its result, would run after it where
+  // Oracle may run it before.
+  std::vector<XmlNode> ToRead{Top};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    if (N == Call || std::find(Holders.begin(), Holders.end(), N) != Holders.end()) {
+      if (N == Call) continue;
+    } else {
+      std::string Called;
+      if (N.nameView() == "functionCall") Called = ChildText(N.firstChild("functionName"), "full_name");
+      else if (N.nameView() == "column_referenced_expr") Called = ChildText(N.firstChild("objectName"), "full_name");
+      if (!Called.empty() && !OraclesBuiltInCalled(Upper(Trim(Called)))) {
+        std::string PGName, Kind;
+        int PGParams = 0;
+        const int WasParams = FFoundOraParams;
+        const bool WasAccessor = FFoundAccessor, OnServer = FFoundOnServer;
+        const bool Routine = N.nameView() == "functionCall" || FindCalledRoutine(Called, PGName, PGParams, Kind, N.parent());
+        FFoundOraParams = WasParams, FFoundAccessor = WasAccessor, FFoundOnServer = OnServer;
+        if (Routine) return false;
+      }
+    }
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) ToRead.push_back(C);
+  }
+  return true;
 }

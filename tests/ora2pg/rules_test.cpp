@@ -659,9 +659,9 @@ TEST(OraToPGRulesTest, ConstructsWithoutARuleAreReportedNotTranslated) {
        "--<PRAGMA AUTONOMOUS_TRANSACTION (a PostgreSQL function runs in its caller's transaction: its changes are kept "
        "or undone with the caller's)> line 2"},
       {"DECLARE\n  n NUMBER;\n  FUNCTION f RETURN NUMBER IS\n  BEGIN\n    UPDATE t SET n = 1;\n    COMMIT;\n"
-       "    RETURN 1;\n  END;\nBEGIN\n  n := f() + 1;\nEND;",
-       "--<call of f, a function that ends its transaction, other than as the whole value assigned to a variable "
-       "(PostgreSQL runs a procedure only by CALL)> line 10"},
+       "    RETURN 1;\n  END;\nBEGIN\n  n := NVL(n, f());\nEND;",
+       "--<call of f, a function that ends its transaction, where Oracle may evaluate it other than once, before the "
+       "rest of its statement (PostgreSQL runs a procedure only by CALL, a statement of its own)> line 10"},
       {"BEGIN\n  IF 1 = 1 THEN\n    UPDATE t SET n = 1;\n    ROLLBACK;\n  END IF;\nEXCEPTION\n  WHEN OTHERS THEN\n"
        "    NULL;\nEND;",
        "--<ROLLBACK inside a block with handlers, under a region its handlers undo (PostgreSQL cannot end a "

@@ -198,6 +198,67 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
                    "");
          EXPECT_EQ(Rows("res"), "5");
          EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM msgs WHERE s LIKE 'kept%'"), "kept 5");
+         // Where Oracle evaluates the call once, as its statement starts, it runs as a statement of its own right
+         // before; a routine calling such a function ends its transaction too, and is written the same way.
+         Execute(Translated("CREATE OR REPLACE FUNCTION kept(p NUMBER) RETURN NUMBER IS\nBEGIN\n"
+                            "  INSERT INTO res VALUES (p);\n  COMMIT;\n  RETURN p * 10;\nEND;"));
+         Execute(Translated("CREATE OR REPLACE FUNCTION kept_once RETURN NUMBER IS\nBEGIN\n"
+                            "  INSERT INTO res VALUES (8);\n  COMMIT;\n  RETURN 1;\nEND;"));
+         Execute(Translated("CREATE OR REPLACE PROCEDURE note(p NUMBER) IS\nBEGIN\n  INSERT INTO outs VALUES (p);\n"
+                            "END;"));
+         Execute(Translated("CREATE OR REPLACE FUNCTION plus_one(p NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN p + 1;\n"
+                            "END;"));
+         Execute(Translated("CREATE OR REPLACE FUNCTION twice_kept(p NUMBER) RETURN NUMBER IS\nBEGIN\n"
+                            "  RETURN kept(p) * 2;\nEND;"));
+         Execute(Translated("CREATE OR REPLACE PROCEDURE keep_and_note(p NUMBER) IS\n  n NUMBER;\nBEGIN\n"
+                            "  n := kept(p);\n  INSERT INTO outs VALUES (n);\n  ROLLBACK;\nEND;"));
+         CreatePackage("pk_fwd", "PACKAGE pk_fwd IS\n  FUNCTION first_one(p NUMBER) RETURN NUMBER;\nEND;",
+                       "PACKAGE BODY pk_fwd IS\n  FUNCTION later_one(p NUMBER) RETURN NUMBER;\n"
+                       "  FUNCTION first_one(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN later_one(p) + 1;\n"
+                       "  END;\n  FUNCTION later_one(p NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+                       "    INSERT INTO res VALUES (p);\n    COMMIT;\n    RETURN p;\n  END;\nEND;");
+         CreatePackage("pk_flag", "PACKAGE pk_flag IS\n  FUNCTION kept_flag RETURN BOOLEAN;\nEND;",
+                       "PACKAGE BODY pk_flag IS\n  FUNCTION kept_flag RETURN BOOLEAN IS\n  BEGIN\n"
+                       "    INSERT INTO res VALUES (11);\n    COMMIT;\n    RETURN FALSE;\n  END;\nEND;");
+         EXPECT_EQ(Scalar("SELECT string_agg(proname || ':' || prokind::text, ',' ORDER BY proname) FROM pg_proc WHERE "
+                          "pronamespace = 'kvz_txn'::regnamespace AND proname IN ('twice_kept', 'keep_and_note', "
+                          "'pk_fwd_first_one', 'note')"),
+                   "keep_and_note:p,note:f,pk_fwd_first_one:p,twice_kept:p");
+         struct Place {
+           const char* Name;
+           std::string Oracle;  // a block, or a CALL as a client writes it
+           const char* Kept;  // the rows of res, each kept by the function's commit
+           const char* Noted;  // the rows of outs
+         };
+         const std::vector<Place> Places{
+             {"a part of the value assigned", "DECLARE\n  n NUMBER;\nBEGIN\n  n := kept(1) + 1;\n  note(n);\n  COMMIT;\nEND;",
+              "1", "11"},
+             {"the first condition of an IF",
+              "BEGIN\n  IF kept(2) > 15 THEN\n    note(1);\n  ELSE\n    note(0);\n  END IF;\n  COMMIT;\nEND;", "2", "1"},
+             {"the first operand of AND", "DECLARE\n  z NUMBER := 0;\nBEGIN\n  IF kept(3) < 0 AND 1 / z = 1 THEN\n"
+              "    note(1);\n  END IF;\n  note(2);\n  COMMIT;\nEND;", "3", "2"},
+             {"an argument of a call", "BEGIN\n  note(kept(4) - 1);\n  COMMIT;\nEND;", "4", "39"},
+             {"another package's function without arguments, under NOT",
+              "BEGIN\n  IF NOT pk_flag.kept_flag THEN\n    note(11);\n  END IF;\n  COMMIT;\nEND;", "11", "11"},
+             {"an argument of a function's call", "BEGIN\n  note(plus_one(kept(10)));\n  COMMIT;\nEND;", "10", "101"},
+             {"RETURN of a function", "DECLARE\n  n NUMBER;\nBEGIN\n  n := twice_kept(5);\n  note(n);\n  COMMIT;\nEND;",
+              "5", "100"},
+             {"the value a procedure assigns", "CALL keep_and_note(6)", "6", ""},
+             {"a package function's call of one defined after it",
+              "DECLARE\n  n NUMBER;\nBEGIN\n  n := pk_fwd.first_one(7);\n  note(n);\n  COMMIT;\nEND;", "7", "8"},
+             {"a call without arguments", "BEGIN\n  IF kept_once = 1 THEN\n    note(8);\n  END IF;\n  COMMIT;\nEND;",
+              "8", "8"},
+             {"a field of a record", "DECLARE\n  r res%ROWTYPE;\nBEGIN\n  r.n := kept(9);\n  note(r.n);\n  COMMIT;\nEND;",
+              "9", "90"},
+         };
+         for (const Place& P : Places) {
+           SCOPED_TRACE(P.Name);
+           c_.executeDirect("DELETE FROM res");
+           c_.executeDirect("DELETE FROM outs");
+           EXPECT_EQ(Raised(P.Oracle.rfind("CALL ", 0) == 0 ? P.Oracle : Translated(P.Oracle)), "");
+           EXPECT_EQ(Rows("res"), P.Kept);
+           EXPECT_EQ(Rows("outs"), P.Noted);
+         }
        }},
   };
   for (const TProvenConstruct& Row : ProvenStatements()) {
@@ -261,15 +322,97 @@ TEST_F(TransactionControlTest, TransactionControlPostgreSQLCannotRunIsMarked) {
        "  p('ORD-' || order_seq.NEXTVAL);\nEND;\n/",
        {"call of p, which ends its transaction, with an argument computed by a query (PostgreSQL takes none in CALL) "
         "at line 7"}},
-      {"a function that commits, called inside an expression",
+      {"a function that commits, called inside a query of a block",
        "CREATE OR REPLACE FUNCTION f(p NUMBER) RETURN NUMBER IS\nBEGIN\n  COMMIT;\n  RETURN p;\nEND;\n/\nDECLARE\n"
-       "  n NUMBER;\nBEGIN\n  n := f(1) + 1;\nEND;\n/",
+       "  n NUMBER;\nBEGIN\n  SELECT f(1) + 1 INTO n FROM dual;\nEND;\n/",
        {"call of f, a function that ends its transaction, other than as the whole value assigned to a variable "
         "(PostgreSQL runs a procedure only by CALL) at line 10"}},
       {"SAVEPOINT",
        "BEGIN\n  SAVEPOINT s1;\n  INSERT INTO res VALUES (1);\nEND;",
        {"SAVEPOINT inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place) at line 2"}},
   });
+}
+
+// A function that commits, called where Oracle evaluates it only as far as the statement needs it, or again each
+// time round, or after another routine the statement calls, has no statement of its own to run as: marked.
+TEST_F(TransactionControlTest, ACommittingFunctionOracleMayNotEvaluateOnceFirstIsMarked) {
+  const std::string Function =
+      "CREATE OR REPLACE FUNCTION f(p NUMBER) RETURN NUMBER IS\nBEGIN\n  COMMIT;\n  RETURN p;\nEND;\n/\n"
+      "CREATE OR REPLACE FUNCTION g(p NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN p;\nEND;\n/\nDECLARE\n"
+      "  n NUMBER := 0;\nBEGIN\n";
+  const std::string Marker = "call of f, a function that ends its transaction, where Oracle may evaluate it other "
+                             "than once, before the rest of its statement (PostgreSQL runs a procedure only by CALL, "
+                             "a statement of its own) at line ";
+  struct Place {
+    const char* Name;
+    const char* Statements;  // from line 15
+    int Line;
+  };
+  const std::vector<Place> Places{
+      {"the condition of an ELSIF", "  IF n = 1 THEN\n    NULL; ELSIF f(1) = 1 THEN\n    NULL;\n  END IF;\n", 16},
+      {"the condition of a WHILE", "  WHILE f(n) < 1 LOOP\n    n := n + 1;\n  END LOOP;\n", 15},
+      {"the condition of an EXIT", "  LOOP\n    EXIT WHEN f(n) = 0;\n  END LOOP;\n", 16},
+      {"the second operand of AND", "  IF n = 1 AND f(1) = 1 THEN\n    NULL;\n  END IF;\n", 15},
+      {"the second operand of OR", "  IF n = 0 OR f(1) = 1 THEN\n    NULL;\n  END IF;\n", 15},
+      {"an argument of NVL", "  n := NVL(n, f(1));\n", 15},
+      {"an argument of COALESCE", "  n := COALESCE(n, f(1));\n", 15},
+      {"a branch of CASE", "  n := CASE WHEN n = 1 THEN f(1) ELSE 0 END;\n", 15},
+      {"beside another routine's call", "  n := g(1) + f(1);\n", 15},
+      {"the selector of a CASE statement", "  CASE f(1)\n    WHEN 1 THEN\n      NULL;\n    ELSE\n      NULL;\n  END CASE;\n", 15},
+  };
+  std::vector<Marked> Cases;
+  for (const Place& P : Places)
+    Cases.push_back({P.Name, Function + P.Statements + "END;\n/", {Marker + std::to_string(P.Line)}});
+  ExpectMarked(Cases);
+}
+
+// A package body written again replaces the whole package, as Oracle's does: a routine that now ends its
+// transaction, or no longer does, replaces the server's routine of the other kind that the earlier text wrote.
+TEST_F(TransactionControlTest, APackageRoutineThatChangesKindReplacesTheEarlierOne) {
+  struct Change {
+    const char* Name;
+    const char* Package;
+    const char* Before;  // the routine's first body, then its second
+    const char* After;
+    const char* Kind;  // the kind the server holds after the second
+    const char* Block;  // run after the second
+    const char* Kept;  // the rows of res after the block
+  };
+  const std::vector<Change> Changes{
+      {"a function that now commits", "pk_kind1",
+       "  FUNCTION next_n(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN p + 1;\n  END;\n",
+       "  FUNCTION next_n(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    COMMIT;\n"
+       "    RETURN p + 1;\n  END;\n",
+       "p", "DECLARE\n  n NUMBER;\nBEGIN\n  n := pk_kind1.next_n(1);\n  INSERT INTO res VALUES (n);\n  ROLLBACK;\nEND;",
+       "1"},
+      {"a function of no parameters that now commits", "pk_kind3",
+       "  FUNCTION next_n RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\n",
+       "  FUNCTION next_n RETURN NUMBER IS\n  BEGIN\n    INSERT INTO res VALUES (2);\n    COMMIT;\n    RETURN 3;\n"
+       "  END;\n",
+       "p", "BEGIN\n  IF pk_kind3.next_n = 3 THEN\n    INSERT INTO res VALUES (4);\n  END IF;\n  ROLLBACK;\nEND;", "2"},
+      {"a procedure of no parameters that now commits", "pk_kind4",
+       "  PROCEDURE next_n IS\n  BEGIN\n    INSERT INTO res VALUES (5);\n  END;\n",
+       "  PROCEDURE next_n IS\n  BEGIN\n    INSERT INTO res VALUES (6);\n    COMMIT;\n  END;\n", "p",
+       "BEGIN\n  pk_kind4.next_n;\n  ROLLBACK;\nEND;", "6"},
+      {"a procedure that no longer commits", "pk_kind2",
+       "  PROCEDURE next_n(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    COMMIT;\n  END;\n",
+       "  PROCEDURE next_n(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p + 10);\n  END;\n",
+       "f", "BEGIN\n  pk_kind2.next_n(3);\n  COMMIT;\nEND;", "13"},
+  };
+  for (const Change& C : Changes) {
+    SCOPED_TRACE(C.Name);
+    c_.executeDirect("DELETE FROM res");
+    const std::string Head = std::string(C.Before).substr(0, std::string(C.Before).find(" IS\n"));
+    const std::string Package = C.Package;
+    const std::string Spec = "PACKAGE " + Package + " IS\n" + Head + ";\nEND;";
+    CreatePackage(Package, Spec, "PACKAGE BODY " + Package + " IS\n" + C.Before + "END;");
+    CreatePackage(Package, Spec, "PACKAGE BODY " + Package + " IS\n" + C.After + "END;");
+    EXPECT_EQ(Scalar("SELECT string_agg(prokind::text, ',') FROM pg_proc WHERE pronamespace = 'kvz_txn'::regnamespace "
+                     "AND proname = '" + Package + "_next_n'"),
+              C.Kind);
+    EXPECT_EQ(Raised(Translated(C.Block)), "");
+    EXPECT_EQ(Rows("res"), C.Kept);
+  }
 }
 
 // PL/pgSQL gives a procedure's OUT value back only to a variable of the routine calling it: a package's variable
