@@ -1179,10 +1179,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UView == "TO_CHAR" && Args.size() == 2 && !Known)
         if (const std::string Checked = RunTimeFormatChar(Args, ArgNodes); !Checked.empty()) R.PG = Checked;
       // A date's signed year.
-      if (UView == "TO_CHAR" && Args.size() == 2 && !Known && !TextOperand(ArgNodes[0]))
-        if (const std::string Signed = SignedYearChar(Args[0], ArgNodes[1]); !Signed.empty()) R.PG = Signed;
+      if (UView == "TO_CHAR" && Args.size() == 2 && !Known && !TextOperand(ArgNodes[0])) {
+        if (const std::string Signed = SignedYearChar(Args[0], ArgNodes[1]); !Signed.empty())
+          R.PG = Signed;
         else if (const std::string Fraction = FractionDigitsChar(Args[0], ArgNodes[0], ArgNodes[1]); !Fraction.empty())
           R.PG = Fraction;
+      }
       // x = ANY (a, b): PostgreSQL compares with the elements of an array.
       if ((UView == "ANY" || UView == "SOME" || UView == "ALL") && !Known && !Args.empty()) {
         ConsultClause("ANY of a list");
