@@ -176,3 +176,69 @@ TEST_F(PreprocessorRecoveryTest, ObjectConstructorsAndSqlMacrosMarkTheirRoutineA
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_OBJ_two(NULL, NULL)"), "2");
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_OBJ_three(NULL, NULL)"), "3");
 }
+
+// A package body's initialisation with handlers runs them as a block's handlers run: an error one handles gives its
+// value; one a handler raises, or one no handler takes, reaches the first caller of the package in the session.
+TEST_F(PreprocessorRecoveryTest, AnInitialisationsHandlersTakeItsErrors) {
+  CreatePackage("PKG_IH", "PACKAGE pkg_ih IS\n  FUNCTION v RETURN VARCHAR2;\nEND pkg_ih;",
+                "PACKAGE BODY pkg_ih IS\n  g VARCHAR2(40);\n  d NUMBER;\n"
+                "  FUNCTION v RETURN VARCHAR2 IS\n  BEGIN\n    RETURN g;\n  END v;\n"
+                "BEGIN\n  SELECT s, n INTO g, d FROM res WHERE n IS NOT NULL;\n  g := g || TO_CHAR(10 / d);\n"
+                "EXCEPTION\n  WHEN NO_DATA_FOUND THEN\n    g := 'none';\n"
+                "  WHEN TOO_MANY_ROWS THEN\n    RAISE_APPLICATION_ERROR(-20001, 'Run setup first');\n"
+                "END pkg_ih;");
+  struct Case {
+    const char* Name;
+    const char* Rows;
+    std::string Value, Error;  // what the first call gives, or the error it fails with
+  };
+  const std::string Call = "SELECT kvz_result FROM PKG_IH_v(NULL, NULL)";
+  for (const Case& C : std::vector<Case>{
+           {"no error", "('a', 5)", "a2", ""},
+           {"an error a handler takes", "", "none", ""},
+           {"an error a handler raises", "('a', 1), ('b', 2)", "", "Run setup first"},
+           {"an error no handler takes", "('a', 0)", "", "division by zero"},
+       }) {
+    SCOPED_TRACE(C.Name);
+    c_.executeDirect("SAVEPOINT first_use");
+    if (*C.Rows) c_.executeDirect("INSERT INTO res (s, n) VALUES " + std::string(C.Rows));
+    if (C.Error.empty()) {
+      EXPECT_EQ(Scalar(Call), C.Value);
+      // Once per session: a row the section would read now changes nothing.
+      c_.executeDirect("INSERT INTO res (s, n) VALUES ('z', 9)");
+      EXPECT_EQ(Scalar(Call), C.Value);
+    } else {
+      const std::string Error = ServersError(Call);
+      EXPECT_NE(Error.find(C.Error), std::string::npos) << Error;
+    }
+    c_.executeDirect("ROLLBACK TO SAVEPOINT first_use");
+  }
+}
+
+// An initialisation the grammar cannot read, in its statements or its handlers, is marked alone: the package's
+// routines are written and, as they run the section first, raise its marker.
+TEST_F(PreprocessorRecoveryTest, AnUnreadableInitialisationIsMarkedAlone) {
+  struct Case {
+    const char* Name;
+    std::string Init;
+    int Line;
+  };
+  for (const Case& C : std::vector<Case>{
+           {"in its statements", "BEGIN\n  IF g IS NULL THEN\n    g := 1 +* 2;\n  END IF;\nEND;", 9},
+           {"in its handlers",
+            "BEGIN\n  g := CASE WHEN g > 0 THEN 1 END;\nEXCEPTION\n  WHEN OTHERS THEN\n    g := +* 1;\nEND pkg_iu;",
+            11},
+       }) {
+    SCOPED_TRACE(C.Name);
+    c_.executeDirect("SAVEPOINT one_package");
+    const std::string Marker =
+        "statement the parser cannot read without a proven rule at line " + std::to_string(C.Line);
+    CreatePartlyTranslatedPackage(
+        "PKG_IU", "PACKAGE pkg_iu IS\n  FUNCTION seven RETURN NUMBER;\nEND pkg_iu;",
+        "PACKAGE BODY pkg_iu IS\n  g NUMBER;\n  FUNCTION seven RETURN NUMBER IS\n  BEGIN\n    RETURN 7;\n"
+        "  END seven;\n" + C.Init,
+        {{"PKG_IU_kvz_init", {Marker}}});
+    ExpectNotTranslated("SELECT kvz_result FROM PKG_IU_seven(NULL, NULL)", Marker);
+    c_.executeDirect("ROLLBACK TO SAVEPOINT one_package");
+  }
+}

@@ -912,3 +912,54 @@ TEST(OraParserTest, ReturnedValuesGoIntoVariablesOrCollectionsWhereverAStatement
     EXPECT_EQ(treeValue(doc, block + c.clause + first), c.target);
   }
 }
+
+// A package body's initialisation holds statements and handlers; one the grammar cannot read (in its statements or
+// its handlers) is set apart as a routine is: one statement in its place tells the error, and the routines are read.
+TEST(OraParserTest, APackagesInitialisationTakesHandlersAndIsSetApartAlone) {
+  const std::string pkg = "statement/create_package_body_statement/";
+  const std::string init = pkg + "initialize_section/statement";
+  const std::string routine = pkg + "declare_section/statement#2/function_specification_statement/function_name/full_name";
+  const std::string head = "PACKAGE BODY pk IS\n  g NUMBER;\n  FUNCTION f RETURN NUMBER IS\n  BEGIN\n    RETURN g;\n"
+                           "  END f;\nBEGIN\n";
+  struct Case {
+    const char* name;
+    std::string source;
+    std::vector<std::pair<std::string, std::string>> expected;  // path, value
+  };
+  const std::string handler = init + "/plsql_block_statement/exception_clause/exception_handler";
+  const std::vector<Case> cases = {
+      {"statements only", head + "  g := 1;\nEND pk;\n", {{init + "@type", "sst_assignstmt"}, {routine, "f"}}},
+      {"statements and handlers",
+       head + "  SELECT 1 INTO g FROM dual;\nEXCEPTION\n  WHEN no_data_found OR too_many_rows THEN\n    g := 0;\n"
+              "  WHEN OTHERS THEN\n    RAISE;\nEND pk;\n",
+       {{init + "@type", "sst_block_with_label"},
+        {init + "/plsql_block_statement/body_statement_list/statement@type", "sstselect"},
+        {handler + "/exception_name_list/objectName#2/full_name", "too_many_rows"},
+        {handler + "/statement_list/statement@type", "sst_assignstmt"},
+        {handler + "#2/statement_list/statement@type", "sstl_raisestmt"},
+        {init + "#2@type", "<missing statement>"},
+        {routine, "f"}}},
+      {"unreadable statements",
+       head + "  IF g IS NULL THEN\n    g := 1 +* 2;\n  END IF;\nEND pk;\n",
+       {{init + "@type", "sst_unparsed"}, {init + "@line", "9"}, {init + "@reason", "syntax error at \"g := 1 +* 2;\""},
+        {routine, "f"}}},
+      {"an unreadable handler after blocks and CASE",
+       head + "  DECLARE\n    n NUMBER;\n  BEGIN\n    n := CASE WHEN g > 0 THEN 1 END;\n  END;\n"
+              "EXCEPTION\n  WHEN OTHERS THEN\n    g := 1 +* 2;\nEND;\n",
+       {{init + "@type", "sst_unparsed"}, {init + "@line", "15"}, {routine, "f"}}},
+      {"an unreadable routine and initialisation",
+       "PACKAGE BODY pk IS\n  g NUMBER;\n  FUNCTION f RETURN NUMBER IS\n  BEGIN\n    RETURN 1 +* g;\n"
+       "  END f;\n  FUNCTION h RETURN NUMBER IS\n  BEGIN\n    RETURN g;\n  END;\nBEGIN\n  g := +* 1;\nEND pk;\n/\n",
+       {{pkg + "declare_section/statement#2/function_specification_statement/body_statement_list/statement@type",
+         "sst_unparsed"},
+        {pkg + "declare_section/statement#3/function_specification_statement/function_name/full_name", "h"},
+        {init + "@type", "sst_unparsed"},
+        {init + "@line", "12"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::xml::XmlDocument doc;
+    doc.loadFromString(toXml(c.source));
+    for (const auto& [path, expected] : c.expected) EXPECT_EQ(treeValue(doc, path), expected) << path;
+  }
+}

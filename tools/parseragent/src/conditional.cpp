@@ -354,6 +354,38 @@ std::vector<RoutineSpan> packageRoutines(std::string_view source) {
     }
     return 0;
   };
+  // The token after the END that closes the part opened before j (a routine's head 'R', whose declarations follow,
+  // or a BEGIN 'B'). What opens a part END closes is kept on a stack -- a routine's head, a DECLARE, a BEGIN (the
+  // one after a head or a DECLARE takes its place), a CASE; END IF and END LOOP close what none of them opened. The
+  // part ends with the END that empties the stack.
+  const auto closingEnd = [&](std::size_t j, char opened) {
+    std::vector<char> open{opened};
+    for (; j < t.size() && !open.empty(); ++j) {
+      const std::string& w = t[j].word;
+      const bool declaring = open.back() == 'R' || open.back() == 'D';
+      if (declaring && (w == "FUNCTION" || w == "PROCEDURE")) {
+        if (const std::size_t b = headEnd(j + 1)) {
+          open.push_back('R');
+          j = b - 1;
+        }
+      } else if (w == "DECLARE") {
+        open.push_back('D');
+      } else if (w == "BEGIN") {
+        if (declaring) open.back() = 'B';
+        else open.push_back('B');
+      } else if (w == "CASE") {
+        open.push_back('C');
+      } else if (w == "END") {
+        if (is(j + 1, "IF") || is(j + 1, "LOOP")) {
+          ++j;
+        } else {
+          if (is(j + 1, "CASE")) ++j;
+          open.pop_back();
+        }
+      }
+    }
+    return j;
+  };
   for (std::size_t k = 0; k + 1 < t.size(); ++k) {
     if (!(is(k, "PACKAGE") && is(k + 1, "BODY"))) continue;
     std::size_t i = headEnd(k + 2);
@@ -369,39 +401,18 @@ std::vector<RoutineSpan> packageRoutines(std::string_view source) {
         while (i < t.size() && t[i].punct != ';') ++i;
         continue;
       }
-      // Its END: what opens a part END closes is kept on a stack -- a routine's head (its declarations follow), a
-      // DECLARE, a BEGIN (the one after a head or a DECLARE takes its place), a CASE; END IF and END LOOP close what
-      // none of them opened. The routine ends with the END that empties the stack.
-      std::vector<char> open{'R'};
-      std::size_t j = body;
-      for (; j < t.size() && !open.empty(); ++j) {
-        const std::string& w = t[j].word;
-        const bool declaring = open.back() == 'R' || open.back() == 'D';
-        if (declaring && (w == "FUNCTION" || w == "PROCEDURE")) {
-          if (const std::size_t b = headEnd(j + 1)) {
-            open.push_back('R');
-            j = b - 1;
-          }
-        } else if (w == "DECLARE") {
-          open.push_back('D');
-        } else if (w == "BEGIN") {
-          if (declaring) open.back() = 'B';
-          else open.push_back('B');
-        } else if (w == "CASE") {
-          open.push_back('C');
-        } else if (w == "END") {
-          if (is(j + 1, "IF") || is(j + 1, "LOOP")) {
-            ++j;
-          } else {
-            if (is(j + 1, "CASE")) ++j;
-            open.pop_back();
-          }
-        }
-      }
+      std::size_t j = closingEnd(body, 'R');
       while (j < t.size() && t[j].punct != ';') ++j;
       if (j >= t.size()) break;
       spans.push_back({t[head].begin, t[body - 1].end, t[j].begin});
       i = j + 1;
+    }
+    // The initialisation: its statements and handlers, up to the END of the package.
+    if (is(i, "BEGIN")) {
+      const std::size_t end = closingEnd(i + 1, 'B');
+      if (end <= t.size() && end > i + 1 && is(end - 1, "END"))
+        spans.push_back({t[i].begin, t[i].end, t[end - 1].begin, true});
+      i = end;
     }
     k = i;
   }

@@ -45,9 +45,11 @@ CcValue inquiryValue(const std::string& directive);
 std::string preprocessed(std::string_view source);
 
 // A routine defined at the top level of a package body: where its head starts, where its IS / AS ends (its
-// declarations and statements follow) and where the ";" after its END stands.
+// declarations and statements follow) and where the ";" after its END stands. The body's initialisation is one
+// too: where its BEGIN starts and ends (its statements and handlers follow) and where the package's END stands.
 struct RoutineSpan {
   std::size_t head = 0, body = 0, semicolon = 0;
+  bool initialization = false;
 };
 std::vector<RoutineSpan> packageRoutines(std::string_view source);
 

@@ -848,7 +848,8 @@ struct cc_decl : seq<cc_if_kw, cc_cond, cc_then_kw, cc_decls, star<cc_elsif_kw, 
 struct create_prefix
     : seq<k_create, opt<k_or, k_replace>, star<sor<k_editionable, seq<word<TAO_PEGTL_ISTRING("noneditionable")>, _>, k_noforce, k_force>>> {};
 struct package_name : seq<name, _> {};
-struct package_init : seq<k_begin, stmt_list> {};
+// A package body's initialisation: statements and their handlers, run when a session first uses the package.
+struct package_init : seq<k_begin, stmt_list, opt<exception_part>> {};
 struct package_spec : seq<opt<create_prefix>, k_package, not_at<k_body>, package_name,
                           star<sor<unit_option, head_cc>, _>, sor<k_is, k_as>, declare_section,
                           must<k_end>, opt<ident, _>, semi> {};

@@ -1755,7 +1755,16 @@ private:
     open(body ? "create_package_body_statement" : "create_package_statement");
     fullName("package_name", nameText(*child<g::package_name>(p)));
     declarations(*child<g::declare_section>(p), "declare_section");
-    if (const Node* init = child<g::package_init>(p)) statementList(child<g::stmt_list>(*init), "initialize_section");
+    if (const Node* init = child<g::package_init>(p)) {
+      if (const Node* ex = child<g::exception_part>(*init)) {
+        // An initialisation with handlers is one block statement, as a routine's body is.
+        open("initialize_section");
+        block(nullptr, child<g::stmt_list>(*init), ex);
+        close();
+      } else {
+        statementList(child<g::stmt_list>(*init), "initialize_section");
+      }
+    }
     close();
     close();
   }
@@ -2116,7 +2125,8 @@ std::vector<std::string> toXmlPieces(std::string_view source) {
   }
   // A routine of a package body the grammar cannot read is set apart (its declarations and statements become one
   // statement the writer marks, carrying the error) and the text is read again: the package's other routines are
-  // read and written. An error outside such a routine is the text's.
+  // read and written. The body's initialisation likewise: its statements and handlers become the one statement.
+  // An error outside these is the text's.
   // A routine whose head the grammar cannot read is written with its parameters and RETURN type first, then, should
   // the grammar still fail there, without them.
   std::vector<RoutineSpan> routines;
@@ -2136,6 +2146,7 @@ std::vector<std::string> toXmlPieces(std::string_view source) {
       }
       const auto r = std::find_if(routines.begin(), routines.end(), [&](const RoutineSpan& s) {
         if (failedAt < s.head || failedAt > s.semicolon) return false;
+        if (s.initialization) return !t_unreadable.count(s.body);
         return failedAt < s.body ? headTries[s.body] < 2 : !t_unreadable.count(s.body);
       });
       if (r == routines.end()) throw;
@@ -2144,12 +2155,14 @@ std::vector<std::string> toXmlPieces(std::string_view source) {
         source = t_text;
       }
       std::string& text = t_text;
-      const bool inHead = failedAt < r->body;
+      const bool inHead = !r->initialization && failedAt < r->body;
       const std::string head = inHead ? readableHead(original, *r, headTries[r->body]++ == 0) : std::string();
       const std::size_t from = inHead ? r->head : r->body;
       for (std::size_t i = from; i < r->semicolon; ++i)
         if (text[i] != '\n') text[i] = ' ';
-      if (!overwrite(text, from, r->semicolon, head + " BEGIN \x01 END")) throw;
+      // An initialisation keeps its BEGIN and the package's END: the mark alone stands between them.
+      if (!overwrite(text, from, r->semicolon, r->initialization ? std::string(" \x01 ") : head + " BEGIN \x01 END"))
+        throw;
       // The mark's place: the first \x01 from the routine's part set apart on; the error is the first one.
       t_unreadable.emplace(r->body, std::make_pair(e.line(), e.reason()));
       t_unreadableAt[text.find('\x01', from)] = r->body;
