@@ -49,7 +49,9 @@
 // output order, each on its own (with stand-ins as above), and then rolled back, so that the unit figures above do
 // not change. A routine is accepted when it was written without a marker and the server created every declaration
 // of it; otherwise it is refused, with the first marker it carries, or the server's refusal of its creation, as the
-// cause. The routines of a package the agent did not parse are counted from the heads of the body's text
+// cause. One otherwise accepted whose package's initialisation section (which it runs first) is marked is refused
+// with that section's first marker. The routines of a package the agent did not parse are counted from the heads
+// of the body's text
 // (a line starting "FUNCTION name" / "PROCEDURE name" that is no forward declaration) and are refused as not parsed.
 // Every refused routine gets one class by its first cause (its first marker, or the server's first refusal of it):
 //   (a) it needs an object the body does not publish: a table or column (a %TYPE / %ROWTYPE anchor of a table the
@@ -1073,10 +1075,14 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
     }
     return {Fault::Translator, causeKind(cause)};
   }
-  // An anchor (%TYPE, %ROWTYPE) of a table: the body's want where the server does not hold the table.
-  static const std::regex Anchored(R"re(("?[A-Z_][A-Z0-9_$#]*"?(\."?[A-Z_][A-Z0-9_$#]*"?)?)(\."?[A-Z_][A-Z0-9_$#]*"?%TYPE|%ROWTYPE))re");
+  // An anchor (%TYPE, %ROWTYPE) of a table: the body's want where the server does not hold the table. A package
+  // variable's marker says "the session's server" and may show its type cut short ("%TYP").
+  static const std::regex Anchored(R"re(("?[A-Z_][A-Z0-9_$#]*"?(\."?[A-Z_][A-Z0-9_$#]*"?)?)(\."?[A-Z_][A-Z0-9_$#]*"?%TYPE?|%ROWTYPE))re");
   std::smatch a;
-  if (u.find("THE SERVER DOES NOT HOLD") != std::string::npos && std::regex_search(u, a, Anchored)) {
+  const bool packageVariable = u.rfind("PACKAGE VARIABLE ", 0) == 0;
+  if ((u.find("THE SERVER DOES NOT HOLD") != std::string::npos ||
+       (packageVariable && u.find("THE SESSION'S SERVER DOES NOT HOLD") != std::string::npos)) &&
+      std::regex_search(u, a, Anchored)) {
     std::string table = a[1].str();
     // table.column%TYPE matched as schema.table + column: the last part before the column is the table.
     if (a[3].str() != "%ROWTYPE" && a[2].matched) table = table.substr(table.rfind('.') + 1);
@@ -1178,6 +1184,11 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
   };
   std::vector<Item> items;
   std::set<std::string> uncreated;
+  // Every routine of a package with an initialisation section runs it first: one the translator marked raises its
+  // marker in each of them.
+  std::string initCause;
+  for (const auto& o : t.RoutineOutcomes())
+    if (upper(o.Name) == upper(u.name) + "_KVZ_INIT" && !o.Marked.empty()) initCause = o.Marked.front();
   for (const auto& o : t.RoutineOutcomes()) {
     const std::string name = upper(o.Name);
     // One whose head cannot be written is recorded nowhere but in its outcomes (one per place naming it).
@@ -1188,6 +1199,7 @@ void countPackageRoutines(pf::db::Connection& c, TOracleToPostGre& t, const Unit
     if (!o.Marked.empty()) cause = o.Marked.front();
     else if (!o.Created) cause = "not created";
     else if (refused.count(name)) cause = refused[name];
+    else cause = initCause;
     if (cause.empty()) {
       ++r.accepted;
       continue;

@@ -81,6 +81,9 @@ TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
        "[a: a routine, package or type the body does not publish]"},
       {"PKG_UNPUB_LOAD_FILE", "EXECUTE IMMEDIATE of DDL of an external table",
        "[c: EXECUTE IMMEDIATE OF DDL OF AN EXTERNAL TABLE]"},
+      // A routine written whole runs its package's initialisation first: that section's marker is its cause.
+      {"PKG_INIT_PLAIN", "package variable g_set of the type no_such_setup.set_value%",
+       "[a: a table or column the body does not publish]"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Routine);
