@@ -1662,6 +1662,7 @@ private:
   bool FTransactional = false;  // the body being written may end its transaction
   bool FWritingProcedure = false;  // the routine being written is a PostgreSQL procedure
   bool FOutsideRegions = false;  // the statement being written stands in a handled body, between its regions
+  bool FEndingFunction = false;  // the routine being written is a function that ends its transaction
   int FLockingLoops = 0;  // loops over a query that locks its rows (FOR UPDATE) around the statement being written
   std::set<std::string> FProcedures;  // upper-case PostgreSQL names of the routines written as procedures
   // The procedures with bodies among the text's units or the package body's declarations, by upper-case name.
@@ -1721,6 +1722,8 @@ private:
                                  const std::vector<pf::xml::XmlNode>& ArgNodes);
   // Whether a routine's statements end their transaction, or call a procedure that does.
   bool EndsTransaction(const pf::xml::XmlNode& Routine, std::set<std::string>& Seen);
+  // Whether a statement is a call of a procedure that ends transactions.
+  bool CallEndsTransaction(const pf::xml::XmlNode& Statement);
   // Whether a call of Called (PGName when the translator knows it) is a call of a procedure that ends transactions.
   bool CallsProcedure(const std::string& Called, const std::string& PGName, std::set<std::string>& Seen);
   // Whether a call of the function Called (PGName when the translator knows it) ends its transaction: one of this

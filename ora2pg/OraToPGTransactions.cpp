@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 using namespace ora2pg;
@@ -190,6 +191,22 @@ bool TOracleToPostGre::CallsProcedure(const std::string& Called, const std::stri
   return ServerProcedure(PGName.empty() ? Called : PGName);
 }
 
+bool TOracleToPostGre::CallEndsTransaction(const XmlNode& Statement) {
+  if (NodeAttribute(Statement, "type") != "sstplsql_procbasicstmt") return false;
+  const std::string Called = CalledByStatement(Statement);
+  if (Called.empty()) return false;
+  // The look-up must not change what the statement, written next, finds.
+  auto Found = std::tie(FFoundOraParams, FFoundAccessor, FFoundOnServer);
+  const auto Kept = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
+  std::string PGName, Kind;
+  int PGParams = 0;
+  const bool Known = FindKnownFunction(Called, PGName, PGParams, Kind);
+  std::set<std::string> Seen;
+  const bool Ends = !(Known && FFoundAccessor) && CallsProcedure(Called, Known ? PGName : std::string(), Seen);
+  Found = Kept;
+  return Ends;
+}
+
 bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::string>& Seen) {
   // The look-ups below must not change what the call being written found.
   struct KeepFound {
@@ -315,6 +332,11 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
     MarkNotTranslated("call of " + Called + ", which ends its transaction, inside a function (a PostgreSQL function "
                       "cannot end its caller's transaction)",
                       FCurrentLine);
+  } else if (const std::string Carrier = FOutsideRegions && FCarryCalls.empty() ? CarriedBy(PGName) : std::string();
+             !Carrier.empty()) {
+    // Standing between the regions of a handled body, it runs outside every subtransaction; its error, carried
+    // out, is taken to the handlers after it, its work before the error kept, as Oracle keeps it.
+    FCarryCalls.push_back({Carrier, {}});
   } else if (!FTry.empty() && LosesCarriedWork()) {
     MarkNotTranslated("call of " + Called + ", which ends its transaction, under an exception handler (PostgreSQL "
                       "cannot end a transaction while a subtransaction is open)",
@@ -346,6 +368,9 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
 std::string TOracleToPostGre::CommittingFunctionCall(const XmlNode& aNode, const std::string& Called,
                                                      const std::string& PGName, const std::string& CallText,
                                                      const std::vector<XmlNode>& ArgNodes) {
+  // A call computed before its statement would run ahead of the statement's own call, its carried error taken by
+  // nothing: neither is carried (both are marked under a handler).
+  FOutsideRegions = false;
   // Its result comes back in its first parameter, the variable the assignment sets.
   const bool Assigned = aNode.parent() == FResultTarget.Right && !FResultTarget.Target.empty() &&
                         FResultTarget.Target.find('.') == std::string::npos;
