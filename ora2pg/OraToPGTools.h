@@ -1644,6 +1644,13 @@ private:
   // A PL/SQL condition that cannot raise: comparisons and NULL tests of the routine's variables and literals of
   // the same kind, joined by AND, OR and NOT.
   bool CannotFail(const pf::xml::XmlNode& Cond) const;
+  // The kind of an operand that reads without failing (a literal, a variable of the routine): N a number, T a text,
+  // D a date; 0 for any other.
+  char KindReadWithoutFailing(const pf::xml::XmlNode& E) const;
+  // Whether the arguments of a call of the routine PGName are read and given to its parameters without failing:
+  // literals, the routine's variables, USER and concatenations of them, a text given to a text parameter, a number
+  // to a number or text one.
+  bool ArgumentsCannotFail(const std::string& PGName, const std::vector<pf::xml::XmlNode>& ArgNodes) const;
   // Lines that read a condition or bounds into the try's variables, in a region of their own; Query when they
   // hold a query (whose error is SQL's).
   void ProtectedLines(const std::vector<std::string>& Lines, bool Query);

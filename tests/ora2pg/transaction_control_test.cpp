@@ -443,7 +443,7 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerKeepsOraclesWork) {
                 "  PROCEDURE save(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    log_action(p);\n"
                 "    INSERT INTO outs VALUES (p);\n    COMMIT;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
                 "      INSERT INTO msgs VALUES ('handled ' || SQLCODE);\n  END;\n"
-                "  PROCEDURE save_or_fail(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    log_action(p);\n"
+                "  PROCEDURE save_or_fail(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    log_action(p => p);\n"
                 "    INSERT INTO outs VALUES (p);\n    COMMIT;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
                 "      RAISE_APPLICATION_ERROR(-20020, 'save failed: ' || SQLERRM);\n  END;\n"
                 "  PROCEDURE save_plain(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    log_action(p);\n"
@@ -489,7 +489,7 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerKeepsOraclesWork) {
 }
 
 // Where the call stands inside a compound statement or a nested block with handlers, a subtransaction is open
-// around it: marked.
+// around it; where an argument may fail, the handlers would not take its error: marked.
 TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerInsideAnotherStatementIsMarked) {
   const std::string Logged = "CREATE OR REPLACE PROCEDURE lg(p NUMBER) IS\nBEGIN\n  INSERT INTO res VALUES (p);\n"
                              "  COMMIT;\nEND;\n/\n";
@@ -506,5 +506,11 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerInsideAnotherStatemen
       {"in a loop", Logged + "BEGIN\n  FOR i IN 1 .. 2 LOOP\n    lg(i);\n  END LOOP;\nEXCEPTION\n  WHEN OTHERS THEN\n"
                     "    NULL;\nEND;\n/",
        {Marker + "9"}},
+      // Its arguments are read outside the handled body's regions too: one that may fail would escape the handlers.
+      {"an argument that may fail", Logged + "BEGIN\n  lg(10 / 0);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
+       {Marker + "8"}},
+      {"a text given to a number parameter",
+       Logged + "DECLARE\n  s VARCHAR2(10) := 'x';\nBEGIN\n  lg(s);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
+       {Marker + "10"}},
   });
 }
