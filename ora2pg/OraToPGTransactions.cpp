@@ -238,7 +238,9 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
         const XmlNode B = C.firstChild("binary_expr");
         ToRead.push_back(B.firstChild("first_expr"));
         ToRead.push_back(B.firstChild("second_expr"));
-      } else if (!Operand(C)) {
+      } else if (!Operand(C) && !(NodeAttribute(C, "expr_type") == "simple_object_name_t" &&
+                                  FDeclaredTypes.count(ExprName(C)))) {
+        // Any variable of the routine is read as text without failing.
         return 0;
       }
     }

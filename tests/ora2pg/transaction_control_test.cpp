@@ -435,7 +435,7 @@ TEST_F(TransactionControlTest, APackageVariableGivenToACommittingProceduresOutPa
 TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerKeepsOraclesWork) {
   CreatePackage("pk_log",
                 "PACKAGE pk_log IS\n  PROCEDURE log_action(p NUMBER);\n  PROCEDURE save(p NUMBER);\n"
-                "  PROCEDURE save_or_fail(p NUMBER);\n  PROCEDURE save_plain(p NUMBER);\nEND;",
+                "  PROCEDURE save_or_fail(p NUMBER);\n  PROCEDURE save_plain(p NUMBER);\n  PROCEDURE save_text(p NUMBER);\nEND;",
                 "PACKAGE BODY pk_log IS\n"
                 "  PROCEDURE log_action(p NUMBER) IS\n  BEGIN\n    INSERT INTO msgs VALUES ('log ' || p);\n"
                 "    IF p < 0 THEN\n      RAISE_APPLICATION_ERROR(-20010, 'negative');\n    END IF;\n    COMMIT;\n"
@@ -447,7 +447,11 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerKeepsOraclesWork) {
                 "    INSERT INTO outs VALUES (p);\n    COMMIT;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
                 "      RAISE_APPLICATION_ERROR(-20020, 'save failed: ' || SQLERRM);\n  END;\n"
                 "  PROCEDURE save_plain(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    log_action(p);\n"
-                "    INSERT INTO outs VALUES (p);\n  END;\nEND;");
+                "    INSERT INTO outs VALUES (p);\n  END;\n"
+                "  PROCEDURE log_text(s VARCHAR2) IS\n  BEGIN\n    INSERT INTO msgs VALUES (s);\n    COMMIT;\n  END;\n"
+                "  PROCEDURE save_text(p NUMBER) IS\n    v res.n%TYPE := p;\n  BEGIN\n    INSERT INTO res VALUES (v);\n"
+                "    log_text('saved ' || v);\n    INSERT INTO res VALUES (v);\n  EXCEPTION\n"
+                "    WHEN DUP_VAL_ON_INDEX THEN\n      INSERT INTO outs VALUES (v);\n  END;\nEND;");
   const auto Block = [](int P) {
     return "BEGIN\n  pk_log.save_plain(" + std::to_string(P) + ");\n  INSERT INTO outs VALUES (1);\nEXCEPTION\n"
            "  WHEN OTHERS THEN\n    INSERT INTO msgs VALUES ('handled');\nEND;";
@@ -473,6 +477,8 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerKeepsOraclesWork) {
       {"a block's handler takes the error a procedure carries from the committing one", Block(-3), "", "-3", "",
        "handled,log -3"},
       {"... raised after the commit", Block(150), "", "150", "", "handled,log 150"},
+      {"a text argument joining a variable of an anchored type, a later statement failing", "CALL pk_log_save_text(5)",
+       "", "5", "5", "saved 5"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
