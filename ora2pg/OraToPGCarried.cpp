@@ -236,9 +236,10 @@ void TOracleToPostGre::EnterRegionsWhenCarrying(std::vector<std::string>& Lines,
   const auto Placeholder = [&](const std::string& L) {
     return L.size() == Prefix.size() + 1 && L.compare(0, Prefix.size(), Prefix) == 0;
   };
-  // Whether the lines before could have done work (a region, a handled block) or run a region again (a loop).
+  // Whether the lines before could have done work (a region, a handled block, a procedure called between regions)
+  // or run a region again (a loop).
   const auto MayHaveWorked = [](const std::string& L) {
-    static const std::regex Worked(R"(\x1F|\bEXCEPTION\b|\bLOOP\b)", std::regex::icase);
+    static const std::regex Worked(R"(\x1F|\bEXCEPTION\b|\bLOOP\b|\bCALL\b)", std::regex::icase);
     return std::regex_search(L, Worked);
   };
   std::vector<std::string> Out;

@@ -344,10 +344,10 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       Lines.clear();
     }
   } ForgetCopies{FCopiedCollections, FCollectionCopies};
-  // A routine changing data or package state carries its errors to a caller under a handler that asks (one ending
-  // transactions or a pipelined one does not).
+  // A routine changing data or package state carries its errors to a caller under a handler that asks (a function
+  // ending transactions, whose result a carried error would leave unset, or a pipelined one does not).
   const XmlNode Body = Routine && !Statements ? Routine.firstChild("body_statement_list") : kNoNode;
-  const bool Carrying = Body && !FCarryName.empty() && !FTransactional && !FPiping && FTry.empty() &&
+  const bool Carrying = Body && !FCarryName.empty() && !FEndingFunction && !FPiping && FTry.empty() &&
                         (!CopyReads.empty() || WritesCarried(Body));
   if (Carrying)
     for (const std::string& Line : CarryingEntry(Params)) CopyDeclarations.push_back(Line);
@@ -1304,8 +1304,10 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const std::string OuterPiped = std::exchange(FPipedElement, Pipelined ? PipedOra : std::string());
   const bool WasPiping = std::exchange(FPiping, Pipelined);
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
+  const bool WasEndingFunction = std::exchange(FEndingFunction, AsProcedure);
   const int BodyFrom = FPGOutput.count();
   WriteBodyOf(PGName, F, Decls);
+  FEndingFunction = WasEndingFunction;
   if (Pipelined) EndRowsAtNoDataFound(BodyFrom);
   FWrittenRoutine = PGName;
   if (FBlockLocal) FBlockRoutines.insert(Lower(PGName.substr(PGName.find('.') + 1)));
@@ -1413,7 +1415,9 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   RecordDeclaration(Name, PGName, Decls, PGParams, false, true, {}, !Uncreated);
   RecordSharedVariables(Name, PGName, Declared);
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
+  const bool WasEndingFunction = std::exchange(FEndingFunction, false);
   WriteBodyOf(PGName, P, Decls);
+  FEndingFunction = WasEndingFunction;
   FWrittenRoutine = PGName;
   if (FBlockLocal) FBlockRoutines.insert(Lower(PGName.substr(PGName.find('.') + 1)));
   FTransactional = WasTransactional;

@@ -2036,28 +2036,29 @@ bool TOracleToPostGre::MayChangeData(const XmlNode& aNode) const {
   return false;
 }
 
+char TOracleToPostGre::KindReadWithoutFailing(const XmlNode& E) const {
+  const std::string T = NodeAttribute(E, "expr_type");
+  if (T == "simple_constant_t") {
+    const XmlNode CE = E.firstChild("constant_expr");
+    const std::string V = Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value"));
+    if (IsNumberText(V)) return 'N';
+    return V.size() >= 2 && V.front() == '\'' && V.back() == '\'' ? 'T' : 0;
+  }
+  if (T != "simple_object_name_t") return 0;
+  const auto It = FDeclaredTypes.find(ExprName(E));
+  if (It == FDeclaredTypes.end()) return 0;
+  const std::string U = Upper(NoBlanks(It->second));
+  if (NamesPredefinedType(U) && (StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR")))
+    return 'T';
+  switch (KindOf(E)) {
+    case ValueKind::Number: return 'N';
+    case ValueKind::Date: return 'D';
+    default: return 0;
+  }
+}
+
 bool TOracleToPostGre::CannotFail(const XmlNode& Cond) const {
-  // The kind of an operand that reads without failing: N a number, T a text, D a date; 0 for any other.
-  const auto KindOfOperand = [&](const XmlNode& E) -> char {
-    const std::string T = NodeAttribute(E, "expr_type");
-    if (T == "simple_constant_t") {
-      const XmlNode CE = E.firstChild("constant_expr");
-      const std::string V = Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value"));
-      if (IsNumberText(V)) return 'N';
-      return V.size() >= 2 && V.front() == '\'' && V.back() == '\'' ? 'T' : 0;
-    }
-    if (T != "simple_object_name_t") return 0;
-    const auto It = FDeclaredTypes.find(ExprName(E));
-    if (It == FDeclaredTypes.end()) return 0;
-    const std::string U = Upper(NoBlanks(It->second));
-    if (NamesPredefinedType(U) && (StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR")))
-      return 'T';
-    switch (KindOf(E)) {
-      case ValueKind::Number: return 'N';
-      case ValueKind::Date: return 'D';
-      default: return 0;
-    }
-  };
+  const auto KindOfOperand = [&](const XmlNode& E) { return KindReadWithoutFailing(E); };
   std::vector<XmlNode> ToRead{Cond};
   while (!ToRead.empty()) {
     const XmlNode C = ToRead.back();

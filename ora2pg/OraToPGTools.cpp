@@ -976,12 +976,22 @@ void TOracleToPostGre::WalkProtected(const XmlNode& N, int& Open) {
       (Type == "sst_exitstmt" && CannotFail(N.firstChild("exit_statement").firstChild("condition"))) ||
       (Type == "sst_continuestmt" && CannotFail(N.firstChild("continue_statement").firstChild("condition")));
   const std::size_t Tries = FTry.size() - (FTry.front().Carry ? 1 : 0);
-  if ((Type == "sst_commitstmt" || Type == "sst_rollbackstmt") && Tries == 1 && N.parent() == Try.Body) {
-    // Between the regions of the handled body, where no subtransaction is open: the region before it ends first.
+  // A transaction's end, or a call of a procedure ending it, standing in the body of the outermost handled block
+  // (or of a carrying routine's own) runs between its regions, where no subtransaction is open: the region before
+  // it ends first. A call carries its error to the handlers.
+  const bool EndsTransaction = Type == "sst_commitstmt" || Type == "sst_rollbackstmt";
+  if (Tries <= 1 && N.parent() == Try.Body && (EndsTransaction || CallEndsTransaction(N))) {
+    // A handled block of a carrying routine may stand in one of the routine's own regions: the routine does not
+    // carry, and never enters them.
+    if (FTry.size() > 1) FCarryBlocked = true;
     if (Open >= 0) CloseRegion(Open);
+    const int At = FPGOutput.count();
+    const std::vector<TCarryCall> CallsAround = std::exchange(FCarryCalls, {});
     FOutsideRegions = true;
     PerformStmt(N, true);
     FOutsideRegions = false;
+    CarryCall(At);
+    FCarryCalls = CallsAround;
     return;
   }
   if (!ProtectedStatement(N) || SafeExit) return PerformStmt(N, true);

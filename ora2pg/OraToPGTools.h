@@ -1644,6 +1644,13 @@ private:
   // A PL/SQL condition that cannot raise: comparisons and NULL tests of the routine's variables and literals of
   // the same kind, joined by AND, OR and NOT.
   bool CannotFail(const pf::xml::XmlNode& Cond) const;
+  // The kind of an operand that reads without failing (a literal, a variable of the routine): N a number, T a text,
+  // D a date; 0 for any other.
+  char KindReadWithoutFailing(const pf::xml::XmlNode& E) const;
+  // Whether the arguments of a call of the routine PGName are read and given to its parameters without failing:
+  // literals, the routine's variables, USER and concatenations of them, a text given to a text parameter, a number
+  // to a number or text one.
+  bool ArgumentsCannotFail(const std::string& PGName, const std::vector<pf::xml::XmlNode>& ArgNodes) const;
   // Lines that read a condition or bounds into the try's variables, in a region of their own; Query when they
   // hold a query (whose error is SQL's).
   void ProtectedLines(const std::vector<std::string>& Lines, bool Query);
@@ -1662,6 +1669,7 @@ private:
   bool FTransactional = false;  // the body being written may end its transaction
   bool FWritingProcedure = false;  // the routine being written is a PostgreSQL procedure
   bool FOutsideRegions = false;  // the statement being written stands in a handled body, between its regions
+  bool FEndingFunction = false;  // the routine being written is a function that ends its transaction
   int FLockingLoops = 0;  // loops over a query that locks its rows (FOR UPDATE) around the statement being written
   std::set<std::string> FProcedures;  // upper-case PostgreSQL names of the routines written as procedures
   // The procedures with bodies among the text's units or the package body's declarations, by upper-case name.
@@ -1721,6 +1729,8 @@ private:
                                  const std::vector<pf::xml::XmlNode>& ArgNodes);
   // Whether a routine's statements end their transaction, or call a procedure that does.
   bool EndsTransaction(const pf::xml::XmlNode& Routine, std::set<std::string>& Seen);
+  // Whether a statement is a call of a procedure that ends transactions.
+  bool CallEndsTransaction(const pf::xml::XmlNode& Statement);
   // Whether a call of Called (PGName when the translator knows it) is a call of a procedure that ends transactions.
   bool CallsProcedure(const std::string& Called, const std::string& PGName, std::set<std::string>& Seen);
   // Whether a call of the function Called (PGName when the translator knows it) ends its transaction: one of this

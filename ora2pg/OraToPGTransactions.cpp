@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 using namespace ora2pg;
@@ -190,6 +191,98 @@ bool TOracleToPostGre::CallsProcedure(const std::string& Called, const std::stri
   return ServerProcedure(PGName.empty() ? Called : PGName);
 }
 
+bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std::vector<XmlNode>& ArgNodes) const {
+  if (ArgNodes.empty()) return true;
+  // Its parameters' names and kinds: as the text declares them, or as the server holds its only routine of the name.
+  struct TParam {
+    std::string Name;
+    bool Text = false, Number = false;
+  };
+  std::vector<TParam> Params;
+  if (const auto Decls = FRoutineParams.find(Upper(PGName)); Decls != FRoutineParams.end()) {
+    for (const TParamDecl& D : Decls->second) Params.push_back({Upper(Trim(D.Name)), D.Text, D.Number});
+  } else {
+    const TServerRoutine& Held = ServerRoutine(Upper(Trim(PGName)));
+    if (Held.Routines.size() != 1) return false;
+    const TServerRoutine::TSignature& S = Held.Routines.front();
+    static const std::set<std::string> Texts{"text", "character varying", "character"};
+    static const std::set<std::string> Numbers{"numeric", "integer", "bigint", "smallint", "double precision", "real"};
+    for (std::size_t I = 0; I < S.Types.size(); ++I) {
+      const std::string Type = S.Types[I].substr(0, S.Types[I].find('('));
+      Params.push_back({I < S.Names.size() ? Upper(Trim(S.Names[I])) : std::string(), Texts.count(Type) > 0,
+                        Numbers.count(Type) > 0});
+    }
+  }
+  // The kind of a value read without failing, a concatenation's a text.
+  const auto Operand = [&](const XmlNode& C) -> char {
+    if (NodeAttribute(C, "expr_type") == "simple_object_name_t" && ExprName(C) == "USER" &&
+        !FDeclaredTypes.count("USER"))
+      return 'T';
+    // A signed number.
+    if (const std::string T = NodeAttribute(C, "expr_type"); T == "unary_minus_t" || T == "unary_plus_t") {
+      const XmlNode U = C.firstChild("unary_expr");
+      const XmlNode Operand = U.firstChild("first_expr") ? U.firstChild("first_expr") : U.firstChild("second_expr");
+      return NodeAttribute(Operand, "expr_type") == "simple_constant_t" && KindReadWithoutFailing(Operand) == 'N' ? 'N'
+                                                                                                               : 0;
+    }
+    return KindReadWithoutFailing(C);
+  };
+  const auto Kind = [&](const XmlNode& E) -> char {
+    if (NodeAttribute(E, "expr_type") != "concatenate_t") return Operand(E);
+    std::vector<XmlNode> ToRead{E};
+    while (!ToRead.empty()) {
+      const XmlNode C = ToRead.back();
+      ToRead.pop_back();
+      if (!C) return 0;
+      if (NodeAttribute(C, "expr_type") == "concatenate_t") {
+        const XmlNode B = C.firstChild("binary_expr");
+        ToRead.push_back(B.firstChild("first_expr"));
+        ToRead.push_back(B.firstChild("second_expr"));
+      } else if (!Operand(C) && !(NodeAttribute(C, "expr_type") == "simple_object_name_t" &&
+                                  FDeclaredTypes.count(ExprName(C)))) {
+        // Any variable of the routine is read as text without failing.
+        return 0;
+      }
+    }
+    return 'T';
+  };
+  for (std::size_t I = 0; I < ArgNodes.size(); ++I) {
+    const XmlNode A = ArgNodes[I];
+    if (!A) return false;
+    // An argument given by name (name => value) goes to the parameter of that name.
+    const TParam* Param = nullptr;
+    if (A.name() == "second_expr") {
+      const std::string Name = Upper(Trim(ChildText(
+          A.parent().firstChild("first_expr").firstChild("column_referenced_expr").firstChild("objectName"),
+          "full_name")));
+      for (const TParam& P : Params)
+        if (P.Name == Name) Param = &P;
+    } else if (I < Params.size()) {
+      Param = &Params[I];
+    }
+    if (!Param) return false;
+    const char K = Kind(A);
+    if (!(K == 'T' && Param->Text) && !(K == 'N' && (Param->Number || Param->Text))) return false;
+  }
+  return true;
+}
+
+bool TOracleToPostGre::CallEndsTransaction(const XmlNode& Statement) {
+  if (NodeAttribute(Statement, "type") != "sstplsql_procbasicstmt") return false;
+  const std::string Called = CalledByStatement(Statement);
+  if (Called.empty()) return false;
+  // The look-up must not change what the statement, written next, finds.
+  auto Found = std::tie(FFoundOraParams, FFoundAccessor, FFoundOnServer);
+  const auto Kept = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
+  std::string PGName, Kind;
+  int PGParams = 0;
+  const bool Known = FindKnownFunction(Called, PGName, PGParams, Kind);
+  std::set<std::string> Seen;
+  const bool Ends = !(Known && FFoundAccessor) && CallsProcedure(Called, Known ? PGName : std::string(), Seen);
+  Found = Kept;
+  return Ends;
+}
+
 bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::string>& Seen) {
   // The look-ups below must not change what the call being written found.
   struct KeepFound {
@@ -315,6 +408,14 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
     MarkNotTranslated("call of " + Called + ", which ends its transaction, inside a function (a PostgreSQL function "
                       "cannot end its caller's transaction)",
                       FCurrentLine);
+  } else if (const std::string Carrier = FOutsideRegions && FCarryCalls.empty() && ArgumentsCannotFail(PGName, ArgNodes)
+                                             ? CarriedBy(PGName)
+                                             : std::string();
+             !Carrier.empty()) {
+    // Standing between the regions of a handled body, it runs outside every subtransaction; its error, carried
+    // out, is taken to the handlers after it, its work before the error kept, as Oracle keeps it. Its arguments
+    // are read there too: only those that cannot fail.
+    FCarryCalls.push_back({Carrier, {}});
   } else if (!FTry.empty() && LosesCarriedWork()) {
     MarkNotTranslated("call of " + Called + ", which ends its transaction, under an exception handler (PostgreSQL "
                       "cannot end a transaction while a subtransaction is open)",
@@ -346,6 +447,9 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
 std::string TOracleToPostGre::CommittingFunctionCall(const XmlNode& aNode, const std::string& Called,
                                                      const std::string& PGName, const std::string& CallText,
                                                      const std::vector<XmlNode>& ArgNodes) {
+  // A call computed before its statement would run ahead of the statement's own call, its carried error taken by
+  // nothing: neither is carried (both are marked under a handler).
+  FOutsideRegions = false;
   // Its result comes back in its first parameter, the variable the assignment sets.
   const bool Assigned = aNode.parent() == FResultTarget.Right && !FResultTarget.Target.empty() &&
                         FResultTarget.Target.find('.') == std::string::npos;

@@ -427,3 +427,96 @@ TEST_F(TransactionControlTest, APackageVariableGivenToACommittingProceduresOutPa
                           "    COMMIT;\n  END;\n  PROCEDURE use_it IS\n  BEGIN\n    fill(g);\n  END;\nEND;")));
   EXPECT_EQ(T.Markers().toVector(), std::vector<std::string>{"OUT argument 1 of fill at line 9"});
 }
+
+// A call of a procedure that commits, standing alone in the body of a block with handlers, runs between the body's
+// protected statements; an error the procedure raises is carried out to the handlers, as Oracle takes it: the work
+// the procedure did (and committed) before its error is kept, the block's later statements do not run, and the
+// handler's own error reaches the client, which undoes only what was not committed.
+TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerKeepsOraclesWork) {
+  CreatePackage("pk_log",
+                "PACKAGE pk_log IS\n  PROCEDURE log_action(p NUMBER);\n  PROCEDURE save(p NUMBER);\n"
+                "  PROCEDURE save_or_fail(p NUMBER);\n  PROCEDURE save_plain(p NUMBER);\n  PROCEDURE save_text(p NUMBER);\nEND;",
+                "PACKAGE BODY pk_log IS\n"
+                "  PROCEDURE log_action(p NUMBER) IS\n  BEGIN\n    INSERT INTO msgs VALUES ('log ' || p);\n"
+                "    IF p < 0 THEN\n      RAISE_APPLICATION_ERROR(-20010, 'negative');\n    END IF;\n    COMMIT;\n"
+                "    IF p > 100 THEN\n      RAISE_APPLICATION_ERROR(-20011, 'too big');\n    END IF;\n  END;\n"
+                "  PROCEDURE save(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    log_action(p);\n"
+                "    INSERT INTO outs VALUES (p);\n    COMMIT;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      INSERT INTO msgs VALUES ('handled ' || SQLCODE);\n  END;\n"
+                "  PROCEDURE save_or_fail(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    log_action(p => p);\n"
+                "    INSERT INTO outs VALUES (p);\n    COMMIT;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      RAISE_APPLICATION_ERROR(-20020, 'save failed: ' || SQLERRM);\n  END;\n"
+                "  PROCEDURE save_plain(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    log_action(p);\n"
+                "    INSERT INTO outs VALUES (p);\n  END;\n"
+                "  PROCEDURE log_text(s VARCHAR2) IS\n  BEGIN\n    INSERT INTO msgs VALUES (s);\n    COMMIT;\n  END;\n"
+                "  PROCEDURE save_text(p NUMBER) IS\n    v res.n%TYPE := p;\n  BEGIN\n    INSERT INTO res VALUES (v);\n"
+                "    log_text('saved ' || v);\n    INSERT INTO res VALUES (v);\n  EXCEPTION\n"
+                "    WHEN DUP_VAL_ON_INDEX THEN\n      INSERT INTO outs VALUES (v);\n  END;\nEND;");
+  const auto Block = [](int P) {
+    return "BEGIN\n  pk_log.save_plain(" + std::to_string(P) + ");\n  INSERT INTO outs VALUES (1);\nEXCEPTION\n"
+           "  WHEN OTHERS THEN\n    INSERT INTO msgs VALUES ('handled');\nEND;";
+  };
+  struct Case {
+    const char* Name;
+    std::string Client;  // a CALL as a client writes it, or a block
+    const char* Error;   // what the client is told, empty when the call ends well
+    const char* Res;     // the rows each table holds after, as Oracle leaves them
+    const char* Outs;
+    const char* Msgs;
+  };
+  const std::vector<Case> Cases{
+      {"the call ends well", "CALL pk_log_save(1)", "", "1", "1", "log 1"},
+      {"the callee fails before its commit, the handler takes it", "CALL pk_log_save(-1)", "", "-1", "",
+       "handled -20010,log -1"},
+      {"the callee fails after its commit, the handler takes it", "CALL pk_log_save(200)", "", "200", "",
+       "handled -20011,log 200"},
+      {"the handler raises an error of its own, nothing committed", "CALL pk_log_save_or_fail(-2)",
+       "save failed: ORA-20010: negative", "", "", ""},
+      {"the handler raises an error of its own after the callee's commit", "CALL pk_log_save_or_fail(300)",
+       "save failed: ORA-20011: too big", "300", "", "log 300"},
+      {"a block's handler takes the error a procedure carries from the committing one", Block(-3), "", "-3", "",
+       "handled,log -3"},
+      {"... raised after the commit", Block(150), "", "150", "", "handled,log 150"},
+      {"a text argument joining a variable of an anchored type, a later statement failing", "CALL pk_log_save_text(5)",
+       "", "5", "5", "saved 5"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    c_.executeDirect("DELETE FROM res");
+    c_.executeDirect("DELETE FROM outs");
+    c_.executeDirect("DELETE FROM msgs");
+    const std::string Error = Raised(C.Client.rfind("CALL ", 0) == 0 ? C.Client : Translated(C.Client));
+    if (*C.Error) EXPECT_NE(Error.find(C.Error), std::string::npos) << Error;
+    else EXPECT_EQ(Error, "");
+    EXPECT_EQ(Rows("res"), C.Res);
+    EXPECT_EQ(Rows("outs"), C.Outs);
+    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
+  }
+}
+
+// Where the call stands inside a compound statement or a nested block with handlers, a subtransaction is open
+// around it; where an argument may fail, the handlers would not take its error: marked.
+TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerInsideAnotherStatementIsMarked) {
+  const std::string Logged = "CREATE OR REPLACE PROCEDURE lg(p NUMBER) IS\nBEGIN\n  INSERT INTO res VALUES (p);\n"
+                             "  COMMIT;\nEND;\n/\n";
+  const std::string Marker = "call of lg, which ends its transaction, under an exception handler (PostgreSQL cannot "
+                             "end a transaction while a subtransaction is open) at line ";
+  ExpectMarked({
+      {"inside an IF", Logged + "BEGIN\n  IF 1 = 1 THEN\n    lg(1);\n  END IF;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+                       "    NULL;\nEND;\n/",
+       {Marker + "9"}},
+      {"in a block with handlers nested in another's region",
+       Logged + "BEGIN\n  BEGIN\n    lg(1);\n  EXCEPTION\n    WHEN OTHERS THEN\n      NULL;\n  END;\nEXCEPTION\n"
+                "  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
+       {Marker + "9"}},
+      {"in a loop", Logged + "BEGIN\n  FOR i IN 1 .. 2 LOOP\n    lg(i);\n  END LOOP;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+                    "    NULL;\nEND;\n/",
+       {Marker + "9"}},
+      // Its arguments are read outside the handled body's regions too: one that may fail would escape the handlers.
+      {"an argument that may fail", Logged + "BEGIN\n  lg(10 / 0);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
+       {Marker + "8"}},
+      {"a text given to a number parameter",
+       Logged + "DECLARE\n  s VARCHAR2(10) := 'x';\nBEGIN\n  lg(s);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
+       {Marker + "10"}},
+  });
+}
