@@ -2610,8 +2610,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const std::string Upped = Upper(R.Ora);
   if (const std::string_view U = Upped; U == "ROWNUM" && !FRowNumBound) {
     // Oracle numbers the rows as they are read, before any ordering, as a window over no order does.
-    if (FInSelectList) {
-      ConsultClause("ROWNUM in a select list");
+    if (FInSelectList || FInPlainOrderBy) {
+      ConsultClause(FInSelectList ? "ROWNUM in a select list" : "ROWNUM in ORDER BY");
       R.PG = "row_number() OVER ()";
     } else
       MarkNotTranslated("ROWNUM outside a row limit", FCurrentLine);

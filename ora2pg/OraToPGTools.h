@@ -995,9 +995,11 @@ private:
     std::vector<pf::xml::XmlNode> Roots;
   } FHier;
   // ROWNUM is read only as a row limit (a bound among the top-level ANDs of WHERE, set while it is written) and as
-  // the row's number in a select list; anywhere else it has no PostgreSQL form.
+  // the row's number in a select list or an ORDER BY; anywhere else it has no PostgreSQL form.
   bool FRowNumBound = false;
   bool FInSelectList = false;
+  // The ORDER BY of a query neither grouped nor DISTINCT being written: ROWNUM there is the row's number too.
+  bool FInPlainOrderBy = false;
   // PRIOR is read only in the CONNECT BY condition being written.
   bool FInConnectBy = false;
   // The sequences whose NEXTVAL the statement being written reads: Oracle gives one value per row to them all.

@@ -440,3 +440,36 @@ TEST_F(BodyConstructsTest, ConditionalCompilationKeepsTheBranchOracleCompiles) {
        {"statement $IF without a proven rule at line 3"}},
   });
 }
+
+// ROWNUM in the ORDER BY of a query neither grouped nor DISTINCT is the number Oracle gave the row as it was read,
+// before the sort: ordered by it, the rows keep or reverse the order they were read in, under a ROWNUM bound too.
+TEST_F(BodyConstructsTest, RowsOrderedByTheirRowNumber) {
+  c_.executeDirect("INSERT INTO emp VALUES (3, 'Scott', 3000)");
+  const std::string Check = "SELECT string_agg(s, ',') FROM res";
+  ExpectOraclesResults({
+      {"the latest row read under a bound of one, in a loop",
+       "BEGIN\n  FOR r IN (SELECT empno, ename FROM (SELECT * FROM emp ORDER BY empno DESC)\n"
+       "            WHERE ROWNUM = 1 ORDER BY ROWNUM DESC) LOOP\n"
+       "    INSERT INTO res (s) VALUES (r.ename);\n  END LOOP;\nEND;",
+       Check, "Scott"},
+      {"reversed under a bound of two",
+       "BEGIN\n  FOR r IN (SELECT ename FROM (SELECT * FROM emp ORDER BY sal DESC)\n"
+       "            WHERE ROWNUM <= 2 ORDER BY ROWNUM DESC) LOOP\n"
+       "    INSERT INTO res (s) VALUES (r.ename);\n  END LOOP;\nEND;",
+       Check, "Jones,Scott"},
+      {"in the order read, with no bound",
+       "BEGIN\n  FOR r IN (SELECT ename FROM (SELECT * FROM emp ORDER BY ename) ORDER BY ROWNUM) LOOP\n"
+       "    INSERT INTO res (s) VALUES (r.ename);\n  END LOOP;\nEND;",
+       Check, "Jones,Scott,Smith"},
+      {"after another key",
+       "BEGIN\n  FOR r IN (SELECT ename FROM (SELECT * FROM emp ORDER BY empno DESC)\n"
+       "            ORDER BY CASE WHEN sal > 1000 THEN 0 ELSE 1 END, ROWNUM) LOOP\n"
+       "    INSERT INTO res (s) VALUES (r.ename);\n  END LOOP;\nEND;",
+       Check, "Scott,Jones,Smith"},
+  });
+  ExpectMarked({
+      {"ROWNUM in a condition that is no bound",
+       "BEGIN\n  FOR r IN (SELECT ename FROM emp WHERE MOD(ROWNUM, 2) = 0) LOOP\n    NULL;\n  END LOOP;\nEND;",
+       {"ROWNUM outside a row limit at line 2"}},
+  });
+}
