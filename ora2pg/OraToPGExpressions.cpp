@@ -592,6 +592,22 @@ bool TOracleToPostGre::FindCalledRoutine(const std::string& Name, std::string& P
   return true;
 }
 
+bool TOracleToPostGre::MarkMethodOfTypeWithoutMethods(const std::string& Name) {
+  const std::string U = Upper(Trim(Name));
+  if (NameParts(U) != 2) return false;
+  const std::string Variable = U.substr(0, U.find('.'));
+  const auto Declared = FDeclaredTypes.find(Variable);
+  // XMLTYPE is the one predefined type with methods; every other names a scalar (or a cursor), which has none.
+  if (Declared == FDeclaredTypes.end() || !NamesPredefinedType(Declared->second) ||
+      StartsWith(Declared->second, "XMLTYPE") || StartsWith(Declared->second, "SYS.XMLTYPE"))
+    return false;
+  std::string Type = Lower(Declared->second);
+  Type = Type.substr(0, Type.find('('));
+  MarkNotTranslated(Undeclared("type " + Type + " with the method " + Lower(U.substr(U.find('.') + 1))),
+                    FCurrentLine);
+  return true;
+}
+
 void TOracleToPostGre::MarkIfResolvedNowhere(const std::string& Name) {
   // The analysis passes of a package and a harvest write nothing that stays.
   const std::string U = Upper(Trim(Name));
@@ -979,6 +995,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       R.PG += ")";
       MarkersAtCall = FMarkers.count();
+      if (!Known) MarkMethodOfTypeWithoutMethods(Name);
       // The path of a hierarchical query is a column its recursive query builds.
       if (FHier.On && !Known && UView == "SYS_CONNECT_BY_PATH" && Args.size() == 2) {
         FHier.Paths.push_back({ArgNodes[0], Args[1]});
@@ -2593,8 +2610,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const std::string Upped = Upper(R.Ora);
   if (const std::string_view U = Upped; U == "ROWNUM" && !FRowNumBound) {
     // Oracle numbers the rows as they are read, before any ordering, as a window over no order does.
-    if (FInSelectList) {
-      ConsultClause("ROWNUM in a select list");
+    if (FInSelectList || FInPlainOrderBy) {
+      ConsultClause(FInSelectList ? "ROWNUM in a select list" : "ROWNUM in ORDER BY");
       R.PG = "row_number() OVER ()";
     } else
       MarkNotTranslated("ROWNUM outside a row limit", FCurrentLine);

@@ -146,7 +146,7 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
          {"outer join (+)", "INNER JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN", "JOIN USING",
           "CROSS APPLY", "OUTER APPLY", "LATERAL",
           "sub-query in FROM", "WITH", "START WITH", "CONNECT BY", "ORDER SIBLINGS BY", "ROWNUM bound",
-          "ROWNUM in a select list", "DISTINCT", "DISTINCT in an aggregate", "GROUP BY", "ROLLUP", "CUBE",
+          "ROWNUM in a select list", "ROWNUM in ORDER BY", "DISTINCT", "DISTINCT in an aggregate", "GROUP BY", "ROLLUP", "CUBE",
           "GROUPING SETS", "HAVING", "ORDER BY", "NULLS FIRST", "NULLS LAST", "ANY of a list", "UNION", "UNION ALL",
           "INTERSECT", "MINUS", "FETCH FIRST", "FOR UPDATE", "RETURNING INTO", "NEXTVAL", "CURRVAL",
           "KEEP (DENSE_RANK)", "WITHIN GROUP", "ROW_NUMBER OVER", "RANK OVER",

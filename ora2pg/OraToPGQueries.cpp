@@ -800,7 +800,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         bool& Flag;
         bool Saved;
         ~SelectListScope() { Flag = Saved; }
-      } SelectListFlag{FInSelectList, std::exchange(FInSelectList, false)};
+      } SelectListFlag{FInSelectList, std::exchange(FInSelectList, false)},
+          OrderByFlag{FInPlainOrderBy, std::exchange(FInPlainOrderBy, false)};
       // Select list.
       TStringResult Sel;
       int Counted = 0;
@@ -910,8 +911,17 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
             OneTable.clear();
             Add(From, GetJoin(Ref.firstChild("joined_table")));
           } else if (T == "subquery") {
-            OneTable.clear();
+            // A sub-query read alone is read by its alias, the one written or the one given it.
             Add(From, GetSubqueryReference(Ref));
+            OneTable.clear();
+            if (FirstRef && NodeAttribute(Ref, "lateral") != "TRUE") {
+              if (const XmlNode A = Ref.firstChild("alias_clause")) {
+                const std::string Alias = Trim(GetAliasClause(A).PG);
+                OneTable = StartsWith(Upper(Alias), "AS ") ? Trim(Alias.substr(3)) : Alias;
+              } else {
+                OneTable = std::string(1, static_cast<char>(FLastAlias)) + "_PG";
+              }
+            }
           } else {
             OneTable.clear();
             Add(From, UnruledTable(Ref));
@@ -954,7 +964,11 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         }
       }
       // ORDER BY.
+      // Oracle numbers the rows before it sorts them: ordered by ROWNUM, they keep (or reverse) the order they were
+      // read in. A grouped or DISTINCT query has no ROWNUM to order by.
+      FInPlainOrderBy = !Spec.firstChild("group_by_clause") && !Spec.firstChild("distinct_clause");
       TStringResult Order = OrderItems(Spec.firstChild("order_by_clause"), true);
+      FInPlainOrderBy = false;
       if (!SiblingOrder.empty()) Order.PG = SiblingOrder;
       // GROUP BY and HAVING.
       TStringResult Group;

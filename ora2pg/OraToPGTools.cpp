@@ -91,6 +91,19 @@ std::string OraTypeHead(const std::string& OraType) {
   return Head;
 }
 
+std::string UndecidedConditionReason(const std::string& Reads, bool PackageWritten) {
+  const std::string Name = Lower(Reads);
+  if (Reads == "DBMS_DB_VERSION")
+    return "condition of $IF reading Oracle's release (DBMS_DB_VERSION), which only the compiling server knows";
+  if (StartsWith(Reads, "$$"))
+    return "condition of $IF reading the compilation parameter " + Name + ", which only the compiling server knows";
+  // Oracle takes a package constant in a condition only where it is static: BOOLEAN or PLS_INTEGER of a static
+  // expression, of a specification compiled before.
+  if (PackageWritten)
+    return "condition of $IF reading " + Name + ", no static constant of a literal value its package declares";
+  return "condition of $IF reading " + Name + ", a constant of a package whose specification the text does not hold";
+}
+
 bool NamesPredefinedType(const std::string& Type) {
   // The words as written or without their blanks (TIMESTAMPWITHTIMEZONE, LONGRAW): the first name, up to a
   // parenthesis, a blank, an anchor or the end.
@@ -1103,6 +1116,11 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
     MarkTriggersUnderHandler(aNode);
     MarkErrorLogging(aNode);
   }
+  // An $IF the parser could not decide: what its condition reads that only the compiling server tells.
+  if (Type == "sst_conditional_compilation" && !NodeAttribute(aNode, "reads").empty())
+    return MarkNotTranslated(UndecidedConditionReason(NodeAttribute(aNode, "reads"),
+                                                      NodeAttribute(aNode, "package_written") == "1"),
+                             NodeAttribute(aNode, "line"));
   // The table of proven statements decides first: a kind any rule below writes without a proven case is marked.
   if (!IsProvenStatement(Type) && !IsRefusedStatementKind(Type))
     return MarkNotTranslated("statement " + StatementKindWords(Type) + " without a proven rule",

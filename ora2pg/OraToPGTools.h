@@ -995,9 +995,11 @@ private:
     std::vector<pf::xml::XmlNode> Roots;
   } FHier;
   // ROWNUM is read only as a row limit (a bound among the top-level ANDs of WHERE, set while it is written) and as
-  // the row's number in a select list; anywhere else it has no PostgreSQL form.
+  // the row's number in a select list or an ORDER BY; anywhere else it has no PostgreSQL form.
   bool FRowNumBound = false;
   bool FInSelectList = false;
+  // The ORDER BY of a query neither grouped nor DISTINCT being written: ROWNUM there is the row's number too.
+  bool FInPlainOrderBy = false;
   // PRIOR is read only in the CONNECT BY condition being written.
   bool FInConnectBy = false;
   // The sequences whose NEXTVAL the statement being written reads: Oracle gives one value per row to them all.
@@ -1946,6 +1948,9 @@ private:
   bool OtherPackageHeld(const std::string& U);
   // A call of a routine neither the text, nor the known-functions table, nor the session's server declares: marked.
   void MarkIfResolvedNowhere(const std::string& Name);
+  // var.method(...) of a variable of a predefined type that has no methods: the object type the call was written
+  // for is what is wanting. Marks it and tells whether it did.
+  bool MarkMethodOfTypeWithoutMethods(const std::string& Name);
   const TServerRoutine::TSignature* FHeldCall = nullptr;  // the one the last call bound (BoundCall)
   // The arguments of a call of Held that take a value back, as OutArgumentsAssigned reads them (the argument's
   // place, the parameter): the variables given to the parameters its body assigns.
@@ -2081,6 +2086,9 @@ std::string OraTypeHead(const std::string& OraType);
 // whose name merely begins with one (NUMBER_NT, DATE_TAB, VARCHAR2_LIST) is none, and no rule of a predefined type
 // reads it.
 bool NamesPredefinedType(const std::string& Type);
+// Why an $IF was left undecided, by the first name its condition reads that the text does not tell ("$$NAME",
+// "PKG.NAME" or DBMS_DB_VERSION); PackageWritten where the text holds that package's specification.
+std::string UndecidedConditionReason(const std::string& Reads, bool PackageWritten);
 // Whether the type is one of PL/SQL's predefined subtypes that refuse NULL (NATURALN, POSITIVEN, SIMPLE_INTEGER,
 // SIMPLE_FLOAT, SIMPLE_DOUBLE).
 bool NotNullSubtype(const std::string& OraType);

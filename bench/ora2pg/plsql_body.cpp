@@ -992,7 +992,7 @@ std::string causeKind(const std::string& cause) {
   std::string m = markerKind(cause);
   static const std::regex Unknown(R"(^(.*) of a value of unknown type: .*$)");
   static const std::regex Named(
-      R"(^(routine|variable|type|package variable|package cursor|nested routine reading|nested routine|record of|loop over the cursor|loop over the package cursor|field|element|element of the package collection|collection|subscript|name|assignment to|iterand|member of a call result|member of an element of the package collection|member of an element of|OUT argument of|OUT argument|OUT parameter|result of the type|statement|expression|clause|argument|format element|built-in|analytic|pseudo-column|second|routines named|collection of an anchored type|member of an index-by element) ("[^"]*"|\S+))");
+      R"(^(routine|variable|type|package variable|package cursor|nested routine reading|nested routine|record of|loop over the cursor|loop over the package cursor|field|element|element of the package collection|collection|subscript|name|assignment to|iterand|member of a call result|member of an element of the package collection|member of an element of|OUT argument of|OUT argument|OUT parameter|result of the type|statement|expression|clause|argument|format element|built-in|analytic|pseudo-column|second|routines named|collection of an anchored type|member of an index-by element|condition of \$IF reading) ("[^"]*"|\S+))");
   m = std::regex_replace(m, Unknown, "$1 of a value of unknown type, every table it reads on the server");
   m = std::regex_replace(m, Named, "$1 ...");
   static const std::regex Supplied(R"(^Oracle's package routine ([A-Z0-9_$#]+)\.\S+)");
@@ -1104,6 +1104,14 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
   if (std::regex_search(u, d, HeadType) || std::regex_search(u, d, Undeclared)) {
     const std::string quoted = d.size() > 3 ? d[2].str() : d[1].str();
     if (!repositoryDeclares(quoted, x.declared))
+      return {Fault::Unpublished, "a routine, package or type the body does not publish"};
+    return {Fault::Translator, causeKind(cause) + " (the body declares it)"};
+  }
+  // An $IF reading a constant of a package the text does not hold: the body's want where no text of it declares one.
+  static const std::regex ConditionConstant(
+      R"re(^CONDITION OF \$IF READING ("[^"]*"|[^ ,]+), A CONSTANT OF A PACKAGE WHOSE SPECIFICATION THE TEXT DOES NOT HOLD)re");
+  if (std::regex_search(u, d, ConditionConstant)) {
+    if (!repositoryDeclares(d[1].str(), x.declared))
       return {Fault::Unpublished, "a routine, package or type the body does not publish"};
     return {Fault::Translator, causeKind(cause) + " (the body declares it)"};
   }

@@ -1,6 +1,6 @@
 // The body tool's classes of refused routines: a package variable whose type, or a type it is built of, no text of
 // the body declares is filed as the body's want (a), by the type or the table it names, as a routine head naming one
-// is; a call of a refused routine of another package takes its class. The tool runs on the test server over the
+// is, and so are a method of a type nothing declares and an $IF reading a constant of a package nothing declares; a call of a refused routine of another package takes its class. The tool runs on the test server over the
 // texts of tests/ora2pg/body_classes, as it runs on a body.
 
 #include "kvz_build_paths.h"
@@ -84,6 +84,11 @@ TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
       // A routine written whole runs its package's initialisation first: that section's marker is its cause.
       {"PKG_INIT_PLAIN", "package variable g_set of the type no_such_setup.set_value%",
        "[a: a table or column the body does not publish]"},
+      {"PKG_UNPUB_JSON_SOURCE", "type json with the method get that neither",
+       "[a: a routine, package or type the body does not publish]"},
+      {"PKG_UNPUB_PURGE_GUARDED",
+       "condition of $IF reading no_such_control.is_installed, a constant of a package whose specification",
+       "[a: a routine, package or type the body does not publish]"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Routine);

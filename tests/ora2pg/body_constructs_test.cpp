@@ -414,16 +414,62 @@ TEST_F(BodyConstructsTest, ConditionalCompilationKeepsTheBranchOracleCompiles) {
       {"a compilation parameter in a condition",
        "BEGIN\n  $IF $$PLSQL_CODE_TYPE = 'NATIVE' $THEN\n    INSERT INTO res (s) VALUES ('native');\n  $END\n"
        "  NULL;\nEND;",
-       {"statement $IF without a proven rule at line 2"}},
+       {"condition of $IF reading the compilation parameter $$plsql_code_type, which only the compiling server "
+        "knows at line 2"}},
       {"a static constant of a package not read before",
        "BEGIN\n  $IF kvz_unseen_flags.c_debug $THEN\n    INSERT INTO res (s) VALUES ('debug');\n  $END\n"
        "  NULL;\nEND;",
-       {"statement $IF without a proven rule at line 2"}},
+       {"condition of $IF reading kvz_unseen_flags.c_debug, a constant of a package whose specification the text "
+        "does not hold at line 2"}},
+      {"a constant of a package read before, of a static expression that is no literal",
+       "CREATE OR REPLACE PACKAGE kvz_cc_spec IS\n  c_on CONSTANT BOOLEAN := 1 > 0;\nEND kvz_cc_spec;\n/\n"
+       "CREATE OR REPLACE PROCEDURE kvz_cc_user IS\nBEGIN\n  $IF kvz_cc_spec.c_on $THEN\n    NULL;\n  $END\n"
+       "  NULL;\nEND;\n/\n",
+       {"condition of $IF reading kvz_cc_spec.c_on, no static constant of a literal value its package declares at "
+        "line 7"}},
+      {"a release past 12 compared",
+       "BEGIN\n  $IF DBMS_DB_VERSION.VERSION > 19 $THEN\n    NULL;\n  $END\n  NULL;\nEND;",
+       {"condition of $IF reading Oracle's release (DBMS_DB_VERSION), which only the compiling server knows at "
+        "line 2"}},
       {"a release past 12",
        "BEGIN\n  NULL;\n  $IF DBMS_DB_VERSION.VER_LE_19 $THEN\n    NULL;\n  $ELSE\n    NULL;\n  $END\nEND;",
-       {"statement $IF without a proven rule at line 3"}},
+       {"condition of $IF reading Oracle's release (DBMS_DB_VERSION), which only the compiling server knows at "
+        "line 3"}},
       {"$ERROR in the branch chosen",
        "BEGIN\n  $IF DBMS_DB_VERSION.VERSION < 30 $THEN\n    $ERROR 'unsupported' $END\n  $END\n  NULL;\nEND;",
        {"statement $IF without a proven rule at line 3"}},
+  });
+}
+
+// ROWNUM in the ORDER BY of a query neither grouped nor DISTINCT is the number Oracle gave the row as it was read,
+// before the sort: ordered by it, the rows keep or reverse the order they were read in, under a ROWNUM bound too.
+TEST_F(BodyConstructsTest, RowsOrderedByTheirRowNumber) {
+  c_.executeDirect("INSERT INTO emp VALUES (3, 'Scott', 3000)");
+  const std::string Check = "SELECT string_agg(s, ',') FROM res";
+  ExpectOraclesResults({
+      {"the latest row read under a bound of one, in a loop",
+       "BEGIN\n  FOR r IN (SELECT empno, ename FROM (SELECT * FROM emp ORDER BY empno DESC)\n"
+       "            WHERE ROWNUM = 1 ORDER BY ROWNUM DESC) LOOP\n"
+       "    INSERT INTO res (s) VALUES (r.ename);\n  END LOOP;\nEND;",
+       Check, "Scott"},
+      {"reversed under a bound of two",
+       "BEGIN\n  FOR r IN (SELECT ename FROM (SELECT * FROM emp ORDER BY sal DESC)\n"
+       "            WHERE ROWNUM <= 2 ORDER BY ROWNUM DESC) LOOP\n"
+       "    INSERT INTO res (s) VALUES (r.ename);\n  END LOOP;\nEND;",
+       Check, "Jones,Scott"},
+      {"in the order read, with no bound",
+       "BEGIN\n  FOR r IN (SELECT ename FROM (SELECT * FROM emp ORDER BY ename) ORDER BY ROWNUM) LOOP\n"
+       "    INSERT INTO res (s) VALUES (r.ename);\n  END LOOP;\nEND;",
+       Check, "Jones,Scott,Smith"},
+      {"after another key",
+       "BEGIN\n  FOR r IN (SELECT ename FROM (SELECT * FROM emp ORDER BY empno DESC)\n"
+       "            ORDER BY CASE WHEN sal > 1000 THEN 0 ELSE 1 END, ROWNUM) LOOP\n"
+       "    INSERT INTO res (s) VALUES (r.ename);\n  END LOOP;\nEND;",
+       Check, "Scott,Jones,Smith"},
+  });
+  ExpectMarked({
+      {"ROWNUM in a condition that is no bound",
+       "BEGIN\n  FOR r IN (SELECT ename FROM emp WHERE MOD(ROWNUM, 2) = 0) LOOP\n    NULL;\n  END LOOP;\nEND;",
+       {"ROWNUM outside a row limit at line 2"}},
   });
 }

@@ -352,7 +352,11 @@ TEST_F(ProvenConstructsTest, AStatementOutsideTheTableIsMarked) {
        {"OPEN FOR of a text built at run time or with bind values at line 5"}},
       {"conditional compilation", "BEGIN\n  $IF kvz_unseen.c_trace $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
                                   "  $END\nEND;",
-       {"statement $IF without a proven rule at line 2"}},
+       {"condition of $IF reading kvz_unseen.c_trace, a constant of a package whose specification the text does not "
+        "hold at line 2"}},
+      {"conditional compilation choosing $ERROR",
+       "BEGIN\n  $IF DBMS_DB_VERSION.VERSION < 30 $THEN\n    $ERROR 'unsupported' $END\n  $END\n  NULL;\nEND;",
+       {"statement $IF without a proven rule at line 3"}},
       // Proven statements of names no rule knows.
       {"an UPDATE reading a pseudo-column no rule writes", "BEGIN\n  UPDATE emp SET comm = ORA_ROWSCN;\nEND;",
        {"pseudo-column ORA_ROWSCN without a proven rule at line 2"}},
@@ -605,6 +609,9 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
             }},
            {"ROWNUM bound", Query("ROWNUM <=", "SELECT COUNT(*) FROM emp WHERE sal > 500 AND ROWNUM <= 2", "2")},
            {"ROWNUM in a select list", Query("ROWNUM numbers", "SELECT MAX(rn) FROM (SELECT ROWNUM rn FROM emp)", "3")},
+           {"ROWNUM in ORDER BY",
+            Query("ORDER BY ROWNUM DESC", "SELECT id FROM (SELECT id FROM (SELECT id FROM emp ORDER BY id DESC) "
+                                          "WHERE ROWNUM <= 2 ORDER BY ROWNUM DESC) WHERE ROWNUM = 1", "2")},
            {"DISTINCT", Query("DISTINCT", "SELECT COUNT(*) FROM (SELECT DISTINCT MOD(id, 2) FROM emp)", "2")},
            {"DISTINCT in an aggregate",
             Query("COUNT (DISTINCT)", "SELECT COUNT(DISTINCT code) || ':' || COUNT(DISTINCT e.comm) FROM emp e", "2:2")},

@@ -136,3 +136,25 @@ TEST_F(WrittenOrMarkedTest, ANestedRoutineSharingItsBlocksVariablesKeepsItsDefau
                 "  END;\nEND pkg_nest;");
   ExpectResults({{"defaults taken and given", "SELECT kvz_result FROM PKG_NEST_run(NULL, NULL)", "a,b;c,+da,b;c,-e"}});
 }
+
+// A method called on a variable of a predefined type, which has none (XMLTYPE aside): the object type the call was
+// written for is what is wanting, with or without a member of its result read.
+TEST_F(WrittenOrMarkedTest, AMethodOfAVariableOfAPredefinedTypeNamesTheTypeWanting) {
+  ExpectMarked({
+      {"a member of the method's result",
+       "CREATE OR REPLACE FUNCTION kvz_src(p_json JSON) RETURN VARCHAR2 IS\nBEGIN\n"
+       "  RETURN p_json.get('source').get_string;\nEND;\n/\n",
+       {"type json with the method get that neither the text nor the server declares at line 3",
+        "member of a call result .get_string at line 3"}},
+      {"the method's result itself",
+       "CREATE OR REPLACE FUNCTION kvz_src(p_json JSON) RETURN JSON IS\nBEGIN\n"
+       "  RETURN p_json.get('source');\nEND;\n/\n",
+       {"type json with the method get that neither the text nor the server declares at line 3"}},
+      {"a text variable, called as a statement",
+       "DECLARE\n  s VARCHAR2(20) := 'x';\nBEGIN\n  s.put('y');\nEND;",
+       {"type varchar2 with the method put that neither the text nor the server declares at line 4"}},
+      {"a number variable, in an assignment",
+       "DECLARE\n  n NUMBER := 1;\n  m NUMBER;\nBEGIN\n  m := n.value_of(2);\nEND;",
+       {"type number with the method value_of that neither the text nor the server declares at line 5"}},
+  });
+}

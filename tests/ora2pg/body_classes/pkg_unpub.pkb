@@ -57,6 +57,22 @@ IS
       EXECUTE IMMEDIATE 'ALTER TABLE lines_et LOCATION (''' || p_file || ''')';
    END;
 
+   FUNCTION json_source(p_json JSON) RETURN VARCHAR2
+   IS
+   BEGIN
+      RETURN p_json.get('source').get_string;
+   END;
+
+   PROCEDURE purge_guarded
+   IS
+   BEGIN
+      $IF no_such_control.is_installed $THEN
+      DELETE FROM no_such_table;
+      $ELSE
+      NULL;
+      $END
+   END;
+
    FUNCTION three RETURN NUMBER
    IS
    BEGIN

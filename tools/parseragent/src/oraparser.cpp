@@ -1,5 +1,6 @@
 #include "oraparser.h"
 
+#include <set>
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -1819,6 +1821,7 @@ private:
   // condition of $IF may read as PKG.NAME.
   void recordStatics(const Node& p) {
     const std::string package = unit_;
+    specifications_.insert(package);
     for (const auto& d : child<g::declare_section>(p)->children) {
       if (!d->is_type<g::constant_decl>()) continue;
       const std::string type = upper(compactText(*child<g::datatype>(*d)));
@@ -1865,6 +1868,8 @@ private:
     for (const auto& c : cc.children) parts.push_back(c.get());
     const Node* chosen = nullptr;
     bool decided = true;
+    // The first name a condition reads whose value only the compiling server knows, for the reason given.
+    std::string unknown;
     // A condition and its branch, pair by pair.
     for (std::size_t i = 0; i < parts.size() && !chosen && decided; i += 2) {
       if (!parts[i]->is_type<g::cc_cond>()) {
@@ -1872,12 +1877,27 @@ private:
         break;
       }
       const int line = static_cast<int>(parts[i]->begin().line);
-      const CcValue v = readCondition(parts[i]->string_view(), [&](const std::string& n) { return ccName(n, line); });
+      const auto names = [&](const std::string& n) {
+        const CcValue v = ccName(n, line);
+        if (v.kind == CcValue::Unknown && unknown.empty() &&
+            (n.rfind("$$", 0) != 0 || inquiryValue(n).kind == CcValue::Unknown))
+          unknown = n;
+        return v;
+      };
+      const CcValue v = readCondition(parts[i]->string_view(), names);
       if (v.kind == CcValue::Bool && v.b) chosen = parts[i + 1];
       else if (v.kind != CcValue::Null && v.kind != CcValue::Bool) decided = false;
+      // Only the release was left to tell.
+      if (!decided && unknown.empty() && upper(std::string(parts[i]->string_view())).find("DBMS_DB_VERSION") !=
+                                             std::string::npos)
+        unknown = "DBMS_DB_VERSION";
     }
     if (!decided) {
       statementStart("sst_conditional_compilation");
+      if (!unknown.empty()) attr("reads", unknown);
+      // A name of a package whose specification the text holds, which is no static constant of it.
+      const std::string package = unknown.substr(0, unknown.find('.'));
+      if (unknown.find('.') != std::string::npos && specifications_.count(package)) attr("package_written", "1");
       close();
       return;
     }
@@ -1899,6 +1919,7 @@ private:
   // What conditions of $IF read: static constants of the package specifications written before ("PKG.NAME" ->
   // TRUE, FALSE, NULL or an integer), and the unit being written ($$PLSQL_UNIT, $$PLSQL_UNIT_TYPE).
   std::map<std::string, std::string> statics_;
+  std::set<std::string> specifications_;  // the packages whose specifications were written before
   std::string unit_, unitType_ = "ANONYMOUS BLOCK";
   std::size_t unitLine_ = 1;  // the line the unit starts on, its line 1
   // At most this many threads write one section; sections shorter than kSharedBytes are written by one.
