@@ -365,9 +365,10 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       // A routine of a package with an initialisation section runs it first.
       if (FPackageInit && !FPackageName.empty() && !Statements) FPGOutput.add(PackageInitialised(FPackageName));
       for (const std::string& Line : CopyReads) FPGOutput.add(Line);
-      // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in.
+      // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in. An index-by
+      // table is never NULL in PL/SQL: it starts empty, as its variables do.
       for (const TParamDecl& P : Params)
-        if (P.OutOnly) FPGOutput.add(P.Name + " := NULL;");
+        if (P.OutOnly) FPGOutput.add(P.Name + (IndexByOf(P.Name) ? " := '{}'::jsonb;" : " := NULL;"));
       // A parameter of a subtype that refuses NULL refuses it when the routine is called.
       for (const TParamDecl& P : Params)
         if (!P.OutOnly && NotNullSubtype(P.OraType))
@@ -1936,10 +1937,11 @@ std::string TOracleToPostGre::OwnSignatureType(const std::string& OraType) const
 
 char TOracleToPostGre::ParameterKind(const std::string& OraType) const {
   if (const char K = KindOfType(AnchoredType(OraType)); K != '?') return K;
-  // A record: a row's, one of the text's own types, or the file handle of Oracle's UTL_FILE.
+  // A record: a row's, one of the text's own types, or the file handle of Oracle's UTL_FILE; a collection of the
+  // text's own types is taken as one (it takes no value of a kind the text shows, only a variable of its type).
   const std::string U = Upper(NoBlanks(OraType));
   if (Contains(U, "%ROWTYPE") || U == "UTL_FILE.FILE_TYPE" || FRecordFields.count(U) ||
-      FRecordFields.count(OwnTypeName(U)))
+      FRecordFields.count(OwnTypeName(U)) || !OwnSignatureType(OraType).empty())
     return 'X';
   return '?';
 }
