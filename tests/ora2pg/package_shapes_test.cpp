@@ -386,6 +386,7 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameApartByThePackagesOwnTypesAreAllCreat
       "    ,b NUMBER /* the second, (a parenthesis */\n"
       "  );\n"
       "  TYPE t_rec2 IS RECORD(c NUMBER);\n"
+      "  TYPE t_rec3 IS RECORD(s VARCHAR2(10) := 'a--b' /* a literal's dashes */, q VARCHAR2(10) := 'c--');\n"
       "  TYPE t_map IS TABLE OF VARCHAR2(20) INDEX BY PLS_INTEGER;\n"
       "  FUNCTION f(a VARCHAR2) RETURN VARCHAR2;\n"
       "  FUNCTION f(a t_strs) RETURN VARCHAR2;\n"
@@ -409,7 +410,7 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameApartByThePackagesOwnTypesAreAllCreat
       "  PROCEDURE p(s t_strs, r OUT t_map) IS\n  BEGIN\n    r(1) := s(1) || s(2);\n  END;\n"
       "  PROCEDURE q(s t_strs, r OUT t_map) IS\n  BEGIN\n    r(1) := s(1) || s(2);\n  END;\n"
       "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n"
-      "    l t_strs := t_strs('x', 'y');\n    r t_rec;\n    r2 t_rec2;\n    mp t_map;\n  BEGIN\n"
+      "    l t_strs := t_strs('x', 'y');\n    r t_rec;\n    r2 t_rec2;\n    r3 t_rec3;\n    mp t_map;\n  BEGIN\n"
       "    IF k = 1 THEN\n      RETURN f('x');\n    ELSIF k = 2 THEN\n      RETURN f(l);\n"
       "    ELSIF k = 3 THEN\n      r.a := 'a';\n      r.c := 'c';\n      r.b := 2;\n      RETURN g(r);\n"
       "    ELSIF k = 4 THEN\n      r2.c := 5;\n      RETURN g(r2);\n"
@@ -417,6 +418,7 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameApartByThePackagesOwnTypesAreAllCreat
       "    ELSIF k = 7 THEN\n      p('q', r);\n      RETURN r.a || r.b;\n"
       "    ELSIF k = 8 THEN\n      p(s => l, r => mp);\n      RETURN mp(1);\n"
       "    ELSIF k = 9 THEN\n      q(l, mp);\n      RETURN mp(1);\n"
+      "    ELSIF k = 10 THEN\n      RETURN r3.s || r3.q;\n"
       "    END IF;\n    RETURN NULL;\n  END;\n"
       "END pkg_ot;");
   const struct {
@@ -436,6 +438,7 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameApartByThePackagesOwnTypesAreAllCreat
       {3, "rec ac2"}, {4, "rec2 5"},  // two record types
       {5, "map z"}, {6, "num 7"},     // an index-by table, a NUMBER
       {7, "q1"}, {9, "xy"}, {8, "xy"},  // OUT a record, OUT an index-by table (alone, one of two)
+      {10, "a--bc--"},                   // a record's defaults, dashes in literals
   });
 }
 
