@@ -365,9 +365,10 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       // A routine of a package with an initialisation section runs it first.
       if (FPackageInit && !FPackageName.empty() && !Statements) FPGOutput.add(PackageInitialised(FPackageName));
       for (const std::string& Line : CopyReads) FPGOutput.add(Line);
-      // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in.
+      // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in. An index-by
+      // table is never NULL in PL/SQL: it starts empty, as its variables do.
       for (const TParamDecl& P : Params)
-        if (P.OutOnly) FPGOutput.add(P.Name + " := NULL;");
+        if (P.OutOnly) FPGOutput.add(P.Name + (IndexByOf(P.Name) ? " := '{}'::jsonb;" : " := NULL;"));
       // A parameter of a subtype that refuses NULL refuses it when the routine is called.
       for (const TParamDecl& P : Params)
         if (!P.OutOnly && NotNullSubtype(P.OraType))
@@ -477,6 +478,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     if (DefaultMarked) Def.PG = "NULL";
     Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG,
                     TextType(Type), IsNumericType(Type, Scale), Type, Contains(UMode, "OUT"), DefaultMarked});
+    Read.back().OwnType = OwnSignatureType(Type);
     // A procedure's parameters keep their modes: CALL gives OUT and IN OUT values back to the variables passed.
     const std::string ProcedureMode = !Contains(UMode, "OUT") ? "IN" : StartsWith(UMode, "IN") ? "INOUT" : "OUT";
     Heads.push_back(Name + " " +
@@ -1697,6 +1699,29 @@ int ConversionDistance(char Arg, char Param) {
   return -1;
 }
 
+// A PostgreSQL type as a function's signature keeps it: without what stands in parentheses (a length, a precision),
+// in one spelling per type.
+std::string SignatureSpelling(const std::string& PGType) {
+  std::string T;
+  int Depth = 0;
+  for (const char C : PGType) {
+    Depth += C == '(' ? 1 : C == ')' ? -1 : 0;
+    if (Depth == 0 && C != ')' && !(std::isspace(static_cast<unsigned char>(C)) && (T.empty() || T.back() == ' ')))
+      T += static_cast<char>(std::tolower(static_cast<unsigned char>(std::isspace(static_cast<unsigned char>(C)) ? ' ' : C)));
+  }
+  T = Trim(T);
+  static const std::map<std::string, std::string> Spelled{
+      {"char", "bpchar"},           {"character", "bpchar"},
+      {"character varying", "varchar"}, {"timestamp with time zone", "timestamptz"},
+      {"timestamp without time zone", "timestamp"}, {"float8", "double precision"},
+      {"float4", "real"}};
+  // An array's element is spelled so too.
+  const bool Array = T.size() > 2 && T.compare(T.size() - 2, 2, "[]") == 0;
+  const std::string Element = Array ? Trim(T.substr(0, T.size() - 2)) : T;
+  const auto S = Spelled.find(Element);
+  return (S != Spelled.end() ? S->second : Element) + (Array ? "[]" : "");
+}
+
 // The PostgreSQL type a parameter of an Oracle type has in a function's signature (which keeps no length nor
 // precision); empty for a type the text does not show.
 std::string SignatureType(const std::string& OraType) {
@@ -1708,22 +1733,7 @@ std::string SignatureType(const std::string& OraType) {
   if (KindOfType(OraType) == '?') return {};
   // A type with a limit PL/SQL checks is written as a domain, a type of its own to PostgreSQL.
   if (std::string Domain = LimitedTypeName(OraType); !Domain.empty()) return Domain;
-  std::string T;
-  // The type's words without what stands in parentheses (a length, a precision), in one spelling per type.
-  int Depth = 0;
-  for (const char C : OraTypeToPG(OraType)) {
-    Depth += C == '(' ? 1 : C == ')' ? -1 : 0;
-    if (Depth == 0 && C != ')' && !(std::isspace(static_cast<unsigned char>(C)) && (T.empty() || T.back() == ' ')))
-      T += static_cast<char>(std::tolower(static_cast<unsigned char>(std::isspace(static_cast<unsigned char>(C)) ? ' ' : C)));
-  }
-  T = Trim(T);
-  static const std::map<std::string, std::string> Spelled{
-      {"char", "bpchar"},           {"character", "bpchar"},
-      {"character varying", "varchar"}, {"timestamp with time zone", "timestamptz"},
-      {"timestamp without time zone", "timestamp"}, {"float8", "double precision"},
-      {"float4", "real"}};
-  if (const auto S = Spelled.find(T); S != Spelled.end()) return S->second;
-  return T;
+  return SignatureSpelling(OraTypeToPG(OraType));
 }
 
 // Oracle types PostgreSQL would take for another's in a routine's head (a DATE for a TIMESTAMP, both timestamps;
@@ -1826,9 +1836,11 @@ std::vector<std::string> TOracleToPostGre::SignatureOf(const TOverload& O, THead
   for (const TParamDecl& D : O.Decls) {
     const bool Domain = Head == THead::Apart || (Head == THead::Written && !O.Defined && O.Apart);
     const TApartType* A = Domain ? ApartTypeOf(D.OraType) : nullptr;
+    const std::string Plain = SignatureType(D.OraType);
     Types.push_back(Head == THead::Written && !D.PGSignature.empty() ? D.PGSignature
                     : A                                               ? A->Domain
-                                                                      : SignatureType(D.OraType));
+                    : Plain.empty()                                   ? D.OwnType
+                                                                      : Plain);
   }
   while (static_cast<int>(Types.size()) < O.PGParams) Types.push_back("numeric");
   return Types;
@@ -1913,12 +1925,27 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
   }
 }
 
+std::string TOracleToPostGre::OwnSignatureType(const std::string& OraType) const {
+  const std::string U = Upper(NoBlanks(OraType));
+  if (U.empty() || U.find('%') != std::string::npos) return {};
+  const auto Own = FTypes.find(OwnTypeName(U));
+  if (Own == FTypes.end() || Own->second.empty()) return {};
+  const std::string Written = Own->second;
+  const std::string UW = Upper(Written);
+  // A record's composite type, a nested table's or a VARRAY's array, an index-by table's object: a subtype's
+  // domain and a REF CURSOR stay of their base's family, as Oracle takes them.
+  const bool Collection = UW == "JSONB" || (UW.size() > 2 && UW.compare(UW.size() - 2, 2, "[]") == 0);
+  if (!Collection && !FRecordTypesWritten.count(UW)) return {};
+  return SignatureSpelling(Written);
+}
+
 char TOracleToPostGre::ParameterKind(const std::string& OraType) const {
   if (const char K = KindOfType(AnchoredType(OraType)); K != '?') return K;
-  // A record: a row's, one of the text's own types, or the file handle of Oracle's UTL_FILE.
+  // A record: a row's, one of the text's own types, or the file handle of Oracle's UTL_FILE; a collection of the
+  // text's own types is taken as one (it takes no value of a kind the text shows, only a variable of its type).
   const std::string U = Upper(NoBlanks(OraType));
   if (Contains(U, "%ROWTYPE") || U == "UTL_FILE.FILE_TYPE" || FRecordFields.count(U) ||
-      FRecordFields.count(OwnTypeName(U)))
+      FRecordFields.count(OwnTypeName(U)) || !OwnSignatureType(OraType).empty())
     return 'X';
   return '?';
 }

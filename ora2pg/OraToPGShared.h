@@ -172,6 +172,8 @@ std::string KeywordNameMarked(const std::string& Word);
 std::string MarkKeywordNames(std::string Xml);
 // The parse tree's text with the comments its attributes took from the text (a clause's words) left out.
 std::string WithoutCommentsInAttributes(std::string Xml);
+// PL/SQL text with its comments (-- to the line's end, /* */) each read as a blank, outside quoted literals and names.
+std::string WithoutComments(const std::string& Text);
 // Text with the marks taken out (messages, the regenerated Oracle text).
 std::string WithoutKeywordMarks(std::string Text);
 

@@ -3084,8 +3084,9 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
 // RECORD types become composite types, written before the routine that declares them (or in place for a
 // package); REF CURSOR, VARRAY and SUBTYPE declarations only name a PostgreSQL type.
 void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
-  std::string Text = Trim(ChildText(aNode, "type_declaration"));
-  FOraOutput.add(Text);
+  FOraOutput.add(Trim(ChildText(aNode, "type_declaration")));
+  // A comment between a record's fields (a comma in it too) or after a subtype's base is no part of either.
+  std::string Text = Trim(WithoutComments(ChildText(aNode, "type_declaration")));
   const std::string Line = NodeAttribute(aNode, "line");
   if (!Text.empty() && Text.back() == ';') Text.pop_back();
   const std::string U = Upper(Text);

@@ -777,6 +777,46 @@ std::string MarkKeywordNames(std::string Xml) {
   return Out;
 }
 
+std::string WithoutComments(const std::string& Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (std::size_t I = 0; I < Text.size();) {
+    const char C = Text[I];
+    const bool QQuote = C == '\'' && I > 0 && (Text[I - 1] == 'q' || Text[I - 1] == 'Q') &&
+                        (I < 2 || !(std::isalnum(static_cast<unsigned char>(Text[I - 2])) || Text[I - 2] == '_')) &&
+                        I + 1 < Text.size();
+    if (QQuote) {
+      // q'[...]': the literal ends at its closing delimiter before a quote.
+      const char Open = Text[I + 1];
+      const char Close = Open == '[' ? ']' : Open == '{' ? '}' : Open == '(' ? ')' : Open == '<' ? '>' : Open;
+      const std::size_t End = Text.find(std::string{Close, '\''}, I + 2);
+      const std::size_t Stop = End == std::string::npos ? Text.size() : End + 2;
+      Out.append(Text, I, Stop - I);
+      I = Stop;
+    } else if (C == '\'' || C == '"') {
+      // A literal or a quoted name, a doubled quote within it included.
+      std::size_t End = Text.find(C, I + 1);
+      while (End != std::string::npos && C == '\'' && End + 1 < Text.size() && Text[End + 1] == C)
+        End = Text.find(C, End + 2);
+      End = End == std::string::npos ? Text.size() : End + 1;
+      Out.append(Text, I, End - I);
+      I = End;
+    } else if (Text.compare(I, 2, "--") == 0) {
+      const std::size_t End = Text.find('\n', I);
+      Out += ' ';
+      I = End == std::string::npos ? Text.size() : End;
+    } else if (Text.compare(I, 2, "/*") == 0) {
+      const std::size_t End = Text.find("*/", I + 2);
+      Out += ' ';
+      I = End == std::string::npos ? Text.size() : End + 2;
+    } else {
+      Out += C;
+      ++I;
+    }
+  }
+  return Out;
+}
+
 std::string WithoutCommentsInAttributes(std::string Xml) {
   // The parser gives a clause's or keyword's words as they stand in the text, a comment after them too (UNION --x,
   // DESC /* y */): what the walk reads by its words reads them without it.

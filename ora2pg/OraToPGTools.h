@@ -286,7 +286,13 @@ private:
     bool DefaultMarked = false;  // its default has no translation: no call may take it
     // The type its head was written with where that is a domain keeping it apart from another routine of its name
     std::string PGSignature;
+    // Of a record or collection type the text declares: the PostgreSQL type written for it, without lengths (a
+    // composite type, an array, jsonb for an index-by table), which PostgreSQL tells from every other type.
+    std::string OwnType;
   };
+  // The PostgreSQL type a parameter of a record or collection type the text declares is written with, in its
+  // signature's spelling; empty for any other type.
+  std::string OwnSignatureType(const std::string& OraType) const;
   // One declaration of a routine's name: PL/SQL tells routines of one name apart by their parameters, as PostgreSQL
   // does its functions, but by Oracle's kinds of values, not by PostgreSQL's types.
   struct TOverload {

@@ -370,6 +370,78 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameThatPostgreSQLWouldMergeAreAllCreated
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM pkg_hd_one(NULL, NULL)"), "1");
 }
 
+// Routines of one name apart by a record or collection type the package declares, beside a scalar or another such
+// type, are all created (a record's composite type, a nested table's array and an index-by table's object are types
+// PostgreSQL tells from every other); a comment between a record's fields, a comma in it, is no field. An OUT
+// index-by table starts empty, as PL/SQL's does.
+TEST_F(PackageShapesTest, RoutinesOfOneNameApartByThePackagesOwnTypesAreAllCreated) {
+  CreatePackage(
+      "PKG_OT",
+      "PACKAGE pkg_ot AS\n"
+      "  TYPE t_strs IS TABLE OF VARCHAR2(100);\n"
+      "  SUBTYPE t_code IS VARCHAR2(5 CHAR);\n"
+      "  TYPE t_rec IS RECORD(\n"
+      "     a VARCHAR2(20) -- the first, a comma, then more\n"
+      "    ,c t_code -- a subtype's field, commented\n"
+      "    ,b NUMBER /* the second, (a parenthesis */\n"
+      "  );\n"
+      "  TYPE t_rec2 IS RECORD(c NUMBER);\n"
+      "  TYPE t_rec3 IS RECORD(s VARCHAR2(10) := 'a--b' /* a literal's dashes */, q VARCHAR2(10) := 'c--');\n"
+      "  TYPE t_map IS TABLE OF VARCHAR2(20) INDEX BY PLS_INTEGER;\n"
+      "  FUNCTION f(a VARCHAR2) RETURN VARCHAR2;\n"
+      "  FUNCTION f(a t_strs) RETURN VARCHAR2;\n"
+      "  FUNCTION g(r t_rec) RETURN VARCHAR2;\n"
+      "  FUNCTION g(r t_rec2) RETURN VARCHAR2;\n"
+      "  FUNCTION m(x t_map) RETURN VARCHAR2;\n"
+      "  FUNCTION m(x NUMBER) RETURN VARCHAR2;\n"
+      "  PROCEDURE p(s VARCHAR2, r OUT t_rec);\n"
+      "  PROCEDURE p(s t_strs, r OUT t_map);\n"
+      "  PROCEDURE q(s t_strs, r OUT t_map);\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
+      "END pkg_ot;",
+      "PACKAGE BODY pkg_ot AS\n"
+      "  FUNCTION f(a VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'one ' || a;\n  END;\n"
+      "  FUNCTION f(a t_strs) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'list ' || a(2);\n  END;\n"
+      "  FUNCTION g(r t_rec) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'rec ' || r.a || r.c || r.b;\n  END;\n"
+      "  FUNCTION g(r t_rec2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'rec2 ' || r.c;\n  END;\n"
+      "  FUNCTION m(x t_map) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'map ' || x(1);\n  END;\n"
+      "  FUNCTION m(x NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'num ' || x;\n  END;\n"
+      "  PROCEDURE p(s VARCHAR2, r OUT t_rec) IS\n  BEGIN\n    r.a := s;\n    r.b := 1;\n  END;\n"
+      "  PROCEDURE p(s t_strs, r OUT t_map) IS\n  BEGIN\n    r(1) := s(1) || s(2);\n  END;\n"
+      "  PROCEDURE q(s t_strs, r OUT t_map) IS\n  BEGIN\n    r(1) := s(1) || s(2);\n  END;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n"
+      "    l t_strs := t_strs('x', 'y');\n    r t_rec;\n    r2 t_rec2;\n    r3 t_rec3;\n    mp t_map;\n  BEGIN\n"
+      "    IF k = 1 THEN\n      RETURN f('x');\n    ELSIF k = 2 THEN\n      RETURN f(l);\n"
+      "    ELSIF k = 3 THEN\n      r.a := 'a';\n      r.c := 'c';\n      r.b := 2;\n      RETURN g(r);\n"
+      "    ELSIF k = 4 THEN\n      r2.c := 5;\n      RETURN g(r2);\n"
+      "    ELSIF k = 5 THEN\n      mp(1) := 'z';\n      RETURN m(mp);\n    ELSIF k = 6 THEN\n      RETURN m(7);\n"
+      "    ELSIF k = 7 THEN\n      p('q', r);\n      RETURN r.a || r.b;\n"
+      "    ELSIF k = 8 THEN\n      p(s => l, r => mp);\n      RETURN mp(1);\n"
+      "    ELSIF k = 9 THEN\n      q(l, mp);\n      RETURN mp(1);\n"
+      "    ELSIF k = 10 THEN\n      RETURN r3.s || r3.q;\n"
+      "    END IF;\n    RETURN NULL;\n  END;\n"
+      "END pkg_ot;");
+  const struct {
+    const char* Name;
+    int Count;
+  } Created[] = {{"pkg_ot_f", 2}, {"pkg_ot_g", 2}, {"pkg_ot_m", 2}, {"pkg_ot_p", 2}};
+  for (const auto& C : Created)
+    EXPECT_EQ(Scalar(std::string("SELECT count(*) FROM pg_proc WHERE proname = '") + C.Name + "'"),
+              std::to_string(C.Count))
+        << C.Name;
+  // The record's fields, without its comments.
+  EXPECT_EQ(Scalar("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE attrelid = "
+                   "'pkg_ot_t_rec'::regclass AND attnum > 0"),
+            "a,c,b");
+  ExpectRuns("PKG_OT", {
+      {1, "one x"}, {2, "list y"},    // a VARCHAR2, a nested table of VARCHAR2
+      {3, "rec ac2"}, {4, "rec2 5"},  // two record types
+      {5, "map z"}, {6, "num 7"},     // an index-by table, a NUMBER
+      {7, "q1"}, {9, "xy"}, {8, "xy"},  // OUT a record, OUT an index-by table (alone, one of two)
+      {10, "a--bc--"},                   // a record's defaults, dashes in literals
+  });
+}
+
 // A call two declarations take (Oracle refuses it too), or none, and declarations PostgreSQL takes for one (of
 // Oracle types of one family, apart only by a subtype), are marked.
 TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
@@ -405,6 +477,14 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameNotToldApartAreMarked) {
        "BEGIN\n  v := f(1);\nEND;",
        {"routines named f whose parameters PostgreSQL cannot tell apart at line 7",
         "call of f matching several declarations of its name at line 12"}},
+      // Oracle tells two collection types apart; PostgreSQL takes both for arrays of one element type.
+      {"two nested tables of one element type",
+       "DECLARE\n  TYPE t1 IS TABLE OF VARCHAR2(10);\n  TYPE t2 IS TABLE OF VARCHAR2(20);\n  v VARCHAR2(50);\n"
+       "  FUNCTION f(a t1) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't1';\n  END;\n"
+       "  FUNCTION f(a t2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't2';\n  END;\n"
+       "BEGIN\n  v := f(t1('x'));\nEND;",
+       {"routines named f whose parameters PostgreSQL cannot tell apart at line 9",
+        "call of f matching several declarations of its name at line 14"}},
   });
 }
 
