@@ -2943,7 +2943,23 @@ void TOracleToPostGre::CreateBeforeUnit(const std::string& Text) {
 }
 
 const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByOf(const std::string& Var) const {
-  const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
+  const std::string U = Upper(NoBlanks(Var));
+  const auto Declared = FDeclaredTypes.find(U);
+  // A field of a record variable of the routine whose type the text declares (r.f): an index-by table as well.
+  if (const auto Dot = U.find('.'); Declared == FDeclaredTypes.end() && Dot != std::string::npos &&
+                                    U.find('.', Dot + 1) == std::string::npos) {
+    const auto Record = FDeclaredTypes.find(U.substr(0, Dot));
+    if (Record == FDeclaredTypes.end()) return nullptr;
+    const std::string RecordType = Upper(NoBlanks(Record->second));
+    const auto Fields = FRecordFieldTypes.find(RecordType.substr(RecordType.rfind('.') + 1));
+    if (Fields == FRecordFieldTypes.end()) return nullptr;
+    const auto Field = Fields->second.find(U.substr(Dot + 1));
+    if (Field == Fields->second.end()) return nullptr;
+    const std::string FieldType = Upper(NoBlanks(Field->second));
+    if (const TIndexBy* Other = AnotherPackagesIndexBy(FieldType)) return Other;
+    const auto It = FIndexBy.find(FieldType.substr(FieldType.rfind('.') + 1));
+    return It == FIndexBy.end() ? nullptr : &It->second;
+  }
   if (Declared == FDeclaredTypes.end()) return nullptr;
   if (const TIndexBy* Other = AnotherPackagesIndexBy(Declared->second)) return Other;
   const auto It = FIndexBy.find(Declared->second.substr(Declared->second.rfind('.') + 1));
@@ -3162,8 +3178,10 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       Types.push_back(Upper(NoBlanks(Type)));
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
       if (!Default.empty() && !IsLiteral(Default)) return NotWritten("record field default " + Default);
-      // A field of a record type starts as a variable of that type does: with its own fields' defaults.
-      const std::string Start = Default.empty() ? RecordInitialRow(Type) : Default;
+      // A field of a record type starts as a variable of that type does: with its own fields' defaults; one of an
+      // index-by type as an empty table.
+      const bool IndexBy = FIndexBy.count(Upper(NoBlanks(Type))) || AnotherPackagesIndexBy(Type);
+      const std::string Start = !Default.empty() ? Default : IndexBy ? "'{}'::jsonb" : RecordInitialRow(Type);
       Defaults += (Defaults.empty() ? "" : ", ") + (Start.empty() ? "NULL" : Start);
       AnyDefault = AnyDefault || !Start.empty();
     }
