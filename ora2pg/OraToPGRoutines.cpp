@@ -365,9 +365,10 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       // A routine of a package with an initialisation section runs it first.
       if (FPackageInit && !FPackageName.empty() && !Statements) FPGOutput.add(PackageInitialised(FPackageName));
       for (const std::string& Line : CopyReads) FPGOutput.add(Line);
-      // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in.
+      // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in. One of an
+      // index-by type starts as an empty table, as Oracle's never is null.
       for (const TParamDecl& P : Params)
-        if (P.OutOnly) FPGOutput.add(P.Name + " := NULL;");
+        if (P.OutOnly) FPGOutput.add(P.Name + (IndexByType(P.OraType) ? " := '{}'::jsonb;" : " := NULL;"));
       // A parameter of a subtype that refuses NULL refuses it when the routine is called.
       for (const TParamDecl& P : Params)
         if (!P.OutOnly && NotNullSubtype(P.OraType))

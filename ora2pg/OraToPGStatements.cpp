@@ -2942,6 +2942,14 @@ void TOracleToPostGre::CreateBeforeUnit(const std::string& Text) {
   if (Target.indexOf(Text) < 0) Target.add(Text);
 }
 
+const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByType(const std::string& Type) const {
+  const std::string U = Upper(NoBlanks(Type));
+  if (U.empty() || U.find('%') != std::string::npos) return nullptr;
+  if (const TIndexBy* Other = AnotherPackagesIndexBy(U)) return Other;
+  const auto It = FIndexBy.find(U.substr(U.rfind('.') + 1));
+  return It == FIndexBy.end() ? nullptr : &It->second;
+}
+
 const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByOf(const std::string& Var) const {
   const std::string U = Upper(NoBlanks(Var));
   const auto Declared = FDeclaredTypes.find(U);
@@ -2955,10 +2963,7 @@ const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByOf(const std::string&
     if (Fields == FRecordFieldTypes.end()) return nullptr;
     const auto Field = Fields->second.find(U.substr(Dot + 1));
     if (Field == Fields->second.end()) return nullptr;
-    const std::string FieldType = Upper(NoBlanks(Field->second));
-    if (const TIndexBy* Other = AnotherPackagesIndexBy(FieldType)) return Other;
-    const auto It = FIndexBy.find(FieldType.substr(FieldType.rfind('.') + 1));
-    return It == FIndexBy.end() ? nullptr : &It->second;
+    return IndexByType(Field->second);
   }
   if (Declared == FDeclaredTypes.end()) return nullptr;
   if (const TIndexBy* Other = AnotherPackagesIndexBy(Declared->second)) return Other;
@@ -3180,8 +3185,9 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       if (!Default.empty() && !IsLiteral(Default)) return NotWritten("record field default " + Default);
       // A field of a record type starts as a variable of that type does: with its own fields' defaults; one of an
       // index-by type as an empty table.
-      const bool IndexBy = FIndexBy.count(Upper(NoBlanks(Type))) || AnotherPackagesIndexBy(Type);
-      const std::string Start = !Default.empty() ? Default : IndexBy ? "'{}'::jsonb" : RecordInitialRow(Type);
+      const std::string Start = !Default.empty()  ? Default
+                                : IndexByType(Type) ? "'{}'::jsonb"
+                                                    : RecordInitialRow(Type);
       Defaults += (Defaults.empty() ? "" : ", ") + (Start.empty() ? "NULL" : Start);
       AnyDefault = AnyDefault || !Start.empty();
     }

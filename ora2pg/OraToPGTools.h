@@ -403,7 +403,10 @@ private:
     std::string Record = {};
   };
   std::map<std::string, TIndexBy> FIndexBy;
-  // The index-by type of a variable of the routine (upper-case name), or nullptr.
+  // The index-by type Type names (the text's own or another package's), or nullptr.
+  const TIndexBy* IndexByType(const std::string& Type) const;
+  // The index-by type of a variable of the routine (upper-case name), or of a record variable's field (r.f), or
+  // nullptr.
   const TIndexBy* IndexByOf(const std::string& Var) const;
   // Another package's index-by type (pkg.t), as its translation described it on the server; nullptr for another.
   const TIndexBy* AnotherPackagesIndexBy(const std::string& Type) const;

@@ -800,10 +800,7 @@ TEST_F(CollectionsTest, EveryWriteOfAPackageTableGivesOraclesResultOrItsMarker) 
       "END pkg_w;\n",
       {{"PKG_W_fetched", {"INTO an element of G_NUM, no variable at line 31"}},
        {"PKG_W_fetch_bulk", {"BULK COLLECT at line 39"}},
-       {"PKG_W_out_whole", {"element of the package collection g_num at line 46"}},
-       {"PKG_W_out_elem",
-        {"element of the package collection g_num at line 50", "OUT argument 1 of give_n at line 50",
-         "element of the package collection g_num at line 51"}},
+       {"PKG_W_out_elem", {"OUT argument 1 of give_n at line 50"}},
        {"PKG_W_into_elem", {"INTO an element of G_NUM, no variable at line 55"}}});
   ExpectResults(
       {
@@ -813,6 +810,8 @@ TEST_F(CollectionsTest, EveryWriteOfAPackageTableGivesOraclesResultOrItsMarker) 
           {"DELETE of one element", "SELECT kvz_result FROM PKG_W_del(NULL, NULL)", "22"},
           {"INDICES OF, PRIOR, NEXT, LAST over what the last call left", "SELECT kvz_result FROM PKG_W_indices(NULL, NULL)",
            "-2,2,3,5,325"},
+          {"the whole table an OUT argument, its element read after the call",
+           "SELECT kvz_result FROM PKG_W_out_whole(NULL, NULL)", "1:70"},
       },
       Calls::InOrder);
 }
