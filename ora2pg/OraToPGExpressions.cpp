@@ -2927,7 +2927,8 @@ void TOracleToPostGre::IndexByMethod(const std::string& Table, const std::string
   else MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
 }
 
-const TOracleToPostGre::TIndexBy* TOracleToPostGre::OwnPackageIndexBy(const std::string& Var, std::string& Table) {
+const TOracleToPostGre::TIndexBy* TOracleToPostGre::OwnPackageIndexBy(const std::string& Var, std::string& Table,
+                                                                      std::string* Stored) {
   std::string Package, Type, Initial;
   if (inGetInfoVarGlobale || !FindPackageGlobal(Trim(Var), Package, Type, &Initial) ||
       Upper(Package) != Upper(FPackageName))
@@ -2945,6 +2946,7 @@ const TOracleToPostGre::TIndexBy* TOracleToPostGre::OwnPackageIndexBy(const std:
                                                         "', true) = '1' THEN NULL ELSE " +
                                                         PackageVariableInitialiser(Setting) + "()::jsonb END, ";
   Table = "coalesce(NULLIF(current_setting('" + Setting + "', true), '')::jsonb, " + Initialised + "'{}'::jsonb)";
+  if (Stored) *Stored = Setting;
   return &Own->second;
 }
 

@@ -172,6 +172,9 @@ std::string KeywordNameMarked(const std::string& Word);
 std::string MarkKeywordNames(std::string Xml);
 // The parse tree's text with the comments its attributes took from the text (a clause's words) left out.
 std::string WithoutCommentsInAttributes(std::string Xml);
+// A declaration's text without its comments (-- to the end of the line, /* */), a blank in their place; quoted
+// texts and names kept as written.
+std::string WithoutComments(const std::string& Text);
 // Text with the marks taken out (messages, the regenerated Oracle text).
 std::string WithoutKeywordMarks(std::string Text);
 

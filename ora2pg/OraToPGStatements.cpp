@@ -3106,6 +3106,8 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
 void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   std::string Text = Trim(ChildText(aNode, "type_declaration"));
   FOraOutput.add(Text);
+  // A comment between the fields would run on over the fields after it once they are written on one line.
+  Text = Trim(WithoutComments(Text));
   const std::string Line = NodeAttribute(aNode, "line");
   if (!Text.empty() && Text.back() == ';') Text.pop_back();
   const std::string U = Upper(Text);
@@ -3399,6 +3401,23 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
       if (LogOtherPackagesElement(Trim(Left.PG.substr(0, Open)), T, Key, Element)) return;
       FPGOutput.add("PERFORM " + Other->Setter + "(" + Other->Getter + " || jsonb_build_object(" +
                     IndexByWriteKey(T, Key) + ", " + Element + "));");
+      return;
+    }
+  // An element of the package's own index-by table where the routine keeps no copy of it: the table as the
+  // package holds it, the element set, and the whole table stored again.
+  if (const auto Open = Left.PG.find('('); Open != std::string::npos && Left.PG.back() == ')' &&
+                                           NameParts(Trim(Left.PG.substr(0, Open))) == 1)
+    if (std::string Table, Setting; const TIndexBy* Own = OwnPackageIndexBy(Trim(Left.PG.substr(0, Open)), Table, &Setting)) {
+      const std::string Key = Trim(Left.PG.substr(Open + 1, Left.PG.size() - Open - 2));
+      if (Own->Element.empty() || Key.empty() || Key.find('(') != std::string::npos ||
+          KeyReadsCollection(Key, std::string()) || TreeNamesWord(Rt, Upper(Trim(Left.PG.substr(0, Open)))))
+        return MarkNotTranslated("element " + Left.Ora + " of the package's index-by table", FCurrentLine);
+      ++FWrites;
+      const std::string Element =
+          Own->Record.empty() ? StoredAs(Right.PG, Own->Element) : "to_jsonb((" + Right.PG + ")::" + Own->Record + ")";
+      FPGOutput.add("perform set_config('" + Setting + "', (" + Table + " || jsonb_build_object(" +
+                    IndexByWriteKey(*Own, Key) + ", " + Element + "))::varchar, false);");
+      FPGOutput.add(PackageVariableStored(Setting));
       return;
     }
   // Another package's variable is set through the setter its translation created.

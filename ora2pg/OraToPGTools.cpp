@@ -764,6 +764,34 @@ std::string MarkKeywordNames(std::string Xml) {
   return Out;
 }
 
+std::string WithoutComments(const std::string& Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  char Quote = 0;
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    const char C = Text[I];
+    if (Quote) {
+      if (C == Quote) Quote = 0;
+      Out += C;
+    } else if (C == '\'' || C == '"') {
+      Quote = C;
+      Out += C;
+    } else if (C == '-' && I + 1 < Text.size() && Text[I + 1] == '-') {
+      I = Text.find('\n', I);
+      if (I == std::string::npos) I = Text.size();
+      Out += ' ';
+      if (I < Text.size()) Out += '\n';
+    } else if (C == '/' && I + 1 < Text.size() && Text[I + 1] == '*') {
+      const std::size_t Shut = Text.find("*/", I + 2);
+      I = Shut == std::string::npos ? Text.size() : Shut + 1;
+      Out += ' ';
+    } else {
+      Out += C;
+    }
+  }
+  return Out;
+}
+
 std::string WithoutCommentsInAttributes(std::string Xml) {
   // The parser gives a clause's or keyword's words as they stand in the text, a comment after them too (UNION --x,
   // DESC /* y */): what the walk reads by its words reads them without it.

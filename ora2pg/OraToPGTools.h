@@ -428,8 +428,8 @@ private:
   // The read of element Key of Var: NO_DATA_FOUND for an absent key; marked for an element kept no such way.
   std::string IndexByElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG);
   // The type of the package's own index-by table variable Var, and in Table the read of its value as the package
-  // holds it; nullptr for any other name.
-  const TIndexBy* OwnPackageIndexBy(const std::string& Var, std::string& Table);
+  // holds it (and in Stored the setting it lives in); nullptr for any other name.
+  const TIndexBy* OwnPackageIndexBy(const std::string& Var, std::string& Table, std::string* Stored = nullptr);
   // Method M of an index-by table whose value Table reads (Var as written): a read, or DELETE of a variable.
   void IndexByMethod(const std::string& Table, const std::string& Var, const TIndexBy& T, const std::string& M,
                      const std::vector<std::string>& Args, TStringResult& R);

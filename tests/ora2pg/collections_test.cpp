@@ -824,7 +824,8 @@ TEST_F(CollectionsTest, APackagesIndexByElementIsReadAfterACallThatFillsIt) {
   CreatePackage(
       "PKG_SET",
       "PACKAGE pkg_set IS\n  FUNCTION setting(p VARCHAR2) RETURN VARCHAR2;\n  FUNCTION walk RETURN VARCHAR2;\n"
-      "  FUNCTION field_of(k NUMBER) RETURN VARCHAR2;\nEND pkg_set;",
+      "  FUNCTION field_of(k NUMBER) RETURN VARCHAR2;\n  FUNCTION put(k VARCHAR2, v VARCHAR2) RETURN VARCHAR2;\n"
+      "END pkg_set;",
       "PACKAGE BODY pkg_set IS\n"
       "  TYPE t_kv IS TABLE OF VARCHAR2(20) INDEX BY VARCHAR2(30);\n"
       "  TYPE t_n IS TABLE OF VARCHAR2(20) INDEX BY PLS_INTEGER;\n"
@@ -843,6 +844,8 @@ TEST_F(CollectionsTest, APackagesIndexByElementIsReadAfterACallThatFillsIt) {
       "  FUNCTION field_of(k NUMBER) RETURN VARCHAR2 IS\n    v VARCHAR2(40);\n  BEGIN\n    load_n;\n"
       "    v := g_r(k).s || g_r(k).n;\n    RETURN v;\n"
       "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      RETURN 'none';\n  END;\n"
+      "  FUNCTION put(k VARCHAR2, v VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    IF g_kv.COUNT = 0 THEN\n      load;\n"
+      "    END IF;\n    g_kv(k) := v;\n    RETURN g_kv(k) || g_kv.COUNT;\n  END;\n"
       "END pkg_set;");
   ExpectResults({
       {"a text key, the table filled by the call before", "SELECT kvz_result FROM PKG_SET_setting(NULL, 'b')", "2"},
@@ -852,12 +855,14 @@ TEST_F(CollectionsTest, APackagesIndexByElementIsReadAfterACallThatFillsIt) {
        "-5y,3z,10x,3"},
       {"fields of a record element", "SELECT kvz_result FROM PKG_SET_field_of(NULL, 4)", "four40"},
       {"an absent record element raises NO_DATA_FOUND", "SELECT kvz_result FROM PKG_SET_field_of(NULL, 5)", "none"},
+      {"a new key written after the call, read back", "SELECT kvz_result FROM PKG_SET_put(NULL, 'd', '4')", "44"},
+      {"a key the call wrote, written again", "SELECT kvz_result FROM PKG_SET_put(NULL, 'a', '9')", "93"},
   });
 }
 
 // A record's field of an index-by type (r.h(k)) is an index-by table as a variable of that type is: elements
 // assigned and read, one read from another, an absent key raising NO_DATA_FOUND; a record parameter IN OUT keeps
-// what the called routine wrote to its table.
+// what the called routine wrote to its table. Comments between the record type's fields are no part of them.
 TEST_F(CollectionsTest, AnIndexByFieldOfARecordHoldsItsElements) {
   const std::string Types =
       "  TYPE t_num IS TABLE OF NUMBER INDEX BY BINARY_INTEGER;\n"
@@ -883,13 +888,14 @@ TEST_F(CollectionsTest, AnIndexByFieldOfARecordHoldsItsElements) {
   });
   CreatePackage("PKG_CTX",
                 "PACKAGE pkg_ctx IS\n  TYPE ta IS TABLE OF NUMBER INDEX BY BINARY_INTEGER;\n"
-                "  TYPE tr IS RECORD (h ta, buflen NUMBER);\n  FUNCTION run RETURN VARCHAR2;\nEND pkg_ctx;",
+                "  TYPE tr IS RECORD (\n    h ta, --//8\n    total ta, /* 2, 'x' */\n    buflen NUMBER -- n\n  );\n"
+                "  FUNCTION run RETURN VARCHAR2;\nEND pkg_ctx;",
                 "PACKAGE BODY pkg_ctx IS\n"
                 "  PROCEDURE init(ctx IN OUT NOCOPY tr) IS\n  BEGIN\n    ctx.h(0) := 1;\n    ctx.h(1) := 2;\n"
-                "    ctx.buflen := 0;\n  END;\n"
+                "    ctx.total(0) := 0;\n    ctx.buflen := 0;\n  END;\n"
                 "  PROCEDURE step(ctx IN OUT NOCOPY tr) IS\n    a NUMBER := ctx.h(0);\n  BEGIN\n"
                 "    ctx.h(0) := a + ctx.h(1);\n    ctx.h(1) := a;\n  END;\n"
                 "  FUNCTION run RETURN VARCHAR2 IS\n    c tr;\n  BEGIN\n    init(c);\n    step(c);\n    step(c);\n"
-                "    RETURN c.h(0) || ',' || c.h(1);\n  END;\nEND pkg_ctx;");
-  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CTX_run(NULL, NULL)"), "4,3");
+                "    RETURN c.h(0) || ',' || c.h(1) || ',' || c.total.COUNT;\n  END;\nEND pkg_ctx;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CTX_run(NULL, NULL)"), "4,3,1");
 }
