@@ -1235,6 +1235,19 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         }
         return R;
       }
+    // An element of the package's own index-by table where the routine keeps no copy of it: of the table as the
+    // package holds it now (a routine it calls may have changed it).
+    if (std::string Table; Known && std::get<1>(Found) && Args.size() == 1 && NameParts(Name) == 1)
+      if (const TIndexBy* Own = OwnPackageIndexBy(Name, Table)) {
+        R.PG = IndexByElement(Table, *Own, Args[0]);
+        for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
+          if (M.name() != "member_tail") continue;
+          R.Ora += M.text();
+          if (!Own->Record.empty() && IsPlainField(M.text())) R.PG = "(" + R.PG + ")" + Lower(Trim(M.text()));
+          else MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
+        }
+        return R;
+      }
     // An element of an index-by table of the routine.
     if (const TIndexBy* T = Known ? nullptr : IndexByOf(UName); T && Args.size() == 1) {
       R.PG = IndexByElement(Name, *T, Args[0]);
@@ -1301,7 +1314,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     };
     if (Element) return R;
     if (const auto Dot = Name.rfind('.'); !Known && Dot != std::string::npos &&
-                                          (NameParts(Name) == 2 || AnotherPackagesIndexByVariable(Name.substr(0, Dot))) &&
+                                          (NameParts(Name) == 2 || AnotherPackagesIndexByVariable(Name.substr(0, Dot)) ||
+                                           IndexByOf(Name.substr(0, Dot))) &&
                                           CollectionMethod(Name.substr(0, Dot), Name.substr(Dot + 1), Args, R))
       return R;
     std::tie(FFoundOraParams, FFoundAccessor, FFoundOnServer) = Found;
@@ -2605,6 +2619,11 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     R.PG = Upper(R.Ora) == "LEVEL" ? "kvz_level" : "kvz_isleaf";
     return R;
   }
+  // A method of a record's index-by field (r.h.COUNT).
+  if (const auto Dot = R.Ora.rfind('.'); Dot != std::string::npos && NameParts(R.Ora) == 3 &&
+                                         IndexByOf(R.Ora.substr(0, Dot)) &&
+                                         CollectionMethod(R.Ora.substr(0, Dot), R.Ora.substr(Dot + 1), {}, R))
+    return R;
   if (ResolveQualifiedName(aNode, R)) return R;
   if (!isUpdateSet) NoteVariableConflict(aNode);
   const std::string Upped = Upper(R.Ora);
@@ -2925,6 +2944,29 @@ void TOracleToPostGre::IndexByMethod(const std::string& Table, const std::string
   else MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
 }
 
+const TOracleToPostGre::TIndexBy* TOracleToPostGre::OwnPackageIndexBy(const std::string& Var, std::string& Table,
+                                                                      std::string* Stored) {
+  std::string Package, Type, Initial;
+  if (inGetInfoVarGlobale || !FindPackageGlobal(Trim(Var), Package, Type, &Initial) ||
+      Upper(Package) != Upper(FPackageName))
+    return nullptr;
+  // Its type as the package declares it: named with the package, or the domain written for it.
+  std::string OwnType = OwnTypeName(Upper(Trim(Type)));
+  if (const std::string Domain = Upper(FPackageName) + "_"; StartsWith(OwnType, Domain) && !FIndexBy.count(OwnType))
+    OwnType.erase(0, Domain.size());
+  const auto Own = FIndexBy.find(OwnType);
+  if (Own == FIndexBy.end()) return nullptr;
+  // An empty table where none was ever stored; the initial value where none was stored since it was set.
+  const std::string Setting = Package + "." + Trim(ReplaceFirstCI(Var, Package + ".", ""));
+  const std::string Initialised = Initial.empty() ? std::string()
+                                                  : "CASE WHEN current_setting('" + PackageVariableNullMark(Setting) +
+                                                        "', true) = '1' THEN NULL ELSE " +
+                                                        PackageVariableInitialiser(Setting) + "()::jsonb END, ";
+  Table = "coalesce(NULLIF(current_setting('" + Setting + "', true), '')::jsonb, " + Initialised + "'{}'::jsonb)";
+  if (Stored) *Stored = Setting;
+  return &Own->second;
+}
+
 bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::string& Method,
                                         const std::vector<std::string>& Args, TStringResult& R) {
   static const std::set<std::string> Methods{"FIRST", "LAST", "COUNT", "NEXT", "PRIOR", "EXISTS", "LIMIT", "DELETE",
@@ -2932,6 +2974,13 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
   // LIMIT and TRIM come marked as PostgreSQL's keywords are.
   const std::string M = Upper(WithoutKeywordMarks(Method));
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
+  // A record's index-by field (r.h) is the record's own table.
+  if (const TIndexBy* Field = Declared == FDeclaredTypes.end() && Var.find('.') != std::string::npos && Methods.count(M)
+                                  ? IndexByOf(Var)
+                                  : nullptr) {
+    IndexByMethod(Trim(Var), Trim(Var), *Field, M, Args, R);
+    return true;
+  }
   if (Declared == FDeclaredTypes.end()) {
     // Another package's index-by table: read through its getter, DELETE stored through its setter.
     if (Methods.count(M) && !inGetInfoVarGlobale)
@@ -2949,27 +2998,14 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
         return true;
       }
     // A package's collection lives as text between calls: its methods have no form there.
-    std::string Package, Type, Initial;
-    if (!Methods.count(M) || inGetInfoVarGlobale || !FindPackageGlobal(Trim(Var), Package, Type, &Initial)) return false;
+    std::string Package, Type;
+    if (!Methods.count(M) || inGetInfoVarGlobale || !FindPackageGlobal(Trim(Var), Package, Type)) return false;
     // An index-by table of the package is read whole from where it lives between calls: the methods that read it
-    // take that value (an empty table where none was ever stored); DELETE, which writes it, is marked.
-    // Its type as the package declares it: named with the package, or the domain written for it.
-    std::string OwnType = OwnTypeName(Upper(Trim(Type)));
-    if (const std::string Domain = Upper(FPackageName) + "_"; StartsWith(OwnType, Domain) && !FIndexBy.count(OwnType))
-      OwnType.erase(0, Domain.size());
-    const auto Own = FIndexBy.find(OwnType);
-    if (Own == FIndexBy.end() || M == "DELETE" || Upper(Package) != Upper(FPackageName))
-      MarkNotTranslated(Var + "." + Method + " of a package collection", FCurrentLine);
-    else {
-      const std::string Setting = Package + "." + Trim(ReplaceFirstCI(Var, Package + ".", ""));
-      const std::string Initialised = Initial.empty() ? std::string()
-                                                      : "CASE WHEN current_setting('" + PackageVariableNullMark(Setting) +
-                                                            "', true) = '1' THEN NULL ELSE " +
-                                                            PackageVariableInitialiser(Setting) + "()::jsonb END, ";
-      IndexByMethod("coalesce(NULLIF(current_setting('" + Setting + "', true), '')::jsonb, " + Initialised +
-                        "'{}'::jsonb)",
-                    Var, Own->second, M, Args, R);
-    }
+    // take that value; DELETE, which writes it, is marked.
+    std::string Table;
+    const TIndexBy* Own = M == "DELETE" ? nullptr : OwnPackageIndexBy(Var, Table);
+    if (!Own) MarkNotTranslated(Var + "." + Method + " of a package collection", FCurrentLine);
+    else IndexByMethod(Table, Var, *Own, M, Args, R);
     return true;
   }
   if (const TIndexBy* T = IndexByOf(Var); T && Methods.count(M)) {

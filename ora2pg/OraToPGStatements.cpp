@@ -2943,8 +2943,29 @@ void TOracleToPostGre::CreateBeforeUnit(const std::string& Text) {
   if (Target.indexOf(Text) < 0) Target.add(Text);
 }
 
+const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByType(const std::string& Type) const {
+  const std::string U = Upper(NoBlanks(Type));
+  if (U.empty() || U.find('%') != std::string::npos) return nullptr;
+  if (const TIndexBy* Other = AnotherPackagesIndexBy(U)) return Other;
+  const auto It = FIndexBy.find(U.substr(U.rfind('.') + 1));
+  return It == FIndexBy.end() ? nullptr : &It->second;
+}
+
 const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByOf(const std::string& Var) const {
-  const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
+  const std::string U = Upper(NoBlanks(Var));
+  const auto Declared = FDeclaredTypes.find(U);
+  // A field of a record variable of the routine whose type the text declares (r.f): an index-by table as well.
+  if (const auto Dot = U.find('.'); Declared == FDeclaredTypes.end() && Dot != std::string::npos &&
+                                    U.find('.', Dot + 1) == std::string::npos) {
+    const auto Record = FDeclaredTypes.find(U.substr(0, Dot));
+    if (Record == FDeclaredTypes.end()) return nullptr;
+    const std::string RecordType = Upper(NoBlanks(Record->second));
+    const auto Fields = FRecordFieldTypes.find(RecordType.substr(RecordType.rfind('.') + 1));
+    if (Fields == FRecordFieldTypes.end()) return nullptr;
+    const auto Field = Fields->second.find(U.substr(Dot + 1));
+    if (Field == Fields->second.end()) return nullptr;
+    return IndexByType(Field->second);
+  }
   if (Declared == FDeclaredTypes.end()) return nullptr;
   if (const TIndexBy* Other = AnotherPackagesIndexBy(Declared->second)) return Other;
   const auto It = FIndexBy.find(Declared->second.substr(Declared->second.rfind('.') + 1));
@@ -3164,8 +3185,11 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       Types.push_back(Upper(NoBlanks(Type)));
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
       if (!Default.empty() && !IsLiteral(Default)) return NotWritten("record field default " + Default);
-      // A field of a record type starts as a variable of that type does: with its own fields' defaults.
-      const std::string Start = Default.empty() ? RecordInitialRow(Type) : Default;
+      // A field of a record type starts as a variable of that type does: with its own fields' defaults; one of an
+      // index-by type as an empty table.
+      const std::string Start = !Default.empty()  ? Default
+                                : IndexByType(Type) ? "'{}'::jsonb"
+                                                    : RecordInitialRow(Type);
       Defaults += (Defaults.empty() ? "" : ", ") + (Start.empty() ? "NULL" : Start);
       AnyDefault = AnyDefault || !Start.empty();
     }
@@ -3377,6 +3401,23 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
       if (LogOtherPackagesElement(Trim(Left.PG.substr(0, Open)), T, Key, Element)) return;
       FPGOutput.add("PERFORM " + Other->Setter + "(" + Other->Getter + " || jsonb_build_object(" +
                     IndexByWriteKey(T, Key) + ", " + Element + "));");
+      return;
+    }
+  // An element of the package's own index-by table where the routine keeps no copy of it: the table as the
+  // package holds it, the element set, and the whole table stored again.
+  if (const auto Open = Left.PG.find('('); Open != std::string::npos && Left.PG.back() == ')' &&
+                                           NameParts(Trim(Left.PG.substr(0, Open))) == 1)
+    if (std::string Table, Setting; const TIndexBy* Own = OwnPackageIndexBy(Trim(Left.PG.substr(0, Open)), Table, &Setting)) {
+      const std::string Key = Trim(Left.PG.substr(Open + 1, Left.PG.size() - Open - 2));
+      if (Own->Element.empty() || Key.empty() || Key.find('(') != std::string::npos ||
+          KeyReadsCollection(Key, std::string()) || TreeNamesWord(Rt, Upper(Trim(Left.PG.substr(0, Open)))))
+        return MarkNotTranslated("element " + Left.Ora + " of the package's index-by table", FCurrentLine);
+      ++FWrites;
+      const std::string Element =
+          Own->Record.empty() ? StoredAs(Right.PG, Own->Element) : "to_jsonb((" + Right.PG + ")::" + Own->Record + ")";
+      FPGOutput.add("perform set_config('" + Setting + "', (" + Table + " || jsonb_build_object(" +
+                    IndexByWriteKey(*Own, Key) + ", " + Element + "))::varchar, false);");
+      FPGOutput.add(PackageVariableStored(Setting));
       return;
     }
   // Another package's variable is set through the setter its translation created.

@@ -409,7 +409,10 @@ private:
     std::string Record = {};
   };
   std::map<std::string, TIndexBy> FIndexBy;
-  // The index-by type of a variable of the routine (upper-case name), or nullptr.
+  // The index-by type Type names (the text's own or another package's), or nullptr.
+  const TIndexBy* IndexByType(const std::string& Type) const;
+  // The index-by type of a variable of the routine (upper-case name), or of a record variable's field (r.f), or
+  // nullptr.
   const TIndexBy* IndexByOf(const std::string& Var) const;
   // Another package's index-by type (pkg.t), as its translation described it on the server; nullptr for another.
   const TIndexBy* AnotherPackagesIndexBy(const std::string& Type) const;
@@ -430,6 +433,9 @@ private:
   std::string IndexByWriteKey(const TIndexBy& T, const std::string& KeyPG);
   // The read of element Key of Var: NO_DATA_FOUND for an absent key; marked for an element kept no such way.
   std::string IndexByElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG);
+  // The type of the package's own index-by table variable Var, and in Table the read of its value as the package
+  // holds it (and in Stored the setting it lives in); nullptr for any other name.
+  const TIndexBy* OwnPackageIndexBy(const std::string& Var, std::string& Table, std::string* Stored = nullptr);
   // Method M of an index-by table whose value Table reads (Var as written): a read, or DELETE of a variable.
   void IndexByMethod(const std::string& Table, const std::string& Var, const TIndexBy& T, const std::string& M,
                      const std::vector<std::string>& Args, TStringResult& R);

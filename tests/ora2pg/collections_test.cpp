@@ -800,10 +800,7 @@ TEST_F(CollectionsTest, EveryWriteOfAPackageTableGivesOraclesResultOrItsMarker) 
       "END pkg_w;\n",
       {{"PKG_W_fetched", {"INTO an element of G_NUM, no variable at line 31"}},
        {"PKG_W_fetch_bulk", {"BULK COLLECT at line 39"}},
-       {"PKG_W_out_whole", {"element of the package collection g_num at line 46"}},
-       {"PKG_W_out_elem",
-        {"element of the package collection g_num at line 50", "OUT argument 1 of give_n at line 50",
-         "element of the package collection g_num at line 51"}},
+       {"PKG_W_out_elem", {"OUT argument 1 of give_n at line 50"}},
        {"PKG_W_into_elem", {"INTO an element of G_NUM, no variable at line 55"}}});
   ExpectResults(
       {
@@ -813,6 +810,92 @@ TEST_F(CollectionsTest, EveryWriteOfAPackageTableGivesOraclesResultOrItsMarker) 
           {"DELETE of one element", "SELECT kvz_result FROM PKG_W_del(NULL, NULL)", "22"},
           {"INDICES OF, PRIOR, NEXT, LAST over what the last call left", "SELECT kvz_result FROM PKG_W_indices(NULL, NULL)",
            "-2,2,3,5,325"},
+          {"the whole table an OUT argument, its element read after the call",
+           "SELECT kvz_result FROM PKG_W_out_whole(NULL, NULL)", "1:70"},
       },
       Calls::InOrder);
+}
+
+// A package's index-by table read by element where the routine keeps no copy of it (it calls a routine that may
+// change the table): the element of the table as the package holds it after the call. A text key, a sparse number
+// key walked by FIRST and NEXT in Oracle's order, a field of a record element, a key holding NULL and an absent key
+// raising NO_DATA_FOUND.
+TEST_F(CollectionsTest, APackagesIndexByElementIsReadAfterACallThatFillsIt) {
+  CreatePackage(
+      "PKG_SET",
+      "PACKAGE pkg_set IS\n  FUNCTION setting(p VARCHAR2) RETURN VARCHAR2;\n  FUNCTION walk RETURN VARCHAR2;\n"
+      "  FUNCTION field_of(k NUMBER) RETURN VARCHAR2;\n  FUNCTION put(k VARCHAR2, v VARCHAR2) RETURN VARCHAR2;\n"
+      "END pkg_set;",
+      "PACKAGE BODY pkg_set IS\n"
+      "  TYPE t_kv IS TABLE OF VARCHAR2(20) INDEX BY VARCHAR2(30);\n"
+      "  TYPE t_n IS TABLE OF VARCHAR2(20) INDEX BY PLS_INTEGER;\n"
+      "  TYPE t_pair IS RECORD (n NUMBER, s VARCHAR2(20));\n"
+      "  TYPE t_pairs IS TABLE OF t_pair INDEX BY PLS_INTEGER;\n"
+      "  g_kv t_kv;\n  g_n t_n;\n  g_r t_pairs;\n"
+      "  PROCEDURE load IS\n  BEGIN\n    g_kv('a') := '1';\n    g_kv('b') := '2';\n    g_kv('c') := NULL;\n  END;\n"
+      "  PROCEDURE load_n IS\n  BEGIN\n    g_n(10) := 'x';\n    g_n(-5) := 'y';\n    g_n(3) := 'z';\n"
+      "    g_r(4).n := 40;\n    g_r(4).s := 'four';\n  END;\n"
+      "  FUNCTION setting(p VARCHAR2) RETURN VARCHAR2 IS\n    v VARCHAR2(20);\n  BEGIN\n"
+      "    IF g_kv.COUNT = 0 THEN\n      load;\n    END IF;\n    v := g_kv(p);\n    RETURN NVL(v, 'null');\n"
+      "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      RETURN 'none';\n  END;\n"
+      "  FUNCTION walk RETURN VARCHAR2 IS\n    i PLS_INTEGER;\n    s VARCHAR2(100);\n  BEGIN\n    load_n;\n"
+      "    i := g_n.FIRST;\n    WHILE i IS NOT NULL LOOP\n      s := s || i || g_n(i) || ',';\n"
+      "      i := g_n.NEXT(i);\n    END LOOP;\n    RETURN s || g_n.COUNT;\n  END;\n"
+      "  FUNCTION field_of(k NUMBER) RETURN VARCHAR2 IS\n    v VARCHAR2(40);\n  BEGIN\n    load_n;\n"
+      "    v := g_r(k).s || g_r(k).n;\n    RETURN v;\n"
+      "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      RETURN 'none';\n  END;\n"
+      "  FUNCTION put(k VARCHAR2, v VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    IF g_kv.COUNT = 0 THEN\n      load;\n"
+      "    END IF;\n    g_kv(k) := v;\n    RETURN g_kv(k) || g_kv.COUNT;\n  END;\n"
+      "END pkg_set;");
+  ExpectResults({
+      {"a text key, the table filled by the call before", "SELECT kvz_result FROM PKG_SET_setting(NULL, 'b')", "2"},
+      {"a key holding NULL", "SELECT kvz_result FROM PKG_SET_setting(NULL, 'c')", "null"},
+      {"an absent key raises NO_DATA_FOUND", "SELECT kvz_result FROM PKG_SET_setting(NULL, 'zz')", "none"},
+      {"sparse number keys in FIRST and NEXT order", "SELECT kvz_result FROM PKG_SET_walk(NULL, NULL)",
+       "-5y,3z,10x,3"},
+      {"fields of a record element", "SELECT kvz_result FROM PKG_SET_field_of(NULL, 4)", "four40"},
+      {"an absent record element raises NO_DATA_FOUND", "SELECT kvz_result FROM PKG_SET_field_of(NULL, 5)", "none"},
+      {"a new key written after the call, read back", "SELECT kvz_result FROM PKG_SET_put(NULL, 'd', '4')", "44"},
+      {"a key the call wrote, written again", "SELECT kvz_result FROM PKG_SET_put(NULL, 'a', '9')", "93"},
+  });
+}
+
+// A record's field of an index-by type (r.h(k)) is an index-by table as a variable of that type is: elements
+// assigned and read, one read from another, an absent key raising NO_DATA_FOUND; a record parameter IN OUT keeps
+// what the called routine wrote to its table. Comments between the record type's fields are no part of them.
+TEST_F(CollectionsTest, AnIndexByFieldOfARecordHoldsItsElements) {
+  const std::string Types =
+      "  TYPE t_num IS TABLE OF NUMBER INDEX BY BINARY_INTEGER;\n"
+      "  TYPE t_ctx IS RECORD (h t_num, total t_num, len NUMBER);\n  c t_ctx;\n  n NUMBER;\n";
+  ExpectOraclesResults({
+      {"elements assigned and read, one from another",
+       "DECLARE\n" + Types +
+           "BEGIN\n  c.h(0) := 5;\n  c.h(7) := 9;\n  c.h(0) := c.h(0) + c.h(7);\n  c.len := c.h(0);\n"
+           "  INSERT INTO res (s, n) VALUES (c.h(7), c.len);\nEND;",
+       kRes, "9:14"},
+      {"an absent key raises NO_DATA_FOUND",
+       "DECLARE\n" + Types +
+           "BEGIN\n  c.h(1) := 1;\n  n := c.total(1);\n  INSERT INTO res (s, n) VALUES ('ran on', 0);\n"
+           "EXCEPTION\n  WHEN NO_DATA_FOUND THEN\n    INSERT INTO res (s, n) VALUES ('taken', SQLCODE);\nEND;",
+       kRes, "taken:100"},
+      {"the field's methods",
+       "DECLARE\n" + Types +
+           "BEGIN\n  c.h(4) := 1;\n  c.h(-2) := 2;\n  c.h(9) := 3;\n  c.h.DELETE(9);\n"
+           "  IF c.h.EXISTS(4) AND NOT c.h.EXISTS(9) AND c.total.COUNT = 0 THEN\n"
+           "    INSERT INTO res (s, n) VALUES (c.h.FIRST || ',' || c.h.NEXT(-2) || ',' || c.h.LAST, c.h.COUNT);\n"
+           "  END IF;\nEND;",
+       kRes, "-2,4,4:2"},
+  });
+  CreatePackage("PKG_CTX",
+                "PACKAGE pkg_ctx IS\n  TYPE ta IS TABLE OF NUMBER INDEX BY BINARY_INTEGER;\n"
+                "  TYPE tr IS RECORD (\n    h ta, --//8\n    total ta, /* 2, 'x' */\n    buflen NUMBER -- n\n  );\n"
+                "  FUNCTION run RETURN VARCHAR2;\nEND pkg_ctx;",
+                "PACKAGE BODY pkg_ctx IS\n"
+                "  PROCEDURE init(ctx IN OUT NOCOPY tr) IS\n  BEGIN\n    ctx.h(0) := 1;\n    ctx.h(1) := 2;\n"
+                "    ctx.total(0) := 0;\n    ctx.buflen := 0;\n  END;\n"
+                "  PROCEDURE step(ctx IN OUT NOCOPY tr) IS\n    a NUMBER := ctx.h(0);\n  BEGIN\n"
+                "    ctx.h(0) := a + ctx.h(1);\n    ctx.h(1) := a;\n  END;\n"
+                "  FUNCTION run RETURN VARCHAR2 IS\n    c tr;\n  BEGIN\n    init(c);\n    step(c);\n    step(c);\n"
+                "    RETURN c.h(0) || ',' || c.h(1) || ',' || c.total.COUNT;\n  END;\nEND pkg_ctx;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CTX_run(NULL, NULL)"), "4,3,1");
 }

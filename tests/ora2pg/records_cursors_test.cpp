@@ -496,12 +496,12 @@ TEST_F(RecordsCursorsTest, APackagesInitialisationRunsOnceBeforeItsFirstUse) {
 // is: the package is created, and its routines, which run the section first, raise it rather than run without it.
 // A construct written across lines is named on one.
 TEST_F(RecordsCursorsTest, AMarkedInitialisationRaisesItsMarker) {
-  const std::string Marker = "assignment to g_names( 1) at line 9";
+  const std::string Marker = "g_names.DELETE of a package collection at line 11";
   CreatePartlyTranslatedPackage(
       "PKG_INIT_M", "PACKAGE pkg_init_m AS\n  FUNCTION first_name RETURN VARCHAR2;\nEND;",
       "PACKAGE BODY pkg_init_m AS\n  TYPE t_names IS TABLE OF VARCHAR2(10) INDEX BY PLS_INTEGER;\n  g_names t_names;\n"
       "  FUNCTION first_name RETURN VARCHAR2 IS\n  BEGIN\n    RETURN g_names(g_names.FIRST);\n  END;\n"
-      "BEGIN\n  g_names(\n    1) := 'x';\nEND;",
+      "BEGIN\n  g_names(\n    1) := 'x';\n  g_names.DELETE;\nEND;",
       {{"PKG_INIT_M_kvz_init", {Marker}}});
   ExpectNotTranslated("SELECT kvz_result FROM PKG_INIT_M_first_name(NULL, NULL)", Marker);
 }
