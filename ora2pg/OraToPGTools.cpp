@@ -1033,7 +1033,8 @@ void TOracleToPostGre::WalkProtected(const XmlNode& N, int& Open) {
   // (or of a carrying routine's own) runs between its regions, where no subtransaction is open: the region before
   // it ends first. A call carries its error to the handlers.
   const bool EndsTransaction = Type == "sst_commitstmt" || Type == "sst_rollbackstmt";
-  if (Tries <= 1 && N.parent() == Try.Body && (EndsTransaction || CallEndsTransaction(N))) {
+  std::set<std::string> Seen;
+  if (Tries <= 1 && N.parent() == Try.Body && (EndsTransaction || CallEndsTransaction(N, Seen))) {
     // A handled block of a carrying routine may stand in one of the routine's own regions: the routine does not
     // carry, and never enters them.
     if (FTry.size() > 1) FCarryBlocked = true;

@@ -1743,8 +1743,8 @@ private:
                                  const std::vector<pf::xml::XmlNode>& ArgNodes);
   // Whether a routine's statements end their transaction, or call a procedure that does.
   bool EndsTransaction(const pf::xml::XmlNode& Routine, std::set<std::string>& Seen);
-  // Whether a statement is a call of a procedure that ends transactions.
-  bool CallEndsTransaction(const pf::xml::XmlNode& Statement);
+  // Whether a statement is a call of a procedure that ends transactions (Seen: the routines read on the way).
+  bool CallEndsTransaction(const pf::xml::XmlNode& Statement, std::set<std::string>& Seen);
   // Whether a call of Called (PGName when the translator knows it) is a call of a procedure that ends transactions.
   bool CallsProcedure(const std::string& Called, const std::string& PGName, std::set<std::string>& Seen);
   // Whether a call of the function Called (PGName when the translator knows it) ends its transaction: one of this

@@ -267,7 +267,7 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
   return true;
 }
 
-bool TOracleToPostGre::CallEndsTransaction(const XmlNode& Statement) {
+bool TOracleToPostGre::CallEndsTransaction(const XmlNode& Statement, std::set<std::string>& Seen) {
   if (NodeAttribute(Statement, "type") != "sstplsql_procbasicstmt") return false;
   const std::string Called = CalledByStatement(Statement);
   if (Called.empty()) return false;
@@ -277,7 +277,6 @@ bool TOracleToPostGre::CallEndsTransaction(const XmlNode& Statement) {
   std::string PGName, Kind;
   int PGParams = 0;
   const bool Known = FindKnownFunction(Called, PGName, PGParams, Kind);
-  std::set<std::string> Seen;
   const bool Ends = !(Known && FFoundAccessor) && CallsProcedure(Called, Known ? PGName : std::string(), Seen);
   Found = Kept;
   return Ends;
@@ -354,11 +353,7 @@ bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::str
         if (Type == "sst_commitstmt" || Type == "sst_rollbackstmt") return true;
         if (Type == "sstplsql_createprocedure" || Type == "sstplsql_createfunction") continue;
         if (Type == "sstplsql_procbasicstmt") {
-          const std::string Called = CalledByStatement(C);
-          std::string PGName, Kind;
-          int PGParams = 0;
-          const bool Known = !Called.empty() && FindKnownFunction(Called, PGName, PGParams, Kind);
-          if (!Called.empty() && CallsProcedure(Called, Known ? PGName : std::string(), Seen)) return true;
+          if (CallEndsTransaction(C, Seen)) return true;
           continue;
         }
       }
