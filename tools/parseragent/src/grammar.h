@@ -7,13 +7,27 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace kvz::oraparser::grammar {
 
 using namespace tao::pegtl;
+
+// A text matched without regard to case, as PEGTL's istring of its letters. PEGTL's own macro for this expands each
+// text to 512 characters' worth of templates, which every unit reading the grammar parsed again.
+template <std::size_t N>
+struct letters {
+  char c[N];
+  constexpr letters(const char (&text)[N]) { std::copy_n(text, N, c); }
+};
+template <letters S, std::size_t... I>
+ascii::istring<S.c[I]...> istring_of(std::index_sequence<I...>);
+template <letters S>
+using istr = decltype(istring_of<S>(std::make_index_sequence<sizeof(S.c) - 1>{}));
 
 // --- Lexical ---------------------------------------------------------------------------------------------------
 
@@ -49,7 +63,7 @@ struct split_rule {
   }
 };
 #define KVZ_KW(N, S) \
-  struct N : seq<word<TAO_PEGTL_ISTRING(S)>, _> {};
+  struct N : seq<word<istr<S>>, _> {};
 
 KVZ_KW(k_all, "all")
 KVZ_KW(k_and, "and")
@@ -227,7 +241,7 @@ struct q_lit : seq<opt<one<'n', 'N'>>, one<'q', 'Q'>, one<'\''>,
                        q_delim<'|', '|'>, q_delim<'#', '#'>, q_delim<'~', '~'>, q_delim<'/', '/'>>> {};
 struct num_lit : seq<sor<seq<plus<digit>, opt<one<'.'>, not_at<one<'.'>>, star<digit>>>, seq<one<'.'>, plus<digit>>>,
                      opt<one<'e', 'E'>, opt<one<'+', '-'>>, plus<digit>>, not_at<idchar>> {};
-struct null_lit : word<TAO_PEGTL_ISTRING("null")> {};
+struct null_lit : word<istr<"null">> {};
 struct literal : sor<q_lit, str_lit, num_lit, null_lit> {};
 // Any token of a statement this grammar only recognises, up to its ';': quoted texts, names and comments whole, so
 // a ';' inside them does not end it.
@@ -238,12 +252,12 @@ struct raw_rest : star<raw_token> {};
 struct type_args : seq<one<'('>, _, plus<not_one<')'>>, one<')'>> {};
 // INTERVAL DAY [(p)] TO SECOND [(p)], INTERVAL YEAR [(p)] TO MONTH.
 struct interval_fields
-    : sor<seq<word<TAO_PEGTL_ISTRING("day")>, _, opt<type_args, _>, word<TAO_PEGTL_ISTRING("to")>, _,
-              word<TAO_PEGTL_ISTRING("second")>>,
-          seq<word<TAO_PEGTL_ISTRING("year")>, _, opt<type_args, _>, word<TAO_PEGTL_ISTRING("to")>, _,
-              word<TAO_PEGTL_ISTRING("month")>>> {};
-struct datatype : seq<name, star<_, sor<seq<word<TAO_PEGTL_ISTRING("with")>, _, opt<word<TAO_PEGTL_ISTRING("local")>, _>,
-                                          word<TAO_PEGTL_ISTRING("time")>, _, word<TAO_PEGTL_ISTRING("zone")>>,
+    : sor<seq<word<istr<"day">>, _, opt<type_args, _>, word<istr<"to">>, _,
+              word<istr<"second">>>,
+          seq<word<istr<"year">>, _, opt<type_args, _>, word<istr<"to">>, _,
+              word<istr<"month">>>> {};
+struct datatype : seq<name, star<_, sor<seq<word<istr<"with">>, _, opt<word<istr<"local">>, _>,
+                                          word<istr<"time">>, _, word<istr<"zone">>>,
                                       interval_fields>>,
                       opt<_, type_args>> {};
 struct datatype_ : seq<datatype, _> {};
@@ -272,18 +286,18 @@ struct trim_char : seq<expr> {};
 struct trim_call : seq<k_trim, lpar, opt<trim_side>, opt<sor<k_from, seq<trim_char, k_from>>>, trim_source, rpar> {};
 // TREAT(x AS [REF] type): an object type's value seen as a subtype.
 struct member_tail;
-struct treat_call : seq<word<TAO_PEGTL_ISTRING("treat")>, _, lpar, expr, k_as,
-                        opt<word<TAO_PEGTL_ISTRING("ref")>, _>, datatype_, rpar, star<member_tail>> {};
+struct treat_call : seq<word<istr<"treat">>, _, lpar, expr, k_as,
+                        opt<word<istr<"ref">>, _>, datatype_, rpar, star<member_tail>> {};
 struct time_field : plus<alpha> {};
 struct extract_call : seq<k_extract, lpar, time_field, _, k_from, expr, rpar> {};
 
 struct all_columns : tok<'*'> {};
 struct named_arg : seq<ident, _, string<'=', '>'>, _, expr> {};
 // XMLELEMENT(NAME "ROW", ...): the element's name, written as Oracle's text has it.
-struct xml_name_arg : seq<word<TAO_PEGTL_ISTRING("name")>, _, ident, _, at<sor<one<','>, one<')'>>>> {};
+struct xml_name_arg : seq<word<istr<"name">>, _, ident, _, at<sor<one<','>, one<')'>>>> {};
 struct distinct_arg : seq<sor<k_distinct, k_all>, expr> {};
 // LISTAGG's ON OVERFLOW clause only acts where Oracle's result length is exceeded: it is read and left out.
-struct on_overflow : seq<k_on, word<TAO_PEGTL_ISTRING("overflow")>, _, sor<word<TAO_PEGTL_ISTRING("error")>, seq<word<TAO_PEGTL_ISTRING("truncate")>, _, opt<str_lit, _>, opt<sor<k_with, word<TAO_PEGTL_ISTRING("without")>>, _, word<TAO_PEGTL_ISTRING("count")>>>>, _> {};
+struct on_overflow : seq<k_on, word<istr<"overflow">>, _, sor<word<istr<"error">>, seq<word<istr<"truncate">>, _, opt<str_lit, _>, opt<sor<k_with, word<istr<"without">>>, _, word<istr<"count">>>>>, _> {};
 // R where nothing else can stand: a fault is reported where R was to start (must<R> alone reports it wherever R
 // stopped reading).
 template <class R>
@@ -296,37 +310,37 @@ struct choice_value : seq<expr> {};
 struct choice_tail : seq<star<choice_more>, string<'=', '>'>, _, firm<choice_value>> {};
 struct iteration_controls;
 struct iterator_index : seq<k_index, firm<expr>> {};
-struct iterator_sequence : seq<word<TAO_PEGTL_ISTRING("sequence")>, _> {};
+struct iterator_sequence : seq<word<istr<"sequence">>, _> {};
 struct iterands;
 struct iterator_choice : seq<k_for, iterands, k_in, iteration_controls, opt<sor<iterator_index, iterator_sequence>>,
                              firm<string<'=', '>'>>, _, firm<choice_value>> {};
 // The clauses of Oracle's SQL/JSON functions after an argument (JSON_VALUE(d, '$.a' RETURNING NUMBER NULL ON
 // ERROR), JSON_MERGEPATCH(a, b RETURNING CLOB PRETTY), JSON_OBJECT(KEY 'k' VALUE v ABSENT ON NULL), ...): read, so
 // the call is marked rather than its routine left unread.
-struct json_on_what : sor<word<TAO_PEGTL_ISTRING("error")>, word<TAO_PEGTL_ISTRING("empty")>,
-                          word<TAO_PEGTL_ISTRING("mismatch")>, word<TAO_PEGTL_ISTRING("null")>> {};
+struct json_on_what : sor<word<istr<"error">>, word<istr<"empty">>,
+                          word<istr<"mismatch">>, word<istr<"null">>> {};
 struct json_behaviour
-    : seq<sor<seq<word<TAO_PEGTL_ISTRING("empty")>, _,
-                  opt<sor<word<TAO_PEGTL_ISTRING("array")>, word<TAO_PEGTL_ISTRING("object")>>>>,
-              word<TAO_PEGTL_ISTRING("error")>, word<TAO_PEGTL_ISTRING("null")>, word<TAO_PEGTL_ISTRING("true")>,
-              word<TAO_PEGTL_ISTRING("false")>, word<TAO_PEGTL_ISTRING("absent")>, seq<k_default, additive>>,
+    : seq<sor<seq<word<istr<"empty">>, _,
+                  opt<sor<word<istr<"array">>, word<istr<"object">>>>>,
+              word<istr<"error">>, word<istr<"null">>, word<istr<"true">>,
+              word<istr<"false">>, word<istr<"absent">>, seq<k_default, additive>>,
           _, k_on, json_on_what, _> {};
-struct json_returning : seq<word<TAO_PEGTL_ISTRING("returning")>, _, datatype_, _> {};
-struct json_format : seq<word<TAO_PEGTL_ISTRING("format")>, _, word<TAO_PEGTL_ISTRING("json")>, _> {};
-struct json_with : seq<sor<k_with, seq<word<TAO_PEGTL_ISTRING("without")>, _>>,
-                       sor<seq<k_unique, word<TAO_PEGTL_ISTRING("keys")>>,
-                           seq<opt<sor<word<TAO_PEGTL_ISTRING("conditional")>,
-                                       word<TAO_PEGTL_ISTRING("unconditional")>>, _>,
-                               opt<word<TAO_PEGTL_ISTRING("array")>, _>, word<TAO_PEGTL_ISTRING("wrapper")>>>, _> {};
-struct json_flag : seq<sor<word<TAO_PEGTL_ISTRING("pretty")>, word<TAO_PEGTL_ISTRING("ascii")>,
-                           word<TAO_PEGTL_ISTRING("truncate")>, word<TAO_PEGTL_ISTRING("strict")>,
-                           word<TAO_PEGTL_ISTRING("lax")>,
-                           seq<sor<word<TAO_PEGTL_ISTRING("allow")>, word<TAO_PEGTL_ISTRING("disallow")>>, _,
-                               word<TAO_PEGTL_ISTRING("scalars")>>>, _> {};
+struct json_returning : seq<word<istr<"returning">>, _, datatype_, _> {};
+struct json_format : seq<word<istr<"format">>, _, word<istr<"json">>, _> {};
+struct json_with : seq<sor<k_with, seq<word<istr<"without">>, _>>,
+                       sor<seq<k_unique, word<istr<"keys">>>,
+                           seq<opt<sor<word<istr<"conditional">>,
+                                       word<istr<"unconditional">>>, _>,
+                               opt<word<istr<"array">>, _>, word<istr<"wrapper">>>>, _> {};
+struct json_flag : seq<sor<word<istr<"pretty">>, word<istr<"ascii">>,
+                           word<istr<"truncate">>, word<istr<"strict">>,
+                           word<istr<"lax">>,
+                           seq<sor<word<istr<"allow">>, word<istr<"disallow">>>, _,
+                               word<istr<"scalars">>>>, _> {};
 struct json_clauses : plus<sor<json_returning, json_format, json_with, json_behaviour, json_flag>> {};
 // KEY 'k' VALUE v, 'k' VALUE v: a member of JSON_OBJECT.
-struct json_key_word : seq<word<TAO_PEGTL_ISTRING("key")>, _, at<one<'\''>>> {};
-struct json_member_value : seq<word<TAO_PEGTL_ISTRING("value")>, _, expr, opt<json_format>> {};
+struct json_key_word : seq<word<istr<"key">>, _, at<one<'\''>>> {};
+struct json_member_value : seq<word<istr<"value">>, _, expr, opt<json_format>> {};
 struct call_arg : sor<xml_name_arg, named_arg, all_columns, distinct_arg, seq<at<k_for>, iterator_choice>,
                       seq<opt<json_key_word>, expr, opt<sor<on_overflow, choice_tail, json_member_value>>,
                           opt<json_clauses>>> {};
@@ -337,35 +351,35 @@ struct keep_last : k_last {};
 struct keep_clause : seq<k_keep, lpar, k_dense_rank, sor<keep_first, keep_last>, order_by_clause, rpar> {};
 struct over_clause : seq<k_over, lpar, opt<k_partition, k_by, expr_list>, opt<order_by_clause>, rpar> {};
 // SET(nt): a word that ends clauses elsewhere names a function where an argument list follows it.
-struct reserved_function : seq<TAO_PEGTL_ISTRING("set"), not_at<idchar>, at<_, one<'('>>> {};
+struct reserved_function : seq<istr<"set">, not_at<idchar>, at<_, one<'('>>> {};
 struct call_name : sor<reserved_function, name> {};
 // x(i).field, f(a).m(): what follows a call's arguments.
 // What follows a call or an element: a member (.name, itself called or indexed), or another index of a nested
 // collection (a(i)(j)).
 struct member_tail : sor<seq<one<'.'>, any_ident, _, opt<call_args>>, seq<at<one<'('>>, call_args>> {};
-struct within_group : seq<word<TAO_PEGTL_ISTRING("within")>, _, k_group, lpar, order_by_clause, rpar> {};
+struct within_group : seq<word<istr<"within">>, _, k_group, lpar, order_by_clause, rpar> {};
 struct func_call : seq<call_name, _, call_args, star<member_tail>, opt<within_group>, opt<keep_clause>,
                        opt<over_clause>> {};
 
 struct outer_join_mark : seq<lpar, one<'+'>, _, rpar> {};
 struct name_ref : seq<sor<bind_name, name>, _, opt<outer_join_mark>> {};
 // INTERVAL '7' DAY, INTERVAL '1-2' YEAR TO MONTH: written the same way in PostgreSQL.
-struct interval_unit : seq<sor<word<TAO_PEGTL_ISTRING("year")>, word<TAO_PEGTL_ISTRING("month")>, word<TAO_PEGTL_ISTRING("day")>, word<TAO_PEGTL_ISTRING("hour")>, word<TAO_PEGTL_ISTRING("minute")>, word<TAO_PEGTL_ISTRING("second")>>, _, opt<lpar, plus<digit>, _, rpar>> {};
+struct interval_unit : seq<sor<word<istr<"year">>, word<istr<"month">>, word<istr<"day">>, word<istr<"hour">>, word<istr<"minute">>, word<istr<"second">>>, _, opt<lpar, plus<digit>, _, rpar>> {};
 struct typed_lit
-    : sor<seq<sor<word<TAO_PEGTL_ISTRING("date")>, word<TAO_PEGTL_ISTRING("timestamp")>>, _, str_lit>,
-          seq<word<TAO_PEGTL_ISTRING("interval")>, _, str_lit, _, interval_unit, opt<word<TAO_PEGTL_ISTRING("to")>, _, interval_unit>>> {};
-struct multiset_expr : seq<word<TAO_PEGTL_ISTRING("multiset")>, _, subquery> {};
+    : sor<seq<sor<word<istr<"date">>, word<istr<"timestamp">>>, _, str_lit>,
+          seq<word<istr<"interval">>, _, str_lit, _, interval_unit, opt<word<istr<"to">>, _, interval_unit>>> {};
+struct multiset_expr : seq<word<istr<"multiset">>, _, subquery> {};
 // NEW t(args): a value of an object type built by its constructor (NEW only asks for the type's constructor where a
 // function of the type's name could be meant too).
-struct new_object : seq<word<TAO_PEGTL_ISTRING("new")>, _, name, _, call_args, star<member_tail>> {};
+struct new_object : seq<word<istr<"new">>, _, name, _, call_args, star<member_tail>> {};
 struct literal_ : seq<sor<typed_lit, literal>, _> {};
 
 // Every alternative is guarded by a cheap look at its first token, so the tree builder does not start (and throw
 // away) a node for each alternative a token cannot begin.
 struct name_peek : seq<ident, star<name_dot, any_ident>, opt<attribute_mark, any_ident>> {};
 struct literal_start : sor<one<'\'', '.'>, digit, seq<opt<one<'n', 'N'>>, one<'q', 'Q'>, one<'\''>>,
-                           seq<one<'n', 'N'>, one<'\''>>, null_lit, word<TAO_PEGTL_ISTRING("date")>,
-                           word<TAO_PEGTL_ISTRING("timestamp")>, seq<word<TAO_PEGTL_ISTRING("interval")>, _, one<'\''>>> {};
+                           seq<one<'n', 'N'>, one<'\''>>, null_lit, word<istr<"date">>,
+                           word<istr<"timestamp">>, seq<word<istr<"interval">>, _, one<'\''>>> {};
 // At an opening parenthesis: true when the run of parentheses (with blanks and comments) that starts here ends in
 // SELECT or WITH. Deciding this once per run, instead of trying every parenthesis as a sub-query that is read
 // again as an expression when it is none, keeps the reading of nested parentheses linear in their number.
@@ -445,23 +459,23 @@ struct inquiry_directive : seq<two<'$'>, plus<idchar>, _> {};
 struct primary
     : sor<seq<at<two<'$'>>, inquiry_directive>, seq<at<one<'('>>, paren_primary>, seq<at<k_case>, case_expr>, seq<at<k_cast>, cast_call>,
           seq<at<k_trim>, trim_call>, seq<at<k_extract>, extract_call>, seq<at<literal_start>, literal_>,
-          seq<at<word<TAO_PEGTL_ISTRING("multiset")>>, multiset_expr>,
-          seq<at<word<TAO_PEGTL_ISTRING("treat")>, _, one<'('>>, treat_call>,
-          seq<at<word<TAO_PEGTL_ISTRING("new")>, _, name_peek, _, one<'('>>, new_object>,
+          seq<at<word<istr<"multiset">>>, multiset_expr>,
+          seq<at<word<istr<"treat">>, _, one<'('>>, treat_call>,
+          seq<at<word<istr<"new">>, _, name_peek, _, one<'('>>, new_object>,
           seq<at<sor<reserved_function, name_peek>, _, one<'('>>, func_call>, name_ref> {};
 struct unary;
 struct neg : seq<one<'-'>, not_at<one<'-'>>, _, unary> {};
 struct pos : seq<tok<'+'>, unary> {};
 struct prior_op : seq<k_prior, unary> {};
-struct root_op : seq<word<TAO_PEGTL_ISTRING("connect_by_root")>, _, unary> {};
+struct root_op : seq<word<istr<"connect_by_root">>, _, unary> {};
 struct unary : sor<neg, pos, prior_op, root_op, primary> {};
 // PL/SQL's infix MOD (a MOD b) is its MOD function.
-struct mod_op : word<TAO_PEGTL_ISTRING("mod")> {};
+struct mod_op : word<istr<"mod">> {};
 struct mul_op : seq<sor<one<'*'>, one<'/'>, mod_op>, _> {};
 struct term : seq<unary, star<mul_op, unary>> {};
 // a MULTISET UNION [ALL | DISTINCT] b and its kin: operators of nested tables.
-struct multiset_op : seq<word<TAO_PEGTL_ISTRING("multiset")>, _,
-                         sor<k_union, k_intersect, word<TAO_PEGTL_ISTRING("except")>>, _, opt<sor<k_all, k_distinct>>> {};
+struct multiset_op : seq<word<istr<"multiset">>, _,
+                         sor<k_union, k_intersect, word<istr<"except">>>, _, opt<sor<k_all, k_distinct>>> {};
 struct add_op : seq<sor<two<'|'>, one<'+'>, seq<one<'-'>, not_at<one<'-'>>>, multiset_op>, _> {};
 struct additive : seq<term, star<add_op, term>> {};
 
@@ -474,13 +488,13 @@ struct in_tail : seq<opt<not_flag>, k_in, paren_primary> {};
 struct like_tail : seq<opt<not_flag>, k_like, additive, opt<k_escape, additive>> {};
 struct between_tail : seq<opt<not_flag>, k_between, additive, k_and, additive> {};
 struct null_tail : seq<k_is, opt<not_flag>, k_null> {};
-struct empty_tail : seq<k_is, opt<not_flag>, word<TAO_PEGTL_ISTRING("empty")>, _> {};
+struct empty_tail : seq<k_is, opt<not_flag>, word<istr<"empty">>, _> {};
 struct is_of_tail : seq<k_is, opt<not_flag>, k_of, opt<k_type>, balanced_parens, _> {};
 // x [NOT] MEMBER OF collection.
-struct member_of_tail : seq<opt<not_flag>, word<TAO_PEGTL_ISTRING("member")>, _, opt<k_of>, additive> {};
+struct member_of_tail : seq<opt<not_flag>, word<istr<"member">>, _, opt<k_of>, additive> {};
 // a [NOT] SUBMULTISET [OF] b; x IS [NOT] A SET.
-struct submultiset_tail : seq<opt<not_flag>, word<TAO_PEGTL_ISTRING("submultiset")>, _, opt<k_of>, additive> {};
-struct a_set_tail : seq<k_is, opt<not_flag>, word<TAO_PEGTL_ISTRING("a")>, _, firm<k_set>> {};
+struct submultiset_tail : seq<opt<not_flag>, word<istr<"submultiset">>, _, opt<k_of>, additive> {};
+struct a_set_tail : seq<k_is, opt<not_flag>, word<istr<"a">>, _, firm<k_set>> {};
 struct predicate
     : seq<additive,
           opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail, empty_tail, a_set_tail, is_of_tail,
@@ -501,7 +515,7 @@ struct expr : split_rule<expr> {};
 struct alias_as : k_as {};
 struct alias_name : seq<ident> {};
 // LOG ERRORS after a DML statement's table is its error logging clause, not the table's alias.
-struct log_errors_start : seq<word<TAO_PEGTL_ISTRING("log")>, _, word<TAO_PEGTL_ISTRING("errors")>> {};
+struct log_errors_start : seq<word<istr<"log">>, _, word<istr<"errors">>> {};
 struct alias : seq<not_at<log_errors_start>, opt<alias_as>, alias_name, _> {};
 struct table_columns : seq<name, one<'.'>, tok<'*'>> {};
 struct select_item : sor<all_columns, table_columns, seq<expr, opt<alias>>> {};
@@ -513,33 +527,33 @@ struct into_list : seq<opt<bulk_collect>, k_into, list<expr, comma>> {};
 struct table_name : seq<name, _> {};
 struct named_table : seq<table_name, opt<not_at<reserved>, alias>> {};
 // LATERAL (query): an inline view that may name the tables before it.
-struct lateral_mark : word<TAO_PEGTL_ISTRING("lateral")> {};
+struct lateral_mark : word<istr<"lateral">> {};
 struct subquery_table : seq<opt<lateral_mark, _, at<one<'('>>>, subquery, opt<not_at<reserved>, alias>> {};
 // TABLE(collection) in FROM: a collection or a call of a pipelined function, read as an expression where it is one.
 // XMLTABLE / JSON_TABLE: recognised; the translator has no rule for them.
 struct collection_source : seq<expr> {};
 struct collection_table
     : seq<k_table, _, sor<seq<lpar, collection_source, rpar>, balanced_parens>, _, opt<not_at<reserved>, alias>> {};
-struct document_table : seq<sor<word<TAO_PEGTL_ISTRING("xmltable")>, word<TAO_PEGTL_ISTRING("json_table")>>, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
+struct document_table : seq<sor<word<istr<"xmltable">>, word<istr<"json_table">>>, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
 struct table_primary : sor<seq<at<k_table>, collection_table>, document_table, subquery_table, named_table> {};
 struct join_kind : sor<seq<k_left, opt<k_outer>>, seq<k_right, opt<k_outer>>, seq<k_full, opt<k_outer>>, k_inner, k_cross> {};
 struct join_cond : seq<expr> {};
 struct column_list;
 struct join_using : seq<k_using, column_list> {};
 // CROSS APPLY / OUTER APPLY: the right side read once for each row of the left, which it may name.
-struct apply_kind : seq<sor<k_cross, k_outer>, word<TAO_PEGTL_ISTRING("apply")>, _> {};
+struct apply_kind : seq<sor<k_cross, k_outer>, word<istr<"apply">>, _> {};
 struct join : sor<seq<apply_kind, table_primary>,
                   seq<opt<join_kind>, k_join, table_primary, opt<sor<seq<k_on, join_cond>, join_using>>>> {};
 struct table_ref : seq<table_primary, star<join>> {};
 struct from_clause : seq<k_from, list<table_ref, comma>> {};
 // WHERE CURRENT OF cursor: recognised; the translator has no rule for it.
-struct current_of : seq<word<TAO_PEGTL_ISTRING("current")>, _, k_of, name, _> {};
+struct current_of : seq<word<istr<"current">>, _, k_of, name, _> {};
 struct where_clause : seq<k_where, sor<current_of, expr>> {};
 struct start_with : seq<k_start, k_with, expr> {};
 struct connect_by : seq<k_connect, k_by, opt<k_nocycle>, expr> {};
 struct hier_clause : sor<seq<start_with, connect_by>, seq<connect_by, opt<start_with>>> {};
 struct rollup : seq<k_rollup, lpar, expr_list, rpar> {};
-struct grouping_sets : seq<sor<seq<word<TAO_PEGTL_ISTRING("grouping")>, _, word<TAO_PEGTL_ISTRING("sets")>>, word<TAO_PEGTL_ISTRING("cube")>>, _, balanced_parens, _> {};
+struct grouping_sets : seq<sor<seq<word<istr<"grouping">>, _, word<istr<"sets">>>, word<istr<"cube">>>, _, balanced_parens, _> {};
 struct group_elem : sor<rollup, grouping_sets, expr> {};
 struct group_by : seq<k_group, k_by, list<group_elem, comma>> {};
 struct having : seq<k_having, expr> {};
@@ -562,24 +576,24 @@ struct cte_column : seq<ident> {};
 // value DEFAULT value).
 struct search_column : seq<ident> {};
 struct search_item : seq<search_column, _, opt<sort_dir>, opt<k_nulls, sort_nulls>> {};
-struct search_kind : sor<word<TAO_PEGTL_ISTRING("depth")>, word<TAO_PEGTL_ISTRING("breadth")>> {};
+struct search_kind : sor<word<istr<"depth">>, word<istr<"breadth">>> {};
 struct search_set : seq<ident> {};
-struct search_clause : seq<word<TAO_PEGTL_ISTRING("search")>, _, search_kind, _, k_first, k_by,
+struct search_clause : seq<word<istr<"search">>, _, search_kind, _, k_first, k_by,
                            list<search_item, comma>, k_set, search_set, _> {};
 struct cycle_column : seq<ident> {};
 struct cycle_mark : seq<ident> {};
 struct cycle_value : seq<literal_> {};
 struct cycle_default : seq<literal_> {};
-struct cycle_clause : seq<word<TAO_PEGTL_ISTRING("cycle")>, _, list<seq<cycle_column, _>, comma>, k_set, cycle_mark, _,
-                          word<TAO_PEGTL_ISTRING("to")>, _, cycle_value, k_default, cycle_default> {};
+struct cycle_clause : seq<word<istr<"cycle">>, _, list<seq<cycle_column, _>, comma>, k_set, cycle_mark, _,
+                          word<istr<"to">>, _, cycle_value, k_default, cycle_default> {};
 struct cte : seq<cte_name, _, opt<lpar, list<seq<cte_column, _>, comma>, rpar>, k_as, lpar, query_expr, rpar,
                  opt<search_clause>, opt<cycle_clause>> {};
 struct with_clause : seq<k_with, list<cte, comma>> {};
 // OFFSET n ROWS / FETCH FIRST n ROWS ONLY: written the same way in PostgreSQL.
 struct row_limiting
-    : seq<sor<seq<word<TAO_PEGTL_ISTRING("offset")>, _, additive, sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, opt<word<TAO_PEGTL_ISTRING("fetch")>, _, sor<word<TAO_PEGTL_ISTRING("first")>, word<TAO_PEGTL_ISTRING("next")>>, _, opt<additive>, opt<word<TAO_PEGTL_ISTRING("percent")>, _>,
-                                                   sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, sor<word<TAO_PEGTL_ISTRING("only")>, seq<k_with, word<TAO_PEGTL_ISTRING("ties")>>>, _>>,
-              seq<word<TAO_PEGTL_ISTRING("fetch")>, _, sor<word<TAO_PEGTL_ISTRING("first")>, word<TAO_PEGTL_ISTRING("next")>>, _, opt<additive>, opt<word<TAO_PEGTL_ISTRING("percent")>, _>, sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, sor<word<TAO_PEGTL_ISTRING("only")>, seq<k_with, word<TAO_PEGTL_ISTRING("ties")>>>, _>>> {};
+    : seq<sor<seq<word<istr<"offset">>, _, additive, sor<word<istr<"rows">>, word<istr<"row">>>, _, opt<word<istr<"fetch">>, _, sor<word<istr<"first">>, word<istr<"next">>>, _, opt<additive>, opt<word<istr<"percent">>, _>,
+                                                   sor<word<istr<"rows">>, word<istr<"row">>>, _, sor<word<istr<"only">>, seq<k_with, word<istr<"ties">>>>, _>>,
+              seq<word<istr<"fetch">>, _, sor<word<istr<"first">>, word<istr<"next">>>, _, opt<additive>, opt<word<istr<"percent">>, _>, sor<word<istr<"rows">>, word<istr<"row">>>, _, sor<word<istr<"only">>, seq<k_with, word<istr<"ties">>>>, _>>> {};
 struct query_expr_body : seq<opt<with_clause>, query_term, star<set_op, query_term>, opt<order_by_clause>,
                              opt<row_limiting>, opt<for_update>> {};
 struct query_expr : split_rule<query_expr> {};
@@ -592,14 +606,14 @@ struct values_row : seq<k_values, lpar, expr_list, rpar> {};
 struct insert_source : seq<query_expr> {};
 // LOG ERRORS [INTO table] [(tag)] [REJECT LIMIT n | UNLIMITED]: rows a DML statement cannot change are logged and
 // skipped instead of failing it.
-struct reject_limit : seq<word<TAO_PEGTL_ISTRING("reject")>, _, word<TAO_PEGTL_ISTRING("limit")>, _,
-                          sor<word<TAO_PEGTL_ISTRING("unlimited")>, plus<digit>>, _> {};
+struct reject_limit : seq<word<istr<"reject">>, _, word<istr<"limit">>, _,
+                          sor<word<istr<"unlimited">>, plus<digit>>, _> {};
 struct error_logging : seq<log_errors_start, _, opt<k_into, table_name>, opt<balanced_parens, _>, opt<reject_limit>> {};
 struct returning_values : seq<expr_list> {};
 struct returning_into : list<expr, comma> {};
 // RETURNING values [BULK COLLECT] INTO targets: one row's values into variables, or every changed row's into
 // collections.
-struct returning_kw : seq<sor<word<TAO_PEGTL_ISTRING("returning")>, k_return>, _> {};
+struct returning_kw : seq<sor<word<istr<"returning">>, k_return>, _> {};
 struct returning_clause : seq<returning_kw, returning_values, opt<bulk_collect>, k_into, returning_into> {};
 // PL/SQL inserts a record whole: VALUES names a record (or a collection's element) without parentheses.
 struct values_record : seq<k_values, not_at<one<'('>>, expr> {};
@@ -656,26 +670,26 @@ struct loop_body : seq<k_loop, stmt_list, must<k_end>, must<k_loop>, opt<any_ide
 struct basic_loop : seq<loop_body> {};
 struct while_loop : seq<k_while, if_cond, loop_body> {};
 struct loop_var : seq<ident> {};
-struct range_bounds : seq<opt<word<TAO_PEGTL_ISTRING("reverse")>, _>, additive, two<'.'>, _, additive> {};
+struct range_bounds : seq<opt<word<istr<"reverse">>, _>, additive, two<'.'>, _, additive> {};
 struct for_range_loop : seq<k_for, loop_var, _, k_in, range_bounds, loop_body> {};
 struct for_query_loop : seq<k_for, loop_var, _, k_in, lpar, query_expr, rpar, loop_body> {};
 struct for_cursor_loop : seq<k_for, loop_var, _, k_in, name, _, opt<call_args>, loop_body> {};
 // FOR i [MUTABLE] [type] [, v ...] IN control [, control ...] LOOP: the forms of iteration the loops above do not
 // read.
-struct iterand_mode : sor<word<TAO_PEGTL_ISTRING("mutable")>, word<TAO_PEGTL_ISTRING("immutable")>> {};
+struct iterand_mode : sor<word<istr<"mutable">>, word<istr<"immutable">>> {};
 struct iterand : seq<loop_var, _, opt<iterand_mode, _>, opt<not_at<k_in>, datatype_>> {};
 struct iterands : seq<iterand, opt<comma, firm<iterand>>> {};
 struct step_by : seq<k_by, firm<additive>> {};
 struct stepped_control : seq<range_bounds, opt<step_by>> {};
-struct collection_word : sor<k_values, word<TAO_PEGTL_ISTRING("indices")>, word<TAO_PEGTL_ISTRING("pairs")>> {};
+struct collection_word : sor<k_values, word<istr<"indices">>, word<istr<"pairs">>> {};
 struct collection_kind : collection_word {};
-struct reverse_mark : word<TAO_PEGTL_ISTRING("reverse")> {};
+struct reverse_mark : word<istr<"reverse">> {};
 struct collection_control : seq<opt<reverse_mark, _>, collection_kind, _, k_of, firm<sor<subquery, additive>>> {};
 struct query_control : seq<lpar, query_expr, rpar> {};
-struct repeat_control : seq<opt<word<TAO_PEGTL_ISTRING("repeat")>, _>, additive> {};
+struct repeat_control : seq<opt<word<istr<"repeat">>, _>, additive> {};
 struct while_filter : seq<k_while, firm<expr>> {};
 struct when_filter : seq<k_when, firm<expr>> {};
-struct iteration_control : seq<sor<seq<at<opt<word<TAO_PEGTL_ISTRING("reverse")>, _>, collection_word, _, k_of>, collection_control>, seq<query_ahead, query_control>,
+struct iteration_control : seq<sor<seq<at<opt<word<istr<"reverse">>, _>, collection_word, _, k_of>, collection_control>, seq<query_ahead, query_control>,
                                    stepped_control, repeat_control>,
                                star<sor<while_filter, when_filter>>> {};
 struct iteration_controls : list<iteration_control, comma> {};
@@ -683,10 +697,10 @@ struct for_iter_loop : seq<k_for, iterands, k_in, firm<iteration_controls>, firm
 // FORALL i IN INDICES OF c [BETWEEN lo AND hi] / VALUES OF c: the indices of c's elements, or the values c holds.
 struct forall_between : seq<k_between, additive, k_and, additive> {};
 struct forall_collection : seq<collection_kind, _, k_of, firm<additive>, opt<forall_between>> {};
-struct save_exceptions : seq<word<TAO_PEGTL_ISTRING("save")>, _, word<TAO_PEGTL_ISTRING("exceptions")>, _> {};
+struct save_exceptions : seq<word<istr<"save">>, _, word<istr<"exceptions">>, _> {};
 struct forall_stmt
     : seq<k_forall, loop_var, _, k_in,
-          sor<seq<at<sor<k_values, word<TAO_PEGTL_ISTRING("indices")>>, _, k_of>, forall_collection>, range_bounds>,
+          sor<seq<at<sor<k_values, word<istr<"indices">>>, _, k_of>, forall_collection>, range_bounds>,
           opt<save_exceptions>, stmt> {};
 struct exception_name : seq<name, _> {};
 struct handler : seq<k_when, list<exception_name, k_or>, k_then, stmt_list> {};
@@ -696,14 +710,14 @@ struct block_stmt : seq<opt<k_declare, declare_section>, k_begin, stmt_list, opt
                         opt<not_at<semi>, label_name, _>, firm<semi>> {};
 struct return_stmt : seq<k_return, opt<expr>, semi> {};
 struct exit_stmt : seq<k_exit, opt<not_at<k_when>, label_name, _>, opt<k_when, if_cond>, semi> {};
-struct continue_stmt : seq<word<TAO_PEGTL_ISTRING("continue")>, _, opt<not_at<k_when>, label_name, _>, opt<k_when, if_cond>, semi> {};
+struct continue_stmt : seq<word<istr<"continue">>, _, opt<not_at<k_when>, label_name, _>, opt<k_when, if_cond>, semi> {};
 // Transaction control inside a routine: recognised; PostgreSQL functions cannot run it.
-struct savepoint_stmt : seq<sor<seq<word<TAO_PEGTL_ISTRING("savepoint")>, _>, seq<k_rollback, opt<word<TAO_PEGTL_ISTRING("work")>, _>, word<TAO_PEGTL_ISTRING("to")>, _>>, raw_rest, semi> {};
+struct savepoint_stmt : seq<sor<seq<word<istr<"savepoint">>, _>, seq<k_rollback, opt<word<istr<"work">>, _>, word<istr<"to">>, _>>, raw_rest, semi> {};
 struct raise_stmt : seq<k_raise, opt<name, _>, semi> {};
 struct cursor_name : seq<name, _> {};
 struct open_for_stmt : seq<k_open, cursor_name, k_for, sor<select_stmt, expr>, opt<k_using, expr_list>, semi> {};
 struct open_stmt : seq<k_open, cursor_name, opt<call_args>, semi> {};
-struct fetch_stmt : seq<k_fetch, cursor_name, into_list, opt<word<TAO_PEGTL_ISTRING("limit")>, _, expr>, semi> {};
+struct fetch_stmt : seq<k_fetch, cursor_name, into_list, opt<word<istr<"limit">>, _, expr>, semi> {};
 struct close_stmt : seq<k_close, cursor_name, semi> {};
 struct using_clause : seq<k_using, list<seq<opt<sor<seq<k_in, k_out>, k_in, k_out>>, expr>, comma>> {};
 struct dynamic_text : seq<expr> {};
@@ -712,44 +726,44 @@ struct dynamic_returning : seq<returning_kw, into_list> {};
 struct exec_imm_stmt
     : seq<k_execute, k_immediate, dynamic_text, opt<into_list>, opt<using_clause>, opt<dynamic_returning>, semi> {};
 struct null_stmt : seq<k_null, semi> {};
-struct commit_stmt : seq<k_commit, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi> {};
-struct rollback_stmt : seq<k_rollback, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi> {};
+struct commit_stmt : seq<k_commit, opt<word<istr<"work">>, _>, semi> {};
+struct rollback_stmt : seq<k_rollback, opt<word<istr<"work">>, _>, semi> {};
 struct assign_target : seq<sor<bind_name, name>, _, opt<call_args>, star<member_tail>> {};
 struct assign_stmt : seq<assign_target, string<':', '='>, _, expr, semi> {};
 // TREAT(x AS t).m(): a member procedure of a value seen as a subtype.
-struct call_stmt : seq<sor<seq<at<word<TAO_PEGTL_ISTRING("treat")>, _, one<'('>>, treat_call>, func_call, name_ref>, semi> {};
+struct call_stmt : seq<sor<seq<at<word<istr<"treat">>, _, one<'('>>, treat_call>, func_call, name_ref>, semi> {};
 // PRAGMA INLINE(name, 'YES' | 'NO') among statements: a hint to Oracle's compiler about the calls of the next one.
-struct pragma_stmt : seq<k_pragma, word<TAO_PEGTL_ISTRING("inline")>, _, lpar, ident, _, comma, str_lit, _, rpar, semi> {};
+struct pragma_stmt : seq<k_pragma, word<istr<"inline">>, _, lpar, ident, _, comma, str_lit, _, rpar, semi> {};
 struct sql_stmt : sor<select_stmt, insert_stmt, insert_multi, update_stmt, delete_stmt, merge_stmt> {};
 template <class Key, class Rule>
 struct led : seq<at<Key>, Rule> {};
 struct sql_start : sor<k_select, k_with, k_insert, k_update, k_delete, k_merge, one<'('>> {};
-struct pipe_row_stmt : seq<word<TAO_PEGTL_ISTRING("pipe")>, _, word<TAO_PEGTL_ISTRING("row")>, _, lpar, expr, rpar, semi> {};
+struct pipe_row_stmt : seq<word<istr<"pipe">>, _, word<istr<"row">>, _, lpar, expr, rpar, semi> {};
 // LOCK TABLE t [, t] IN mode MODE [NOWAIT | WAIT n]
-struct lock_mode : plus<not_at<word<TAO_PEGTL_ISTRING("mode")>>, any_ident, _> {};
-struct lock_wait : seq<sor<word<TAO_PEGTL_ISTRING("nowait")>, seq<word<TAO_PEGTL_ISTRING("wait")>, _, plus<digit>>>, _> {};
-struct lock_stmt : seq<word<TAO_PEGTL_ISTRING("lock")>, _, word<TAO_PEGTL_ISTRING("table")>, _, list<table_name, comma>,
-                       word<TAO_PEGTL_ISTRING("in")>, _, lock_mode, word<TAO_PEGTL_ISTRING("mode")>, _, opt<lock_wait>,
+struct lock_mode : plus<not_at<word<istr<"mode">>>, any_ident, _> {};
+struct lock_wait : seq<sor<word<istr<"nowait">>, seq<word<istr<"wait">>, _, plus<digit>>>, _> {};
+struct lock_stmt : seq<word<istr<"lock">>, _, word<istr<"table">>, _, list<table_name, comma>,
+                       word<istr<"in">>, _, lock_mode, word<istr<"mode">>, _, opt<lock_wait>,
                        semi> {};
-struct goto_stmt : seq<word<TAO_PEGTL_ISTRING("goto")>, _, ident, _, semi> {};
+struct goto_stmt : seq<word<istr<"goto">>, _, ident, _, semi> {};
 // The mark standing for the declarations and statements of a routine the grammar could not read (a byte no text of
 // Oracle's holds outside a literal).
 struct unreadable_stmt : seq<one<'\x01'>, _> {};
 // $IF ... $END whose branches are not whole statements or declarations: read as text.
-struct conditional_text : seq<one<'$'>, TAO_PEGTL_ISTRING("if"), not_at<idchar>,
-                              until<seq<one<'$'>, TAO_PEGTL_ISTRING("end"), not_at<idchar>>>, _> {};
+struct conditional_text : seq<one<'$'>, istr<"if">, not_at<idchar>,
+                              until<seq<one<'$'>, istr<"end">, not_at<idchar>>>, _> {};
 // $IF condition $THEN ... [$ELSIF condition $THEN ...] [$ELSE ...] $END of whole statements or declarations: the
 // branch a condition known where the text is read chooses stands in its place.
 // A branch that is no whole statement (an $IF opening a statement another closes) fails as a whole, to be read as
 // text.
-struct cc_if_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("if"), not_at<idchar>, _> {};
-struct cc_then_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("then"), not_at<idchar>, _> {};
-struct cc_elsif_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("elsif"), not_at<idchar>, _> {};
-struct cc_else_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("else"), not_at<idchar>, _> {};
-struct cc_end_kw : seq<one<'$'>, TAO_PEGTL_ISTRING("end"), not_at<idchar>, _> {};
+struct cc_if_kw : seq<one<'$'>, istr<"if">, not_at<idchar>, _> {};
+struct cc_then_kw : seq<one<'$'>, istr<"then">, not_at<idchar>, _> {};
+struct cc_elsif_kw : seq<one<'$'>, istr<"elsif">, not_at<idchar>, _> {};
+struct cc_else_kw : seq<one<'$'>, istr<"else">, not_at<idchar>, _> {};
+struct cc_end_kw : seq<one<'$'>, istr<"end">, not_at<idchar>, _> {};
 struct cc_cond : until<at<cc_then_kw>, sor<str_lit, any>> {};
 // $ERROR text $END: Oracle refuses to compile the branch holding it.
-struct cc_error : seq<one<'$'>, TAO_PEGTL_ISTRING("error"), not_at<idchar>, until<at<cc_end_kw>, sor<str_lit, any>>, cc_end_kw> {};
+struct cc_error : seq<one<'$'>, istr<"error">, not_at<idchar>, until<at<cc_end_kw>, sor<str_lit, any>>, cc_end_kw> {};
 struct cc_stmts : star<sor<cc_error, stmt>> {};
 struct cc_stmt : seq<cc_if_kw, cc_cond, cc_then_kw, cc_stmts, star<cc_elsif_kw, cc_cond, cc_then_kw, cc_stmts>,
                      opt<cc_else_kw, cc_stmts>, cc_end_kw> {};
@@ -757,11 +771,11 @@ struct stmt_body : seq<star<label>,
                   sor<led<k_if, if_stmt>, led<k_case, case_stmt>, led<k_loop, basic_loop>, led<k_while, while_loop>,
                       led<k_forall, forall_stmt>, led<k_for, sor<for_range_loop, for_query_loop, for_cursor_loop, for_iter_loop>>,
                       led<sor<k_declare, k_begin>, block_stmt>, led<k_return, return_stmt>, led<k_exit, exit_stmt>,
-                      led<word<TAO_PEGTL_ISTRING("continue")>, continue_stmt>, led<sor<word<TAO_PEGTL_ISTRING("savepoint")>, k_rollback>, savepoint_stmt>,
+                      led<word<istr<"continue">>, continue_stmt>, led<sor<word<istr<"savepoint">>, k_rollback>, savepoint_stmt>,
                       led<k_raise, raise_stmt>, led<k_open, sor<open_for_stmt, open_stmt>>, led<k_fetch, fetch_stmt>,
                       led<k_close, close_stmt>, led<k_execute, exec_imm_stmt>, led<k_null, null_stmt>,
                       led<k_commit, commit_stmt>, led<k_pragma, pragma_stmt>, led<k_rollback, rollback_stmt>, led<sql_start, seq<sql_stmt, semi>>,
-                      led<word<TAO_PEGTL_ISTRING("pipe")>, pipe_row_stmt>, led<word<TAO_PEGTL_ISTRING("goto")>, goto_stmt>, led<one<'\x01'>, unreadable_stmt>, led<word<TAO_PEGTL_ISTRING("lock")>, lock_stmt>, led<one<'$'>, sor<try_catch<cc_stmt>, conditional_text>>,
+                      led<word<istr<"pipe">>, pipe_row_stmt>, led<word<istr<"goto">>, goto_stmt>, led<one<'\x01'>, unreadable_stmt>, led<word<istr<"lock">>, lock_stmt>, led<one<'$'>, sor<try_catch<cc_stmt>, conditional_text>>,
                       assign_stmt, call_stmt>> {};
 struct stmt : split_rule<stmt> {};
 
@@ -775,31 +789,31 @@ struct param_list : seq<lpar, list<param, comma>, rpar> {};
 // Words this grammar stops a name at (they end a clause) that Oracle still lets a routine take as its name
 // (PROCEDURE wait, FUNCTION join): read as a name where a routine is declared and where its END repeats it.
 struct routine_keyword
-    : sor<word<TAO_PEGTL_ISTRING("bulk")>, word<TAO_PEGTL_ISTRING("cross")>, word<TAO_PEGTL_ISTRING("escape")>,
-          word<TAO_PEGTL_ISTRING("full")>, word<TAO_PEGTL_ISTRING("inner")>, word<TAO_PEGTL_ISTRING("join")>,
-          word<TAO_PEGTL_ISTRING("keep")>, word<TAO_PEGTL_ISTRING("left")>, word<TAO_PEGTL_ISTRING("nulls")>,
-          word<TAO_PEGTL_ISTRING("outer")>, word<TAO_PEGTL_ISTRING("over")>, word<TAO_PEGTL_ISTRING("right")>,
-          word<TAO_PEGTL_ISTRING("using")>, word<TAO_PEGTL_ISTRING("wait")>> {};
+    : sor<word<istr<"bulk">>, word<istr<"cross">>, word<istr<"escape">>,
+          word<istr<"full">>, word<istr<"inner">>, word<istr<"join">>,
+          word<istr<"keep">>, word<istr<"left">>, word<istr<"nulls">>,
+          word<istr<"outer">>, word<istr<"over">>, word<istr<"right">>,
+          word<istr<"using">>, word<istr<"wait">>> {};
 struct routine_name : seq<sor<name, routine_keyword>, _> {};
 struct return_type : seq<datatype_> {};
 // RESULT_CACHE [RELIES_ON (tables)]: Oracle answers a call from its cache only while the tables the function read
 // are unchanged, so a call gives what the body computes now.
-struct result_cache : seq<word<TAO_PEGTL_ISTRING("result_cache")>,
-                          opt<_, word<TAO_PEGTL_ISTRING("relies_on")>, _, balanced_parens>> {};
+struct result_cache : seq<word<istr<"result_cache">>,
+                          opt<_, word<istr<"relies_on">>, _, balanced_parens>> {};
 // AUTHID CURRENT_USER or DEFINER: whose rights a stored routine runs with; ACCESSIBLE BY (units): who may call it;
 // DEFAULT COLLATION and SHARING: how its names compare and where a container keeps it. None changes what it
 // computes.
-struct invoker_rights : seq<word<TAO_PEGTL_ISTRING("authid")>, _, ident> {};
-struct accessible_by : seq<word<TAO_PEGTL_ISTRING("accessible")>, _, k_by, balanced_parens> {};
-struct default_collation : seq<k_default, word<TAO_PEGTL_ISTRING("collation")>, _, ident> {};
-struct sharing_clause : seq<word<TAO_PEGTL_ISTRING("sharing")>, _, one<'='>, _, ident> {};
+struct invoker_rights : seq<word<istr<"authid">>, _, ident> {};
+struct accessible_by : seq<word<istr<"accessible">>, _, k_by, balanced_parens> {};
+struct default_collation : seq<k_default, word<istr<"collation">>, _, ident> {};
+struct sharing_clause : seq<word<istr<"sharing">>, _, one<'='>, _, ident> {};
 struct unit_option : sor<invoker_rights, accessible_by, default_collation, sharing_clause> {};
-struct parallel_enable : seq<word<TAO_PEGTL_ISTRING("parallel_enable")>, opt<_, balanced_parens>> {};
+struct parallel_enable : seq<word<istr<"parallel_enable">>, opt<_, balanced_parens>> {};
 // The clauses of a routine's head that change nothing it computes: any of them may stand in conditional
 // compilation, whatever branch the condition chooses.
 // RELIES_ON (tables) stands alone where conditional compilation cuts it from its RESULT_CACHE.
-struct relies_on : seq<word<TAO_PEGTL_ISTRING("relies_on")>, _, balanced_parens> {};
-struct head_option : sor<word<TAO_PEGTL_ISTRING("deterministic")>, parallel_enable, result_cache, relies_on, unit_option> {};
+struct relies_on : seq<word<istr<"relies_on">>, _, balanced_parens> {};
+struct head_option : sor<word<istr<"deterministic">>, parallel_enable, result_cache, relies_on, unit_option> {};
 // An $IF among them may hold another.
 struct head_cc;
 struct head_options : star<sor<head_option, head_cc>, _> {};
@@ -807,10 +821,10 @@ struct head_cc : seq<cc_if_kw, cc_cond, cc_then_kw, head_options, star<cc_elsif_
                      opt<cc_else_kw, head_options>, cc_end_kw> {};
 // SQL_MACRO [(TABLE | SCALAR | TYPE => kind)]: the function's result is a query text Oracle puts in place of each
 // call where the calling query is compiled.
-struct sql_macro : seq<word<TAO_PEGTL_ISTRING("sql_macro")>, opt<_, balanced_parens>> {};
+struct sql_macro : seq<word<istr<"sql_macro">>, opt<_, balanced_parens>> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
-                           opt<k_as, word<TAO_PEGTL_ISTRING("result")>, _>,
-                           star<sor<head_option, word<TAO_PEGTL_ISTRING("pipelined")>, sql_macro, head_cc>, _>> {};
+                           opt<k_as, word<istr<"result">>, _>,
+                           star<sor<head_option, word<istr<"pipelined">>, sql_macro, head_cc>, _>> {};
 struct procedure_head : seq<k_procedure, routine_name, opt<param_list>, star<sor<unit_option, head_cc>, _>> {};
 struct body_list : stmt_list {};
 struct routine_body : seq<sor<k_is, k_as>, declare_section, must<k_begin>, body_list, opt<exception_part>,
@@ -829,7 +843,7 @@ struct variable_decl : seq<var_name_, datatype_, opt<not_null>, opt<default_part
 struct element_type : seq<datatype_> {};
 struct table_type_decl : seq<k_type, var_name_, sor<k_is, k_as>, k_table, k_of, element_type,
                              opt<k_index, k_by, datatype_>, semi> {};
-struct other_type_decl : seq<sor<k_type, seq<word<TAO_PEGTL_ISTRING("subtype")>, _>>, var_name_,
+struct other_type_decl : seq<sor<k_type, seq<word<istr<"subtype">>, _>>, var_name_,
                              sor<k_is, k_as>, until<semi>> {};
 struct cursor_params : seq<lpar, list<param, comma>, rpar> {};
 struct cursor_decl : seq<k_cursor, cursor_name, opt<cursor_params>, opt<k_return, datatype_>, k_is, select_stmt,
@@ -846,7 +860,7 @@ struct cc_decl : seq<cc_if_kw, cc_cond, cc_then_kw, cc_decls, star<cc_elsif_kw, 
 
 // Units that stand alone in a source.
 struct create_prefix
-    : seq<k_create, opt<k_or, k_replace>, star<sor<k_editionable, seq<word<TAO_PEGTL_ISTRING("noneditionable")>, _>, k_noforce, k_force>>> {};
+    : seq<k_create, opt<k_or, k_replace>, star<sor<k_editionable, seq<word<istr<"noneditionable">>, _>, k_noforce, k_force>>> {};
 struct package_name : seq<name, _> {};
 // A package body's initialisation: statements and their handlers, run when a session first uses the package.
 struct package_init : seq<k_begin, stmt_list, opt<exception_part>> {};
@@ -866,16 +880,16 @@ struct slash : seq<one<'/'>, _> {};
 template <class... S>
 struct words : seq<S..., _> {};
 struct ddl_object
-    : sor<k_table, k_index, word<TAO_PEGTL_ISTRING("sequence")>, word<TAO_PEGTL_ISTRING("synonym")>, seq<word<TAO_PEGTL_ISTRING("materialized")>, _, k_view>, seq<word<TAO_PEGTL_ISTRING("database")>, _, word<TAO_PEGTL_ISTRING("link")>>, word<TAO_PEGTL_ISTRING("directory")>, word<TAO_PEGTL_ISTRING("role")>, word<TAO_PEGTL_ISTRING("user")>, word<TAO_PEGTL_ISTRING("tablespace")>, word<TAO_PEGTL_ISTRING("context")>> {};
+    : sor<k_table, k_index, word<istr<"sequence">>, word<istr<"synonym">>, seq<word<istr<"materialized">>, _, k_view>, seq<word<istr<"database">>, _, word<istr<"link">>>, word<istr<"directory">>, word<istr<"role">>, word<istr<"user">>, word<istr<"tablespace">>, word<istr<"context">>> {};
 struct ddl_kind
     : sor<seq<k_create, opt<k_or, k_replace>,
-              star<sor<word<TAO_PEGTL_ISTRING("global")>, word<TAO_PEGTL_ISTRING("temporary")>, k_unique, word<TAO_PEGTL_ISTRING("bitmap")>, word<TAO_PEGTL_ISTRING("public")>, k_editionable>, _>, ddl_object, _>,
-          seq<word<TAO_PEGTL_ISTRING("drop")>, _, sor<ddl_object, k_package, k_procedure, k_function, k_view, k_trigger, k_type>, _>,
-          seq<sor<word<TAO_PEGTL_ISTRING("alter")>, word<TAO_PEGTL_ISTRING("grant")>, word<TAO_PEGTL_ISTRING("revoke")>, word<TAO_PEGTL_ISTRING("truncate")>, word<TAO_PEGTL_ISTRING("analyze")>>, _>, seq<word<TAO_PEGTL_ISTRING("comment")>, _, k_on, _>> {};
+              star<sor<word<istr<"global">>, word<istr<"temporary">>, k_unique, word<istr<"bitmap">>, word<istr<"public">>, k_editionable>, _>, ddl_object, _>,
+          seq<word<istr<"drop">>, _, sor<ddl_object, k_package, k_procedure, k_function, k_view, k_trigger, k_type>, _>,
+          seq<sor<word<istr<"alter">>, word<istr<"grant">>, word<istr<"revoke">>, word<istr<"truncate">>, word<istr<"analyze">>>, _>, seq<word<istr<"comment">>, _, k_on, _>> {};
 struct ddl_stmt : seq<ddl_kind, raw_rest> {};
-struct trigger_head : seq<create_prefix, k_trigger, until<at<sor<k_declare, k_begin, word<TAO_PEGTL_ISTRING("compound")>>>, raw_token>> {};
-struct create_trigger : seq<trigger_head, sor<block_stmt, seq<word<TAO_PEGTL_ISTRING("compound")>, raw_rest, semi>>> {};
-struct type_member : seq<opt<sor<word<TAO_PEGTL_ISTRING("map")>, k_order>, _>, opt<sor<word<TAO_PEGTL_ISTRING("member")>, word<TAO_PEGTL_ISTRING("static")>, word<TAO_PEGTL_ISTRING("constructor")>>, _>,
+struct trigger_head : seq<create_prefix, k_trigger, until<at<sor<k_declare, k_begin, word<istr<"compound">>>>, raw_token>> {};
+struct create_trigger : seq<trigger_head, sor<block_stmt, seq<word<istr<"compound">>, raw_rest, semi>>> {};
+struct type_member : seq<opt<sor<word<istr<"map">>, k_order>, _>, opt<sor<word<istr<"member">>, word<istr<"static">>, word<istr<"constructor">>>, _>,
                          sor<function_def, procedure_def>> {};
 struct create_type_body : seq<create_prefix, k_type, k_body, name, _, sor<k_is, k_as>, plus<type_member>, k_end,
                               opt<ident, _>, semi> {};
