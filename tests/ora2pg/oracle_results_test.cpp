@@ -972,11 +972,75 @@ TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
                  {"FM before the X", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, '7f', 'FMxx')", "127"},
                  {"a NULL format", "SELECT coalesce(kvz_result::text, 'null') FROM HEX_PKG_read_by(NULL, 'ff', NULL)",
                   "null"}});
-  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, '12', '999')", "TO_NUMBER by the format '999'");
+  ExpectResults({{"a format of digits", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, '1,234.5', '9G999D9')",
+                  "1234.5"}});
+  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, '12', 'RN')", "TO_NUMBER of '12' by the format 'RN'");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, 'fff', 'XX')", "TO_NUMBER of 'fff' by a format of 2 X");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, 'fg')", "TO_NUMBER of 'fg' by a format of 3 X");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, '1000')", "TO_NUMBER of '1000' by a format of 3 X");
-  ExpectMarked({{"a format of other elements", "SELECT TO_NUMBER(code, '999') FROM emp",
+  ExpectMarked({{"a format of other elements", "SELECT TO_NUMBER(code, '9EEEE') FROM emp",
+                 {"TO_NUMBER with a format at line 1"}}});
+}
+
+// TO_NUMBER by a format of digits reads what TO_CHAR of the format writes: blanks before, a sign, the digits on the
+// format's places with its group characters, no more decimals than it has; the group and decimal characters are the
+// session's (G, D) or the setting's, a comma and a period stand for themselves. A text holding more digits or
+// decimals than the format, or other characters, is no number (INVALID_NUMBER in SQL, VALUE_ERROR in PL/SQL); one
+// whose reading Oracle's rules leave open here refuses the call, and a format of other elements is marked.
+TEST_F(OracleResultsTest, AFormatOfDigitsReadsAsOracle) {
+  const auto Shown = [](const std::string& Value) {
+    return "BEGIN\n  INSERT INTO res (s) VALUES (NVL(TO_CHAR(" + Value + "), 'null'));\nEND;";
+  };
+  const auto Caught = [](const std::string& Statement) {
+    return "DECLARE\n  n NUMBER;\nBEGIN\n  " + Statement + "\n  INSERT INTO res (s) VALUES (TO_CHAR(n));\n"
+           "EXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES (TO_CHAR(SQLCODE));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  const std::string German = "'NLS_NUMERIC_CHARACTERS='',.'''";
+  ExpectOraclesResults({
+      {"group and decimal characters named", Shown("TO_NUMBER('1,234.56', '999G999G999G990D00')"), Check, "1234.56"},
+      {"blanks before, fewer decimals", Shown("TO_NUMBER('    1,234.50', '999G999D00')"), Check, "1234.5"},
+      {"a minus first", Shown("TO_NUMBER('-5', '99')"), Check, "-5"},
+      {"the setting's characters", Shown("TO_NUMBER('1.234,5', '999G999D99', " + German + ")"), Check, "1234.5"},
+      {"no whole digits", Shown("TO_NUMBER('.5', '9D9')"), Check, ".5"},
+      {"a place of 0 written", Shown("TO_NUMBER('0.50', '990D00')"), Check, ".5"},
+      {"MI last", Shown("TO_NUMBER('5-', '99MI') + TO_NUMBER('7 ', '99MI')"), Check, "2"},
+      {"S first", Shown("TO_NUMBER('+5', 'S99') - TO_NUMBER('-3', 'S9')"), Check, "8"},
+      {"comma and period written", Shown("TO_NUMBER('1,234.5', '9,999.9')"), Check, "1234.5"},
+      {"FM, no decimals given", Shown("TO_NUMBER('12', 'FM99D99')"), Check, "12"},
+      {"TO_CHAR's own text read back", Shown("TO_NUMBER(TO_CHAR(-1234.5, '999G990D00'), '999G990D00')"), Check,
+       "-1234.5"},
+      {"NULL and an empty text", Shown("NVL(TO_NUMBER(NULL, '99'), 0) + NVL(TO_NUMBER('', '99'), 0)"), Check, "0"},
+      {"more decimals than the format, PL/SQL", Caught("n := TO_NUMBER('1.234', '9D99');"), Check, "-6502"},
+      {"more digits than the format, PL/SQL", Caught("n := TO_NUMBER('1234', '999');"), Check, "-6502"},
+      {"letters, PL/SQL", Caught("n := TO_NUMBER('abc', '999');"), Check, "-6502"},
+      {"more decimals than the format, SQL", Caught("SELECT TO_NUMBER('1.234', '9D99') INTO n FROM dual;"), Check,
+       "-1722"},
+      {"a decimal character the format lacks, SQL", Caught("SELECT TO_NUMBER('1.5', '99') INTO n FROM dual;"), Check,
+       "-1722"},
+  });
+  // A text whose reading the rules leave open refuses the call when it runs.
+  CreatePackage("NUM_READ",
+                "PACKAGE num_read AS\n  FUNCTION money(p VARCHAR2) RETURN NUMBER;\n"
+                "  FUNCTION by(p VARCHAR2, f VARCHAR2, s VARCHAR2) RETURN NUMBER;\nEND num_read;",
+                "PACKAGE BODY num_read AS\n  FUNCTION money(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN TO_NUMBER(p, '9G999D99');\n  END;\n"
+                "  FUNCTION by(p VARCHAR2, f VARCHAR2, s VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN TO_NUMBER(p, f, s);\n  END;\nEND num_read;");
+  ExpectResults({{"a literal format", "SELECT kvz_result::text FROM NUM_READ_money(NULL, '1,000.25')", "1000.25"},
+                 {"format and setting at run time",
+                  "SELECT kvz_result::text FROM NUM_READ_by(NULL, '2.000,5', '9G999D9', "
+                  "'NLS_NUMERIC_CHARACTERS='',.''')",
+                  "2000.5"}});
+  ExpectNotTranslated("SELECT kvz_result FROM NUM_READ_money(NULL, '1000')",
+                      "TO_NUMBER of '1000' by the format '9G999D99'");
+  ExpectNotTranslated("SELECT kvz_result FROM NUM_READ_by(NULL, '5', '099', NULL)",
+                      "TO_NUMBER of '5' by the format '099'");
+  ExpectNotTranslated("SELECT kvz_result FROM NUM_READ_by(NULL, '5', '99', 'NLS_CURRENCY=''$''')",
+                      "TO_NUMBER with the setting");
+  ExpectMarked({{"a format of other elements", "SELECT TO_NUMBER(code, 'L999') FROM emp",
+                 {"TO_NUMBER with a format at line 1"}},
+                {"a setting of other characters", "SELECT TO_NUMBER(code, '999', 'NLS_CURRENCY=''$''') FROM emp",
                  {"TO_NUMBER with a format at line 1"}}});
 }
 
