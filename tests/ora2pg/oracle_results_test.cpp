@@ -1018,6 +1018,8 @@ TEST_F(OracleResultsTest, AFormatOfDigitsReadsAsOracle) {
        "-1722"},
       {"a decimal character the format lacks, SQL", Caught("SELECT TO_NUMBER('1.5', '99') INTO n FROM dual;"), Check,
        "-1722"},
+      {"a group character where the format has a decimal one, SQL",
+       Caught("SELECT TO_NUMBER('1,5', '9D9') INTO n FROM dual;"), Check, "-1722"},
   });
   // A text whose reading the rules leave open refuses the call when it runs.
   CreatePackage("NUM_READ",
