@@ -1777,3 +1777,50 @@ TEST_F(OracleResultsTest, LeftoverConstructsGiveOraclesValueOrAreMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+// EXTRACT gives a number of every datetime and interval field: TRUNC and ROUND of it cut and round that number, as
+// Oracle's do.
+TEST_F(OracleResultsTest, TruncAndRoundOfExtractAreOfNumbers) {
+  const auto Shown = [](const std::string& Value) {
+    return "DECLARE\n  i INTERVAL DAY TO SECOND := INTERVAL '1 02:03:12.75' DAY TO SECOND;\n"
+           "  t TIMESTAMP := TIMESTAMP '2024-03-05 10:00:07.5';\nBEGIN\n  INSERT INTO res (s) VALUES (TO_CHAR(" +
+           Value + "));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"TRUNC of an interval's seconds", Shown("TRUNC(EXTRACT(SECOND FROM i))"), Check, "12"},
+      {"ROUND of a timestamp's seconds", Shown("ROUND(EXTRACT(SECOND FROM t))"), Check, "8"},
+      {"TRUNC to places of an interval's seconds", Shown("TRUNC(EXTRACT(SECOND FROM i), 1)"), Check, "12.7"},
+      {"TRUNC of a month over a quarter", Shown("TRUNC((EXTRACT(MONTH FROM t) + 2) / 3)"), Check, "1"},
+      {"LPAD of TRUNC of the seconds", Shown("LPAD(TRUNC(EXTRACT(SECOND FROM i)), 3, '0')"), Check, "012"},
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Of overloads taking a text or a number, a call passing a cursor loop's field of a text column takes the text one,
+// as PL/SQL's resolution does; a number literal the number one.
+TEST_F(OracleResultsTest, AnOverloadIsChosenByTheKindOfALoopRecordsField) {
+  CreatePackage("PAIRS",
+                "PACKAGE pairs AS\n  FUNCTION pair(k VARCHAR2, v VARCHAR2) RETURN VARCHAR2;\n"
+                "  FUNCTION pair(k VARCHAR2, v NUMBER) RETURN VARCHAR2;\n  FUNCTION all_rows RETURN VARCHAR2;\n"
+                "END pairs;",
+                "PACKAGE BODY pairs AS\n"
+                "  FUNCTION pair(k VARCHAR2, v VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN k || '=\"' || v || '\"';\n  END;\n"
+                "  FUNCTION pair(k VARCHAR2, v NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN k || '=' || TO_CHAR(v);\n  END;\n"
+                "  FUNCTION all_rows RETURN VARCHAR2 IS\n    s VARCHAR2(400);\n  BEGIN\n"
+                "    FOR r IN (SELECT ename, code FROM emp WHERE id < 3 ORDER BY id) LOOP\n"
+                "      s := s || pair(r.ename, r.code);\n      s := s || ',' || pair(r.code, r.ename);\n"
+                "      s := s || ',' || pair(r.ename, 2) || ';';\n    END LOOP;\n"
+                "    RETURN s;\n  END;\nEND pairs;");
+  ExpectResults({{"a text field and a number field", "SELECT kvz_result FROM PAIRS_all_rows(NULL, NULL)",
+                  "Smith=\"A1\",A1=\"Smith\",Smith=2;Jones=\"B2\",B2=\"Jones\",Jones=2;"}});
+}
+
+}  // namespace
