@@ -1824,3 +1824,30 @@ TEST_F(OracleResultsTest, AnOverloadIsChosenByTheKindOfALoopRecordsField) {
 }
 
 }  // namespace
+
+namespace {
+
+// An exception initialised with an Oracle error that only constructs without a translation raise (an attribute of
+// SYS_CONTEXT without a form, FORALL ... SAVE EXCEPTIONS, DBMS_ASSERT's checks) is written: RAISE of it gives Oracle's
+// number and text, its handler takes it, and no other error reaches that handler.
+TEST_F(OracleResultsTest, AnExceptionOfAnErrorNoTranslationRaisesIsItsOwn) {
+  const std::vector<std::pair<std::string, std::string>> Errors = {
+      {"-2003", "ORA-02003: invalid USERENV parameter"},  {"-24381", "ORA-24381: error(s) in array DML"},
+      {"-44001", "ORA-44001: invalid schema"},            {"-44002", "ORA-44002: invalid object name"},
+      {"-44003", "ORA-44003: invalid SQL name"},          {"-44004", "ORA-44004: invalid qualified SQL name"}};
+  for (const auto& [Code, Text] : Errors) {
+    SCOPED_TRACE(Code);
+    CreatePackage("ERR_OWN",
+                  "PACKAGE err_own AS\n  e_own EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_own, " + Code + ");\n"
+                  "  FUNCTION raised RETURN VARCHAR2;\n  FUNCTION other RETURN VARCHAR2;\nEND err_own;",
+                  "PACKAGE BODY err_own AS\n  FUNCTION raised RETURN VARCHAR2 IS\n  BEGIN\n    RAISE e_own;\n"
+                  "  EXCEPTION\n    WHEN e_own THEN\n      RETURN SQLCODE || '|' || SQLERRM;\n  END;\n"
+                  "  FUNCTION other RETURN VARCHAR2 IS\n    n NUMBER;\n  BEGIN\n    n := 1 / 0;\n    RETURN 'none';\n"
+                  "  EXCEPTION\n    WHEN e_own THEN\n      RETURN 'own';\n    WHEN OTHERS THEN\n      RETURN SQLCODE;\n"
+                  "  END;\nEND err_own;");
+    ExpectResults({{"RAISE and its handler", "SELECT kvz_result FROM ERR_OWN_raised(NULL, NULL)", Code + "|" + Text},
+                   {"another error passes its handler", "SELECT kvz_result FROM ERR_OWN_other(NULL, NULL)", "-1476"}});
+  }
+}
+
+}  // namespace
