@@ -2998,33 +2998,27 @@ std::string TOracleToPostGre::AnotherPackagesVarrayLimit(const std::string& Type
   bool Asked = false;
   const std::string Held = ServerTypeName(U, Asked);
   if (Held.empty() || Held.find('.') != std::string::npos) return Limit;
-  try {
-    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
-        "SELECT obj_description(t.oid, 'pg_type') FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
-        "WHERE t.typname = " + SqlLiteral(Lower(Held)) + " AND n.nspname = ANY (current_schemas(true)) LIMIT 1",
-        pf::db::Params());
-    const std::string Mark = kVarrayMark;
-    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && R.rows[0][0]->compare(0, Mark.size(), Mark) == 0 &&
-        IsInteger(R.rows[0][0]->substr(Mark.size())))
-      Limit = R.rows[0][0]->substr(Mark.size());
-  } catch (const std::exception&) {
-    // A server that cannot answer tells no limit.
-  }
+  const std::string Described = DomainDescription(Held), Mark = kVarrayMark;
+  if (Described.compare(0, Mark.size(), Mark) == 0 && IsInteger(Described.substr(Mark.size())))
+    Limit = Described.substr(Mark.size());
   return Limit;
 }
 
-std::optional<TOracleToPostGre::TIndexBy> TOracleToPostGre::IndexByOfDomain(const std::string& Held) const {
-  std::string Described;
+std::string TOracleToPostGre::DomainDescription(const std::string& Held) const {
   try {
     const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
         "SELECT obj_description(t.oid, 'pg_type') FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
         "WHERE t.typname = " + SqlLiteral(Lower(Held)) + " AND n.nspname = ANY (current_schemas(true)) LIMIT 1",
         pf::db::Params());
-    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Described = *R.rows[0][0];
+    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) return *R.rows[0][0];
   } catch (const std::exception&) {
     // A server that cannot answer tells nothing: the type stays unknown.
-    return std::nullopt;
   }
+  return {};
+}
+
+std::optional<TOracleToPostGre::TIndexBy> TOracleToPostGre::IndexByOfDomain(const std::string& Held) const {
+  const std::string Described = DomainDescription(Held);
   // kIndexByMark, the keys' kind (T texts, N numbers), the element's (S a scalar of the Oracle type named, R a
   // record of the composite type named), '|', the name.
   const std::string Mark = kIndexByMark;

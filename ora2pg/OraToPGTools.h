@@ -417,6 +417,8 @@ private:
   // Another package's index-by type (pkg.t), as its translation described it on the server; nullptr for another.
   const TIndexBy* AnotherPackagesIndexBy(const std::string& Type) const;
   mutable std::map<std::string, std::optional<TIndexBy>> FOtherIndexBy;  // by upper-case pkg.t
+  // The description of a domain (as the server names it) the session's server holds; empty for none.
+  std::string DomainDescription(const std::string& Held) const;
   // The index-by type a package's domain (as the server names it) was described as; nullopt for another type.
   std::optional<TIndexBy> IndexByOfDomain(const std::string& Held) const;
   // Another package's index-by table variable pkg.v: its type, the read of it through its getter and its setter.
