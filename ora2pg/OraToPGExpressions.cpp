@@ -337,6 +337,24 @@ bool DigitsNumberFormat(const XmlNode& Format) {
   return std::regex_match(X, Digits) && !(Named && Written);
 }
 
+// Whether a literal format of TO_CHAR is Oracle's text-minimum one (TM, TM9): the number's text as TO_CHAR without a
+// format gives it.
+bool TextMinimumFormat(const XmlNode& Format) {
+  bool Fill = false;
+  const std::string X = Upper(FilledLiteralFormat(Format, Fill));
+  return !Fill && (X == "TM" || X == "TM9");
+}
+
+// The decimal character a literal NLS_NUMERIC_CHARACTERS setting names; empty for any other argument.
+std::string SettingDecimal(const XmlNode& Setting) {
+  if (Setting.attribute("expr_type") != "simple_constant_t") return {};
+  const std::string V = Trim(ChildText(Setting.firstChild("constant_expr").firstChild("literal"), "value"));
+  static const std::regex Characters(R"(^'\s*NLS_NUMERIC_CHARACTERS\s*=\s*''([^0-9+<>'-])[^0-9+<>'-]''\s*'$)",
+                                     std::regex::icase);
+  std::smatch M;
+  return std::regex_match(V, M, Characters) ? M[1].str() : std::string();
+}
+
 // Whether TO_NUMBER's setting may be read: NLS_NUMERIC_CHARACTERS as a literal, or any value known only when the call
 // runs (which kvz_number_by_format reads then).
 bool NumericCharactersSetting(const XmlNode& Setting) {
@@ -1268,6 +1286,16 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // territory.
       if (UView == "TO_CHAR" && Args.size() == 1 && !Known && !MarkedAsSessionsText(ArgNodes[0]))
         R.PG = OraclesTextOf(ArgNodes[0], Args[0]);
+      // The text-minimum format of a number: Oracle's text of it, its decimal character the setting's.
+      if (UView == "TO_CHAR" && !Known && (Args.size() == 2 || Args.size() == 3) &&
+          KindOf(ArgNodes[0]) == ValueKind::Number && TextMinimumFormat(ArgNodes[1])) {
+        const std::string Decimal = Args.size() == 3 ? SettingDecimal(ArgNodes[2]) : std::string(".");
+        if (!Decimal.empty()) {
+          const std::string Text = OraclesTextOf(ArgNodes[0], Args[0]);
+          R.PG = Decimal == "." ? Text : "replace(" + Text + ", '.', " + SqlLiteral(Decimal) + ")";
+          return R;
+        }
+      }
       // With a format Oracle reads a text as the number it holds (INVALID_NUMBER where it holds none).
       if (UView == "TO_CHAR" && Args.size() == 2 && !Known && TextOperand(ArgNodes[0]))
         R.PG = "TO_CHAR((" + Args[0] + ")::numeric, " + Args[1] + ")";

@@ -1851,3 +1851,26 @@ TEST_F(OracleResultsTest, AnExceptionOfAnErrorNoTranslationRaisesIsItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// TO_CHAR of a number by the text-minimum format (TM, TM9) is Oracle's text of the number, as TO_CHAR without a
+// format gives it, its decimal character the setting's where one is given; TME (scientific) stays marked.
+TEST_F(OracleResultsTest, TheTextMinimumFormatIsTheNumbersText) {
+  const auto Shown = [](const std::string& Value) {
+    return "DECLARE\n  n NUMBER := 1234.5;\nBEGIN\n  INSERT INTO res (s) VALUES ('[' || " + Value + " || ']');\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a fraction below one", Shown("TO_CHAR(0.5, 'TM9')"), Check, "[.5]"},
+      {"TM alone, a negative number", Shown("TO_CHAR(-12.30, 'TM')"), Check, "[-12.3]"},
+      {"lower case, a whole number", Shown("TO_CHAR(100, 'tm9')"), Check, "[100]"},
+      {"a variable, the setting's decimal character",
+       Shown("TO_CHAR(n, 'TM9', 'NLS_NUMERIC_CHARACTERS='',.''')"), Check, "[1234,5]"},
+      {"the setting's period", Shown("TO_CHAR(n, 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,''')"), Check, "[1234.5]"},
+  });
+  ExpectMarked({{"the scientific one", "SELECT TO_CHAR(5, 'TME') FROM dual",
+                 {"format element TME of TO_CHAR without a proven rule at line 1"}}});
+}
+
+}  // namespace
