@@ -203,6 +203,12 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindFound(const XmlNode& Expr) con
         F == "DBMS_RANDOM.RANDOM")
       return ValueKind::Number;
     if (F == "NUMTODSINTERVAL" || F == "NUMTOYMINTERVAL") return ValueKind::Interval;
+    // EXTRACT gives a number of every field but the time zone's region and abbreviation, which are texts.
+    if (F == "EXTRACT") {
+      const std::string Field = Upper(Trim(ChildText(
+          Expr.firstChild("functionCall_expr").firstChild("functionCall").firstChild("extract_function"), "time")));
+      return Field == "TIMEZONE_REGION" || Field == "TIMEZONE_ABBR" ? ValueKind::Unknown : ValueKind::Number;
+    }
     // The aggregates and windows that give one of their values: its kind.
     if (GivesItsFirstArgument(F) && !Args.empty()) return KindOf(Args[0]);
     if (F == "POWER" || F == "SQRT" || F == "SIGN" || F == "EXP" || F == "LN" || F == "SUM" || F == "AVG" ||

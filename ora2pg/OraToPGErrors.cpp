@@ -68,6 +68,13 @@ constexpr TOracleError kOracleErrors[] = {
     {"42P03", "", "-6511", "'ORA-06511: PL/SQL: cursor already open'", ""},
     {"22012", "", "-1476", "'ORA-01476: divisor is equal to zero'", ""},
     {"22P02", "", "-1722", "'ORA-01722: invalid number'", ""},
+    // Oracle's errors no translated code raises, of an exception initialised with one (RAISE of it alone).
+    {"UO001", "", "-2003", "'ORA-02003: invalid USERENV parameter'", ""},
+    {"UO002", "", "-24381", "'ORA-24381: error(s) in array DML'", ""},
+    {"UO004", "", "-44001", "'ORA-44001: invalid schema'", ""},
+    {"UO005", "", "-44002", "'ORA-44002: invalid object name'", ""},
+    {"UO006", "", "-44003", "'ORA-44003: invalid SQL name'", ""},
+    {"UO007", "", "-44004", "'ORA-44004: invalid qualified SQL name'", ""},
     // A column's errors: Oracle's text of a text too long names the column, which PostgreSQL's does not.
     {"22001", "{m} LIKE 'value too long for type %'", "-12899", "{m}", ""},
     {"22003", "{m} = 'numeric field overflow'", "-1438",

@@ -234,12 +234,53 @@ constexpr const char* kHexNumberText =
 constexpr const char* kHexNumberBytes =
     "CREATE OR REPLACE FUNCTION kvz_hex_number(b bytea, digits integer) RETURNS numeric LANGUAGE sql VOLATILE AS "
     "$kvz$ SELECT kvz_hex_number(upper(encode(b, 'hex')), digits) $kvz$;";
-// The same by a format read when the call runs: FM (which Oracle lets stand before X) and X alone; NULL gives NULL,
-// and any other format refuses the call.
+// TO_NUMBER of a text by a format of digits (after FM, a sign S first or last or MI last, 9s and 0s, group characters
+// G or commas, one decimal character D or a period) and NLS_NUMERIC_CHARACTERS (NULL: the session's characters, as
+// TO_CHAR writes G and D). Oracle reads what TO_CHAR of the format writes: blanks before, a minus first (MI: last),
+// the digits right-aligned on the format's places with the group character where the format has one, no more
+// decimals than it has. A text of other characters, more digits or more decimals raises INVALID_NUMBER (22P02, as
+// PostgreSQL's cast of such a text does); a text this reading cannot tell Oracle's answer of (a group character
+// left out or out of its place, a place of 0 not written) and any other format refuse the call. PostgreSQL's
+// to_number reads a text of more decimals than the format has as the number cut short.
+constexpr const char* kNumberByFormat =
+    "CREATE OR REPLACE FUNCTION kvz_number_by_format(t text, f text, nls text) RETURNS numeric LANGUAGE plpgsql "
+    "IMMUTABLE AS $kvz$ DECLARE x text; d text; g text; m text[]; fi text; fd text := ''; s text; neg boolean := "
+    "false; ip text; dp text := ''; i integer; j integer; c text; fc text; lead text := ''; trail text := ''; bad "
+    "text := 'not translated: TO_NUMBER of %s by the format %s'; BEGIN IF t IS NULL OR t = '' OR f IS NULL OR f = '' "
+    "THEN RETURN NULL; END IF; IF nls IS NULL THEN d := substr(to_char(0.5, 'FM0D9'), 2, 1); g := "
+    "substr(to_char(1000, 'FM9G999'), 2, 1); ELSE m := regexp_match(nls, "
+    "'^\\s*NLS_NUMERIC_CHARACTERS\\s*=\\s*''([^0-9+<>''-])([^0-9+<>''-])''\\s*$', 'i'); IF m IS NULL OR m[1] = "
+    "m[2] THEN RAISE EXCEPTION 'not translated: TO_NUMBER with the setting %', quote_literal(nls); END IF; d := "
+    "m[1]; g := m[2]; END IF; x := upper(f); IF x LIKE 'FM%' THEN x := substr(x, 3); END IF; IF x LIKE 'S%' THEN "
+    "lead := 'S'; x := substr(x, 2); ELSIF x LIKE '%MI' THEN trail := 'MI'; x := left(x, -2); ELSIF x LIKE '%S' "
+    "THEN trail := 'S'; x := left(x, -1); END IF; IF x !~ '^[90]([90G]*|[90,]*)([D.][90]*)?$' OR (x ~ '[G,]' AND "
+    "x ~ '[D.]' AND (x ~ 'G') <> (x ~ 'D')) THEN RAISE EXCEPTION USING MESSAGE = format(bad, quote_literal(t), "
+    "quote_literal(f)); END IF; IF x ~ '[,.]' THEN d := '.'; g := ','; END IF; fi := "
+    "translate(split_part(translate(x, 'D', '.'), '.', 1), ',', 'G'); IF strpos(translate(x, 'D', '.'), '.') > 0 "
+    "THEN fd := split_part(translate(x, 'D', '.'), '.', 2); END IF; s := ltrim(t, ' '); IF lead = 'S' THEN IF "
+    "left(s, 1) NOT IN ('+', '-') THEN RAISE EXCEPTION USING MESSAGE = format(bad, quote_literal(t), "
+    "quote_literal(f)); END IF; neg := left(s, 1) = '-'; s := substr(s, 2); ELSIF trail = 'S' THEN IF right(s, 1) "
+    "NOT IN ('+', '-') THEN RAISE EXCEPTION USING MESSAGE = format(bad, quote_literal(t), quote_literal(f)); END "
+    "IF; neg := right(s, 1) = '-'; s := left(s, -1); ELSIF trail = 'MI' THEN IF right(s, 1) IN ('-', ' ') THEN neg "
+    ":= right(s, 1) = '-'; s := left(s, -1); END IF; ELSIF left(s, 1) = '-' THEN neg := true; s := substr(s, 2); "
+    "END IF; IF strpos(s, d) > 0 THEN IF strpos(x, 'D') = 0 AND strpos(x, '.') = 0 THEN RAISE EXCEPTION USING "
+    "ERRCODE = '22P02', MESSAGE = format('invalid input syntax for type numeric: \"%s\"', t); END IF; ip := "
+    "substr(s, 1, strpos(s, d) - 1); dp := substr(s, strpos(s, d) + 1); ELSE ip := s; END IF; IF dp !~ '^[0-9]*$' "
+    "OR length(dp) > length(fd) OR ip !~ ('^[0-9' || CASE WHEN g IN (']', '^', '\\', '-') THEN '\\' ELSE '' END "
+    "|| g || ']*$') OR ip || dp = '' THEN RAISE EXCEPTION USING ERRCODE = '22P02', MESSAGE = format('invalid input "
+    "syntax for type numeric: \"%s\"', t); END IF; i := length(ip); j := length(fi); WHILE i > 0 LOOP IF j = 0 "
+    "THEN RAISE EXCEPTION USING ERRCODE = '22P02', MESSAGE = format('invalid input syntax for type numeric: "
+    "\"%s\"', t); END IF; c := substr(ip, i, 1); fc := substr(fi, j, 1); IF (fc = 'G') <> (c = g) THEN RAISE "
+    "EXCEPTION USING MESSAGE = format(bad, quote_literal(t), quote_literal(f)); END IF; i := i - 1; j := j - 1; END "
+    "LOOP; IF left(ip, 1) = g OR strpos(left(fi, j), '0') > 0 THEN RAISE EXCEPTION USING MESSAGE = format(bad, "
+    "quote_literal(t), quote_literal(f)); END IF; RETURN trim_scale((CASE WHEN neg THEN '-' ELSE '' END || "
+    "coalesce(nullif(replace(ip, g, ''), ''), '0') || '.' || dp || '0')::numeric); END $kvz$;";
+// The same by a format read when the call runs: FM (which Oracle lets stand before X) and X alone read as
+// hexadecimal digits, any other format as kvz_number_by_format reads it; NULL gives NULL.
 constexpr const char* kHexNumberByFormat =
     "CREATE OR REPLACE FUNCTION kvz_hex_number_by(t text, f text) RETURNS numeric LANGUAGE plpgsql VOLATILE AS "
     "$kvz$ DECLARE x text := regexp_replace(f, '^[Ff][Mm]', ''); BEGIN IF f IS NULL THEN RETURN NULL; END IF; "
-    "IF x !~ '^[Xx]+$' THEN RAISE EXCEPTION 'not translated: TO_NUMBER by the format %', quote_literal(f); END IF; "
+    "IF x !~ '^[Xx]+$' THEN RETURN kvz_number_by_format(t, f, NULL); END IF; "
     "RETURN kvz_hex_number(t, length(x)); END $kvz$;";
 
 // TO_CHAR of a number by a format of X alone (all upper or all lower case, the digits' case): the number rounded to a
@@ -280,6 +321,48 @@ std::size_t HexNumberFormat(const XmlNode& Format) {
   bool Fill = false;
   const std::string X = FilledLiteralFormat(Format, Fill);
   return !X.empty() && X.find_first_not_of("Xx") == std::string::npos ? X.size() : 0;
+}
+
+// Whether TO_NUMBER's literal format is one kvz_number_by_format reads: its elements of digits, signs, group and
+// decimal characters, the named ones (G, D) or the written ones (a comma, a period) and not both.
+bool DigitsNumberFormat(const XmlNode& Format) {
+  bool Fill = false;
+  std::string X = Upper(FilledLiteralFormat(Format, Fill));
+  if (X.empty()) return false;
+  if (X[0] == 'S') X.erase(0, 1);
+  else if (X.size() > 2 && X.compare(X.size() - 2, 2, "MI") == 0) X.resize(X.size() - 2);
+  else if (X.back() == 'S') X.pop_back();
+  static const std::regex Digits(R"(^[90]([90G]*|[90,]*)([D.][90]*)?$)");
+  const bool Named = X.find_first_of("GD") != std::string::npos, Written = X.find_first_of(",.") != std::string::npos;
+  return std::regex_match(X, Digits) && !(Named && Written);
+}
+
+// Whether a literal format of TO_CHAR is Oracle's text-minimum one (TM, TM9): the number's text as TO_CHAR without a
+// format gives it.
+bool TextMinimumFormat(const XmlNode& Format) {
+  bool Fill = false;
+  const std::string X = Upper(FilledLiteralFormat(Format, Fill));
+  return !Fill && (X == "TM" || X == "TM9");
+}
+
+// The decimal character a literal NLS_NUMERIC_CHARACTERS setting names; empty for any other argument.
+std::string SettingDecimal(const XmlNode& Setting) {
+  if (Setting.attribute("expr_type") != "simple_constant_t") return {};
+  const std::string V = Trim(ChildText(Setting.firstChild("constant_expr").firstChild("literal"), "value"));
+  static const std::regex Characters(R"(^'\s*NLS_NUMERIC_CHARACTERS\s*=\s*''([^0-9+<>'-])[^0-9+<>'-]''\s*'$)",
+                                     std::regex::icase);
+  std::smatch M;
+  return std::regex_match(V, M, Characters) ? M[1].str() : std::string();
+}
+
+// Whether TO_NUMBER's setting may be read: NLS_NUMERIC_CHARACTERS as a literal, or any value known only when the call
+// runs (which kvz_number_by_format reads then).
+bool NumericCharactersSetting(const XmlNode& Setting) {
+  if (Setting.attribute("expr_type") != "simple_constant_t") return true;
+  const std::string V = Trim(ChildText(Setting.firstChild("constant_expr").firstChild("literal"), "value"));
+  static const std::regex Characters(R"(^'\s*NLS_NUMERIC_CHARACTERS\s*=\s*''[^0-9+<>'-][^0-9+<>'-]''\s*'$)",
+                                     std::regex::icase);
+  return std::regex_match(V, Characters);
 }
 
 // A == B with NULL matching NULL, as Oracle's DECODE compares.
@@ -1019,10 +1102,21 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG = "kvz_hex_number(" + Args[0] + ", " + std::to_string(HexNumberFormat(ArgNodes[1])) + ")";
       } else if (UView == "TO_NUMBER" && !Known && Args.size() == 2 &&
                  ArgNodes[1].attribute("expr_type") != "simple_constant_t" && TextOperand(ArgNodes[0])) {
-        // A format known only when the call runs: read there as a literal one of X would be, else refused.
+        // A format known only when the call runs: read there as the same literal would be, else refused.
         CreateBeforeUnit(kHexNumberText);
+        CreateBeforeUnit(kNumberByFormat);
         CreateBeforeUnit(kHexNumberByFormat);
         R.PG = "kvz_hex_number_by((" + Args[0] + ")::text, (" + Args[1] + ")::text)";
+      } else if (UView == "TO_NUMBER" && !Known && (Args.size() == 2 || Args.size() == 3) &&
+                 (TextOperand(ArgNodes[0]) || Upper(Trim(Args[0])) == "NULL") &&
+                 (DigitsNumberFormat(ArgNodes[1]) ||
+                  (Args.size() == 3 && ArgNodes[1].attribute("expr_type") != "simple_constant_t")) &&
+                 (Args.size() == 2 || NumericCharactersSetting(ArgNodes[2]))) {
+        // Digits, signs, group and decimal characters, read as Oracle reads them; a format and a setting known only
+        // when the call runs are read then, any other refusing the call.
+        CreateBeforeUnit(kNumberByFormat);
+        R.PG = "kvz_number_by_format((" + Args[0] + ")::text, (" + Args[1] + ")::text, " +
+               (Args.size() == 3 ? "(" + Args[2] + ")::text" : std::string("NULL")) + ")";
       } else if (UView == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
       bool Fill = false, Small = false;
       if (const std::size_t Digits = UView == "TO_CHAR" && !Known && Args.size() == 2 &&
@@ -1159,12 +1253,18 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                                         ? CollectionArrayType(UName)
                                         : std::string();
           !Array.empty()) {
-        const std::string Type = Coll != FTypes.end() ? Coll->second : Trim(Name);
-        // Each element is stored as the element type keeps it: the array's cast would cut a text too long.
+        // Another package's type is the domain its translation created (pkg.t is pkg_t).
+        const std::string Held = Coll != FTypes.end() ? std::string() : AnotherPackagesType(UName);
+        const std::string Type = Coll != FTypes.end() ? Coll->second : !Held.empty() ? Held : Trim(Name);
+        // Each element is stored as the element type keeps it: the array's cast would cut a text too long. The
+        // element of a type the server holds is the Oracle type of its array's element.
         const auto Element = FCollectionElements.find(UName);
+        const std::string ElementType = Element != FCollectionElements.end() ? Element->second
+                                        : Coll != FTypes.end()                ? std::string()
+                                            : OracleTypeOfServerType(Array.substr(0, Array.size() - 2));
         std::string Items;
         for (const std::string& A : Args)
-          Items += (Items.empty() ? "" : ", ") + (Element == FCollectionElements.end() ? A : StoredAs(A, Element->second));
+          Items += (Items.empty() ? "" : ", ") + (ElementType.empty() ? A : StoredAs(A, ElementType));
         R.PG = Items.empty() ? "'{}'::" + Type : "ARRAY[" + Items + "]::" + Type;
         return R;
       }
@@ -1186,6 +1286,16 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // territory.
       if (UView == "TO_CHAR" && Args.size() == 1 && !Known && !MarkedAsSessionsText(ArgNodes[0]))
         R.PG = OraclesTextOf(ArgNodes[0], Args[0]);
+      // The text-minimum format of a number: Oracle's text of it, its decimal character the setting's.
+      if (UView == "TO_CHAR" && !Known && (Args.size() == 2 || Args.size() == 3) &&
+          KindOf(ArgNodes[0]) == ValueKind::Number && TextMinimumFormat(ArgNodes[1])) {
+        const std::string Decimal = Args.size() == 3 ? SettingDecimal(ArgNodes[2]) : std::string(".");
+        if (!Decimal.empty()) {
+          const std::string Text = OraclesTextOf(ArgNodes[0], Args[0]);
+          R.PG = Decimal == "." ? Text : "replace(" + Text + ", '.', " + SqlLiteral(Decimal) + ")";
+          return R;
+        }
+      }
       // With a format Oracle reads a text as the number it holds (INVALID_NUMBER where it holds none).
       if (UView == "TO_CHAR" && Args.size() == 2 && !Known && TextOperand(ArgNodes[0]))
         R.PG = "TO_CHAR((" + Args[0] + ")::numeric, " + Args[1] + ")";
@@ -3095,7 +3205,10 @@ std::string TOracleToPostGre::CollectionLimit(const std::string& Var) const {
   auto It = FCollectionLimits.find(Declared->second);
   if (It == FCollectionLimits.end())
     It = FCollectionLimits.find(Declared->second.substr(Declared->second.rfind('.') + 1));
-  return It == FCollectionLimits.end() ? "NULL::integer" : It->second;
+  if (It != FCollectionLimits.end()) return It->second;
+  // Another package's VARRAY: the limit its translation described.
+  const std::string Other = AnotherPackagesVarrayLimit(Declared->second);
+  return Other.empty() ? "NULL::integer" : Other;
 }
 
 std::string TOracleToPostGre::CollectionIndex(const std::string& Var, const std::string& Index, bool Assigned) {

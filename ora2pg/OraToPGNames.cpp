@@ -354,6 +354,8 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
     return;
   }
   std::string F = Upper(Format);
+  // The text-minimum format of a number is Oracle's text of it (written where the call is).
+  if (UName == "TO_CHAR" && (F == "TM" || F == "TM9") && KindOf(ArgNodes[0]) == ValueKind::Number) return;
   // FX asks a text read by the format to match it exactly: a date is written the same with it or without it, by
   // Oracle's TO_CHAR and PostgreSQL's alike.
   if (UName == "TO_CHAR" && StartsWith(F, "FX") && KindOf(ArgNodes[0]) == ValueKind::Date) F = F.substr(2);

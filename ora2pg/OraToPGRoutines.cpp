@@ -2034,7 +2034,8 @@ char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
     case ValueKind::Unknown: break;
   }
   if (T == "simple_constant_t") return HoldsText(Arg) ? 'T' : '?';
-  return HoldsText(Arg) ? 't' : '?';
+  // A name holding a text: a column of the tables the statement reads, a field of a cursor loop's record.
+  return HoldsText(Arg) || (T == "simple_object_name_t" && TextOperand(Arg)) ? 't' : '?';
 }
 
 char TOracleToPostGre::ResultKind(const XmlNode& Call) const {

@@ -2688,6 +2688,9 @@ std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
     // The package's routines taking or giving the old domain go with it; the same text writes them again.
     FPGOutput_Analiza.add("DROP DOMAIN IF EXISTS " + Domain + " CASCADE;");
     FPGOutput_Analiza.add("CREATE DOMAIN " + Domain + " AS " + It->second + ";");
+    // Another package's translation reads a VARRAY's limit from the domain's description.
+    if (const auto Limit = FCollectionLimits.find(OwnTypeName(U)); !IndexBy && Limit != FCollectionLimits.end())
+      FPGOutput_Analiza.add("COMMENT ON DOMAIN " + Domain + " IS " + SqlLiteral(kVarrayMark + Limit->second) + ";");
     // Another package's translation reads what the table's keys and elements are from the domain's description.
     // An element of a type of the package is named as another package names it.
     if (const auto T = FIndexBy.find(OwnTypeName(U)); IndexBy && T != FIndexBy.end() && !T->second.Element.empty()) {
@@ -2987,18 +2990,35 @@ const TOracleToPostGre::TIndexBy* TOracleToPostGre::AnotherPackagesIndexBy(const
   return Found ? &*Found : nullptr;
 }
 
-std::optional<TOracleToPostGre::TIndexBy> TOracleToPostGre::IndexByOfDomain(const std::string& Held) const {
-  std::string Described;
+std::string TOracleToPostGre::AnotherPackagesVarrayLimit(const std::string& Type) const {
+  const std::string U = Upper(NoBlanks(Type));
+  if (U.find('.') == std::string::npos || U.find('%') != std::string::npos || !PostgresSession()) return {};
+  if (const auto Known = FOtherVarrayLimits.find(U); Known != FOtherVarrayLimits.end()) return Known->second;
+  std::string& Limit = FOtherVarrayLimits[U];
+  bool Asked = false;
+  const std::string Held = ServerTypeName(U, Asked);
+  if (Held.empty() || Held.find('.') != std::string::npos) return Limit;
+  const std::string Described = DomainDescription(Held), Mark = kVarrayMark;
+  if (Described.compare(0, Mark.size(), Mark) == 0 && IsInteger(Described.substr(Mark.size())))
+    Limit = Described.substr(Mark.size());
+  return Limit;
+}
+
+std::string TOracleToPostGre::DomainDescription(const std::string& Held) const {
   try {
     const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
         "SELECT obj_description(t.oid, 'pg_type') FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
         "WHERE t.typname = " + SqlLiteral(Lower(Held)) + " AND n.nspname = ANY (current_schemas(true)) LIMIT 1",
         pf::db::Params());
-    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Described = *R.rows[0][0];
+    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) return *R.rows[0][0];
   } catch (const std::exception&) {
     // A server that cannot answer tells nothing: the type stays unknown.
-    return std::nullopt;
   }
+  return {};
+}
+
+std::optional<TOracleToPostGre::TIndexBy> TOracleToPostGre::IndexByOfDomain(const std::string& Held) const {
+  const std::string Described = DomainDescription(Held);
   // kIndexByMark, the keys' kind (T texts, N numbers), the element's (S a scalar of the Oracle type named, R a
   // record of the composite type named), '|', the name.
   const std::string Mark = kIndexByMark;
@@ -3084,7 +3104,7 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
     FIndexBy[Upper(Name)] = {Scalar || Record ? Element : std::string(), KeyKind == 'T',
                              Record ? Named->second : std::string()};
     FTypes[Upper(Name)] = "jsonb";
-    return;
+    return WritePublicCollectionType(Name);
   }
   FIndexByTypes.erase(Upper(Name));
   FIndexBy.erase(Upper(Name));
@@ -3100,6 +3120,14 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
                          : !Anchored.empty()      ? Anchored
                                                   : PGType(Element)) +
                         "[]";
+  WritePublicCollectionType(Name);
+}
+
+void TOracleToPostGre::WritePublicCollectionType(const std::string& Name) {
+  if (!inGetInfoVarGlobale || FisPackageBody || FPackageName.empty() || !FCurrentFunctionName.empty() ||
+      FBlockDepth > 0 || !FRoutinePrefix.empty())
+    return;
+  PackageVariableType(Name);
 }
 
 // RECORD types become composite types, written before the routine that declares them (or in place for a
@@ -3153,6 +3181,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
         Open < Of && Close < Of && Close > Open ? Trim(Body.substr(Open + 1, Close - Open - 1)) : "";
     if (!IsInteger(Limit)) return NotWritten("VARRAY of a limit " + Limit + " that is no number");
     FCollectionLimits[Upper(Name)] = Limit;
+    WritePublicCollectionType(Name);
   } else if (StartsWith(UB, "RECORD")) {
     const auto Open = Body.find('('), Close = Body.rfind(')');
     if (Open == std::string::npos || Close == std::string::npos || Close < Open) return NotWritten("type declaration");

@@ -1264,6 +1264,18 @@ std::string ApplicationErrorState(long Code) {
   return State;
 }
 
+
+// Oracle's errors that only constructs the translator marks, or refuses when they run, raise: SYS_CONTEXT of an
+// attribute it has no form of (-2003), FORALL ... SAVE EXCEPTIONS (-24381) and DBMS_ASSERT's checks (-44001 to
+// -44004). No translated code raises them, as none raises an application error's
+// number: an exception initialised with one takes a state of its own, which only RAISE of that exception gives.
+const char* UnraisedOracleErrorState(long Code) {
+  static constexpr std::pair<long, const char*> States[] = {{2003, "UO001"},  {24381, "UO002"}, {44001, "UO004"},
+                                                            {44002, "UO005"}, {44003, "UO006"}, {44004, "UO007"}};
+  for (const auto& [Ora, State] : States)
+    if (Ora == (Code < 0 ? -Code : Code)) return State;
+  return nullptr;
+}
 }  // namespace
 
 void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
@@ -1297,6 +1309,7 @@ void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
       // An application error's number (-20000 to -20999, what RAISE_APPLICATION_ERROR raises): a state of its own,
       // which a handler choosing among its exceptions gives the error RAISE_APPLICATION_ERROR raised with it.
       if (Read && State.empty() && Code <= -20000 && Code >= -20999) State = ApplicationErrorState(Code);
+      if (Read && State.empty() && Code < 0 && UnraisedOracleErrorState(Code)) State = UnraisedOracleErrorState(Code);
       if (!State.empty() && FUserExceptions.count(Name)) {
         FUserExceptions[Name] = State;
         FExceptionNumbers[Name] = Code > 0 && Code != 100 ? -Code : Code;

@@ -417,6 +417,8 @@ private:
   // Another package's index-by type (pkg.t), as its translation described it on the server; nullptr for another.
   const TIndexBy* AnotherPackagesIndexBy(const std::string& Type) const;
   mutable std::map<std::string, std::optional<TIndexBy>> FOtherIndexBy;  // by upper-case pkg.t
+  // The description of a domain (as the server names it) the session's server holds; empty for none.
+  std::string DomainDescription(const std::string& Held) const;
   // The index-by type a package's domain (as the server names it) was described as; nullopt for another type.
   std::optional<TIndexBy> IndexByOfDomain(const std::string& Held) const;
   // Another package's index-by table variable pkg.v: its type, the read of it through its getter and its setter.
@@ -427,6 +429,12 @@ private:
   std::optional<TOtherIndexBy> AnotherPackagesIndexByVariable(const std::string& Name);
   // What the description of a package's index-by domain starts with.
   static constexpr const char* kIndexByMark = "index-by table: ";
+  // What the description of a package's VARRAY domain starts with; its limit follows.
+  static constexpr const char* kVarrayMark = "VARRAY limit: ";
+  // The limit of another package's VARRAY type (pkg.t) as its translation described it on the server; empty for
+  // another type.
+  std::string AnotherPackagesVarrayLimit(const std::string& Type) const;
+  mutable std::map<std::string, std::string> FOtherVarrayLimits;  // by upper-case pkg.t
   // The key of an element as its object holds it.
   static std::string IndexByKey(const TIndexBy& T, const std::string& KeyPG);
   // The key of an element written: a NULL key raises VALUE_ERROR, as Oracle's write of it does.
@@ -961,6 +969,9 @@ private:
   // record types are: another package naming it (pkg.t) finds it there.
   // NotNull: the subtype refuses NULL, which the domain checks too.
   void WriteSubtypeDomain(const std::string& Name, const std::string& Type, bool NotNull = false);
+  // A collection type of a package's specification is another package's to name (pkg.t) even where no variable of
+  // the package is of it: its domain is written with the package, as a variable of it would have it written.
+  void WritePublicCollectionType(const std::string& Name);
   // The type a subtype declaration stands for: its base type, or where it declares a RANGE a domain of the base
   // whose values are kept in that range (VALUE_ERROR past it), created before the unit.
   std::string SubtypeType(const std::string& Body);

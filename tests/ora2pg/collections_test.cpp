@@ -708,6 +708,60 @@ TEST_F(CollectionsTest, AnotherPackagesIndexByTablesAndTheirTypes) {
       Calls::InOrder);
 }
 
+// A package of types alone (no body, no variable of its types), as a library's shared types are declared: every
+// collection type of its specification is another package's to name, a local, a parameter and a result of each kind
+// (index-by of number keys, of text keys, of records; nested table; VARRAY), each as Oracle gives it.
+TEST_F(CollectionsTest, ATypesPackageWithoutVariablesGivesEveryCollectionType) {
+  CreatePackage("LIB_TYPES",
+                "PACKAGE lib_types AS\n  TYPE t_num IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+                "  TYPE t_txt IS TABLE OF VARCHAR2(100) INDEX BY VARCHAR2(30);\n"
+                "  TYPE t_kv IS RECORD (k VARCHAR2(30), v VARCHAR2(100));\n"
+                "  TYPE t_kvs IS TABLE OF t_kv INDEX BY PLS_INTEGER;\n"
+                "  TYPE t_names IS TABLE OF VARCHAR2(30);\n  TYPE t_few IS VARRAY(3) OF NUMBER;\nEND lib_types;",
+                "");
+  CreatePackage(
+      "LIB_USE",
+      "PACKAGE lib_use AS\n  FUNCTION split(p VARCHAR2) RETURN lib_types.t_num;\n"
+      "  FUNCTION joined(p lib_types.t_num) RETURN VARCHAR2;\n  FUNCTION texts RETURN VARCHAR2;\n"
+      "  FUNCTION pairs RETURN VARCHAR2;\n  FUNCTION names RETURN VARCHAR2;\n  FUNCTION few RETURN VARCHAR2;\n"
+      "  FUNCTION round_trip(p VARCHAR2) RETURN VARCHAR2;\n  FUNCTION over RETURN VARCHAR2;\n"
+      "  FUNCTION too_long RETURN VARCHAR2;\nEND lib_use;",
+      "PACKAGE BODY lib_use AS\n"
+      "  FUNCTION split(p VARCHAR2) RETURN lib_types.t_num IS\n    r lib_types.t_num;\n  BEGIN\n"
+      "    FOR i IN 1 .. LENGTH(p) LOOP\n      r(i) := TO_NUMBER(SUBSTR(p, i, 1));\n    END LOOP;\n"
+      "    RETURN r;\n  END;\n"
+      "  FUNCTION joined(p lib_types.t_num) RETURN VARCHAR2 IS\n    s VARCHAR2(100);\n    i PLS_INTEGER := p.FIRST;\n"
+      "  BEGIN\n    WHILE i IS NOT NULL LOOP\n      s := s || p(i) || ';';\n      i := p.NEXT(i);\n    END LOOP;\n"
+      "    RETURN p.COUNT || ':' || s;\n  END;\n"
+      "  FUNCTION texts RETURN VARCHAR2 IS\n    t lib_types.t_txt;\n  BEGIN\n    t('b') := 'two';\n"
+      "    t('a') := 'one';\n    RETURN t('a') || t.COUNT || CASE WHEN t.EXISTS('c') THEN 'c' ELSE '-' END;\n  END;\n"
+      "  FUNCTION pairs RETURN VARCHAR2 IS\n    l lib_types.t_kvs;\n  BEGIN\n    l(1).k := 'x';\n    l(1).v := 'y';\n"
+      "    l(3).k := 'z';\n    RETURN l.COUNT || l(1).k || l(1).v || l(3).k || NVL(l(3).v, '-');\n  END;\n"
+      "  FUNCTION names RETURN VARCHAR2 IS\n    n lib_types.t_names := lib_types.t_names('a', 'b');\n  BEGIN\n"
+      "    n.EXTEND;\n    n(3) := 'c';\n    RETURN n.COUNT || n(1) || n(3);\n  END;\n"
+      "  FUNCTION few RETURN VARCHAR2 IS\n    f lib_types.t_few := lib_types.t_few(1, 2);\n  BEGIN\n"
+      "    f.EXTEND;\n    f(3) := 7;\n    RETURN f.COUNT || ':' || f.LIMIT || ':' || f(3);\n  END;\n"
+      "  FUNCTION round_trip(p VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN joined(split(p));\n  END;\n"
+      "  FUNCTION over RETURN VARCHAR2 IS\n    f lib_types.t_few := lib_types.t_few(1, 2, 3);\n  BEGIN\n"
+      "    f.EXTEND;\n    RETURN 'none';\n  EXCEPTION\n    WHEN SUBSCRIPT_OUTSIDE_LIMIT THEN\n      RETURN SQLCODE;\n"
+      "  END;\n"
+      "  FUNCTION too_long RETURN VARCHAR2 IS\n    n lib_types.t_names;\n  BEGIN\n"
+      "    n := lib_types.t_names('a', RPAD('x', 31, 'x'));\n    RETURN 'none';\n  EXCEPTION\n"
+      "    WHEN VALUE_ERROR THEN\n      RETURN SQLCODE || ' ' || CASE WHEN n IS NULL THEN 'null' END;\n  END;\n"
+      "END lib_use;");
+  ExpectResults({
+      {"index-by of number keys, a result and a parameter", "SELECT kvz_result FROM LIB_USE_round_trip(NULL, '907')",
+       "3:9;0;7;"},
+      {"index-by of text keys", "SELECT kvz_result FROM LIB_USE_texts(NULL, NULL)", "one2-"},
+      {"index-by of records, fields written in place", "SELECT kvz_result FROM LIB_USE_pairs(NULL, NULL)", "2xyz-"},
+      {"a nested table, built and extended", "SELECT kvz_result FROM LIB_USE_names(NULL, NULL)", "3ac"},
+      {"a VARRAY, its limit", "SELECT kvz_result FROM LIB_USE_few(NULL, NULL)", "3:3:7"},
+      {"a VARRAY extended past its limit", "SELECT kvz_result FROM LIB_USE_over(NULL, NULL)", "-6532"},
+      {"a nested table built of a text too long for its element",
+       "SELECT kvz_result FROM LIB_USE_too_long(NULL, NULL)", "-6502 null"},
+  });
+}
+
 // Every path that writes a package's index-by table, by a routine of the package, and its readers: what is written
 // gives Oracle's result, seen by the next call; what has no form yet is marked, its routine alone.
 TEST_F(CollectionsTest, EveryWriteOfAPackageTableGivesOraclesResultOrItsMarker) {

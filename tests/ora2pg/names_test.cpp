@@ -489,3 +489,51 @@ TEST_F(NamesTest, NamesOfAPackagesDeclarationsAreWrittenAsTheServerHoldsThem) {
   for (const auto& C : Cases)
     EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_NT_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
 }
+
+namespace {
+
+// A routine may take as its name a word that ends clauses elsewhere (FUNCTION escape, PROCEDURE join): each such
+// name declared in a package and called where an argument list follows it, in an expression, in SQL and as a
+// statement, gives what the routine computes.
+class ClauseWordRoutinesTest : public ServerTranslationTest {
+protected:
+  ClauseWordRoutinesTest() : ServerTranslationTest("ora2pg-clause-words") {}
+  void SetUp() override {
+    StartOnSchema("kvz_clause_words");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE res (s varchar(60))");
+  }
+};
+
+TEST_F(ClauseWordRoutinesTest, EachWordNamesARoutineCalledWithArguments) {
+  const std::vector<std::string> Words = {"bulk", "cross", "escape", "full", "inner", "join",
+                                          "left", "nulls", "outer", "right"};
+  std::string Spec = "PACKAGE words AS\n", Body = "PACKAGE BODY words AS\n";
+  for (const std::string& W : Words) {
+    Spec += "  FUNCTION " + W + "(p VARCHAR2) RETURN VARCHAR2;\n  PROCEDURE put_" + W + "(p VARCHAR2);\n";
+    Body += "  FUNCTION " + W + "(p VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN '" + W + ":' || p;\n  END " + W +
+            ";\n  PROCEDURE put_" + W + "(p VARCHAR2) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('[' || " + W +
+            "(p) || ']');\n  END;\n";
+  }
+  Spec += "END words;";
+  Body += "END words;";
+  CreatePackage("WORDS", Spec, Body);
+  for (const std::string& W : Words) {
+    SCOPED_TRACE(W);
+    c_.executeDirect("DELETE FROM res");
+    c_.executeDirect("SELECT WORDS_put_" + W + "('x')");
+    EXPECT_EQ(Scalar("SELECT s FROM res"), "[" + W + ":x]");
+  }
+  // Procedures of such names called as statements by a sibling, and functions called by another package in SQL.
+  CreatePackage("WORDS_USE", "PACKAGE words_use AS\n  FUNCTION run RETURN VARCHAR2;\nEND words_use;",
+                "PACKAGE BODY words_use AS\n  PROCEDURE join(a VARCHAR2, b VARCHAR2) IS\n  BEGIN\n"
+                "    INSERT INTO res (s) VALUES (a || '+' || b);\n  END join;\n"
+                "  PROCEDURE escape(a VARCHAR2) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('!' || a);\n  END escape;\n"
+                "  FUNCTION run RETURN VARCHAR2 IS\n    s VARCHAR2(60);\n  BEGIN\n    join('a', 'b');\n"
+                "    escape('c');\n    SELECT words.escape(MAX(s)) || words.left(MIN(s)) INTO s FROM res;\n"
+                "    RETURN s;\n  END;\nEND words_use;");
+  c_.executeDirect("DELETE FROM res");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM WORDS_USE_run(NULL, NULL)"), "escape:a+bleft:!c");
+}
+
+}  // namespace

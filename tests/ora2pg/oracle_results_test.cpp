@@ -972,11 +972,77 @@ TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
                  {"FM before the X", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, '7f', 'FMxx')", "127"},
                  {"a NULL format", "SELECT coalesce(kvz_result::text, 'null') FROM HEX_PKG_read_by(NULL, 'ff', NULL)",
                   "null"}});
-  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, '12', '999')", "TO_NUMBER by the format '999'");
+  ExpectResults({{"a format of digits", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, '1,234.5', '9G999D9')",
+                  "1234.5"}});
+  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, '12', 'RN')", "TO_NUMBER of '12' by the format 'RN'");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, 'fff', 'XX')", "TO_NUMBER of 'fff' by a format of 2 X");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, 'fg')", "TO_NUMBER of 'fg' by a format of 3 X");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, '1000')", "TO_NUMBER of '1000' by a format of 3 X");
-  ExpectMarked({{"a format of other elements", "SELECT TO_NUMBER(code, '999') FROM emp",
+  ExpectMarked({{"a format of other elements", "SELECT TO_NUMBER(code, '9EEEE') FROM emp",
+                 {"TO_NUMBER with a format at line 1"}}});
+}
+
+// TO_NUMBER by a format of digits reads what TO_CHAR of the format writes: blanks before, a sign, the digits on the
+// format's places with its group characters, no more decimals than it has; the group and decimal characters are the
+// session's (G, D) or the setting's, a comma and a period stand for themselves. A text holding more digits or
+// decimals than the format, or other characters, is no number (INVALID_NUMBER in SQL, VALUE_ERROR in PL/SQL); one
+// whose reading Oracle's rules leave open here refuses the call, and a format of other elements is marked.
+TEST_F(OracleResultsTest, AFormatOfDigitsReadsAsOracle) {
+  const auto Shown = [](const std::string& Value) {
+    return "BEGIN\n  INSERT INTO res (s) VALUES (NVL(TO_CHAR(" + Value + "), 'null'));\nEND;";
+  };
+  const auto Caught = [](const std::string& Statement) {
+    return "DECLARE\n  n NUMBER;\nBEGIN\n  " + Statement + "\n  INSERT INTO res (s) VALUES (TO_CHAR(n));\n"
+           "EXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES (TO_CHAR(SQLCODE));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  const std::string German = "'NLS_NUMERIC_CHARACTERS='',.'''";
+  ExpectOraclesResults({
+      {"group and decimal characters named", Shown("TO_NUMBER('1,234.56', '999G999G999G990D00')"), Check, "1234.56"},
+      {"blanks before, fewer decimals", Shown("TO_NUMBER('    1,234.50', '999G999D00')"), Check, "1234.5"},
+      {"a minus first", Shown("TO_NUMBER('-5', '99')"), Check, "-5"},
+      {"the setting's characters", Shown("TO_NUMBER('1.234,5', '999G999D99', " + German + ")"), Check, "1234.5"},
+      {"no whole digits", Shown("TO_NUMBER('.5', '9D9')"), Check, ".5"},
+      {"a place of 0 written", Shown("TO_NUMBER('0.50', '990D00')"), Check, ".5"},
+      {"MI last", Shown("TO_NUMBER('5-', '99MI') + TO_NUMBER('7 ', '99MI')"), Check, "2"},
+      {"S first", Shown("TO_NUMBER('+5', 'S99') - TO_NUMBER('-3', 'S9')"), Check, "8"},
+      {"comma and period written", Shown("TO_NUMBER('1,234.5', '9,999.9')"), Check, "1234.5"},
+      {"FM, no decimals given", Shown("TO_NUMBER('12', 'FM99D99')"), Check, "12"},
+      {"TO_CHAR's own text read back", Shown("TO_NUMBER(TO_CHAR(-1234.5, '999G990D00'), '999G990D00')"), Check,
+       "-1234.5"},
+      {"NULL and an empty text", Shown("NVL(TO_NUMBER(NULL, '99'), 0) + NVL(TO_NUMBER('', '99'), 0)"), Check, "0"},
+      {"more decimals than the format, PL/SQL", Caught("n := TO_NUMBER('1.234', '9D99');"), Check, "-6502"},
+      {"more digits than the format, PL/SQL", Caught("n := TO_NUMBER('1234', '999');"), Check, "-6502"},
+      {"letters, PL/SQL", Caught("n := TO_NUMBER('abc', '999');"), Check, "-6502"},
+      {"more decimals than the format, SQL", Caught("SELECT TO_NUMBER('1.234', '9D99') INTO n FROM dual;"), Check,
+       "-1722"},
+      {"a decimal character the format lacks, SQL", Caught("SELECT TO_NUMBER('1.5', '99') INTO n FROM dual;"), Check,
+       "-1722"},
+      {"a group character where the format has a decimal one, SQL",
+       Caught("SELECT TO_NUMBER('1,5', '9D9') INTO n FROM dual;"), Check, "-1722"},
+  });
+  // A text whose reading the rules leave open refuses the call when it runs.
+  CreatePackage("NUM_READ",
+                "PACKAGE num_read AS\n  FUNCTION money(p VARCHAR2) RETURN NUMBER;\n"
+                "  FUNCTION by(p VARCHAR2, f VARCHAR2, s VARCHAR2) RETURN NUMBER;\nEND num_read;",
+                "PACKAGE BODY num_read AS\n  FUNCTION money(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN TO_NUMBER(p, '9G999D99');\n  END;\n"
+                "  FUNCTION by(p VARCHAR2, f VARCHAR2, s VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN TO_NUMBER(p, f, s);\n  END;\nEND num_read;");
+  ExpectResults({{"a literal format", "SELECT kvz_result::text FROM NUM_READ_money(NULL, '1,000.25')", "1000.25"},
+                 {"format and setting at run time",
+                  "SELECT kvz_result::text FROM NUM_READ_by(NULL, '2.000,5', '9G999D9', "
+                  "'NLS_NUMERIC_CHARACTERS='',.''')",
+                  "2000.5"}});
+  ExpectNotTranslated("SELECT kvz_result FROM NUM_READ_money(NULL, '1000')",
+                      "TO_NUMBER of '1000' by the format '9G999D99'");
+  ExpectNotTranslated("SELECT kvz_result FROM NUM_READ_by(NULL, '5', '099', NULL)",
+                      "TO_NUMBER of '5' by the format '099'");
+  ExpectNotTranslated("SELECT kvz_result FROM NUM_READ_by(NULL, '5', '99', 'NLS_CURRENCY=''$''')",
+                      "TO_NUMBER with the setting");
+  ExpectMarked({{"a format of other elements", "SELECT TO_NUMBER(code, 'L999') FROM emp",
+                 {"TO_NUMBER with a format at line 1"}},
+                {"a setting of other characters", "SELECT TO_NUMBER(code, '999', 'NLS_CURRENCY=''$''') FROM emp",
                  {"TO_NUMBER with a format at line 1"}}});
 }
 
@@ -1708,6 +1774,103 @@ TEST_F(OracleResultsTest, LeftoverConstructsGiveOraclesValueOrAreMarked) {
       else ExpectMarked({{R.Name, R.Oracle, Markers}});
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// EXTRACT gives a number of every datetime and interval field: TRUNC and ROUND of it cut and round that number, as
+// Oracle's do.
+TEST_F(OracleResultsTest, TruncAndRoundOfExtractAreOfNumbers) {
+  const auto Shown = [](const std::string& Value) {
+    return "DECLARE\n  i INTERVAL DAY TO SECOND := INTERVAL '1 02:03:12.75' DAY TO SECOND;\n"
+           "  t TIMESTAMP := TIMESTAMP '2024-03-05 10:00:07.5';\nBEGIN\n  INSERT INTO res (s) VALUES (TO_CHAR(" +
+           Value + "));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"TRUNC of an interval's seconds", Shown("TRUNC(EXTRACT(SECOND FROM i))"), Check, "12"},
+      {"ROUND of a timestamp's seconds", Shown("ROUND(EXTRACT(SECOND FROM t))"), Check, "8"},
+      {"TRUNC to places of an interval's seconds", Shown("TRUNC(EXTRACT(SECOND FROM i), 1)"), Check, "12.7"},
+      {"TRUNC of a month over a quarter", Shown("TRUNC((EXTRACT(MONTH FROM t) + 2) / 3)"), Check, "1"},
+      {"LPAD of TRUNC of the seconds", Shown("LPAD(TRUNC(EXTRACT(SECOND FROM i)), 3, '0')"), Check, "012"},
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Of overloads taking a text or a number, a call passing a cursor loop's field of a text column takes the text one,
+// as PL/SQL's resolution does; a number literal the number one.
+TEST_F(OracleResultsTest, AnOverloadIsChosenByTheKindOfALoopRecordsField) {
+  CreatePackage("PAIRS",
+                "PACKAGE pairs AS\n  FUNCTION pair(k VARCHAR2, v VARCHAR2) RETURN VARCHAR2;\n"
+                "  FUNCTION pair(k VARCHAR2, v NUMBER) RETURN VARCHAR2;\n  FUNCTION all_rows RETURN VARCHAR2;\n"
+                "END pairs;",
+                "PACKAGE BODY pairs AS\n"
+                "  FUNCTION pair(k VARCHAR2, v VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN k || '=\"' || v || '\"';\n  END;\n"
+                "  FUNCTION pair(k VARCHAR2, v NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    RETURN k || '=' || TO_CHAR(v);\n  END;\n"
+                "  FUNCTION all_rows RETURN VARCHAR2 IS\n    s VARCHAR2(400);\n  BEGIN\n"
+                "    FOR r IN (SELECT ename, code FROM emp WHERE id < 3 ORDER BY id) LOOP\n"
+                "      s := s || pair(r.ename, r.code);\n      s := s || ',' || pair(r.code, r.ename);\n"
+                "      s := s || ',' || pair(r.ename, 2) || ';';\n    END LOOP;\n"
+                "    RETURN s;\n  END;\nEND pairs;");
+  ExpectResults({{"a text field and a number field", "SELECT kvz_result FROM PAIRS_all_rows(NULL, NULL)",
+                  "Smith=\"A1\",A1=\"Smith\",Smith=2;Jones=\"B2\",B2=\"Jones\",Jones=2;"}});
+}
+
+}  // namespace
+
+namespace {
+
+// An exception initialised with an Oracle error that only constructs without a translation raise (an attribute of
+// SYS_CONTEXT without a form, FORALL ... SAVE EXCEPTIONS, DBMS_ASSERT's checks) is written: RAISE of it gives Oracle's
+// number and text, its handler takes it, and no other error reaches that handler.
+TEST_F(OracleResultsTest, AnExceptionOfAnErrorNoTranslationRaisesIsItsOwn) {
+  const std::vector<std::pair<std::string, std::string>> Errors = {
+      {"-2003", "ORA-02003: invalid USERENV parameter"},  {"-24381", "ORA-24381: error(s) in array DML"},
+      {"-44001", "ORA-44001: invalid schema"},            {"-44002", "ORA-44002: invalid object name"},
+      {"-44003", "ORA-44003: invalid SQL name"},          {"-44004", "ORA-44004: invalid qualified SQL name"}};
+  for (const auto& [Code, Text] : Errors) {
+    SCOPED_TRACE(Code);
+    CreatePackage("ERR_OWN",
+                  "PACKAGE err_own AS\n  e_own EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_own, " + Code + ");\n"
+                  "  FUNCTION raised RETURN VARCHAR2;\n  FUNCTION other RETURN VARCHAR2;\nEND err_own;",
+                  "PACKAGE BODY err_own AS\n  FUNCTION raised RETURN VARCHAR2 IS\n  BEGIN\n    RAISE e_own;\n"
+                  "  EXCEPTION\n    WHEN e_own THEN\n      RETURN SQLCODE || '|' || SQLERRM;\n  END;\n"
+                  "  FUNCTION other RETURN VARCHAR2 IS\n    n NUMBER;\n  BEGIN\n    n := 1 / 0;\n    RETURN 'none';\n"
+                  "  EXCEPTION\n    WHEN e_own THEN\n      RETURN 'own';\n    WHEN OTHERS THEN\n      RETURN SQLCODE;\n"
+                  "  END;\nEND err_own;");
+    ExpectResults({{"RAISE and its handler", "SELECT kvz_result FROM ERR_OWN_raised(NULL, NULL)", Code + "|" + Text},
+                   {"another error passes its handler", "SELECT kvz_result FROM ERR_OWN_other(NULL, NULL)", "-1476"}});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// TO_CHAR of a number by the text-minimum format (TM, TM9) is Oracle's text of the number, as TO_CHAR without a
+// format gives it, its decimal character the setting's where one is given; TME (scientific) stays marked.
+TEST_F(OracleResultsTest, TheTextMinimumFormatIsTheNumbersText) {
+  const auto Shown = [](const std::string& Value) {
+    return "DECLARE\n  n NUMBER := 1234.5;\nBEGIN\n  INSERT INTO res (s) VALUES ('[' || " + Value + " || ']');\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a fraction below one", Shown("TO_CHAR(0.5, 'TM9')"), Check, "[.5]"},
+      {"TM alone, a negative number", Shown("TO_CHAR(-12.30, 'TM')"), Check, "[-12.3]"},
+      {"lower case, a whole number", Shown("TO_CHAR(100, 'tm9')"), Check, "[100]"},
+      {"a variable, the setting's decimal character",
+       Shown("TO_CHAR(n, 'TM9', 'NLS_NUMERIC_CHARACTERS='',.''')"), Check, "[1234,5]"},
+      {"the setting's period", Shown("TO_CHAR(n, 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,''')"), Check, "[1234.5]"},
+  });
+  ExpectMarked({{"the scientific one", "SELECT TO_CHAR(5, 'TME') FROM dual",
+                 {"format element TME of TO_CHAR without a proven rule at line 1"}}});
 }
 
 }  // namespace

@@ -504,7 +504,7 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
        "  END IF;\nEND;",
        "SELECT s FROM res", "many"},
   });
-  ExpectMarked("SELECT TO_NUMBER('1,5', '9D9') FROM dual", {"TO_NUMBER with a format at line 1"});
+  ExpectMarked("SELECT TO_NUMBER('XIV', 'RN') FROM dual", {"TO_NUMBER with a format at line 1"});
   ExpectMarked("SELECT ROUND(data_doc) FROM t", {"ROUND of data_doc, a date or a number at line 1"});
   // A package's collection lives as text between calls: its methods are marked in a routine reading them that runs
   // something that could change it (a sibling writing a row, which a trigger may follow), which raises the marker

@@ -350,8 +350,15 @@ struct keep_first : k_first {};
 struct keep_last : k_last {};
 struct keep_clause : seq<k_keep, lpar, k_dense_rank, sor<keep_first, keep_last>, order_by_clause, rpar> {};
 struct over_clause : seq<k_over, lpar, opt<k_partition, k_by, expr_list>, opt<order_by_clause>, rpar> {};
-// SET(nt): a word that ends clauses elsewhere names a function where an argument list follows it.
-struct reserved_function : seq<istr<"set">, not_at<idchar>, at<_, one<'('>>> {};
+// SET(nt): a word that ends clauses elsewhere names a function where an argument list follows it. So do the words
+// Oracle lets a routine of the text take as its name (FUNCTION escape, PROCEDURE join) where no clause they start
+// takes a parenthesis after them (OVER, KEEP and USING do).
+struct reserved_function
+    : seq<sor<istr<"set">, istr<"bulk">, istr<"cross">,
+              istr<"escape">, istr<"full">, istr<"inner">,
+              istr<"join">, istr<"left">, istr<"nulls">,
+              istr<"outer">, istr<"right">>,
+          not_at<idchar>, at<_, one<'('>>> {};
 struct call_name : sor<reserved_function, name> {};
 // x(i).field, f(a).m(): what follows a call's arguments.
 // What follows a call or an element: a member (.name, itself called or indexed), or another index of a nested
