@@ -3084,7 +3084,7 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
     FIndexBy[Upper(Name)] = {Scalar || Record ? Element : std::string(), KeyKind == 'T',
                              Record ? Named->second : std::string()};
     FTypes[Upper(Name)] = "jsonb";
-    return;
+    return PublishPackageType(Name);
   }
   FIndexByTypes.erase(Upper(Name));
   FIndexBy.erase(Upper(Name));
@@ -3100,6 +3100,7 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
                          : !Anchored.empty()      ? Anchored
                                                   : PGType(Element)) +
                         "[]";
+  PublishPackageType(Name);
 }
 
 // RECORD types become composite types, written before the routine that declares them (or in place for a
@@ -3140,6 +3141,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     WriteSubtypeDomain(Name, Target, NotNull);
   } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
     Target = "refcursor";
+    PublishPackageType(Name);
   } else if (StartsWith(UB, "VARRAY") || StartsWith(UB, "VARYING")) {
     const auto Of = UB.find(" OF ");
     if (Of == std::string::npos) return NotWritten("type declaration");
@@ -3153,6 +3155,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
         Open < Of && Close < Of && Close > Open ? Trim(Body.substr(Open + 1, Close - Open - 1)) : "";
     if (!IsInteger(Limit)) return NotWritten("VARRAY of a limit " + Limit + " that is no number");
     FCollectionLimits[Upper(Name)] = Limit;
+    PublishPackageType(Name);
   } else if (StartsWith(UB, "RECORD")) {
     const auto Open = Body.find('('), Close = Body.rfind(')');
     if (Open == std::string::npos || Close == std::string::npos || Close < Open) return NotWritten("type declaration");
@@ -3179,8 +3182,12 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
                                                              : " anchored to a column the server does not hold"));
       if (const std::string Why = Anchored.empty() ? WhyUnwritable(Type) : std::string(); !Why.empty())
         return NotWritten("record field " + Field.substr(0, Blank) + " of the type " + Type + " " + Why);
-      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " +
-                (Anchored.empty() ? PGType(Type) : Anchored);
+      // A subtype standing for an anchor nothing resolves names no type the server can hold either.
+      const std::string FieldType = Anchored.empty() ? PGType(Type) : Anchored;
+      if (FieldType.find('%') != std::string::npos)
+        return NotWritten("record field " + Field.substr(0, Blank) + " of the type " + Type +
+                          " anchored to a column the server does not hold");
+      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + FieldType;
       Names.push_back(Upper(Field.substr(0, Blank)));
       Types.push_back(Upper(NoBlanks(Type)));
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
@@ -3207,7 +3214,11 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
 }
 
 std::string TOracleToPostGre::SubtypeType(const std::string& Body) {
-  const std::string Base = PGType(BareType(Body));
+  // A subtype of an anchor (t.c%TYPE, v%TYPE, t%ROWTYPE) is of the type the anchor stands for when it is declared,
+  // as Oracle fixes it: a composite's field, an array's element or a domain cannot name the anchor itself.
+  const std::string Of = BareType(Body);
+  const std::string Anchored = Of.find('%') != std::string::npos ? ResolvedAnchor(Of) : std::string();
+  const std::string Base = !Anchored.empty() ? Anchored : PGType(Of);
   static const std::regex Range(R"(\sRANGE\s+(-?\d{1,18})\s*\.\.\s*(-?\d{1,18})\s*(NOT\s+NULL)?\s*$)", std::regex::icase);
   std::smatch M;
   static const std::regex Word(R"(^[A-Za-z_][A-Za-z0-9_]*$)");
@@ -3224,6 +3235,31 @@ std::string TOracleToPostGre::SubtypeType(const std::string& Body) {
   return Domain;
 }
 
+bool TOracleToPostGre::PackageLevel() const {
+  return inGetInfoVarGlobale && !FPackageName.empty() && FCurrentFunctionName.empty() && FBlockDepth == 0 &&
+         FRoutinePrefix.empty();
+}
+
+void TOracleToPostGre::PublishPackageType(const std::string& Name) {
+  // Another package names a collection or cursor type of the package's as pkg.t: the server holds it as the domain
+  // pkg_t, which that package's translation finds there, whether or not a variable of the package is of it.
+  if (!PackageLevel()) return;
+  const auto It = FTypes.find(Upper(Trim(Name)));
+  if (It == FTypes.end()) return;
+  if (It->second != "refcursor") {
+    PackageVariableType(Name);
+    return;
+  }
+  static const std::regex Word(R"(^[A-Za-z_][A-Za-z0-9_$]*$)");
+  if (!std::regex_match(Trim(Name), Word) || !std::regex_match(FPackageName, Word)) return;
+  // A cursor variable must be declared refcursor itself (PL/pgSQL opens no domain over it): the domain only tells
+  // another package's translation what the name stands for.
+  const std::string Bare = FPackageName + "_" + Trim(Name);
+  if (!FTypesWritten.insert(Upper(Bare) + "=REFCURSOR").second) return;
+  FPGOutput_Analiza.add("DO $kvz$ BEGIN CREATE DOMAIN " + Bare +
+                        " AS refcursor; EXCEPTION WHEN duplicate_object THEN NULL; END $kvz$;");
+}
+
 bool TOracleToPostGre::OwnSubtypeDomain(const std::string& UDomain) const {
   const auto It = FTypesOfAccessors.lower_bound(UDomain + "=");
   return It != FTypesOfAccessors.end() && StartsWith(*It, UDomain + "=");
@@ -3231,9 +3267,7 @@ bool TOracleToPostGre::OwnSubtypeDomain(const std::string& UDomain) const {
 
 void TOracleToPostGre::WriteSubtypeDomain(const std::string& Name, const std::string& Type, bool NotNull) {
   // Only a package's own subtype, declared outside its routines, is another package's to name.
-  if (!inGetInfoVarGlobale || FPackageName.empty() || !FCurrentFunctionName.empty() || FBlockDepth > 0 ||
-      !FRoutinePrefix.empty())
-    return;
+  if (!PackageLevel()) return;
   // A scalar type only: a record's, a collection's or a cursor's subtype has no domain of its own here.
   const std::string U = Upper(Trim(Type));
   if (U.empty() || U == "RECORD" || U == "REFCURSOR" || U == "JSONB" || Contains(U, "[]") || Contains(U, "%") ||

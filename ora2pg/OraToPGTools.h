@@ -961,6 +961,11 @@ private:
   // record types are: another package naming it (pkg.t) finds it there.
   // NotNull: the subtype refuses NULL, which the domain checks too.
   void WriteSubtypeDomain(const std::string& Name, const std::string& Type, bool NotNull = false);
+  // Whether a declaration being read is the package's own, outside its routines and blocks.
+  bool PackageLevel() const;
+  // A collection or REF CURSOR type of the package, declared outside its routines, kept on the server as the domain
+  // pkg_t that another package's translation names.
+  void PublishPackageType(const std::string& Name);
   // The type a subtype declaration stands for: its base type, or where it declares a RANGE a domain of the base
   // whose values are kept in that range (VALUE_ERROR past it), created before the unit.
   std::string SubtypeType(const std::string& Body);
