@@ -1159,7 +1159,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                                         ? CollectionArrayType(UName)
                                         : std::string();
           !Array.empty()) {
-        const std::string Type = Coll != FTypes.end() ? Coll->second : Trim(Name);
+        // Another package's type (pkg.t) is the domain its translation created (pkg_t).
+        const std::string Held = Coll == FTypes.end() ? AnotherPackagesType(UName) : std::string();
+        const std::string Type = Coll != FTypes.end() ? Coll->second : !Held.empty() ? Held : Trim(Name);
         // Each element is stored as the element type keeps it: the array's cast would cut a text too long.
         const auto Element = FCollectionElements.find(UName);
         std::string Items;

@@ -2568,7 +2568,9 @@ std::string TOracleToPostGre::ServerRecordDefaults(const std::string& Type) cons
 
 bool TOracleToPostGre::RowOfLiterals(const std::string& Row) {
   if (Row.size() < 5 || !StartsWith(Row, "ROW(") || Row.back() != ')') return false;
-  static const std::regex Literal(R"(^\s*(NULL|-?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*$)");
+  // A BOOLEAN field's default is a literal too.
+  static const std::regex Literal(R"(^\s*(NULL|TRUE|FALSE|-?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*$)",
+                                  std::regex::icase);
   static const std::regex Typed(R"(^\s*(ROW\(.*\))::[A-Za-z_][A-Za-z0-9_$]*\s*$)");
   for (const std::string& Field : SplitTopLevel(Row.substr(4, Row.size() - 5))) {
     std::smatch M;

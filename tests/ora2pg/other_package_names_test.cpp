@@ -325,4 +325,86 @@ TEST_F(OtherPackageNamesTest, AStandardQualifiedBuiltInIsOraclesOwn) {
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_STD2_five(NULL, NULL)"), "5");
 }
 
+// A specification holding only declarations (subtypes of a column's type and of a table's row, records of them,
+// collections of each kind, cursor types) that no variable of its own is of: another package declares its locals,
+// parameters and results of each, as a schema's packages lean on a package of types. Oracle's results, the column's
+// limit kept by the subtype anchored to it.
+TEST_F(OtherPackageNamesTest, EachKindOfTypeOfADeclarationsOnlyPackageDeclaresAnotherPackages) {
+  const SessionConnection Session(&c_);
+  c_.executeDirect("CREATE TABLE clients (client_id numeric(4), name varchar(10))");
+  c_.executeDirect("INSERT INTO clients VALUES (1, 'ann'), (2, 'bob'), (3, 'cy')");
+  CreatePackage("PKG_DECL",
+                "PACKAGE pkg_decl IS\n"
+                "  SUBTYPE t_id IS clients.client_id%TYPE;\n"
+                "  SUBTYPE t_row IS clients%ROWTYPE;\n"
+                "  TYPE r_client IS RECORD (id t_id, name clients.name%TYPE, active BOOLEAN := TRUE);\n"
+                "  TYPE t_ids IS TABLE OF t_id;\n"
+                "  TYPE t_names IS VARRAY(5) OF VARCHAR2(10);\n"
+                "  TYPE t_nums IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+                "  TYPE t_by_name IS TABLE OF t_id INDEX BY VARCHAR2(10);\n"
+                "  TYPE rc_clients IS REF CURSOR RETURN clients%ROWTYPE;\n"
+                "  TYPE rc_any IS REF CURSOR;\n"
+                "END pkg_decl;",
+                "");
+  CreatePackage(
+      "PKG_LEAN",
+      "PACKAGE pkg_lean IS\n"
+      "  FUNCTION stored(p NUMBER) RETURN NUMBER;\n"
+      "  FUNCTION row_name(p pkg_decl.t_id) RETURN VARCHAR2;\n"
+      "  FUNCTION client(p pkg_decl.t_id) RETURN pkg_decl.r_client;\n"
+      "  FUNCTION ids RETURN pkg_decl.t_ids;\n"
+      "  FUNCTION id_count RETURN NUMBER;\n"
+      "  FUNCTION names RETURN VARCHAR2;\n"
+      "  FUNCTION nums RETURN NUMBER;\n"
+      "  FUNCTION by_name RETURN NUMBER;\n"
+      "  FUNCTION open_clients RETURN pkg_decl.rc_clients;\n"
+      "  FUNCTION counted(c IN pkg_decl.rc_clients) RETURN NUMBER;\n"
+      "  FUNCTION open_any RETURN pkg_decl.rc_any;\n"
+      "  FUNCTION client_count RETURN NUMBER;\n"
+      "END pkg_lean;",
+      "PACKAGE BODY pkg_lean IS\n"
+      "  FUNCTION stored(p NUMBER) RETURN NUMBER IS\n    v pkg_decl.t_id;\n  BEGIN\n    v := p;\n    RETURN v;\n"
+      "  END;\n"
+      "  FUNCTION row_name(p pkg_decl.t_id) RETURN VARCHAR2 IS\n    r pkg_decl.t_row;\n  BEGIN\n"
+      "    SELECT * INTO r FROM clients WHERE client_id = p;\n    RETURN r.name;\n  END;\n"
+      "  FUNCTION client(p pkg_decl.t_id) RETURN pkg_decl.r_client IS\n    r pkg_decl.r_client;\n  BEGIN\n"
+      "    SELECT client_id, name INTO r.id, r.name FROM clients WHERE client_id = p;\n    RETURN r;\n  END;\n"
+      "  FUNCTION ids RETURN pkg_decl.t_ids IS\n    l pkg_decl.t_ids := pkg_decl.t_ids();\n  BEGIN\n"
+      "    FOR c IN (SELECT client_id FROM clients ORDER BY client_id DESC) LOOP\n"
+      "      l.EXTEND;\n      l(l.LAST) := c.client_id;\n    END LOOP;\n    RETURN l;\n  END;\n"
+      "  FUNCTION id_count RETURN NUMBER IS\n    l pkg_decl.t_ids;\n  BEGIN\n    l := ids;\n"
+      "    RETURN l.COUNT * 10 + l(1);\n  END;\n"
+      "  FUNCTION names RETURN VARCHAR2 IS\n    l pkg_decl.t_names := pkg_decl.t_names('x', 'y');\n  BEGIN\n"
+      "    l.EXTEND;\n    l(3) := 'z';\n    RETURN l(1) || l(3) || l.COUNT;\n  END;\n"
+      "  FUNCTION nums RETURN NUMBER IS\n    l pkg_decl.t_nums;\n  BEGIN\n    l(7) := 1;\n    l(-2) := 5;\n"
+      "    RETURN l.FIRST * 100 + l(7) + l(-2) + l.COUNT;\n  END;\n"
+      "  FUNCTION by_name RETURN NUMBER IS\n    l pkg_decl.t_by_name;\n  BEGIN\n    l('b') := 2;\n    l('a') := 1;\n"
+      "    RETURN l('a') * 10 + l('b') + l.COUNT;\n  END;\n"
+      "  FUNCTION open_clients RETURN pkg_decl.rc_clients IS\n    c pkg_decl.rc_clients;\n  BEGIN\n"
+      "    OPEN c FOR SELECT * FROM clients WHERE client_id > 1;\n    RETURN c;\n  END;\n"
+      "  FUNCTION counted(c IN pkg_decl.rc_clients) RETURN NUMBER IS\n    r clients%ROWTYPE;\n    n NUMBER := 0;\n"
+      "  BEGIN\n    LOOP\n      FETCH c INTO r;\n      EXIT WHEN c%NOTFOUND;\n      n := n + r.client_id;\n"
+      "    END LOOP;\n    CLOSE c;\n    RETURN n;\n  END;\n"
+      "  FUNCTION open_any RETURN pkg_decl.rc_any IS\n    c pkg_decl.rc_any;\n  BEGIN\n"
+      "    OPEN c FOR SELECT * FROM clients;\n    RETURN c;\n  END;\n"
+      "  FUNCTION client_count RETURN NUMBER IS\n  BEGIN\n    RETURN counted(open_clients) * 100 + counted(open_any);\n"
+      "  END;\n"
+      "END pkg_lean;");
+  ExpectResults({
+      {"a local of a subtype of a column's type NUMBER(4) rounds as the column",
+       "SELECT trim_scale(kvz_result)::text FROM pkg_lean_stored(NULL, 12.6)", "13"},
+      {"a local of a subtype of a table's row", "SELECT kvz_result FROM pkg_lean_row_name(NULL, 2)", "bob"},
+      {"a result of a record of the subtype",
+       "SELECT (kvz_result).name || (kvz_result).id || (kvz_result).active FROM pkg_lean_client(NULL, 3)", "cy3true"},
+      {"a nested table of the subtype, returned", "SELECT trim_scale(kvz_result)::text FROM pkg_lean_id_count(NULL, NULL)",
+       "33"},
+      {"a VARRAY extended", "SELECT kvz_result FROM pkg_lean_names(NULL, NULL)", "xz3"},
+      {"an index-by table of number keys", "SELECT trim_scale(kvz_result)::text FROM pkg_lean_nums(NULL, NULL)",
+       "-192"},
+      {"an index-by table of text keys", "SELECT trim_scale(kvz_result)::text FROM pkg_lean_by_name(NULL, NULL)", "14"},
+      {"cursors of a REF CURSOR type, strong and weak, passed and fetched",
+       "SELECT trim_scale(kvz_result)::text FROM pkg_lean_client_count(NULL, NULL)", "506"},
+  });
+}
+
 }  // namespace
