@@ -293,6 +293,11 @@ private:
   // The PostgreSQL type a parameter of a record or collection type the text declares is written with, in its
   // signature's spelling; empty for any other type.
   std::string OwnSignatureType(const std::string& OraType) const;
+  // The same of another package's type (pkg.t, upper case): empty for one of a scalar's or a cursor's family.
+  std::string AnotherPackagesSignatureType(const std::string& U) const;
+  // The kind (as ParameterKind tells it) of a field, upper case, of a record type the text or another package
+  // declares; '?' where nothing tells.
+  char RecordFieldKind(const std::string& RecordType, const std::string& UField) const;
   // One declaration of a routine's name: PL/SQL tells routines of one name apart by their parameters, as PostgreSQL
   // does its functions, but by Oracle's kinds of values, not by PostgreSQL's types.
   struct TOverload {
@@ -1957,6 +1962,7 @@ private:
   };
   std::optional<TOtherRecordField> AnotherPackagesRecordField(const std::string& Name, bool InQuery);
   mutable std::map<std::string, bool> FServerComposites;  // by type as format_type writes it
+  mutable std::map<std::string, char> FServerFieldKinds;  // by composite type.field, lower case
   bool ServerComposite(const std::string& Type) const;
   // Whether a name of two parts (upper case) names a member of another package: its first part names nothing of the
   // text (no record, label, loop, variable or the package being written).

@@ -325,6 +325,19 @@ TEST_F(OtherPackageNamesTest, AStandardQualifiedBuiltInIsOraclesOwn) {
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_STD2_five(NULL, NULL)"), "5");
 }
 
+const char* const kDeclarationsSpec =
+    "PACKAGE pkg_decl IS\n"
+    "  SUBTYPE t_id IS clients.client_id%TYPE;\n"
+    "  SUBTYPE t_row IS clients%ROWTYPE;\n"
+    "  TYPE r_client IS RECORD (id t_id, name clients.name%TYPE, active BOOLEAN := TRUE);\n"
+    "  TYPE t_ids IS TABLE OF t_id;\n"
+    "  TYPE t_names IS VARRAY(5) OF VARCHAR2(10);\n"
+    "  TYPE t_nums IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+    "  TYPE t_by_name IS TABLE OF t_id INDEX BY VARCHAR2(10);\n"
+    "  TYPE rc_clients IS REF CURSOR RETURN clients%ROWTYPE;\n"
+    "  TYPE rc_any IS REF CURSOR;\n"
+    "END pkg_decl;";
+
 // A specification holding only declarations (subtypes of a column's type and of a table's row, records of them,
 // collections of each kind, cursor types) that no variable of its own is of: another package declares its locals,
 // parameters and results of each, as a schema's packages lean on a package of types. Oracle's results, the column's
@@ -333,19 +346,7 @@ TEST_F(OtherPackageNamesTest, EachKindOfTypeOfADeclarationsOnlyPackageDeclaresAn
   const SessionConnection Session(&c_);
   c_.executeDirect("CREATE TABLE clients (client_id numeric(4), name varchar(10))");
   c_.executeDirect("INSERT INTO clients VALUES (1, 'ann'), (2, 'bob'), (3, 'cy')");
-  CreatePackage("PKG_DECL",
-                "PACKAGE pkg_decl IS\n"
-                "  SUBTYPE t_id IS clients.client_id%TYPE;\n"
-                "  SUBTYPE t_row IS clients%ROWTYPE;\n"
-                "  TYPE r_client IS RECORD (id t_id, name clients.name%TYPE, active BOOLEAN := TRUE);\n"
-                "  TYPE t_ids IS TABLE OF t_id;\n"
-                "  TYPE t_names IS VARRAY(5) OF VARCHAR2(10);\n"
-                "  TYPE t_nums IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
-                "  TYPE t_by_name IS TABLE OF t_id INDEX BY VARCHAR2(10);\n"
-                "  TYPE rc_clients IS REF CURSOR RETURN clients%ROWTYPE;\n"
-                "  TYPE rc_any IS REF CURSOR;\n"
-                "END pkg_decl;",
-                "");
+  CreatePackage("PKG_DECL", kDeclarationsSpec, "");
   CreatePackage(
       "PKG_LEAN",
       "PACKAGE pkg_lean IS\n"
@@ -404,6 +405,49 @@ TEST_F(OtherPackageNamesTest, EachKindOfTypeOfADeclarationsOnlyPackageDeclaresAn
       {"an index-by table of text keys", "SELECT trim_scale(kvz_result)::text FROM pkg_lean_by_name(NULL, NULL)", "14"},
       {"cursors of a REF CURSOR type, strong and weak, passed and fetched",
        "SELECT trim_scale(kvz_result)::text FROM pkg_lean_client_count(NULL, NULL)", "506"},
+  });
+}
+
+// Routines of one name told apart by another package's record and collection types and by the kinds of their
+// scalars; a call given a field of another package's record takes the routine of the field's type, as PL/SQL
+// picks it.
+TEST_F(OtherPackageNamesTest, RoutinesOfOneNameApartByAnotherPackagesTypesAreEachCalled) {
+  const SessionConnection Session(&c_);
+  c_.executeDirect("CREATE TABLE clients (client_id numeric(4), name varchar(10))");
+  CreatePackage("PKG_DECL", kDeclarationsSpec, "");
+  CreatePackage(
+      "PKG_OVER",
+      "PACKAGE pkg_over IS\n"
+      "  FUNCTION shown(p NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p VARCHAR2) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p DATE) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p BOOLEAN) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p pkg_decl.r_client) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p pkg_decl.t_ids) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p pkg_decl.t_nums, sep VARCHAR2 DEFAULT ',') RETURN VARCHAR2;\n"
+      "  FUNCTION all_shown RETURN VARCHAR2;\n"
+      "END pkg_over;",
+      "PACKAGE BODY pkg_over IS\n"
+      "  FUNCTION shown(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'n:' || p;\n  END;\n"
+      "  FUNCTION shown(p VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't:' || p;\n  END;\n"
+      "  FUNCTION shown(p DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'd:' || TO_CHAR(p, 'YYYY-MM-DD');\n  END;\n"
+      "  FUNCTION shown(p BOOLEAN) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN CASE WHEN p THEN 'b:1' ELSE 'b:0' END;\n  END;\n"
+      "  FUNCTION shown(p pkg_decl.r_client) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN 'r:' || shown(p.id) || shown(p.name) || shown(p.active);\n  END;\n"
+      "  FUNCTION shown(p pkg_decl.t_ids) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'c:' || p.COUNT;\n  END;\n"
+      "  FUNCTION shown(p pkg_decl.t_nums, sep VARCHAR2 DEFAULT ',') RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN 'i:' || p.COUNT || sep;\n  END;\n"
+      "  FUNCTION all_shown RETURN VARCHAR2 IS\n    r pkg_decl.r_client;\n"
+      "    l pkg_decl.t_ids := pkg_decl.t_ids(4, 5);\n    m pkg_decl.t_nums;\n  BEGIN\n"
+      "    r.id := 7;\n    r.name := 'x';\n    m(1) := 1;\n"
+      "    RETURN shown(r) || ' ' || shown(l) || ' ' || shown(m) || ' ' || shown(m, ';') || ' ' || shown(r.id) ||\n"
+      "      ' ' || shown(r.name) || ' ' || shown(r.active) || ' ' || shown(DATE '2024-01-02');\n  END;\n"
+      "END pkg_over;");
+  ExpectResults({
+      {"each routine of the name, by its parameter's type",
+       "SELECT kvz_result FROM pkg_over_all_shown(NULL, NULL)",
+       "r:n:7t:xb:1 c:2 i:1, i:1; n:7 t:x b:1 d:2024-01-02"},
   });
 }
 
