@@ -2293,7 +2293,7 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
     if (Initial) *Initial = FVarGlobale->fieldByName("ValIni").asString();
     Package = FPackageName;
     // Its accessors are not written: what reads or sets it is marked, once per statement.
-    if (!inGetInfoVarGlobale && !FMarkedUnwrittenReads.count(Var + "@" + FCurrentLine))
+    if (!inGetInfoVarGlobale && !FProbingNames && !FMarkedUnwrittenReads.count(Var + "@" + FCurrentLine))
       if (const std::string Why = PackageVariableUnwritable(Type); !Why.empty()) {
         FMarkedUnwrittenReads.insert(Var + "@" + FCurrentLine);
         MarkNotTranslated("package variable " + FVarGlobale->fieldByName("NumeOriginal").asString() +

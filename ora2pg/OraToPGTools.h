@@ -371,6 +371,7 @@ private:
   bool inAnalizaElementLeft = false;
   bool inGetInfoFunctiiKVZ = false;
   bool inGetInfoVarGlobale = false;
+  bool FProbingNames = false;  // names looked up to learn what a routine uses, not read by a statement
   bool FisPackageBody = false;
   int FLastAlias = 0;
   pf::rtl::StringList FIntoVarGlobale;
