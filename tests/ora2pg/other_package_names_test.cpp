@@ -362,6 +362,8 @@ TEST_F(OtherPackageNamesTest, EachKindOfTypeOfADeclarationsOnlyPackageDeclaresAn
       "  FUNCTION counted(c IN pkg_decl.rc_clients) RETURN NUMBER;\n"
       "  FUNCTION open_any RETURN pkg_decl.rc_any;\n"
       "  FUNCTION client_count RETURN NUMBER;\n"
+      "  FUNCTION state(c pkg_decl.rc_any) RETURN VARCHAR2;\n"
+      "  FUNCTION states RETURN VARCHAR2;\n"
       "END pkg_lean;",
       "PACKAGE BODY pkg_lean IS\n"
       "  FUNCTION stored(p NUMBER) RETURN NUMBER IS\n    v pkg_decl.t_id;\n  BEGIN\n    v := p;\n    RETURN v;\n"
@@ -390,6 +392,11 @@ TEST_F(OtherPackageNamesTest, EachKindOfTypeOfADeclarationsOnlyPackageDeclaresAn
       "    OPEN c FOR SELECT * FROM clients;\n    RETURN c;\n  END;\n"
       "  FUNCTION client_count RETURN NUMBER IS\n  BEGIN\n    RETURN counted(open_clients) * 100 + counted(open_any);\n"
       "  END;\n"
+      "  FUNCTION state(c pkg_decl.rc_any) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN CASE WHEN c%ISOPEN THEN 'o' ELSE 'c' END;\n  END;\n"
+      "  FUNCTION states RETURN VARCHAR2 IS\n    c pkg_decl.rc_any;\n    s VARCHAR2(10);\n  BEGIN\n"
+      "    s := state(c);\n    c := open_any;\n    s := s || state(c);\n    CLOSE c;\n"
+      "    RETURN s || state(c);\n  END;\n"
       "END pkg_lean;");
   ExpectResults({
       {"a local of a subtype of a column's type NUMBER(4) rounds as the column",
@@ -405,6 +412,8 @@ TEST_F(OtherPackageNamesTest, EachKindOfTypeOfADeclarationsOnlyPackageDeclaresAn
       {"an index-by table of text keys", "SELECT trim_scale(kvz_result)::text FROM pkg_lean_by_name(NULL, NULL)", "14"},
       {"cursors of a REF CURSOR type, strong and weak, passed and fetched",
        "SELECT trim_scale(kvz_result)::text FROM pkg_lean_client_count(NULL, NULL)", "506"},
+      {"%ISOPEN of a parameter of a weak cursor type, before OPEN, open and closed",
+       "SELECT kvz_result FROM pkg_lean_states(NULL, NULL)", "coc"},
   });
 }
 
@@ -449,6 +458,34 @@ TEST_F(OtherPackageNamesTest, RoutinesOfOneNameApartByAnotherPackagesTypesAreEac
        "SELECT kvz_result FROM pkg_over_all_shown(NULL, NULL)",
        "r:n:7t:xb:1 c:2 i:1, i:1; n:7 t:x b:1 d:2024-01-02"},
   });
+}
+
+// A package variable whose type is not written is marked in each routine that reads or sets it, and nowhere else:
+// a routine of a package that keeps a collection variable too is written whole when it names neither.
+TEST_F(OtherPackageNamesTest, AVariableNotWrittenMarksOnlyTheRoutinesNamingIt) {
+  const SessionConnection Session(&c_);
+  CreatePartlyTranslatedPackage(
+      "PKG_PART",
+      "PACKAGE pkg_part IS\n  PROCEDURE keep(n NUMBER);\n  FUNCTION five RETURN NUMBER;\n  PROCEDURE clear_bad;\n"
+      "END pkg_part;",
+      "PACKAGE BODY pkg_part IS\n"
+      "  TYPE r_bad IS RECORD (h kvz_no_table%ROWTYPE);\n"
+      "  TYPE t_list IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+      "  TYPE t_bads IS TABLE OF r_bad INDEX BY PLS_INTEGER;\n"
+      "  g_bads t_bads;\n"
+      "  g_list t_list;\n"
+      "  PROCEDURE keep(n NUMBER) IS\n  BEGIN\n    g_list(n) := n;\n  END;\n"
+      "  FUNCTION five RETURN NUMBER IS\n  BEGIN\n    RETURN 5;\n  END;\n"
+      "  PROCEDURE clear_bad IS\n  BEGIN\n    IF g_bads.COUNT > 0 THEN\n      g_bads.DELETE;\n    END IF;\n  END;\n"
+      "END pkg_part;",
+      {{"PKG_PART_clear_bad",
+        {"package variable g_bads of the type t_bads that is not written (collection t_bads of the type r_bad that is not "
+         "written (record field h of kvz_no_table%ROWTYPE, a row type the server does not hold)) at line 17",
+         "g_bads.COUNT of a package collection at line 17",
+         "package variable g_bads of the type t_bads that is not written (collection t_bads of the type r_bad that is not "
+         "written (record field h of kvz_no_table%ROWTYPE, a row type the server does not hold)) at line 18",
+         "g_bads.DELETE of a package collection at line 18"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM pkg_part_five(NULL, NULL)"), "5");
 }
 
 }  // namespace
