@@ -663,15 +663,13 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
   if (FPackageName.empty() || FWritingNested || inGetInfoVarGlobale || inGetInfoFunctiiKVZ || !Routine ||
       FPackageCollections.empty())
     return {};
-  const std::string Package = Upper(FPackageName);
   // The names of every routine are looked up here, not read: a variable whose accessors are not written is marked
   // where a statement reads it, never at the head of a routine that does not.
-  struct Probing {
-    bool& Flag;
-    bool Was;
-    ~Probing() { Flag = Was; }
-  } Probe{FProbingNames, FProbingNames};
-  FProbingNames = true;
+  return WithFlag(FProbingNames, true, FProbingNames, [&] { return CollectionsCopiedBy(Routine); });
+}
+
+std::set<std::string> TOracleToPostGre::CollectionsCopiedBy(const XmlNode& Routine) {
+  const std::string Package = Upper(FPackageName);
   // Every top-level routine of the text, by name: read once for the whole body.
   if (!FCollectionUsesRead) {
     FCollectionUsesRead = true;

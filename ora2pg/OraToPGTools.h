@@ -516,6 +516,8 @@ private:
   std::map<pf::xml::XmlNode, std::set<std::string>> FCopyCandidates;
   bool FCollectionUsesRead = false;
   std::set<std::string> CopiedCollections(const pf::xml::XmlNode& Routine);
+  // The same, the text's routines read (once) for the names each reads, writes and passes.
+  std::set<std::string> CollectionsCopiedBy(const pf::xml::XmlNode& Routine);
   void KeepCopiesInStep(const pf::xml::XmlNode& Statement);
   bool PackageCollection(const std::string& UName);
   // The server's type of another package's type (upper case, pkg.t), empty for any other.
