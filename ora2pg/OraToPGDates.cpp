@@ -454,11 +454,13 @@ std::string TOracleToPostGre::ServerTypeName(const std::string& Name, bool& Aske
   std::string Held;
   try {
     for (const auto& [Where, Written] : Forms) {
+      // A cursor type is kept as a domain over refcursor, but a cursor variable is declared refcursor itself.
       const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
-          "SELECT count(*)::text FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE " + Where,
+          "SELECT CASE WHEN bool_or(t.typbasetype = 'refcursor'::regtype) THEN 'refcursor' ELSE count(*)::text END "
+          "FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE " + Where,
           pf::db::Params());
       if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && *R.rows[0][0] != "0") {
-        Held = Written;
+        Held = *R.rows[0][0] == "refcursor" ? *R.rows[0][0] : Written;
         break;
       }
     }

@@ -2944,7 +2944,9 @@ bool TOracleToPostGre::IsCursorVariable(const std::string& UName) const {
   const std::string Type = Upper(NoBlanks(Declared->second));
   if (Type == "SYS_REFCURSOR" || Type == "SYS.SYS_REFCURSOR") return true;
   const auto Written = FTypes.find(OwnTypeName(Type));
-  return Written != FTypes.end() && Upper(Written->second) == "REFCURSOR";
+  if (Written != FTypes.end()) return Upper(Written->second) == "REFCURSOR";
+  // Another package's cursor type (pkg.rc), kept on the server as a domain over refcursor.
+  return AnotherPackagesType(Type) == "refcursor";
 }
 
 // WHERE CURRENT OF names the row the cursor's last FETCH, or its FOR loop's turn, read; Oracle takes it of a cursor

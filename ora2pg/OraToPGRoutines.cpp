@@ -663,6 +663,12 @@ std::set<std::string> TOracleToPostGre::CopiedCollections(const XmlNode& Routine
   if (FPackageName.empty() || FWritingNested || inGetInfoVarGlobale || inGetInfoFunctiiKVZ || !Routine ||
       FPackageCollections.empty())
     return {};
+  // The names of every routine are looked up here, not read: a variable whose accessors are not written is marked
+  // where a statement reads it, never at the head of a routine that does not.
+  return WithFlag(FProbingNames, true, FProbingNames, [&] { return CollectionsCopiedBy(Routine); });
+}
+
+std::set<std::string> TOracleToPostGre::CollectionsCopiedBy(const XmlNode& Routine) {
   const std::string Package = Upper(FPackageName);
   // Every top-level routine of the text, by name: read once for the whole body.
   if (!FCollectionUsesRead) {
@@ -1929,7 +1935,8 @@ std::string TOracleToPostGre::OwnSignatureType(const std::string& OraType) const
   const std::string U = Upper(NoBlanks(OraType));
   if (U.empty() || U.find('%') != std::string::npos) return {};
   const auto Own = FTypes.find(OwnTypeName(U));
-  if (Own == FTypes.end() || Own->second.empty()) return {};
+  if (Own == FTypes.end()) return AnotherPackagesSignatureType(U);
+  if (Own->second.empty()) return {};
   const std::string Written = Own->second;
   const std::string UW = Upper(Written);
   // A record's composite type, a nested table's or a VARRAY's array, an index-by table's object: a subtype's
@@ -1937,6 +1944,19 @@ std::string TOracleToPostGre::OwnSignatureType(const std::string& OraType) const
   const bool Collection = UW == "JSONB" || (UW.size() > 2 && UW.compare(UW.size() - 2, 2, "[]") == 0);
   if (!Collection && !FRecordTypesWritten.count(UW)) return {};
   return SignatureSpelling(Written);
+}
+
+std::string TOracleToPostGre::AnotherPackagesSignatureType(const std::string& U) const {
+  // Another package's record type or collection type is the composite or the domain its translation created, a
+  // type of its own in a head; its subtypes and cursor types stay of their base's family, as its own do.
+  if (U.find('.') == std::string::npos) return {};
+  bool Asked = false;
+  const std::string Held = ServerTypeName(U, Asked);
+  if (Held.empty() || Held == "refcursor" || Held.find('.') != std::string::npos) return {};
+  if (ServerComposite(Held)) return Lower(Held);
+  const std::string Base = Upper(SubtypeDomainBase(U));
+  const bool Collection = Base == "JSONB" || (Base.size() > 2 && Base.compare(Base.size() - 2, 2, "[]") == 0);
+  return Collection ? Lower(Held) : std::string();
 }
 
 char TOracleToPostGre::ParameterKind(const std::string& OraType) const {
@@ -1993,6 +2013,10 @@ char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
     if (const auto Declared = FDeclaredTypes.find(Name);
         CompositeVariable(Name) || (Declared != FDeclaredTypes.end() && ParameterKind(Declared->second) == 'X'))
       return 'X';
+    // A field of a record variable (r.f): its field's type.
+    if (const auto Dot = Name.find('.'); Dot != std::string::npos && Name.find('.', Dot + 1) == std::string::npos)
+      if (const auto Declared = FDeclaredTypes.find(Name.substr(0, Dot)); Declared != FDeclaredTypes.end())
+        if (const char K = RecordFieldKind(Declared->second, Name.substr(Dot + 1)); K != '?') return K;
   }
   if (T == "concatenate_t") {
     // A CLOB joined to anything is a CLOB; texts of VARCHAR2's family, numbers and dates joined are a VARCHAR2.
@@ -2036,6 +2060,34 @@ char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
   if (T == "simple_constant_t") return HoldsText(Arg) ? 'T' : '?';
   // A name holding a text: a column of the tables the statement reads, a field of a cursor loop's record.
   return HoldsText(Arg) || (T == "simple_object_name_t" && TextOperand(Arg)) ? 't' : '?';
+}
+
+char TOracleToPostGre::RecordFieldKind(const std::string& RecordType, const std::string& UField) const {
+  const std::string U = Upper(NoBlanks(RecordType));
+  if (const auto Fields = FRecordFieldTypes.find(OwnTypeName(U)); Fields != FRecordFieldTypes.end()) {
+    const auto F = Fields->second.find(UField);
+    return F == Fields->second.end() ? '?' : KindOfType(AnchoredType(F->second));
+  }
+  // Another package's record type: the field's type in the composite type its translation created (a subtype's
+  // domain by its base).
+  bool Asked = false;
+  const std::string Held = U.find('.') != std::string::npos ? ServerTypeName(U, Asked) : std::string();
+  if (Held.empty() || Held.find('.') != std::string::npos || !ServerComposite(Held)) return '?';
+  const std::string Key = Lower(Held) + "." + Lower(UField);
+  if (const auto Known = FServerFieldKinds.find(Key); Known != FServerFieldKinds.end()) return Known->second;
+  std::string Type;
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT format_type(CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE t.oid END, CASE WHEN t.typtype = 'd' "
+        "THEN t.typtypmod ELSE a.atttypmod END) FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid WHERE "
+        "a.attrelid = to_regclass(" + SqlLiteral(Lower(Held)) + ") AND a.attname = " + SqlLiteral(Lower(UField)) +
+            " AND NOT a.attisdropped",
+        pf::db::Params());
+    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Type = *R.rows[0][0];
+  } catch (const std::exception&) {
+    // A server that cannot answer tells no kind.
+  }
+  return FServerFieldKinds[Key] = Type.empty() ? '?' : KindOfType(OracleTypeOfServerType(Type));
 }
 
 char TOracleToPostGre::ResultKind(const XmlNode& Call) const {

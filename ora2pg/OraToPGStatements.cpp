@@ -2293,7 +2293,7 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
     if (Initial) *Initial = FVarGlobale->fieldByName("ValIni").asString();
     Package = FPackageName;
     // Its accessors are not written: what reads or sets it is marked, once per statement.
-    if (!inGetInfoVarGlobale && !FMarkedUnwrittenReads.count(Var + "@" + FCurrentLine))
+    if (!inGetInfoVarGlobale && !FProbingNames && !FMarkedUnwrittenReads.count(Var + "@" + FCurrentLine))
       if (const std::string Why = PackageVariableUnwritable(Type); !Why.empty()) {
         FMarkedUnwrittenReads.insert(Var + "@" + FCurrentLine);
         MarkNotTranslated("package variable " + FVarGlobale->fieldByName("NumeOriginal").asString() +
@@ -2568,7 +2568,9 @@ std::string TOracleToPostGre::ServerRecordDefaults(const std::string& Type) cons
 
 bool TOracleToPostGre::RowOfLiterals(const std::string& Row) {
   if (Row.size() < 5 || !StartsWith(Row, "ROW(") || Row.back() != ')') return false;
-  static const std::regex Literal(R"(^\s*(NULL|-?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*$)");
+  // A BOOLEAN field's default is a literal too.
+  static const std::regex Literal(R"(^\s*(NULL|TRUE|FALSE|-?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*$)",
+                                  std::regex::icase);
   static const std::regex Typed(R"(^\s*(ROW\(.*\))::[A-Za-z_][A-Za-z0-9_$]*\s*$)");
   for (const std::string& Field : SplitTopLevel(Row.substr(4, Row.size() - 5))) {
     std::smatch M;
@@ -3104,7 +3106,7 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
     FIndexBy[Upper(Name)] = {Scalar || Record ? Element : std::string(), KeyKind == 'T',
                              Record ? Named->second : std::string()};
     FTypes[Upper(Name)] = "jsonb";
-    return WritePublicCollectionType(Name);
+    return PublishPackageType(Name);
   }
   FIndexByTypes.erase(Upper(Name));
   FIndexBy.erase(Upper(Name));
@@ -3120,14 +3122,7 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
                          : !Anchored.empty()      ? Anchored
                                                   : PGType(Element)) +
                         "[]";
-  WritePublicCollectionType(Name);
-}
-
-void TOracleToPostGre::WritePublicCollectionType(const std::string& Name) {
-  if (!inGetInfoVarGlobale || FisPackageBody || FPackageName.empty() || !FCurrentFunctionName.empty() ||
-      FBlockDepth > 0 || !FRoutinePrefix.empty())
-    return;
-  PackageVariableType(Name);
+  PublishPackageType(Name);
 }
 
 // RECORD types become composite types, written before the routine that declares them (or in place for a
@@ -3168,6 +3163,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     WriteSubtypeDomain(Name, Target, NotNull);
   } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
     Target = "refcursor";
+    PublishPackageType(Name);
   } else if (StartsWith(UB, "VARRAY") || StartsWith(UB, "VARYING")) {
     const auto Of = UB.find(" OF ");
     if (Of == std::string::npos) return NotWritten("type declaration");
@@ -3181,7 +3177,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
         Open < Of && Close < Of && Close > Open ? Trim(Body.substr(Open + 1, Close - Open - 1)) : "";
     if (!IsInteger(Limit)) return NotWritten("VARRAY of a limit " + Limit + " that is no number");
     FCollectionLimits[Upper(Name)] = Limit;
-    WritePublicCollectionType(Name);
+    PublishPackageType(Name);
   } else if (StartsWith(UB, "RECORD")) {
     const auto Open = Body.find('('), Close = Body.rfind(')');
     if (Open == std::string::npos || Close == std::string::npos || Close < Open) return NotWritten("type declaration");
@@ -3208,8 +3204,12 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
                                                              : " anchored to a column the server does not hold"));
       if (const std::string Why = Anchored.empty() ? WhyUnwritable(Type) : std::string(); !Why.empty())
         return NotWritten("record field " + Field.substr(0, Blank) + " of the type " + Type + " " + Why);
-      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " +
-                (Anchored.empty() ? PGType(Type) : Anchored);
+      // A subtype standing for an anchor nothing resolves names no type the server can hold either.
+      const std::string FieldType = Anchored.empty() ? PGType(Type) : Anchored;
+      if (FieldType.find('%') != std::string::npos)
+        return NotWritten("record field " + Field.substr(0, Blank) + " of the type " + Type +
+                          " anchored to a column the server does not hold");
+      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + FieldType;
       Names.push_back(Upper(Field.substr(0, Blank)));
       Types.push_back(Upper(NoBlanks(Type)));
       const std::string Default = FieldDefault(Field.substr(Blank + 1));
@@ -3236,7 +3236,11 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
 }
 
 std::string TOracleToPostGre::SubtypeType(const std::string& Body) {
-  const std::string Base = PGType(BareType(Body));
+  // A subtype of an anchor (t.c%TYPE, v%TYPE, t%ROWTYPE) is of the type the anchor stands for when it is declared,
+  // as Oracle fixes it: a composite's field, an array's element or a domain cannot name the anchor itself.
+  const std::string Of = BareType(Body);
+  const std::string Anchored = Of.find('%') != std::string::npos ? ResolvedAnchor(Of) : std::string();
+  const std::string Base = !Anchored.empty() ? Anchored : PGType(Of);
   static const std::regex Range(R"(\sRANGE\s+(-?\d{1,18})\s*\.\.\s*(-?\d{1,18})\s*(NOT\s+NULL)?\s*$)", std::regex::icase);
   std::smatch M;
   static const std::regex Word(R"(^[A-Za-z_][A-Za-z0-9_]*$)");
@@ -3253,6 +3257,31 @@ std::string TOracleToPostGre::SubtypeType(const std::string& Body) {
   return Domain;
 }
 
+bool TOracleToPostGre::PackageLevel() const {
+  return inGetInfoVarGlobale && !FPackageName.empty() && FCurrentFunctionName.empty() && FBlockDepth == 0 &&
+         FRoutinePrefix.empty();
+}
+
+void TOracleToPostGre::PublishPackageType(const std::string& Name) {
+  // Another package names a collection or cursor type of the package's as pkg.t: the server holds it as the domain
+  // pkg_t, which that package's translation finds there, whether or not a variable of the package is of it.
+  if (!PackageLevel()) return;
+  const auto It = FTypes.find(Upper(Trim(Name)));
+  if (It == FTypes.end()) return;
+  if (It->second != "refcursor") {
+    PackageVariableType(Name);
+    return;
+  }
+  static const std::regex Word(R"(^[A-Za-z_][A-Za-z0-9_$]*$)");
+  if (!std::regex_match(Trim(Name), Word) || !std::regex_match(FPackageName, Word)) return;
+  // A cursor variable must be declared refcursor itself (PL/pgSQL opens no domain over it): the domain only tells
+  // another package's translation what the name stands for.
+  const std::string Bare = FPackageName + "_" + Trim(Name);
+  if (!FTypesWritten.insert(Upper(Bare) + "=REFCURSOR").second) return;
+  FPGOutput_Analiza.add("DO $kvz$ BEGIN CREATE DOMAIN " + Bare +
+                        " AS refcursor; EXCEPTION WHEN duplicate_object THEN NULL; END $kvz$;");
+}
+
 bool TOracleToPostGre::OwnSubtypeDomain(const std::string& UDomain) const {
   const auto It = FTypesOfAccessors.lower_bound(UDomain + "=");
   return It != FTypesOfAccessors.end() && StartsWith(*It, UDomain + "=");
@@ -3260,9 +3289,7 @@ bool TOracleToPostGre::OwnSubtypeDomain(const std::string& UDomain) const {
 
 void TOracleToPostGre::WriteSubtypeDomain(const std::string& Name, const std::string& Type, bool NotNull) {
   // Only a package's own subtype, declared outside its routines, is another package's to name.
-  if (!inGetInfoVarGlobale || FPackageName.empty() || !FCurrentFunctionName.empty() || FBlockDepth > 0 ||
-      !FRoutinePrefix.empty())
-    return;
+  if (!PackageLevel()) return;
   // A scalar type only: a record's, a collection's or a cursor's subtype has no domain of its own here.
   const std::string U = Upper(Trim(Type));
   if (U.empty() || U == "RECORD" || U == "REFCURSOR" || U == "JSONB" || Contains(U, "[]") || Contains(U, "%") ||

@@ -293,6 +293,11 @@ private:
   // The PostgreSQL type a parameter of a record or collection type the text declares is written with, in its
   // signature's spelling; empty for any other type.
   std::string OwnSignatureType(const std::string& OraType) const;
+  // The same of another package's type (pkg.t, upper case): empty for one of a scalar's or a cursor's family.
+  std::string AnotherPackagesSignatureType(const std::string& U) const;
+  // The kind (as ParameterKind tells it) of a field, upper case, of a record type the text or another package
+  // declares; '?' where nothing tells.
+  char RecordFieldKind(const std::string& RecordType, const std::string& UField) const;
   // One declaration of a routine's name: PL/SQL tells routines of one name apart by their parameters, as PostgreSQL
   // does its functions, but by Oracle's kinds of values, not by PostgreSQL's types.
   struct TOverload {
@@ -366,6 +371,7 @@ private:
   bool inAnalizaElementLeft = false;
   bool inGetInfoFunctiiKVZ = false;
   bool inGetInfoVarGlobale = false;
+  bool FProbingNames = false;  // names looked up to learn what a routine uses, not read by a statement
   bool FisPackageBody = false;
   int FLastAlias = 0;
   pf::rtl::StringList FIntoVarGlobale;
@@ -518,6 +524,8 @@ private:
   std::map<pf::xml::XmlNode, std::set<std::string>> FCopyCandidates;
   bool FCollectionUsesRead = false;
   std::set<std::string> CopiedCollections(const pf::xml::XmlNode& Routine);
+  // The same, the text's routines read (once) for the names each reads, writes and passes.
+  std::set<std::string> CollectionsCopiedBy(const pf::xml::XmlNode& Routine);
   void KeepCopiesInStep(const pf::xml::XmlNode& Statement);
   bool PackageCollection(const std::string& UName);
   // The server's type of another package's type (upper case, pkg.t), empty for any other.
@@ -969,9 +977,11 @@ private:
   // record types are: another package naming it (pkg.t) finds it there.
   // NotNull: the subtype refuses NULL, which the domain checks too.
   void WriteSubtypeDomain(const std::string& Name, const std::string& Type, bool NotNull = false);
-  // A collection type of a package's specification is another package's to name (pkg.t) even where no variable of
-  // the package is of it: its domain is written with the package, as a variable of it would have it written.
-  void WritePublicCollectionType(const std::string& Name);
+  // Whether a declaration being read is the package's own, outside its routines and blocks.
+  bool PackageLevel() const;
+  // A collection or REF CURSOR type of the package, declared outside its routines, kept on the server as the domain
+  // pkg_t that another package's translation names.
+  void PublishPackageType(const std::string& Name);
   // The type a subtype declaration stands for: its base type, or where it declares a RANGE a domain of the base
   // whose values are kept in that range (VALUE_ERROR past it), created before the unit.
   std::string SubtypeType(const std::string& Body);
@@ -1963,6 +1973,7 @@ private:
   };
   std::optional<TOtherRecordField> AnotherPackagesRecordField(const std::string& Name, bool InQuery);
   mutable std::map<std::string, bool> FServerComposites;  // by type as format_type writes it
+  mutable std::map<std::string, char> FServerFieldKinds;  // by composite type.field, lower case
   bool ServerComposite(const std::string& Type) const;
   // Whether a name of two parts (upper case) names a member of another package: its first part names nothing of the
   // text (no record, label, loop, variable or the package being written).

@@ -66,7 +66,9 @@
 //       a PostgreSQL form, with its reason);
 //   (d) the translator's own: everything else, among it a value of unknown type where the server holds every table
 //       the routine names, another package's or text's name the repository declares, Oracle-supplied packages with
-//       a PostgreSQL form, packages not parsed and the server's refusals of what was written.
+//       a PostgreSQL form, packages not parsed and the server's refusals of what was written; a package's cursors
+//       and exceptions are names the body declares, and an anchor (%TYPE, %ROWTYPE) of a cursor or a variable the
+//       routine or its package declares is no table.
 // A routine refused for calling a routine of the body that is itself refused, where that refusal is why (one not
 // created, one ending its transaction as a refused autonomous transaction, one called under a handler, one of
 // another package the server does not hold for that refusal), takes that routine's class: of its own package, or of
@@ -952,10 +954,19 @@ std::set<std::string> declaredNames(const std::vector<Unit>& units) {
   // DROP TYPE x FORCE (or any DROP) takes a name away: it declares nothing.
   static const std::regex Dropped(
       R"re(\bDROP\s+(PACKAGE(\s+BODY)?|FUNCTION|PROCEDURE|TYPE(\s+BODY)?|TABLE|VIEW|SEQUENCE)\s+[^;/]*)re");
+  // A package's cursors and exceptions are names another package's code reads too (pkg.c, RAISE pkg.e).
+  static const std::regex CursorOrException(
+      R"re(\bCURSOR\s+"?([A-Z_][A-Z0-9_$#]*)"?\s*(\(|\bIS\b|\bRETURN\b|;)|\b([A-Z_][A-Z0-9_$#]*)\s+EXCEPTION\s*;)re");
   std::set<std::string> names;
   for (const Unit& u : units)
     for (const std::string* t : {&u.text, &u.spec}) {
       const std::string code = std::regex_replace(codeOnly(*t), Dropped, " ");
+      const bool inPackage = (u.kind == "package" || u.kind == "package body") && !u.name.empty();
+      for (std::sregex_iterator it(code.begin(), code.end(), CursorOrException), end; it != end; ++it) {
+        const std::string name = (*it)[1].matched ? (*it)[1].str() : (*it)[3].str();
+        names.insert(name);
+        if (inPackage) names.insert(upper(u.name) + "." + name);
+      }
       for (std::sregex_iterator it(code.begin(), code.end(), Declared), end; it != end; ++it) {
         names.insert((*it)[4].str());
         const bool package = u.kind == "package" || u.kind == "package body";
@@ -1027,6 +1038,19 @@ bool repositoryDeclares(const std::string& quoted, const std::set<std::string>& 
   return declared.count(parts.back()) > 0;
 }
 
+// Whether a text declares a cursor or a variable of the name (upper case): "CURSOR name", or a line starting with the
+// name and a type ("name type;", "name CONSTANT type", "name type := ..."), as a declaration section writes it.
+bool declaresCursorOrVariable(const std::string& text, const std::string& name) {
+  if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#") != std::string::npos)
+    return false;
+  std::string pattern;  // the name as a pattern: its $ taken as itself
+  for (const char ch : name) pattern += ch == '$' ? std::string("\\$") : std::string(1, ch);
+  const std::regex Declares("\\bCURSOR\\s+" + pattern + "\\b|(^|\\n)\\s*" + pattern +
+                            "\\s+(CONSTANT\\s+)?[A-Z_][A-Z0-9_$#.%]*\\s*(\\(|;|:=|\\bDEFAULT\\b|\\bNOT\\b)");
+  const std::string code = upper(codeOnly(text));
+  return std::regex_search(code, Declares);
+}
+
 // The class of a routine's refusal by its first cause: (a) it needs an object the body does not publish, (b) an
 // Oracle-supplied package without a faithful target, (c) an Oracle facility PostgreSQL has no form of, (d) the
 // translator's own. A value of unknown type is the body's want only where the routine names a table the server does
@@ -1086,6 +1110,9 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
     std::string table = a[1].str();
     // table.column%TYPE matched as schema.table + column: the last part before the column is the table.
     if (a[3].str() != "%ROWTYPE" && a[2].matched) table = table.substr(table.rfind('.') + 1);
+    // An anchor of a cursor or a variable the routine or its package declares is no table.
+    if (declaresCursorOrVariable(x.routineText + "\n" + x.packageText, table))
+      return {Fault::Translator, causeKind(cause) + " (the body declares it)"};
     if (!serverHolds(x.c, table)) return {Fault::Unpublished, "a table or column the body does not publish"};
     return {Fault::Translator, causeKind(cause) + " (the server holds the table)"};
   }

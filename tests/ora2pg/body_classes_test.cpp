@@ -1,6 +1,7 @@
 // The body tool's classes of refused routines: a package variable whose type, or a type it is built of, no text of
 // the body declares is filed as the body's want (a), by the type or the table it names, as a routine head naming one
-// is, and so are a method of a type nothing declares and an $IF reading a constant of a package nothing declares; a call of a refused routine of another package takes its class. The tool runs on the test server over the
+// is, and so are a method of a type nothing declares and an $IF reading a constant of a package nothing declares; a call of a refused routine of another package takes its class; another package's cursor or exception and an
+// anchor of a cursor the body declares are the translator's. The tool runs on the test server over the
 // texts of tests/ora2pg/body_classes, as it runs on a body.
 
 #include "kvz_build_paths.h"
@@ -60,7 +61,7 @@ std::string RefusalOf(const std::string& Report, const std::string& Routine) {
 
 TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
   const std::string Report = BodyReport();
-  ASSERT_NE(Report.find("routines outside (a)-(c): 1, accepted 1"), std::string::npos) << Report;
+  ASSERT_NE(Report.find("routines outside (a)-(c): 5, accepted 1"), std::string::npos) << Report;
   struct Case {
     const char* Routine;
     const char* Type;  // the type or table the marker names as wanting
@@ -118,6 +119,28 @@ TEST(BodyClassesTest, ACallOfARefusedRoutineOfAnotherPackageTakesItsClass) {
     const std::string Line = RefusalOf(Report, C.Routine);
     EXPECT_NE(Line.find(C.Cause), std::string::npos) << Line;
     EXPECT_NE(Line.find(C.Class), std::string::npos) << Line;
+  }
+}
+
+// Another package's exception and cursor, and a package variable anchored to a cursor of its package, are names the
+// body declares: a routine refused for them is the translator's (d), never the body's want.
+TEST(BodyClassesTest, AnotherPackagesCursorOrExceptionAndACursorAnchorAreTheTranslators) {
+  const std::string Report = BodyReport();
+  struct Case {
+    const char* Routine;
+    const char* Cause;
+  };
+  const Case Cases[] = {
+      {"PKG_LEANS_REFUSE", "exception pkg_decls.e_refused of another package"},
+      {"PKG_LEANS_COUNTED", "loop over the cursor pkg_decls.c_items of another package"},
+      {"PKG_DECLS_ITEM_NAME", "package variable g_item of the type c_items%ROWTYPE anchored"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Routine);
+    const std::string Line = RefusalOf(Report, C.Routine);
+    EXPECT_NE(Line.find(C.Cause), std::string::npos) << Line;
+    EXPECT_NE(Line.find("[d: "), std::string::npos) << Line;
+    EXPECT_NE(Line.find("(the body declares it)]"), std::string::npos) << Line;
   }
 }
 

@@ -325,4 +325,167 @@ TEST_F(OtherPackageNamesTest, AStandardQualifiedBuiltInIsOraclesOwn) {
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_STD2_five(NULL, NULL)"), "5");
 }
 
+const char* const kDeclarationsSpec =
+    "PACKAGE pkg_decl IS\n"
+    "  SUBTYPE t_id IS clients.client_id%TYPE;\n"
+    "  SUBTYPE t_row IS clients%ROWTYPE;\n"
+    "  TYPE r_client IS RECORD (id t_id, name clients.name%TYPE, active BOOLEAN := TRUE);\n"
+    "  TYPE t_ids IS TABLE OF t_id;\n"
+    "  TYPE t_names IS VARRAY(5) OF VARCHAR2(10);\n"
+    "  TYPE t_nums IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+    "  TYPE t_by_name IS TABLE OF t_id INDEX BY VARCHAR2(10);\n"
+    "  TYPE rc_clients IS REF CURSOR RETURN clients%ROWTYPE;\n"
+    "  TYPE rc_any IS REF CURSOR;\n"
+    "END pkg_decl;";
+
+// A specification holding only declarations (subtypes of a column's type and of a table's row, records of them,
+// collections of each kind, cursor types) that no variable of its own is of: another package declares its locals,
+// parameters and results of each, as a schema's packages lean on a package of types. Oracle's results, the column's
+// limit kept by the subtype anchored to it.
+TEST_F(OtherPackageNamesTest, EachKindOfTypeOfADeclarationsOnlyPackageDeclaresAnotherPackages) {
+  const SessionConnection Session(&c_);
+  c_.executeDirect("CREATE TABLE clients (client_id numeric(4), name varchar(10))");
+  c_.executeDirect("INSERT INTO clients VALUES (1, 'ann'), (2, 'bob'), (3, 'cy')");
+  CreatePackage("PKG_DECL", kDeclarationsSpec, "");
+  CreatePackage(
+      "PKG_LEAN",
+      "PACKAGE pkg_lean IS\n"
+      "  FUNCTION stored(p NUMBER) RETURN NUMBER;\n"
+      "  FUNCTION row_name(p pkg_decl.t_id) RETURN VARCHAR2;\n"
+      "  FUNCTION client(p pkg_decl.t_id) RETURN pkg_decl.r_client;\n"
+      "  FUNCTION ids RETURN pkg_decl.t_ids;\n"
+      "  FUNCTION id_count RETURN NUMBER;\n"
+      "  FUNCTION names RETURN VARCHAR2;\n"
+      "  FUNCTION nums RETURN NUMBER;\n"
+      "  FUNCTION by_name RETURN NUMBER;\n"
+      "  FUNCTION open_clients RETURN pkg_decl.rc_clients;\n"
+      "  FUNCTION counted(c IN pkg_decl.rc_clients) RETURN NUMBER;\n"
+      "  FUNCTION open_any RETURN pkg_decl.rc_any;\n"
+      "  FUNCTION client_count RETURN NUMBER;\n"
+      "  FUNCTION state(c pkg_decl.rc_any) RETURN VARCHAR2;\n"
+      "  FUNCTION states RETURN VARCHAR2;\n"
+      "END pkg_lean;",
+      "PACKAGE BODY pkg_lean IS\n"
+      "  FUNCTION stored(p NUMBER) RETURN NUMBER IS\n    v pkg_decl.t_id;\n  BEGIN\n    v := p;\n    RETURN v;\n"
+      "  END;\n"
+      "  FUNCTION row_name(p pkg_decl.t_id) RETURN VARCHAR2 IS\n    r pkg_decl.t_row;\n  BEGIN\n"
+      "    SELECT * INTO r FROM clients WHERE client_id = p;\n    RETURN r.name;\n  END;\n"
+      "  FUNCTION client(p pkg_decl.t_id) RETURN pkg_decl.r_client IS\n    r pkg_decl.r_client;\n  BEGIN\n"
+      "    SELECT client_id, name INTO r.id, r.name FROM clients WHERE client_id = p;\n    RETURN r;\n  END;\n"
+      "  FUNCTION ids RETURN pkg_decl.t_ids IS\n    l pkg_decl.t_ids := pkg_decl.t_ids();\n  BEGIN\n"
+      "    FOR c IN (SELECT client_id FROM clients ORDER BY client_id DESC) LOOP\n"
+      "      l.EXTEND;\n      l(l.LAST) := c.client_id;\n    END LOOP;\n    RETURN l;\n  END;\n"
+      "  FUNCTION id_count RETURN NUMBER IS\n    l pkg_decl.t_ids;\n  BEGIN\n    l := ids;\n"
+      "    RETURN l.COUNT * 10 + l(1);\n  END;\n"
+      "  FUNCTION names RETURN VARCHAR2 IS\n    l pkg_decl.t_names := pkg_decl.t_names('x', 'y');\n  BEGIN\n"
+      "    l.EXTEND;\n    l(3) := 'z';\n    RETURN l(1) || l(3) || l.COUNT;\n  END;\n"
+      "  FUNCTION nums RETURN NUMBER IS\n    l pkg_decl.t_nums;\n  BEGIN\n    l(7) := 1;\n    l(-2) := 5;\n"
+      "    RETURN l.FIRST * 100 + l(7) + l(-2) + l.COUNT;\n  END;\n"
+      "  FUNCTION by_name RETURN NUMBER IS\n    l pkg_decl.t_by_name;\n  BEGIN\n    l('b') := 2;\n    l('a') := 1;\n"
+      "    RETURN l('a') * 10 + l('b') + l.COUNT;\n  END;\n"
+      "  FUNCTION open_clients RETURN pkg_decl.rc_clients IS\n    c pkg_decl.rc_clients;\n  BEGIN\n"
+      "    OPEN c FOR SELECT * FROM clients WHERE client_id > 1;\n    RETURN c;\n  END;\n"
+      "  FUNCTION counted(c IN pkg_decl.rc_clients) RETURN NUMBER IS\n    r clients%ROWTYPE;\n    n NUMBER := 0;\n"
+      "  BEGIN\n    LOOP\n      FETCH c INTO r;\n      EXIT WHEN c%NOTFOUND;\n      n := n + r.client_id;\n"
+      "    END LOOP;\n    CLOSE c;\n    RETURN n;\n  END;\n"
+      "  FUNCTION open_any RETURN pkg_decl.rc_any IS\n    c pkg_decl.rc_any;\n  BEGIN\n"
+      "    OPEN c FOR SELECT * FROM clients;\n    RETURN c;\n  END;\n"
+      "  FUNCTION client_count RETURN NUMBER IS\n  BEGIN\n    RETURN counted(open_clients) * 100 + counted(open_any);\n"
+      "  END;\n"
+      "  FUNCTION state(c pkg_decl.rc_any) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN CASE WHEN c%ISOPEN THEN 'o' ELSE 'c' END;\n  END;\n"
+      "  FUNCTION states RETURN VARCHAR2 IS\n    c pkg_decl.rc_any;\n    s VARCHAR2(10);\n  BEGIN\n"
+      "    s := state(c);\n    c := open_any;\n    s := s || state(c);\n    CLOSE c;\n"
+      "    RETURN s || state(c);\n  END;\n"
+      "END pkg_lean;");
+  ExpectResults({
+      {"a local of a subtype of a column's type NUMBER(4) rounds as the column",
+       "SELECT trim_scale(kvz_result)::text FROM pkg_lean_stored(NULL, 12.6)", "13"},
+      {"a local of a subtype of a table's row", "SELECT kvz_result FROM pkg_lean_row_name(NULL, 2)", "bob"},
+      {"a result of a record of the subtype",
+       "SELECT (kvz_result).name || (kvz_result).id || (kvz_result).active FROM pkg_lean_client(NULL, 3)", "cy3true"},
+      {"a nested table of the subtype, returned", "SELECT trim_scale(kvz_result)::text FROM pkg_lean_id_count(NULL, NULL)",
+       "33"},
+      {"a VARRAY extended", "SELECT kvz_result FROM pkg_lean_names(NULL, NULL)", "xz3"},
+      {"an index-by table of number keys", "SELECT trim_scale(kvz_result)::text FROM pkg_lean_nums(NULL, NULL)",
+       "-192"},
+      {"an index-by table of text keys", "SELECT trim_scale(kvz_result)::text FROM pkg_lean_by_name(NULL, NULL)", "14"},
+      {"cursors of a REF CURSOR type, strong and weak, passed and fetched",
+       "SELECT trim_scale(kvz_result)::text FROM pkg_lean_client_count(NULL, NULL)", "506"},
+      {"%ISOPEN of a parameter of a weak cursor type, before OPEN, open and closed",
+       "SELECT kvz_result FROM pkg_lean_states(NULL, NULL)", "coc"},
+  });
+}
+
+// Routines of one name told apart by another package's record and collection types and by the kinds of their
+// scalars; a call given a field of another package's record takes the routine of the field's type, as PL/SQL
+// picks it.
+TEST_F(OtherPackageNamesTest, RoutinesOfOneNameApartByAnotherPackagesTypesAreEachCalled) {
+  const SessionConnection Session(&c_);
+  c_.executeDirect("CREATE TABLE clients (client_id numeric(4), name varchar(10))");
+  CreatePackage("PKG_DECL", kDeclarationsSpec, "");
+  CreatePackage(
+      "PKG_OVER",
+      "PACKAGE pkg_over IS\n"
+      "  FUNCTION shown(p NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p VARCHAR2) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p DATE) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p BOOLEAN) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p pkg_decl.r_client) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p pkg_decl.t_ids) RETURN VARCHAR2;\n"
+      "  FUNCTION shown(p pkg_decl.t_nums, sep VARCHAR2 DEFAULT ',') RETURN VARCHAR2;\n"
+      "  FUNCTION all_shown RETURN VARCHAR2;\n"
+      "END pkg_over;",
+      "PACKAGE BODY pkg_over IS\n"
+      "  FUNCTION shown(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'n:' || p;\n  END;\n"
+      "  FUNCTION shown(p VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 't:' || p;\n  END;\n"
+      "  FUNCTION shown(p DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'd:' || TO_CHAR(p, 'YYYY-MM-DD');\n  END;\n"
+      "  FUNCTION shown(p BOOLEAN) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN CASE WHEN p THEN 'b:1' ELSE 'b:0' END;\n  END;\n"
+      "  FUNCTION shown(p pkg_decl.r_client) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN 'r:' || shown(p.id) || shown(p.name) || shown(p.active);\n  END;\n"
+      "  FUNCTION shown(p pkg_decl.t_ids) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'c:' || p.COUNT;\n  END;\n"
+      "  FUNCTION shown(p pkg_decl.t_nums, sep VARCHAR2 DEFAULT ',') RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN 'i:' || p.COUNT || sep;\n  END;\n"
+      "  FUNCTION all_shown RETURN VARCHAR2 IS\n    r pkg_decl.r_client;\n"
+      "    l pkg_decl.t_ids := pkg_decl.t_ids(4, 5);\n    m pkg_decl.t_nums;\n  BEGIN\n"
+      "    r.id := 7;\n    r.name := 'x';\n    m(1) := 1;\n"
+      "    RETURN shown(r) || ' ' || shown(l) || ' ' || shown(m) || ' ' || shown(m, ';') || ' ' || shown(r.id) ||\n"
+      "      ' ' || shown(r.name) || ' ' || shown(r.active) || ' ' || shown(DATE '2024-01-02');\n  END;\n"
+      "END pkg_over;");
+  ExpectResults({
+      {"each routine of the name, by its parameter's type",
+       "SELECT kvz_result FROM pkg_over_all_shown(NULL, NULL)",
+       "r:n:7t:xb:1 c:2 i:1, i:1; n:7 t:x b:1 d:2024-01-02"},
+  });
+}
+
+// A package variable whose type is not written is marked in each routine that reads or sets it, and nowhere else:
+// a routine of a package that keeps a collection variable too is written whole when it names neither.
+TEST_F(OtherPackageNamesTest, AVariableNotWrittenMarksOnlyTheRoutinesNamingIt) {
+  const SessionConnection Session(&c_);
+  CreatePartlyTranslatedPackage(
+      "PKG_PART",
+      "PACKAGE pkg_part IS\n  PROCEDURE keep(n NUMBER);\n  FUNCTION five RETURN NUMBER;\n  PROCEDURE clear_bad;\n"
+      "END pkg_part;",
+      "PACKAGE BODY pkg_part IS\n"
+      "  TYPE r_bad IS RECORD (h kvz_no_table%ROWTYPE);\n"
+      "  TYPE t_list IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+      "  TYPE t_bads IS TABLE OF r_bad INDEX BY PLS_INTEGER;\n"
+      "  g_bads t_bads;\n"
+      "  g_list t_list;\n"
+      "  PROCEDURE keep(n NUMBER) IS\n  BEGIN\n    g_list(n) := n;\n  END;\n"
+      "  FUNCTION five RETURN NUMBER IS\n  BEGIN\n    RETURN 5;\n  END;\n"
+      "  PROCEDURE clear_bad IS\n  BEGIN\n    IF g_bads.COUNT > 0 THEN\n      g_bads.DELETE;\n    END IF;\n  END;\n"
+      "END pkg_part;",
+      {{"PKG_PART_clear_bad",
+        {"package variable g_bads of the type t_bads that is not written (collection t_bads of the type r_bad that is not "
+         "written (record field h of kvz_no_table%ROWTYPE, a row type the server does not hold)) at line 17",
+         "g_bads.COUNT of a package collection at line 17",
+         "package variable g_bads of the type t_bads that is not written (collection t_bads of the type r_bad that is not "
+         "written (record field h of kvz_no_table%ROWTYPE, a row type the server does not hold)) at line 18",
+         "g_bads.DELETE of a package collection at line 18"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM pkg_part_five(NULL, NULL)"), "5");
+}
+
 }  // namespace
