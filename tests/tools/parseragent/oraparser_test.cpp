@@ -1051,14 +1051,18 @@ TEST(OraParserTest, AnUnreadableItemOfAPackageIsSetApartAlone) {
                                        : "  FUNCTION f RETURN NUMBER;\n";
     const std::string source =
         c.head + "\n  g_before NUMBER;\n  " + c.item + "\n  g_after NUMBER;\n" + routine + "END pk;\n";
-    EXPECT_EQ(packageItems(source),
-              "sstplsql_vardecl g_before\n" + c.expected + "sstplsql_vardecl g_after\nsstplsql_createfunction f\n");
+    // With the translator's line ends too.
+    std::string crlf;
+    for (char ch : source) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    for (const std::string& text : {source, crlf})
+      EXPECT_EQ(packageItems(text),
+                "sstplsql_vardecl g_before\n" + c.expected + "sstplsql_vardecl g_after\nsstplsql_createfunction f\n");
   }
   // The clauses of the package's head: one declaration ahead of the others tells them.
   EXPECT_EQ(packageItems("PACKAGE pk AUTHID CURRENT_USER kvz_clause(1) AS\n  g_before NUMBER;\nEND pk;\n"),
             "unparsed header  line 1\nsstplsql_vardecl g_before\n");
   // The package's END repeating another name, or without its ";" at the end of the text, is read as END;.
-  for (const char* end : {"END pk extra;", "END pk"}) {
+  for (const char* end : {"END pk extra;", "END pk", "END pk\r\n", "END pk extra\r\n"}) {
     SCOPED_TRACE(end);
     EXPECT_EQ(packageItems(std::string("PACKAGE pk AS\n  g_before NUMBER;\n") + end),
               "sstplsql_vardecl g_before\n");

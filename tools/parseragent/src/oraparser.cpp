@@ -2159,17 +2159,20 @@ bool setApartItem(std::string& text, std::vector<PackageItem>& items, std::size_
   if (item == items.end()) return false;
   const PackageItem it = *item;
   items.erase(item);  // once only: failing there again is an error of the text
+  // The mark stands where the item's text starts, past the line end of the item before.
+  std::size_t first = it.begin;
+  while (first < it.end && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
   for (std::size_t i = it.begin; i < it.end; ++i)
     if (text[i] != '\n') text[i] = ' ';
   if (it.kind == PackageItem::End) {
-    if (!overwrite(text, it.begin, it.end, "END;")) {
+    if (!overwrite(text, first, it.end, "END;")) {
       if (it.end != text.size()) return false;
       text += "\nEND;";  // nothing follows: the text grows at its end, the places before stay
     }
     return true;
   }
-  if (!overwrite(text, it.begin, it.end, "\x02")) return false;
-  UnreadableItem& u = t_unreadableItems[text.find('\x02', it.begin)];
+  if (!overwrite(text, first, it.end, "\x02")) return false;
+  UnreadableItem& u = t_unreadableItems[first];
   u.line = e.line();
   u.reason = e.reason();
   u.kind = it.kind == PackageItem::Header ? "header" : "declaration";
