@@ -1465,9 +1465,14 @@ void TOracleToPostGre::RecordUnreadableItems(const XmlNode& Declarations, const 
   if (Named != FUnreadablePackage) FUnreadableNames.clear();
   FUnreadablePackage = Named;
   for (XmlNode N = Declarations.firstChild("statement"); N; N = N.nextSibling()) {
-    if (!N.isElement() || NodeAttribute(N, "type") != "sst_unparsed" || NodeAttribute(N, "item").empty()) continue;
+    if (!N.isElement()) continue;
+    const std::string Type = NodeAttribute(N, "type");
+    const bool Undecided = Type == "sst_conditional_compilation";
+    if (!Undecided && (Type != "sst_unparsed" || NodeAttribute(N, "item").empty())) continue;
     const std::string Declares = NodeAttribute(N, "declares");
-    const std::string Marker = "declared by an item the parser cannot read (line " + NodeAttribute(N, "line") + ")";
+    const std::string Marker = (Undecided ? "declared inside an $IF the translator cannot decide (line "
+                                          : "declared by an item the parser cannot read (line ") +
+                               NodeAttribute(N, "line") + ")";
     for (std::size_t From = 0; From < Declares.size();) {
       const std::size_t Comma = std::min(Declares.find(',', From), Declares.size());
       if (Comma > From) FUnreadableNames.emplace(Declares.substr(From, Comma - From), Marker);

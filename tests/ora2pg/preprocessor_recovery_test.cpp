@@ -245,7 +245,7 @@ TEST_F(PreprocessorRecoveryTest, AnUnreadableInitialisationIsMarkedAlone) {
 
 // An item of a package the grammar cannot read (in the specification or the body: a variable, a constant, a cursor,
 // an exception, a routine's declaration, the clauses of the head, a stray line) is dropped and marked alone: each
-// routine naming what it declared is marked with it, a routine whose own declaration the grammar cannot read is
+// routine naming what it declared is marked with it (what an $IF only the compiling server decides declares too), a routine whose own declaration the grammar cannot read is
 // marked alone, and the package's other routines are written and run.
 TEST_F(PreprocessorRecoveryTest, AnUnreadableItemIsSetApartAlone) {
   TOracleToPostGre T;
@@ -264,6 +264,7 @@ TEST_F(PreprocessorRecoveryTest, AnUnreadableItemIsSetApartAlone) {
                           "  FUNCTION uses_const RETURN NUMBER;\n"
                           "  FUNCTION raises_bad RETURN NUMBER;\n"
                           "  FUNCTION eight RETURN NUMBER;\n"
+                          "  $IF kvz_unseen.c_debug $THEN\n    g_dbg NUMBER := 1;\n  $END\n"
                           "/\n"
                           "SHOW ERRORS\n"
                           "END pkg_items"),
@@ -283,6 +284,7 @@ TEST_F(PreprocessorRecoveryTest, AnUnreadableItemIsSetApartAlone) {
                           "  FUNCTION nine RETURN NUMBER IS\n    l NUMBER := +* 1;\n  BEGIN\n    RETURN 9;\n  END;\n"
                           "  FUNCTION ten RETURN NUMBER IS\n  BEGIN\n    RETURN eight + 2;\n  END;\n"
                           "  FUNCTION other_one RETURN NUMBER IS\n  BEGIN\n    RETURN other_pkg.g_bad;\n  END;\n"
+                          "  FUNCTION uses_dbg RETURN NUMBER IS\n  BEGIN\n    RETURN g_dbg;\n  END;\n"
                           "END pkg_items;")));
   // Each item set apart is marked where it stood.
   const std::vector<std::string> Markers = T.Markers().toVector();
@@ -292,8 +294,8 @@ TEST_F(PreprocessorRecoveryTest, AnUnreadableItemIsSetApartAlone) {
         "declaration of C_BAD the parser cannot read (syntax error at \"c_bad CONSTANT NUMBER := +* 1;\") at line 4",
         "declaration of E_BAD the parser cannot read (syntax error at \"e_bad EXCEPTION garbage;\") at line 6",
         "declaration of P_BAD the parser cannot read (syntax error at \"PROCEDURE p_bad(a IN OUT NOCOP\") at line 7",
-        "declaration the parser cannot read (syntax error at \"/\") at line 13",
-        "declaration the parser cannot read (syntax error at \"SHOW ERRORS\") at line 14",
+        "declaration the parser cannot read (syntax error at \"/\") at line 16",
+        "declaration the parser cannot read (syntax error at \"SHOW ERRORS\") at line 17",
         "declaration of G_BODY_BAD the parser cannot read (syntax error at \"g_body_bad NUMBER := +* 1;\") at line 2",
         "declaration of F_FWD the parser cannot read (syntax error at \"FUNCTION f_fwd(p NUMBER RETURN\") at line 3"})
     EXPECT_NE(std::find(Markers.begin(), Markers.end(), Item), Markers.end()) << Item;
@@ -314,6 +316,9 @@ TEST_F(PreprocessorRecoveryTest, AnUnreadableItemIsSetApartAlone) {
       {"PKG_ITEMS_body_var", {Lost("G_BODY_BAD", 2, 32)}},
       {"PKG_ITEMS_f_fwd", {Lost("F_FWD", 3, 37)}},
       {"PKG_ITEMS_nine", {"statement the parser cannot read without a proven rule at line 42"}},
+      {"PKG_ITEMS_uses_dbg",
+       {"names G_DBG, declared inside an $IF the translator cannot decide (line 13) at line 54",
+        "name g_dbg that neither the text nor the server declares at line 56"}},
       {"PKG_ITEMS_other_one",
        {"variable other_pkg.g_bad of another package that neither the text nor the server declares at line 52"}}};
   ExpectMarkedRoutinesCreated(T, Expected);

@@ -990,7 +990,9 @@ std::string packageItems(const std::string& source) {
       setApart = setApart || (kind == "statement" && n.attribute("type") == "sst_unparsed");
       return !setApart;
     });
-    out += s.attribute("type") + " " + name + (setApart ? " set apart" : "") + "\n";
+    const std::string declares = s.attribute("declares");
+    out += s.attribute("type") + " " + name + (setApart ? " set apart" : "") +
+           (declares.empty() ? "" : " declares " + declares) + "\n";
   }
   return out;
 }
@@ -1000,7 +1002,7 @@ std::string packageItems(const std::string& source) {
 // An item of a package the grammar cannot read is set apart alone: its place holds one declaration telling the
 // error and the names the item declared, and the package's other items and routines are read. A kind of item whose
 // rule reads any text to its ";" (TYPE, SUBTYPE, PRAGMA, an $IF whose choice the text does not tell) never stops
-// the package: the translator reads the text it keeps. A routine's own declaration the grammar cannot read sets
+// the package: the translator reads the text it keeps (an undecided $IF tells what its declarations declare). A routine's own declaration the grammar cannot read sets
 // apart that routine alone.
 TEST(OraParserTest, AnUnreadableItemOfAPackageIsSetApartAlone) {
   struct Case {
@@ -1037,7 +1039,10 @@ TEST(OraParserTest, AnUnreadableItemOfAPackageIsSetApartAlone) {
       {"conditional compilation chosen", spec, "$IF TRUE $THEN\n  g_bad NUMBER := +* 2;\n  $END",
        "unparsed declaration G_BAD line 4\n"},
       {"conditional compilation undecided", spec, "$IF pk_cfg.debug $THEN\n  g_bad NUMBER := +* 2;\n  $END",
-       "sst_conditional_compilation \n"},
+       "sst_conditional_compilation  declares G_BAD\n"},
+      {"conditional compilation undecided around a routine", "PACKAGE BODY pk AS",
+       "$IF pk_cfg.debug $THEN\n  PROCEDURE trace IS\n    n NUMBER;\n  BEGIN\n    n := 1;\n  END trace;\n  $END",
+       "sst_conditional_compilation  declares TRACE\n", true},
       {"a slash", spec, "/", "unparsed declaration  line 3\n"},
       {"SQL*Plus commands", spec, "SHOW ERRORS\n  PROMPT the end of the package", "unparsed declaration  line 3\n"
                                                                             "unparsed declaration  line 4\n"},

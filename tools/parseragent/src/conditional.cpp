@@ -455,8 +455,16 @@ std::vector<std::string> declaredNames(const PackageTokens& p, std::size_t from,
     }
     if (!starting) continue;
     starting = false;
-    if (w.empty() || sqlPlusCommand(t[k])) continue;
-    if (w == "TYPE" || w == "SUBTYPE" || w == "CURSOR" || w == "FUNCTION" || w == "PROCEDURE") {
+    if (w.empty() || sqlPlusCommand(t[k]) || w == "BEGIN" || w == "END") continue;
+    if (w == "FUNCTION" || w == "PROCEDURE") {
+      if (k + 1 < to && !t[k + 1].word.empty()) names.push_back(bare(t[k + 1].word));
+      // A definition: its declarations and statements declare nothing of the package.
+      if (const std::size_t body = p.headEnd(k + 1); body != 0 && body < to)
+        if (const std::size_t end = p.routineEnd(body); end != 0) {
+          k = end - 1;
+          starting = true;
+        }
+    } else if (w == "TYPE" || w == "SUBTYPE" || w == "CURSOR") {
       if (k + 1 < to && !t[k + 1].word.empty()) names.push_back(bare(t[k + 1].word));
     } else if (w == "PRAGMA") {
       if (p.is(k + 1, "EXCEPTION_INIT") && k + 3 < to && t[k + 2].punct == '(' && !t[k + 3].word.empty())
@@ -504,6 +512,11 @@ std::vector<RoutineSpan> packageRoutines(std::string_view source) {
     k = i;
   }
   return spans;
+}
+
+std::vector<std::string> declaredNames(std::string_view declarations) {
+  const PackageTokens p(declarations);
+  return declaredNames(p, 0, p.t.size());
 }
 
 std::vector<PackageItem> packageItems(std::string_view source) {

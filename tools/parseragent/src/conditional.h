@@ -67,4 +67,7 @@ struct PackageItem {
 };
 std::vector<PackageItem> packageItems(std::string_view source);
 
+// What the declarations of a text declare (as PackageItem's names), the words of an $IF around them passed over.
+std::vector<std::string> declaredNames(std::string_view declarations);
+
 }  // namespace kvz::oraparser

@@ -1677,6 +1677,7 @@ private:
       fullName("exception_name", text(*child<g::var_name>(d)));
     } else if (d.is_type<g::conditional_text>()) {
       statementStart("sst_conditional_compilation");
+      declares(d);
     } else if (d.is_type<g::pragma_decl>()) {
       statementStart("sst_pragma");
       leaf("pragma", text(d));
@@ -1699,6 +1700,13 @@ private:
       if (!at->second.names.empty()) attr("declares", at->second.names);
     }
     close();
+  }
+
+  // The names the declarations of an $IF left undecided declare: what names one of them is marked with it.
+  void declares(const Node& cc) {
+    std::string names;
+    for (const std::string& n : declaredNames(cc.string_view())) names += (names.empty() ? "" : ",") + n;
+    if (!names.empty()) attr("declares", names);
   }
 
   void declarations(const Node& section, std::string_view tag, const Node* header = nullptr) {
@@ -1912,6 +1920,7 @@ private:
     if (!decided) {
       statementStart("sst_conditional_compilation");
       if (!unknown.empty()) attr("reads", unknown);
+      if (declarations) declares(cc);
       // A name of a package whose specification the text holds, which is no static constant of it.
       const std::string package = unknown.substr(0, unknown.find('.'));
       if (unknown.find('.') != std::string::npos && specifications_.count(package)) attr("package_written", "1");
