@@ -1066,6 +1066,12 @@ TEST(OraParserTest, AnUnreadableItemOfAPackageIsSetApartAlone) {
   // The clauses of the package's head: one declaration ahead of the others tells them.
   EXPECT_EQ(packageItems("PACKAGE pk AUTHID CURRENT_USER kvz_clause(1) AS\n  g_before NUMBER;\nEND pk;\n"),
             "unparsed header  line 1\nsstplsql_vardecl g_before\n");
+  // Commands of SQL*Plus between or after the units of a script are the client's: passed over. SET followed by no
+  // option of SQL*Plus is SQL's, and its error stays.
+  EXPECT_EQ(packageItems("SET DEFINE OFF\nPROMPT creating the package\nCREATE OR REPLACE PACKAGE pk AS\n"
+                         "  g_before NUMBER;\nEND pk;\n/\nSHOW ERRORS\nSET SERVEROUTPUT ON SIZE 1000000\n"),
+            "sstplsql_vardecl g_before\n");
+  EXPECT_THROW(toXml("BEGIN\n  UPDATE t\n  SET a = 1 +* 2;\nEND;\n"), ParseError);
   // The package's END repeating another name, or without its ";" at the end of the text, is read as END;.
   for (const char* end : {"END pk extra;", "END pk", "END pk\r\n", "END pk extra\r\n"}) {
     SCOPED_TRACE(end);

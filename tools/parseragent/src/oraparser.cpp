@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <sstream>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -2189,6 +2190,28 @@ bool setApartItem(std::string& text, std::vector<PackageItem>& items, std::size_
   return true;
 }
 
+// Blanks the line the grammar failed on where it is a command of SQL*Plus (SHOW ERRORS, PROMPT, SET DEFINE OFF, ...
+// between or after the units of a script): the client runs it, the server never sees it. False for any other line.
+bool blankSqlPlusLine(std::string& text, std::size_t failedAt) {
+  if (failedAt > text.size()) return false;
+  const std::size_t start = failedAt == 0 ? 0 : text.rfind('\n', failedAt - 1) + 1;  // npos + 1 is 0
+  const std::size_t end = std::min(text.find('\n', start), text.size());
+  std::istringstream words(upper(text.substr(start, end - start)));
+  std::string command, option;
+  words >> command >> option;
+  static const std::set<std::string> commands{"SHOW", "PROMPT", "REM", "REMARK", "SPOOL", "WHENEVER", "DEFINE",
+                                              "UNDEFINE", "PAUSE", "SET"};
+  // SET is SQL's too: only with an option of SQL*Plus after it.
+  static const std::set<std::string> options{"DEFINE", "ECHO", "SERVEROUTPUT", "FEEDBACK", "VERIFY", "TIMING",
+                                             "LINESIZE", "PAGESIZE", "SQLBLANKLINES", "SCAN", "TERMOUT", "HEADING",
+                                             "TRIMSPOOL", "LONG", "ESCAPE", "SERVEROUT", "TAB", "TRIMOUT", "WRAP"};
+  if (!commands.count(command) || (command == "SET" && !options.count(option))) return false;
+  bool blanked = false;
+  for (std::size_t i = start; i < end; ++i)
+    if (!std::isspace(static_cast<unsigned char>(text[i]))) text[i] = ' ', blanked = true;
+  return blanked;
+}
+
 std::vector<std::string> toXmlPieces(std::string_view source) {
   // The text read (folded, preprocessed, its unreadable routines set apart) stays while the tree read from it does.
   static thread_local std::string t_text;
@@ -2236,7 +2259,7 @@ std::vector<std::string> toXmlPieces(std::string_view source) {
       }
       std::string& text = t_text;
       if (r == routines.end()) {
-        if (!setApartItem(text, items, failedAt, e)) throw;
+        if (!setApartItem(text, items, failedAt, e) && !blankSqlPlusLine(text, failedAt)) throw;
         source = t_text;  // the text may have grown
         continue;
       }
