@@ -244,7 +244,8 @@ TEST_F(PreprocessorRecoveryTest, AnUnreadableInitialisationIsMarkedAlone) {
 }
 
 // An item of a package the grammar cannot read (in the specification or the body: a variable, a constant, a cursor,
-// an exception, a routine's declaration, the clauses of the head, a stray line) is dropped and marked alone: each
+// an exception, a routine's declaration, the clauses of the head, a stray line; a SQL*Plus line after the body is
+// passed over) is dropped and marked alone: each
 // routine naming what it declared is marked with it (what an $IF only the compiling server decides declares too), a routine whose own declaration the grammar cannot read is
 // marked alone, and the package's other routines are written and run.
 TEST_F(PreprocessorRecoveryTest, AnUnreadableItemIsSetApartAlone) {
@@ -285,7 +286,7 @@ TEST_F(PreprocessorRecoveryTest, AnUnreadableItemIsSetApartAlone) {
                           "  FUNCTION ten RETURN NUMBER IS\n  BEGIN\n    RETURN eight + 2;\n  END;\n"
                           "  FUNCTION other_one RETURN NUMBER IS\n  BEGIN\n    RETURN other_pkg.g_bad;\n  END;\n"
                           "  FUNCTION uses_dbg RETURN NUMBER IS\n  BEGIN\n    RETURN g_dbg;\n  END;\n"
-                          "END pkg_items;")));
+                          "END pkg_items;\n/\nSHOW ERRORS\n")));
   // Each item set apart is marked where it stood.
   const std::vector<std::string> Markers = T.Markers().toVector();
   for (const char* Item :
