@@ -153,6 +153,8 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FPackageInit = false;
   FUntranslatedInitials.clear();
   FUntranslatedVars.clear();
+  FUnreadableNames.clear();
+  FUnreadablePackage.clear();
   FTypesWritten.clear();
   FTypesOfAccessors.clear();
   FPackageCollections.clear();
@@ -306,6 +308,7 @@ std::string PackageInitialised(const std::string& Package) {
 void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vector<TParamDecl>& Params,
                                         const XmlNode& Statements) {
   const int BodyIndex = FPGOutput.add("$BODY$");
+  MarkNamesOfUnreadableItems(Routine);
   // A routine nested in this one is written in the middle of it, with logs of its own.
   const XmlNode LogsAround = std::exchange(FLogsRoutine, Routine);
   std::vector<std::string> LogDeclarationsAround = std::exchange(FRoutineLogDeclarations, {});
@@ -1453,6 +1456,73 @@ void TOracleToPostGre::PerformCreateView(const XmlNode& aNode) {
   FMarkedViews.insert(Upper(Trim(Name)));
 }
 
+std::string TOracleToPostGre::UnreadableItemMarker(const XmlNode& aNode) {
+  const std::string Item = NodeAttribute(aNode, "item");
+  const std::string Declares = NodeAttribute(aNode, "declares");
+  std::string What = Item == "header" ? "clauses of the package's head" : "declaration";
+  if (!Declares.empty()) What += " of " + Declares;
+  return What + " the parser cannot read (" + NodeAttribute(aNode, "reason") + ")";
+}
+
+// The names the package's items set apart declared, before any routine is written: a routine naming one is marked
+// wherever the item stood. The specification's stay for its body.
+void TOracleToPostGre::RecordUnreadableItems(const XmlNode& Declarations, const std::string& Package) {
+  const std::string Named = Upper(NoQuotes(Package.substr(Package.rfind('.') == std::string::npos ? 0 : Package.rfind('.') + 1)));
+  if (Named != FUnreadablePackage) FUnreadableNames.clear();
+  FUnreadablePackage = Named;
+  for (XmlNode N = Declarations.firstChild("statement"); N; N = N.nextSibling()) {
+    if (!N.isElement()) continue;
+    const std::string Type = NodeAttribute(N, "type");
+    const bool Undecided = Type == "sst_conditional_compilation";
+    if (!Undecided && (Type != "sst_unparsed" || NodeAttribute(N, "item").empty())) continue;
+    const std::string Declares = NodeAttribute(N, "declares");
+    const std::string Marker = (Undecided ? "declared inside an $IF the translator cannot decide (line "
+                                          : "declared by an item the parser cannot read (line ") +
+                               NodeAttribute(N, "line") + ")";
+    for (std::size_t From = 0; From < Declares.size();) {
+      const std::size_t Comma = std::min(Declares.find(',', From), Declares.size());
+      if (Comma > From) FUnreadableNames.emplace(Declares.substr(From, Comma - From), Marker);
+      From = Comma + 1;
+    }
+  }
+}
+
+// A routine naming what an item set apart declared (its own name among them: the declaration in the specification
+// was that item) is marked: the name's meaning is lost with the item. A name qualified by another package is not
+// the item's.
+void TOracleToPostGre::MarkNamesOfUnreadableItems(const XmlNode& Routine) {
+  if (FUnreadableNames.empty() || !Routine) return;
+  const auto WordChar = [](unsigned char C) { return std::isalnum(C) || C == '_' || C == '$' || C == '#'; };
+  std::set<std::string> Named;
+  Routine.visitElements([&](const XmlNode& N, std::string_view Kind) {
+    const XmlNode T = N.firstChild();
+    // The parts of a dotted name repeat its whole, where the package qualifying each is seen.
+    if (Kind == "part_name" || !T || !T.isText()) return true;
+    const std::string Text = Upper(NoQuotes(T.text()));
+    for (std::size_t I = 0; I < Text.size();) {
+      if (!WordChar(static_cast<unsigned char>(Text[I]))) {
+        ++I;
+        continue;
+      }
+      std::size_t J = I;
+      while (J < Text.size() && WordChar(static_cast<unsigned char>(Text[J]))) ++J;
+      const std::string Word = Text.substr(I, J - I);
+      // The word before a dot: the package that qualifies it.
+      std::size_t Q = I;
+      if (I > 0 && Text[I - 1] == '.') {
+        Q = I - 1;
+        while (Q > 0 && WordChar(static_cast<unsigned char>(Text[Q - 1]))) --Q;
+      }
+      const bool Other = Q < I && Text.substr(Q, I - 1 - Q) != FUnreadablePackage;
+      if (!Other && FUnreadableNames.count(Word)) Named.insert(Word);
+      I = J;
+    }
+    return true;
+  });
+  for (const std::string& Name : Named)
+    MarkNotTranslated("names " + Name + ", " + FUnreadableNames.at(Name), FCurrentLine);
+}
+
 void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
   FOraOutput.add("CREATE OR REPLACE PACKAGE ");
   FisPackageBody = false;
@@ -1473,6 +1543,7 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
     }
   if (const XmlNode D = P.firstChild("declare_section")) {
     if (FisPackageBody) CollectBodyRoutines(D);
+    RecordUnreadableItems(D, Name);
     ParcurgeStatements(D);
   }
   // The statements a package body runs when a session first uses it: a function of the package that its routines

@@ -1162,6 +1162,13 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
     return MarkNotTranslated(UndecidedConditionReason(NodeAttribute(aNode, "reads"),
                                                       NodeAttribute(aNode, "package_written") == "1"),
                              NodeAttribute(aNode, "line"));
+  // An item of a package set apart: dropped, and marked where it stood.
+  if (Type == "sst_unparsed" && !NodeAttribute(aNode, "item").empty()) {
+    // The specification is read once, before the body: its marker stays with the package's accessors.
+    if (inGetInfoVarGlobale && !FisPackageBody)
+      FUntranslatedInitials.push_back(UnreadableItemMarker(aNode) + " at line " + NodeAttribute(aNode, "line"));
+    return MarkNotTranslated(UnreadableItemMarker(aNode), NodeAttribute(aNode, "line"));
+  }
   // The table of proven statements decides first: a kind any rule below writes without a proven case is marked.
   if (!IsProvenStatement(Type) && !IsRefusedStatementKind(Type))
     return MarkNotTranslated("statement " + StatementKindWords(Type) + " without a proven rule",

@@ -456,6 +456,10 @@ private:
   std::vector<std::string> FUntranslatedInitials;       // package variables whose initial value has no translation
   // Those variables by upper-case name, each with its marker: reading one raises it.
   std::map<std::string, std::string> FUntranslatedVars;
+  // The names the items of the package being converted declared that the parser set apart, each with the item's
+  // marker: a routine naming one is marked with it. The package they belong to.
+  std::map<std::string, std::string> FUnreadableNames;
+  std::string FUnreadablePackage;
   std::set<std::string> FParentNames;  // names of the routines around a nested routine, which it cannot reach
   std::set<std::string> FReportedParentNames;
   int FBlockDepth = 0;
@@ -1450,6 +1454,10 @@ private:
   // PRAGMA EXCEPTION_INIT gives a declared exception the SQLSTATE of its Oracle error where PostgreSQL has one;
   // every other pragma is marked, AUTONOMOUS_TRANSACTION with why.
   void PerformPragma(const pf::xml::XmlNode& aNode);
+  // An item of a package the parser set apart (sst_unparsed with an item): its marker, and the names it declared.
+  static std::string UnreadableItemMarker(const pf::xml::XmlNode& aNode);
+  void RecordUnreadableItems(const pf::xml::XmlNode& Declarations, const std::string& Package);
+  void MarkNamesOfUnreadableItems(const pf::xml::XmlNode& Routine);
   // SiblingOrder: the ORDER BY text standing for ORDER SIBLINGS BY.
   bool HierarchyAsRecursiveQuery(const pf::xml::XmlNode& Spec, const std::string& StartPG, const std::string& FromPG,
                                  std::string& Tree, std::string& SiblingOrder);

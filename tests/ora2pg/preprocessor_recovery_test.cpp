@@ -242,3 +242,89 @@ TEST_F(PreprocessorRecoveryTest, AnUnreadableInitialisationIsMarkedAlone) {
     c_.executeDirect("ROLLBACK TO SAVEPOINT one_package");
   }
 }
+
+// An item of a package the grammar cannot read (in the specification or the body: a variable, a constant, a cursor,
+// an exception, a routine's declaration, the clauses of the head, a stray line; a SQL*Plus line after the body is
+// passed over) is dropped and marked alone: each
+// routine naming what it declared is marked with it (what an $IF only the compiling server decides declares too), a routine whose own declaration the grammar cannot read is
+// marked alone, and the package's other routines are written and run.
+TEST_F(PreprocessorRecoveryTest, AnUnreadableItemIsSetApartAlone) {
+  TOracleToPostGre T;
+  T.SkemaOraZederi = "ZEDERI";
+  EXPECT_FALSE(T.OraPackageToPGFunctions(
+      "PKG_ITEMS", "ZEDERI",
+      pf::rtl::StringList("PACKAGE pkg_items AUTHID CURRENT_USER kvz_no_such_clause(1) IS\n"
+                          "  g_seven NUMBER := 7;\n"
+                          "  g_bad NUMBER := 1 +* 2;\n"
+                          "  c_bad CONSTANT NUMBER := +* 1;\n"
+                          "  CURSOR c_rows RETURN res%ROWTYPE;\n"
+                          "  e_bad EXCEPTION garbage;\n"
+                          "  PROCEDURE p_bad(a IN OUT NOCOPY);\n"
+                          "  FUNCTION seven RETURN NUMBER;\n"
+                          "  FUNCTION uses_bad RETURN NUMBER;\n"
+                          "  FUNCTION uses_const RETURN NUMBER;\n"
+                          "  FUNCTION raises_bad RETURN NUMBER;\n"
+                          "  FUNCTION eight RETURN NUMBER;\n"
+                          "  $IF kvz_unseen.c_debug $THEN\n    g_dbg NUMBER := 1;\n  $END\n"
+                          "/\n"
+                          "SHOW ERRORS\n"
+                          "END pkg_items"),
+      pf::rtl::StringList("PACKAGE BODY pkg_items IS\n"
+                          "  g_body_bad NUMBER := +* 1;\n"
+                          "  FUNCTION f_fwd(p NUMBER RETURN NUMBER;\n"
+                          "  CURSOR c_rows RETURN res%ROWTYPE IS SELECT s, n FROM res;\n"
+                          "  FUNCTION seven RETURN NUMBER IS\n  BEGIN\n    RETURN g_seven;\n  END seven;\n"
+                          "  FUNCTION uses_bad RETURN NUMBER IS\n  BEGIN\n    RETURN g_bad;\n  END;\n"
+                          "  FUNCTION uses_const RETURN NUMBER IS\n  BEGIN\n    RETURN pkg_items.c_bad + 1;\n  END;\n"
+                          "  FUNCTION raises_bad RETURN NUMBER IS\n  BEGIN\n    RAISE e_bad;\n"
+                          "  EXCEPTION\n    WHEN e_bad THEN\n      RETURN 1;\n  END;\n"
+                          "  PROCEDURE p_bad(a IN OUT NUMBER) IS\n  BEGIN\n    a := a + 1;\n  END;\n"
+                          "  FUNCTION eight RETURN NUMBER IS\n  BEGIN\n    RETURN seven + 1;\n  END;\n"
+                          "  FUNCTION body_var RETURN NUMBER IS\n  BEGIN\n    g_body_bad := 1;\n    RETURN 1;\n  END;\n"
+                          "  FUNCTION f_fwd(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN p;\n  END;\n"
+                          "  FUNCTION nine RETURN NUMBER IS\n    l NUMBER := +* 1;\n  BEGIN\n    RETURN 9;\n  END;\n"
+                          "  FUNCTION ten RETURN NUMBER IS\n  BEGIN\n    RETURN eight + 2;\n  END;\n"
+                          "  FUNCTION other_one RETURN NUMBER IS\n  BEGIN\n    RETURN other_pkg.g_bad;\n  END;\n"
+                          "  FUNCTION uses_dbg RETURN NUMBER IS\n  BEGIN\n    RETURN g_dbg;\n  END;\n"
+                          "END pkg_items;\n/\nSHOW ERRORS\n")));
+  // Each item set apart is marked where it stood.
+  const std::vector<std::string> Markers = T.Markers().toVector();
+  for (const char* Item :
+       {"clauses of the package's head the parser cannot read (syntax error at \"kvz_no_such_clause(1) IS\") at line 1",
+        "declaration of G_BAD the parser cannot read (syntax error at \"g_bad NUMBER := 1 +* 2;\") at line 3",
+        "declaration of C_BAD the parser cannot read (syntax error at \"c_bad CONSTANT NUMBER := +* 1;\") at line 4",
+        "declaration of E_BAD the parser cannot read (syntax error at \"e_bad EXCEPTION garbage;\") at line 6",
+        "declaration of P_BAD the parser cannot read (syntax error at \"PROCEDURE p_bad(a IN OUT NOCOP\") at line 7",
+        "declaration the parser cannot read (syntax error at \"/\") at line 16",
+        "declaration the parser cannot read (syntax error at \"SHOW ERRORS\") at line 17",
+        "declaration of G_BODY_BAD the parser cannot read (syntax error at \"g_body_bad NUMBER := +* 1;\") at line 2",
+        "declaration of F_FWD the parser cannot read (syntax error at \"FUNCTION f_fwd(p NUMBER RETURN\") at line 3"})
+    EXPECT_NE(std::find(Markers.begin(), Markers.end(), Item), Markers.end()) << Item;
+  // The routines naming what they declared, and the one whose own declaration is unreadable; a name another
+  // package qualifies is none of theirs.
+  const auto Lost = [](const char* Name, int Item, int Line) {
+    return std::string("names ") + Name + ", declared by an item the parser cannot read (line " +
+           std::to_string(Item) + ") at line " + std::to_string(Line);
+  };
+  const std::map<std::string, std::vector<std::string>> Expected{
+      {"PKG_ITEMS_uses_bad",
+       {Lost("G_BAD", 3, 9), "name g_bad that neither the text nor the server declares at line 11"}},
+      {"PKG_ITEMS_uses_const", {Lost("C_BAD", 4, 13)}},
+      {"PKG_ITEMS_raises_bad",
+       {Lost("E_BAD", 6, 17), "exception e_bad that neither the text nor the server declares at line 19",
+        "exception e_bad that neither the text nor the server declares at line 19"}},
+      {"PKG_ITEMS_p_bad", {Lost("P_BAD", 7, 24)}},
+      {"PKG_ITEMS_body_var", {Lost("G_BODY_BAD", 2, 32)}},
+      {"PKG_ITEMS_f_fwd", {Lost("F_FWD", 3, 37)}},
+      {"PKG_ITEMS_nine", {"statement the parser cannot read without a proven rule at line 42"}},
+      {"PKG_ITEMS_uses_dbg",
+       {"names G_DBG, declared inside an $IF the translator cannot decide (line 13) at line 54",
+        "name g_dbg that neither the text nor the server declares at line 56"}},
+      {"PKG_ITEMS_other_one",
+       {"variable other_pkg.g_bad of another package that neither the text nor the server declares at line 52"}}};
+  ExpectMarkedRoutinesCreated(T, Expected);
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_ITEMS_seven(NULL, NULL)"), "7");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_ITEMS_eight(NULL, NULL)"), "8");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_ITEMS_ten(NULL, NULL)"), "10");
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_ITEMS_uses_bad(NULL, NULL)", Lost("G_BAD", 3, 9));
+}

@@ -963,3 +963,119 @@ TEST(OraParserTest, APackagesInitialisationTakesHandlersAndIsSetApartAlone) {
     for (const auto& [path, expected] : c.expected) EXPECT_EQ(treeValue(doc, path), expected) << path;
   }
 }
+
+namespace {
+
+// The items of a package's declarations as the tree tells them, one a line: an item set apart as
+// "unparsed <item> <names> line <n>", a routine's definition with " set apart" where its body is, any other
+// statement as its type and first name.
+std::string packageItems(const std::string& source) {
+  pf::xml::XmlDocument doc;
+  doc.loadFromString(toXml(source));
+  pf::xml::XmlNode unit = doc.documentElement().firstChild("statement").firstChild();
+  std::string out;
+  for (pf::xml::XmlNode s = unit.firstChild("declare_section").firstChild("statement"); s; s = s.nextSibling()) {
+    if (!s.isElement()) continue;
+    if (s.attribute("type") == "sst_unparsed") {
+      out += "unparsed " + s.attribute("item") + " " + s.attribute("declares") + " line " + s.attribute("line") + "\n";
+      continue;
+    }
+    std::string name;
+    s.visitElements([&](const pf::xml::XmlNode& n, std::string_view kind) {
+      if (kind == "full_name" && name.empty()) name = n.text();
+      return name.empty();
+    });
+    bool setApart = false;
+    s.visitElements([&](const pf::xml::XmlNode& n, std::string_view kind) {
+      setApart = setApart || (kind == "statement" && n.attribute("type") == "sst_unparsed");
+      return !setApart;
+    });
+    const std::string declares = s.attribute("declares");
+    out += s.attribute("type") + " " + name + (setApart ? " set apart" : "") +
+           (declares.empty() ? "" : " declares " + declares) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// An item of a package the grammar cannot read is set apart alone: its place holds one declaration telling the
+// error and the names the item declared, and the package's other items and routines are read. A kind of item whose
+// rule reads any text to its ";" (TYPE, SUBTYPE, PRAGMA, an $IF whose choice the text does not tell) never stops
+// the package: the translator reads the text it keeps (an undecided $IF tells what its declarations declare). A routine's own declaration the grammar cannot read sets
+// apart that routine alone.
+TEST(OraParserTest, AnUnreadableItemOfAPackageIsSetApartAlone) {
+  struct Case {
+    const char* kind;
+    std::string head, item, expected;  // expected: the line the item gives
+    bool body = false;
+  };
+  const std::string spec = "PACKAGE pk AS";
+  const std::string typed = "sst_typedecl \n";
+  const std::vector<Case> cases = {
+      {"variable", spec, "g_bad NUMBER := 1 +* 2;", "unparsed declaration G_BAD line 3\n"},
+      {"constant", spec, "c_bad CONSTANT NUMBER := +* 1;", "unparsed declaration C_BAD line 3\n"},
+      {"cursor declaration", spec, "CURSOR c_bad IS SELECT 1 +* 2 FROM dual;", "unparsed declaration C_BAD line 3\n"},
+      {"cursor with parameters", spec, "CURSOR c_bad(p NUMBER +*) IS SELECT p FROM dual;",
+       "unparsed declaration C_BAD line 3\n"},
+      {"cursor specification", spec, "CURSOR c_bad RETURN +*;", "unparsed declaration C_BAD line 3\n"},
+      {"readable cursor specification", spec, "CURSOR c_ok(p NUMBER) RETURN emp%ROWTYPE;", ""},
+      {"record type", spec, "TYPE t_bad IS RECORD (a NUMBER;", typed},
+      {"table type", spec, "TYPE t_bad IS TABLE OF +*;", typed},
+      {"varray type", spec, "TYPE t_bad IS VARRAY(+*) OF NUMBER;", typed},
+      {"ref cursor type", spec, "TYPE t_bad IS REF CURSOR RETURN +*;", typed},
+      {"index-by type", spec, "TYPE t_bad IS TABLE OF NUMBER INDEX BY +*;", typed},
+      {"subtype", spec, "SUBTYPE t_bad IS NUMBER(+*);", typed},
+      {"exception", spec, "e_bad EXCEPTION garbage;", "unparsed declaration E_BAD line 3\n"},
+      {"PRAGMA EXCEPTION_INIT", spec, "PRAGMA EXCEPTION_INIT(e_bad, +*);", "sst_pragma \n"},
+      {"PRAGMA SERIALLY_REUSABLE", spec, "PRAGMA SERIALLY_REUSABLE garbage;", "sst_pragma \n"},
+      {"PRAGMA RESTRICT_REFERENCES", spec, "PRAGMA RESTRICT_REFERENCES(f, +*);", "sst_pragma \n"},
+      {"procedure specification", spec, "PROCEDURE p_bad(a IN OUT NOCOPY);", "unparsed declaration P_BAD line 3\n"},
+      {"function specification", spec, "FUNCTION f_bad RETURN;", "unparsed declaration F_BAD line 3\n"},
+      {"forward declaration", "PACKAGE BODY pk AS", "FUNCTION f_bad(p NUMBER RETURN NUMBER;",
+       "unparsed declaration F_BAD line 3\n", true},
+      {"body variable", "PACKAGE BODY pk AS", "g_bad NUMBER := +* 1;", "unparsed declaration G_BAD line 3\n",
+       true},
+      {"conditional compilation chosen", spec, "$IF TRUE $THEN\n  g_bad NUMBER := +* 2;\n  $END",
+       "unparsed declaration G_BAD line 4\n"},
+      {"conditional compilation undecided", spec, "$IF pk_cfg.debug $THEN\n  g_bad NUMBER := +* 2;\n  $END",
+       "sst_conditional_compilation  declares G_BAD\n"},
+      {"conditional compilation undecided around a routine", "PACKAGE BODY pk AS",
+       "$IF pk_cfg.debug $THEN\n  PROCEDURE trace IS\n    n NUMBER;\n  BEGIN\n    n := 1;\n  END trace;\n  $END",
+       "sst_conditional_compilation  declares TRACE\n", true},
+      {"a slash", spec, "/", "unparsed declaration  line 3\n"},
+      {"SQL*Plus commands", spec, "SHOW ERRORS\n  PROMPT the end of the package", "unparsed declaration  line 3\n"
+                                                                            "unparsed declaration  line 4\n"},
+      {"a routine's own declaration", "PACKAGE BODY pk AS",
+       "PROCEDURE p_local IS\n    l_bad NUMBER := +* 1;\n  BEGIN\n    NULL;\n  END;",
+       "sstplsql_createprocedure p_local set apart\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string routine = c.body ? "  FUNCTION f RETURN NUMBER IS BEGIN RETURN g_before; END;\n"
+                                       : "  FUNCTION f RETURN NUMBER;\n";
+    const std::string source =
+        c.head + "\n  g_before NUMBER;\n  " + c.item + "\n  g_after NUMBER;\n" + routine + "END pk;\n";
+    // With the translator's line ends too.
+    std::string crlf;
+    for (char ch : source) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    for (const std::string& text : {source, crlf})
+      EXPECT_EQ(packageItems(text),
+                "sstplsql_vardecl g_before\n" + c.expected + "sstplsql_vardecl g_after\nsstplsql_createfunction f\n");
+  }
+  // The clauses of the package's head: one declaration ahead of the others tells them.
+  EXPECT_EQ(packageItems("PACKAGE pk AUTHID CURRENT_USER kvz_clause(1) AS\n  g_before NUMBER;\nEND pk;\n"),
+            "unparsed header  line 1\nsstplsql_vardecl g_before\n");
+  // Commands of SQL*Plus between or after the units of a script are the client's: passed over. SET followed by no
+  // option of SQL*Plus is SQL's, and its error stays.
+  EXPECT_EQ(packageItems("SET DEFINE OFF\nPROMPT creating the package\nCREATE OR REPLACE PACKAGE pk AS\n"
+                         "  g_before NUMBER;\nEND pk;\n/\nSHOW ERRORS\nSET SERVEROUTPUT ON SIZE 1000000\n"),
+            "sstplsql_vardecl g_before\n");
+  EXPECT_THROW(toXml("BEGIN\n  UPDATE t\n  SET a = 1 +* 2;\nEND;\n"), ParseError);
+  // The package's END repeating another name, or without its ";" at the end of the text, is read as END;.
+  for (const char* end : {"END pk extra;", "END pk", "END pk\r\n", "END pk extra\r\n"}) {
+    SCOPED_TRACE(end);
+    EXPECT_EQ(packageItems(std::string("PACKAGE pk AS\n  g_before NUMBER;\n") + end),
+              "sstplsql_vardecl g_before\n");
+  }
+}

@@ -339,12 +339,17 @@ std::string preprocessed(std::string_view source) {
   return p.run() ? p.take() : std::string();
 }
 
-std::vector<RoutineSpan> packageRoutines(std::string_view source) {
-  const std::vector<Token> t = tokens(source);
-  std::vector<RoutineSpan> spans;
-  const auto is = [&](std::size_t k, const char* w) { return k < t.size() && t[k].word == w; };
+namespace {
+
+// The tokens of a text with what both scans of its packages ask of them.
+class PackageTokens {
+public:
+  explicit PackageTokens(std::string_view source) : t(tokens(source)) {}
+  const std::vector<Token> t;
+
+  bool is(std::size_t k, const char* w) const { return k < t.size() && t[k].word == w; }
   // The token after the IS / AS that ends the head starting at k, or 0 when a ";" (a declaration only) comes first.
-  const auto headEnd = [&](std::size_t k) -> std::size_t {
+  std::size_t headEnd(std::size_t k) const {
     int parens = 0;
     for (; k < t.size(); ++k) {
       if (t[k].punct == '(') ++parens;
@@ -353,12 +358,12 @@ std::vector<RoutineSpan> packageRoutines(std::string_view source) {
       else if (parens == 0 && (t[k].word == "IS" || t[k].word == "AS")) return k + 1;
     }
     return 0;
-  };
+  }
   // The token after the END that closes the part opened before j (a routine's head 'R', whose declarations follow,
   // or a BEGIN 'B'). What opens a part END closes is kept on a stack -- a routine's head, a DECLARE, a BEGIN (the
   // one after a head or a DECLARE takes its place), a CASE; END IF and END LOOP close what none of them opened. The
   // part ends with the END that empties the stack.
-  const auto closingEnd = [&](std::size_t j, char opened) {
+  std::size_t closingEnd(std::size_t j, char opened) const {
     std::vector<char> open{opened};
     for (; j < t.size() && !open.empty(); ++j) {
       const std::string& w = t[j].word;
@@ -385,38 +390,204 @@ std::vector<RoutineSpan> packageRoutines(std::string_view source) {
       }
     }
     return j;
+  }
+  // The token after the ";" that ends the routine defined from body on (the token after its IS / AS); 0 when the
+  // text ends first.
+  std::size_t routineEnd(std::size_t body) const {
+    std::size_t j = closingEnd(body, 'R');
+    while (j < t.size() && t[j].punct != ';') ++j;
+    return j < t.size() ? j + 1 : 0;
+  }
+  // The token after the $END that closes the $IF at k, or t.size().
+  std::size_t conditionalEnd(std::size_t k) const {
+    int depth = 0;
+    for (; k < t.size(); ++k) {
+      if (t[k].word == "$IF") ++depth;
+      else if (t[k].word == "$END" && --depth == 0) return k + 1;
+    }
+    return t.size();
+  }
+  // The token after the name of the package whose PACKAGE word is at k (a dotted name: schema.package).
+  std::size_t afterPackageName(std::size_t k) const {
+    if (is(k + 1, "BODY")) ++k;
+    std::size_t i = k + 2;
+    while (i + 1 < t.size() && t[i].punct == '.' && !t[i + 1].word.empty()) i += 2;
+    return i;
+  }
+};
+
+// The words SQL*Plus reads as its own commands, each taking the rest of its line.
+bool sqlPlusCommand(const Token& w) {
+  static const char* const commands[] = {"PROMPT", "REM",   "REMARK",   "SHOW",     "SPOOL", "SET",
+                                         "WHENEVER", "DEFINE", "UNDEFINE", "PAUSE", "EXEC", "EXECUTE"};
+  if (w.punct == '@') return true;
+  for (const char* c : commands)
+    if (w.word == c) return true;
+  return false;
+}
+
+// What the declarations among the tokens [from, to) declare: the first name of each, after its TYPE, SUBTYPE,
+// CURSOR, FUNCTION or PROCEDURE, or the exception an EXCEPTION_INIT binds. The words of an $IF around them are
+// passed over, and its conditions.
+std::vector<std::string> declaredNames(const PackageTokens& p, std::size_t from, std::size_t to) {
+  std::vector<std::string> names;
+  const auto& t = p.t;
+  const auto bare = [](std::string w) {
+    if (w.size() > 1 && w.front() == '"') w = w.substr(1, w.size() - 2);
+    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return w;
   };
+  bool starting = true;
+  for (std::size_t k = from; k < to; ++k) {
+    const std::string& w = t[k].word;
+    if (w == "$IF" || w == "$ELSIF") {
+      while (k < to && t[k].word != "$THEN") ++k;
+      starting = true;
+      continue;
+    }
+    if (w == "$ELSE" || w == "$END" || w == "$THEN") {
+      starting = true;
+      continue;
+    }
+    if (t[k].punct == ';' || t[k].punct == '/') {
+      starting = true;
+      continue;
+    }
+    if (!starting) continue;
+    starting = false;
+    if (w.empty() || sqlPlusCommand(t[k]) || w == "BEGIN" || w == "END") continue;
+    if (w == "FUNCTION" || w == "PROCEDURE") {
+      if (k + 1 < to && !t[k + 1].word.empty()) names.push_back(bare(t[k + 1].word));
+      // A definition: its declarations and statements declare nothing of the package.
+      if (const std::size_t body = p.headEnd(k + 1); body != 0 && body < to)
+        if (const std::size_t end = p.routineEnd(body); end != 0) {
+          k = end - 1;
+          starting = true;
+        }
+    } else if (w == "TYPE" || w == "SUBTYPE" || w == "CURSOR") {
+      if (k + 1 < to && !t[k + 1].word.empty()) names.push_back(bare(t[k + 1].word));
+    } else if (w == "PRAGMA") {
+      if (p.is(k + 1, "EXCEPTION_INIT") && k + 3 < to && t[k + 2].punct == '(' && !t[k + 3].word.empty())
+        names.push_back(bare(t[k + 3].word));
+    } else {
+      names.push_back(bare(w));
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<RoutineSpan> packageRoutines(std::string_view source) {
+  const PackageTokens p(source);
+  const auto& t = p.t;
+  std::vector<RoutineSpan> spans;
   for (std::size_t k = 0; k + 1 < t.size(); ++k) {
-    if (!(is(k, "PACKAGE") && is(k + 1, "BODY"))) continue;
-    std::size_t i = headEnd(k + 2);
+    if (!(p.is(k, "PACKAGE") && p.is(k + 1, "BODY"))) continue;
+    std::size_t i = p.headEnd(k + 2);
     if (i == 0) continue;
     // The items of the body, up to its initialisation or its END.
-    while (i < t.size() && !is(i, "BEGIN") && !is(i, "END")) {
-      if (!is(i, "FUNCTION") && !is(i, "PROCEDURE")) {
+    while (i < t.size() && !p.is(i, "BEGIN") && !p.is(i, "END")) {
+      if (!p.is(i, "FUNCTION") && !p.is(i, "PROCEDURE")) {
         ++i;
         continue;
       }
-      const std::size_t head = i, body = headEnd(i + 1);
+      const std::size_t head = i, body = p.headEnd(i + 1);
       if (body == 0) {  // a declaration ahead of its definition
         while (i < t.size() && t[i].punct != ';') ++i;
         continue;
       }
-      std::size_t j = closingEnd(body, 'R');
-      while (j < t.size() && t[j].punct != ';') ++j;
-      if (j >= t.size()) break;
-      spans.push_back({t[head].begin, t[body - 1].end, t[j].begin});
-      i = j + 1;
+      const std::size_t j = p.routineEnd(body);
+      if (j == 0) break;
+      spans.push_back({t[head].begin, t[body - 1].end, t[j - 1].begin});
+      i = j;
     }
     // The initialisation: its statements and handlers, up to the END of the package.
-    if (is(i, "BEGIN")) {
-      const std::size_t end = closingEnd(i + 1, 'B');
-      if (end <= t.size() && end > i + 1 && is(end - 1, "END"))
+    if (p.is(i, "BEGIN")) {
+      const std::size_t end = p.closingEnd(i + 1, 'B');
+      if (end <= t.size() && end > i + 1 && p.is(end - 1, "END"))
         spans.push_back({t[i].begin, t[i].end, t[end - 1].begin, true});
       i = end;
     }
     k = i;
   }
   return spans;
+}
+
+std::vector<std::string> declaredNames(std::string_view declarations) {
+  const PackageTokens p(declarations);
+  return declaredNames(p, 0, p.t.size());
+}
+
+std::vector<PackageItem> packageItems(std::string_view source) {
+  const PackageTokens p(source);
+  const auto& t = p.t;
+  std::vector<PackageItem> items;
+  for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+    if (!p.is(k, "PACKAGE")) continue;
+    const std::size_t named = p.afterPackageName(k);
+    std::size_t i = p.headEnd(named);
+    if (i == 0) continue;
+    // The clauses between the name and IS / AS.
+    if (i - 1 > named) items.push_back({t[named - 1].end, t[i - 1].begin, PackageItem::Header, {}});
+    std::size_t from = t[i - 1].end;  // where the next item starts: the end of the one before
+    const auto add = [&](std::size_t first, std::size_t last, PackageItem::Kind kind) {
+      // The tokens [first, last).
+      const std::size_t to = last < t.size() ? t[last - 1].end : source.size();
+      items.push_back({from, to, kind, kind == PackageItem::Declaration ? declaredNames(p, first, last)
+                                                                        : std::vector<std::string>{}});
+      from = to;
+    };
+    while (i < t.size()) {
+      if (p.is(i, "END")) {
+        std::size_t j = i;
+        while (j < t.size() && t[j].punct != ';') ++j;
+        add(i, std::min(j + 1, t.size()), PackageItem::End);
+        i = j + 1;
+        break;
+      }
+      if (p.is(i, "BEGIN")) {  // the initialisation is set apart as a routine is; the END after it is an item
+        const std::size_t end = p.closingEnd(i + 1, 'B');
+        if (end > t.size() || end <= i + 1 || !p.is(end - 1, "END")) break;
+        from = t[end - 1].begin;
+        i = end - 1;
+        continue;
+      }
+      if (p.is(i, "FUNCTION") || p.is(i, "PROCEDURE")) {
+        if (const std::size_t body = p.headEnd(i + 1)) {  // a definition: a routine's span, not an item
+          i = p.routineEnd(body);
+          if (i == 0) break;
+          from = t[i - 1].end;
+          continue;
+        }
+      }
+      std::size_t j = i;
+      if (t[i].word == "$IF") {
+        j = p.conditionalEnd(i);
+      } else if (t[i].punct == '/') {
+        j = i + 1;
+      } else if (sqlPlusCommand(t[i])) {
+        const std::size_t eol = source.find('\n', t[i].begin);
+        while (j < t.size() && (eol == std::string_view::npos || t[j].begin < eol)) ++j;
+      } else {
+        // To its ";" outside parentheses; where a parenthesis stays open, to its first ";".
+        int parens = 0;
+        std::size_t firstSemicolon = t.size();
+        for (; j < t.size(); ++j) {
+          if (t[j].punct == '(') ++parens;
+          else if (t[j].punct == ')') --parens;
+          else if (t[j].punct == ';' && firstSemicolon == t.size()) firstSemicolon = j;
+          if (parens <= 0 && t[j].punct == ';') break;
+        }
+        if (j == t.size()) j = firstSemicolon;
+        j = std::min(j + 1, t.size());
+      }
+      add(i, j, PackageItem::Declaration);
+      i = j;
+    }
+    k = std::max(k, i);
+  }
+  return items;
 }
 
 }  // namespace kvz::oraparser

@@ -53,4 +53,21 @@ struct RoutineSpan {
 };
 std::vector<RoutineSpan> packageRoutines(std::string_view source);
 
+// An item of a package specification or body other than a routine's definition: a declaration (a variable, a
+// constant, a type or subtype, a cursor, an exception, a pragma, a routine's declaration, an $IF ... $END around
+// some of them, or a stray line such as a "/" or a SQL*Plus command), the clauses of the package's head between its
+// name and IS / AS, or the package's END. It runs from where the item before it ends (so the blanks and comments in
+// front belong to it) to just after its ";". names are what it declares, in capitals: a routine naming one of
+// them cannot be written once the item is set apart.
+struct PackageItem {
+  enum Kind { Declaration, Header, End };
+  std::size_t begin = 0, end = 0;
+  Kind kind = Declaration;
+  std::vector<std::string> names;
+};
+std::vector<PackageItem> packageItems(std::string_view source);
+
+// What the declarations of a text declare (as PackageItem's names), the words of an $IF around them passed over.
+std::vector<std::string> declaredNames(std::string_view declarations);
+
 }  // namespace kvz::oraparser

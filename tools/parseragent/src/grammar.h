@@ -844,9 +844,11 @@ struct procedure_decl : seq<procedure_head, semi> {};
 struct var_name : seq<ident> {};
 struct var_name_ : seq<var_name, _> {};
 struct not_null : seq<k_not, k_null> {};
-struct constant_decl : seq<var_name_, k_constant, datatype_, opt<not_null>, opt<default_part>, semi> {};
-struct exception_decl : seq<var_name_, k_exception, semi> {};
-struct variable_decl : seq<var_name_, datatype_, opt<not_null>, opt<default_part>, semi> {};
+// FUNCTION and PROCEDURE are reserved: a routine's declaration the grammar cannot read is no variable of them.
+struct declared_name_ : seq<not_at<sor<k_function, k_procedure>>, var_name_> {};
+struct constant_decl : seq<declared_name_, k_constant, datatype_, opt<not_null>, opt<default_part>, semi> {};
+struct exception_decl : seq<declared_name_, k_exception, semi> {};
+struct variable_decl : seq<declared_name_, datatype_, opt<not_null>, opt<default_part>, semi> {};
 struct element_type : seq<datatype_> {};
 struct table_type_decl : seq<k_type, var_name_, sor<k_is, k_as>, k_table, k_of, element_type,
                              opt<k_index, k_by, datatype_>, semi> {};
@@ -855,10 +857,14 @@ struct other_type_decl : seq<sor<k_type, seq<word<istr<"subtype">>, _>>, var_nam
 struct cursor_params : seq<lpar, list<param, comma>, rpar> {};
 struct cursor_decl : seq<k_cursor, cursor_name, opt<cursor_params>, opt<k_return, datatype_>, k_is, select_stmt,
                          semi> {};
+// A package specification's cursor without its query (CURSOR c RETURN type;): the body declares it whole.
+struct cursor_spec : seq<k_cursor, cursor_name, opt<cursor_params>, k_return, datatype_, semi> {};
 struct pragma_decl : seq<k_pragma, until<semi>> {};
+// An item of a package the grammar could not read, set apart: its text is blanks and this mark.
+struct unreadable_item : seq<one<'\x02'>, _> {};
 struct cc_decl;
-struct decl_item : sor<try_catch<cc_decl>, conditional_text, function_def, function_decl, procedure_def, procedure_decl, cursor_decl,
-                       pragma_decl,
+struct decl_item : sor<unreadable_item, try_catch<cc_decl>, conditional_text, function_def, function_decl, procedure_def, procedure_decl, cursor_decl,
+                       cursor_spec, pragma_decl,
                        table_type_decl, other_type_decl, exception_decl, constant_decl, variable_decl> {};
 
 struct cc_decls : star<sor<cc_error, decl_item>> {};
@@ -872,9 +878,10 @@ struct package_name : seq<name, _> {};
 // A package body's initialisation: statements and their handlers, run when a session first uses the package.
 struct package_init : seq<k_begin, stmt_list, opt<exception_part>> {};
 struct package_spec : seq<opt<create_prefix>, k_package, not_at<k_body>, package_name,
-                          star<sor<unit_option, head_cc>, _>, sor<k_is, k_as>, declare_section,
+                          star<sor<unit_option, head_cc, unreadable_item>, _>, sor<k_is, k_as>, declare_section,
                           must<k_end>, opt<ident, _>, semi> {};
-struct package_body : seq<opt<create_prefix>, k_package, k_body, package_name, sor<k_is, k_as>, declare_section,
+struct package_body : seq<opt<create_prefix>, k_package, k_body, package_name, opt<unreadable_item>, sor<k_is, k_as>,
+                          declare_section,
                           opt<package_init>, must<k_end>, opt<ident, _>, semi> {};
 struct standalone_function : seq<opt<create_prefix>, function_def> {};
 struct standalone_procedure : seq<opt<create_prefix>, procedure_def> {};

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <sstream>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -1636,6 +1637,8 @@ private:
   void declaration(const Node& d) {
     if (d.is_type<g::cc_decl>()) return conditional(d, true);
     at(d);
+    if (d.is_type<g::unreadable_item>()) return unreadableItem(d);
+    if (d.is_type<g::cursor_spec>()) return;  // the body's declaration of the cursor is the one written
     if (d.is_type<g::function_def>() || d.is_type<g::function_decl>() || d.is_type<g::procedure_def>() ||
         d.is_type<g::procedure_decl>())
       return routine(d, false, false);
@@ -1675,6 +1678,7 @@ private:
       fullName("exception_name", text(*child<g::var_name>(d)));
     } else if (d.is_type<g::conditional_text>()) {
       statementStart("sst_conditional_compilation");
+      declares(d);
     } else if (d.is_type<g::pragma_decl>()) {
       statementStart("sst_pragma");
       leaf("pragma", text(d));
@@ -1685,8 +1689,30 @@ private:
     close();
   }
 
-  void declarations(const Node& section, std::string_view tag) {
+  // An item of a package set apart: one declaration in its place, at the line of the error, telling it and the
+  // names the item declared (what names one of them is marked).
+  void unreadableItem(const Node& d) {
+    const auto at = t_unreadableItems.find(d.begin().byte);
+    if (at != t_unreadableItems.end()) line_ = at->second.line;
+    statementStart("sst_unparsed");
+    if (at != t_unreadableItems.end()) {
+      attr("reason", at->second.reason);
+      attr("item", at->second.kind);
+      if (!at->second.names.empty()) attr("declares", at->second.names);
+    }
+    close();
+  }
+
+  // The names the declarations of an $IF left undecided declare: what names one of them is marked with it.
+  void declares(const Node& cc) {
+    std::string names;
+    for (const std::string& n : declaredNames(cc.string_view())) names += (names.empty() ? "" : ",") + n;
+    if (!names.empty()) attr("declares", names);
+  }
+
+  void declarations(const Node& section, std::string_view tag, const Node* header = nullptr) {
     open(tag);
+    if (header) unreadableItem(*header);
     if (!declarationsShared(section))
       for (const auto& d : section.children) declaration(*d);
     close();
@@ -1756,7 +1782,7 @@ private:
     statementStart("sstplsql_createpackage");
     open(body ? "create_package_body_statement" : "create_package_statement");
     fullName("package_name", nameText(*child<g::package_name>(p)));
-    declarations(*child<g::declare_section>(p), "declare_section");
+    declarations(*child<g::declare_section>(p), "declare_section", child<g::unreadable_item>(p));
     if (const Node* init = child<g::package_init>(p)) {
       if (const Node* ex = child<g::exception_part>(*init)) {
         // An initialisation with handlers is one block statement, as a routine's body is.
@@ -1895,6 +1921,7 @@ private:
     if (!decided) {
       statementStart("sst_conditional_compilation");
       if (!unknown.empty()) attr("reads", unknown);
+      if (declarations) declares(cc);
       // A name of a package whose specification the text holds, which is no static constant of it.
       const std::string package = unknown.substr(0, unknown.find('.'));
       if (unknown.find('.') != std::string::npos && specifications_.count(package)) attr("package_written", "1");
@@ -2132,12 +2159,66 @@ std::string readableHead(std::string_view text, const RoutineSpan& r, bool whole
   return out + " IS";
 }
 
+// Sets apart the item of a package the grammar failed in at failedAt: its text becomes blanks and the mark the
+// grammar reads in its place (a package's END is written plain: the name it repeats is all it could lose). False
+// where no item holds the place, or the item was set apart already.
+bool setApartItem(std::string& text, std::vector<PackageItem>& items, std::size_t failedAt, const ParseError& e) {
+  const auto item = std::find_if(items.begin(), items.end(), [&](const PackageItem& i) {
+    return failedAt >= i.begin && (failedAt < i.end || (failedAt == i.end && i.end == text.size()));
+  });
+  if (item == items.end()) return false;
+  const PackageItem it = *item;
+  items.erase(item);  // once only: failing there again is an error of the text
+  // The mark stands where the item's text starts, past the line end of the item before.
+  std::size_t first = it.begin;
+  while (first < it.end && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  for (std::size_t i = it.begin; i < it.end; ++i)
+    if (text[i] != '\n') text[i] = ' ';
+  if (it.kind == PackageItem::End) {
+    if (!overwrite(text, first, it.end, "END;")) {
+      if (it.end != text.size()) return false;
+      text += "\nEND;";  // nothing follows: the text grows at its end, the places before stay
+    }
+    return true;
+  }
+  if (!overwrite(text, first, it.end, "\x02")) return false;
+  UnreadableItem& u = t_unreadableItems[first];
+  u.line = e.line();
+  u.reason = e.reason();
+  u.kind = it.kind == PackageItem::Header ? "header" : "declaration";
+  for (const std::string& n : it.names) u.names += (u.names.empty() ? "" : ",") + n;
+  return true;
+}
+
+// Blanks the line the grammar failed on where it is a command of SQL*Plus (SHOW ERRORS, PROMPT, SET DEFINE OFF, ...
+// between or after the units of a script): the client runs it, the server never sees it. False for any other line.
+bool blankSqlPlusLine(std::string& text, std::size_t failedAt) {
+  if (failedAt > text.size()) return false;
+  const std::size_t start = failedAt == 0 ? 0 : text.rfind('\n', failedAt - 1) + 1;  // npos + 1 is 0
+  const std::size_t end = std::min(text.find('\n', start), text.size());
+  std::istringstream words(upper(text.substr(start, end - start)));
+  std::string command, option;
+  words >> command >> option;
+  static const std::set<std::string> commands{"SHOW", "PROMPT", "REM", "REMARK", "SPOOL", "WHENEVER", "DEFINE",
+                                              "UNDEFINE", "PAUSE", "SET"};
+  // SET is SQL's too: only with an option of SQL*Plus after it.
+  static const std::set<std::string> options{"DEFINE", "ECHO", "SERVEROUTPUT", "FEEDBACK", "VERIFY", "TIMING",
+                                             "LINESIZE", "PAGESIZE", "SQLBLANKLINES", "SCAN", "TERMOUT", "HEADING",
+                                             "TRIMSPOOL", "LONG", "ESCAPE", "SERVEROUT", "TAB", "TRIMOUT", "WRAP"};
+  if (!commands.count(command) || (command == "SET" && !options.count(option))) return false;
+  bool blanked = false;
+  for (std::size_t i = start; i < end; ++i)
+    if (!std::isspace(static_cast<unsigned char>(text[i]))) text[i] = ' ', blanked = true;
+  return blanked;
+}
+
 std::vector<std::string> toXmlPieces(std::string_view source) {
   // The text read (folded, preprocessed, its unreadable routines set apart) stays while the tree read from it does.
   static thread_local std::string t_text;
   t_readTree.reset();
   t_unreadable.clear();
   t_unreadableAt.clear();
+  t_unreadableItems.clear();
   t_text = foldedNames(source);
   if (!t_text.empty()) source = t_text;
   if (std::string selected = preprocessed(source); !selected.empty()) {
@@ -2151,6 +2232,7 @@ std::vector<std::string> toXmlPieces(std::string_view source) {
   // A routine whose head the grammar cannot read is written with its parameters and RETURN type first, then, should
   // the grammar still fail there, without them.
   std::vector<RoutineSpan> routines;
+  std::vector<PackageItem> items;
   std::string original;  // the text before any routine was set apart: the heads as written
   std::map<std::size_t, int> headTries;
   bool routinesRead = false;
@@ -2162,6 +2244,7 @@ std::vector<std::string> toXmlPieces(std::string_view source) {
       if (failedAt == std::string_view::npos) throw;
       if (!routinesRead) {
         routines = packageRoutines(source);
+        items = packageItems(source);
         original = std::string(source);
         routinesRead = true;
       }
@@ -2170,12 +2253,16 @@ std::vector<std::string> toXmlPieces(std::string_view source) {
         if (s.initialization) return !t_unreadable.count(s.body);
         return failedAt < s.body ? headTries[s.body] < 2 : !t_unreadable.count(s.body);
       });
-      if (r == routines.end()) throw;
       if (source.data() != t_text.data()) {
         t_text = std::string(source);
         source = t_text;
       }
       std::string& text = t_text;
+      if (r == routines.end()) {
+        if (!setApartItem(text, items, failedAt, e) && !blankSqlPlusLine(text, failedAt)) throw;
+        source = t_text;  // the text may have grown
+        continue;
+      }
       const bool inHead = !r->initialization && failedAt < r->body;
       const std::string head = inHead ? readableHead(original, *r, headTries[r->body]++ == 0) : std::string();
       const std::size_t from = inHead ? r->head : r->body;

@@ -86,6 +86,15 @@ inline thread_local const SourceLines* t_lines = nullptr;
 // what it says; and where each one's mark stands in the text read.
 inline thread_local std::map<std::size_t, std::pair<int, std::string>> t_unreadable;
 inline thread_local std::map<std::size_t, std::size_t> t_unreadableAt;
+// The items of packages the grammar could not read, set apart, by where each one's mark stands: the line of the
+// error, what it says, and the names the item declared.
+struct UnreadableItem {
+  int line = 0;
+  std::string reason;
+  std::string names;  // separated by commas
+  std::string kind;   // "declaration", "header" or "end"
+};
+inline thread_local std::map<std::size_t, UnreadableItem> t_unreadableItems;
 
 class Children;
 
@@ -245,12 +254,12 @@ using Selected = NodeKinds<
         g::param_mode, g::default_value, g::param_name, g::param, g::param_list, g::routine_name, g::return_type,
         g::body_list, g::routine_body, g::function_def, g::function_decl, g::procedure_def, g::procedure_decl,
         g::var_name, g::constant_decl, g::exception_decl, g::variable_decl, g::element_type, g::table_type_decl,
-        g::other_type_decl, g::cursor_params, g::cursor_decl, g::pragma_decl, g::create_prefix, g::package_name,
+        g::other_type_decl, g::cursor_params, g::cursor_decl, g::cursor_spec, g::pragma_decl, g::create_prefix, g::package_name,
         g::package_init, g::package_spec, g::package_body, g::standalone_function, g::standalone_procedure,
         g::view_name, g::create_view, g::top_sql,
         // recognised only
         g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
-        g::goto_stmt, g::unreadable_stmt, g::pragma_stmt, g::xml_name_arg, g::lock_mode, g::lock_wait, g::lock_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
+        g::goto_stmt, g::unreadable_stmt, g::unreadable_item, g::pragma_stmt, g::xml_name_arg, g::lock_mode, g::lock_wait, g::lock_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
         g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::collection_source, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
         g::returning_values, g::returning_into, g::returning_clause, g::dynamic_returning, g::continue_stmt, g::savepoint_stmt, g::row_limiting,
         // collections and iteration
