@@ -1773,6 +1773,10 @@ private:
   // passed. Marked where a commit would be refused.
   std::string ProcedureCall(const std::string& Called, const std::string& CallText, const std::string& PGName,
                             const std::vector<pf::xml::XmlNode>& ArgNodes);
+  // The call's text with each argument PostgreSQL would refuse in CALL (one holding a sub-query) read ahead of the
+  // statement into a variable of its parameter's type; the text as it came where a parameter's type is unknown.
+  std::string QueriedArgumentsAhead(const std::string& CallText, const std::string& PGName,
+                                    const std::vector<pf::xml::XmlNode>& ArgNodes);
   // A call of a function that ends transactions (a PostgreSQL procedure): CALL, as the whole value of an assignment
   // to a variable, which takes the result; marked anywhere else.
   std::string CommittingFunctionCall(const pf::xml::XmlNode& aNode, const std::string& Called,

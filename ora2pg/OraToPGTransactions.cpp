@@ -90,6 +90,25 @@ std::string WithoutSubqueries(std::string Text) {
   return Text;
 }
 
+// The arguments of a call's written list, split at its top-level commas (none inside a literal, parentheses or an
+// array's brackets).
+std::vector<std::string> ArgumentTexts(const std::string& List) {
+  std::vector<std::string> Parts(1);
+  int Depth = 0;
+  bool Quoted = false;
+  for (char C : List) {
+    if (C == '\'') Quoted = !Quoted;
+    if (!Quoted && (C == '(' || C == '[')) ++Depth;
+    if (!Quoted && (C == ')' || C == ']')) --Depth;
+    if (!Quoted && Depth == 0 && C == ',') {
+      Parts.emplace_back();
+      continue;
+    }
+    Parts.back() += C;
+  }
+  return Parts;
+}
+
 }  // namespace
 
 void TOracleToPostGre::CollectBodyRoutines(const XmlNode& Statements) {
@@ -431,12 +450,59 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
         MarkNotTranslated("OUT argument " + std::to_string(Pos) + " of " + Called, FCurrentLine);
     }
   }
-  const std::string Plain = WithoutSubqueries(CallText);
+  std::string Plain = WithoutSubqueries(CallText);
+  if (ContainsNoCase(Plain, "SELECT ")) Plain = QueriedArgumentsAhead(Plain, PGName, ArgNodes);
   if (ContainsNoCase(Plain, "SELECT "))
     MarkNotTranslated("call of " + Called + ", which ends its transaction, with an argument computed by a query "
                       "(PostgreSQL takes none in CALL)",
                       FCurrentLine);
   return "CALL " + Plain;
+}
+
+std::string TOracleToPostGre::QueriedArgumentsAhead(const std::string& CallText, const std::string& PGName,
+                                                    const std::vector<XmlNode>& ArgNodes) {
+  const std::size_t Open = CallText.find('(');
+  if (Open == std::string::npos || CallText.back() != ')') return CallText;
+  const std::vector<std::string> Args = ArgumentTexts(CallText.substr(Open + 1, CallText.size() - Open - 2));
+  // The types of the routine's parameters, by position and by name. A committing function's procedure takes its
+  // result first, ahead of the parameters its text declares.
+  const bool ResultFirst = !ArgNodes.empty() && !ArgNodes.front();
+  std::vector<std::pair<std::string, std::string>> Params;  // upper-case name, PostgreSQL type
+  if (const auto Decls = FRoutineParams.find(Upper(PGName)); Decls != FRoutineParams.end()) {
+    if (ResultFirst) Params.emplace_back();
+    for (const TParamDecl& D : Decls->second)
+      Params.emplace_back(Upper(Trim(D.Name)), !D.PGSignature.empty() ? D.PGSignature
+                                               : !D.OwnType.empty()   ? D.OwnType
+                                                                      : PGType(D.OraType));
+  } else if (const TServerRoutine& Held = ServerRoutine(Upper(Trim(PGName))); Held.Routines.size() == 1) {
+    const TServerRoutine::TSignature& S = Held.Routines.front();
+    for (std::size_t I = 0; I < S.Types.size(); ++I)
+      Params.emplace_back(I < S.Names.size() ? Upper(Trim(S.Names[I])) : std::string(), S.Types[I]);
+  }
+  std::string Written = CallText.substr(0, Open + 1);
+  std::vector<THoistedCall> Ahead;
+  for (std::size_t I = 0; I < Args.size(); ++I) {
+    std::string Value = Args[I], Name;
+    // name => value
+    if (const std::size_t Arrow = Value.find("=>"); Arrow != std::string::npos &&
+                                                    Value.find_first_of("'(") > Arrow) {
+      Name = Upper(Trim(Value.substr(0, Arrow)));
+      Value = Value.substr(Arrow + 2);
+    }
+    if (ContainsNoCase(Value, "SELECT ")) {
+      std::string Type;
+      for (std::size_t P = 0; P < Params.size() && Type.empty(); ++P)
+        if (Name.empty() ? P == I : Params[P].first == Name) Type = Params[P].second;
+      if (Type.empty()) return CallText;
+      // Oracle reads each argument once, before the routine runs: so does the variable given in its place.
+      const std::string Var = "kvz_arg" + std::to_string(++FKeptCount);
+      Ahead.push_back({XmlNode(), Var, Var + " " + Type + ";", Var + " := " + Trim(Value) + ";"});
+      Value = Var;
+    }
+    Written += (I ? ", " : "") + (Name.empty() ? Trim(Value) : Trim(Args[I].substr(0, Args[I].find("=>"))) + " => " + Value);
+  }
+  FHoistedCalls.insert(FHoistedCalls.end(), Ahead.begin(), Ahead.end());
+  return Written + ")";
 }
 
 std::string TOracleToPostGre::CommittingFunctionCall(const XmlNode& aNode, const std::string& Called,

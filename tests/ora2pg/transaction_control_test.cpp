@@ -317,11 +317,6 @@ TEST_F(TransactionControlTest, TransactionControlPostgreSQLCannotRunIsMarked) {
        "DECLARE\n  CURSOR c IS SELECT n FROM res;\n  v NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO v;\n  COMMIT;\n"
        "  FETCH c INTO v;\n  CLOSE c;\nEND;",
        {"COMMIT while cursor C is open (PostgreSQL closes it) at line 7"}},
-      {"a committing procedure given a value the translation reads by a query",
-       "CREATE OR REPLACE PROCEDURE p(s VARCHAR2) IS\nBEGIN\n  COMMIT;\nEND;\n/\nBEGIN\n"
-       "  p('ORD-' || order_seq.NEXTVAL);\nEND;\n/",
-       {"call of p, which ends its transaction, with an argument computed by a query (PostgreSQL takes none in CALL) "
-        "at line 7"}},
       {"a function that commits, called inside a query of a block",
        "CREATE OR REPLACE FUNCTION f(p NUMBER) RETURN NUMBER IS\nBEGIN\n  COMMIT;\n  RETURN p;\nEND;\n/\nDECLARE\n"
        "  n NUMBER;\nBEGIN\n  SELECT f(1) + 1 INTO n FROM dual;\nEND;\n/",
@@ -519,4 +514,56 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerInsideAnotherStatemen
        Logged + "DECLARE\n  s VARCHAR2(10) := 'x';\nBEGIN\n  lg(s);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
        {Marker + "10"}},
   });
+}
+
+// PostgreSQL takes no sub-query among a CALL's arguments; an argument the translation reads by one (a value of
+// unknown type joined to a text, a sequence's next value, a function of the text) is read into a variable of the
+// parameter's type right before the call, as Oracle reads every argument once before the routine runs. By position
+// and by name, into a committing procedure and into a committing function's result, in a block and in a package.
+TEST_F(TransactionControlTest, ACommittingCallsArgumentReadByAQueryIsReadBeforeTheCall) {
+  c_.executeDirect("CREATE SEQUENCE order_seq");
+  CreatePackage("pk_set",
+                "PACKAGE pk_set IS\n  PROCEDURE put(p_name VARCHAR2, p_value VARCHAR2);\n"
+                "  FUNCTION put_n(p_value VARCHAR2, p_n NUMBER DEFAULT 1) RETURN NUMBER;\n"
+                "  PROCEDURE init(p_url VARCHAR2, p_n NUMBER);\nEND;",
+                "PACKAGE BODY pk_set IS\n"
+                "  PROCEDURE put(p_name VARCHAR2, p_value VARCHAR2) IS\n  BEGIN\n"
+                "    INSERT INTO msgs VALUES (p_name || '=' || p_value);\n    COMMIT;\n  END;\n"
+                "  FUNCTION put_n(p_value VARCHAR2, p_n NUMBER DEFAULT 1) RETURN NUMBER IS\n  BEGIN\n"
+                "    INSERT INTO msgs VALUES (p_value);\n    COMMIT;\n    RETURN p_n * 2;\n  END;\n"
+                "  PROCEDURE init(p_url VARCHAR2, p_n NUMBER) IS\n  BEGIN\n"
+                "    put('url', p_url || CASE WHEN SUBSTR(p_url, -1, 1) != '/' THEN '/' END);\n"
+                "    put(p_value => 'n' || CASE WHEN p_n > 0 THEN p_n END, p_name => 'named');\n"
+                "    INSERT INTO msgs VALUES ('undone');\n    ROLLBACK;\n  END;\nEND;");
+  struct Case {
+    const char* Name;
+    std::string Client;  // a CALL as a client writes it, or a block
+    const char* Msgs;    // the rows msgs holds after, as Oracle leaves them
+    const char* Outs;
+  };
+  const std::vector<Case> Cases{
+      {"a CASE joined to a text, by position and by name, in a package", "CALL pk_set_init('http://h', 0.5)",
+       "named=n.5,url=http://h/", ""},
+      {"a sequence's next value joined to a text",
+       "BEGIN\n  pk_set.put('order', 'ORD-' || order_seq.NEXTVAL);\n  pk_set.put('order', 'ORD-' || order_seq.NEXTVAL);\n"
+       "  ROLLBACK;\nEND;",
+       "order=ORD-1,order=ORD-2", ""},
+      {"a committing function's argument, its result assigned",
+       "DECLARE\n  n NUMBER;\n  d NUMBER := 7;\nBEGIN\n  n := pk_set.put_n('v' || CASE WHEN d > 1 THEN d END, d);\n"
+       "  INSERT INTO outs VALUES (n);\n  COMMIT;\nEND;",
+       "v7", "14"},
+      {"... given by name with the other parameter's default",
+       "DECLARE\n  n NUMBER;\n  d NUMBER := -0.25;\nBEGIN\n"
+       "  n := pk_set.put_n(p_value => 'w' || CASE WHEN d < 0 THEN d END);\n  INSERT INTO outs VALUES (n);\n"
+       "  COMMIT;\nEND;",
+       "w-.25", "2"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    c_.executeDirect("DELETE FROM msgs");
+    c_.executeDirect("DELETE FROM outs");
+    EXPECT_EQ(Raised(C.Client.rfind("CALL ", 0) == 0 ? C.Client : Translated(C.Client)), "");
+    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
+    EXPECT_EQ(Rows("outs"), C.Outs);
+  }
 }
