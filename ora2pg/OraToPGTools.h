@@ -1743,7 +1743,8 @@ private:
                                  const std::vector<pf::xml::XmlNode>& ArgNodes);
   // Whether a routine's statements end their transaction, or call a procedure that does.
   bool EndsTransaction(const pf::xml::XmlNode& Routine, std::set<std::string>& Seen);
-  // Whether a statement is a call of a procedure that ends transactions (Seen: the routines read on the way).
+  // Whether a statement is a call of a procedure that ends transactions, or gives a variable the whole result of such
+  // a function (Seen: the routines read on the way).
   bool CallEndsTransaction(const pf::xml::XmlNode& Statement, std::set<std::string>& Seen);
   // Whether a call of Called (PGName when the translator knows it) is a call of a procedure that ends transactions.
   bool CallsProcedure(const std::string& Called, const std::string& PGName, std::set<std::string>& Seen);
@@ -1777,6 +1778,9 @@ private:
   // statement into a variable of its parameter's type; the text as it came where a parameter's type is unknown.
   std::string QueriedArgumentsAhead(const std::string& CallText, const std::string& PGName,
                                     const std::vector<pf::xml::XmlNode>& ArgNodes);
+  // Whether an assignment statement gives a variable of the routine the whole result of a function that ends its
+  // transaction (the assignment is then that function's CALL).
+  bool AssignedCallEndsTransaction(const pf::xml::XmlNode& Statement, std::set<std::string>& Seen);
   // A call of a function that ends transactions (a PostgreSQL procedure): CALL, as the whole value of an assignment
   // to a variable, which takes the result; marked anywhere else.
   std::string CommittingFunctionCall(const pf::xml::XmlNode& aNode, const std::string& Called,

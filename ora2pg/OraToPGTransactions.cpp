@@ -218,7 +218,11 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
     bool Text = false, Number = false;
   };
   std::vector<TParam> Params;
+  // A committing function's procedure takes its result first, the variable assigned, ahead of the parameters its
+  // text declares.
+  const bool ResultFirst = !ArgNodes.empty() && !ArgNodes.front();
   if (const auto Decls = FRoutineParams.find(Upper(PGName)); Decls != FRoutineParams.end()) {
+    if (ResultFirst) Params.emplace_back();
     for (const TParamDecl& D : Decls->second) Params.push_back({Upper(Trim(D.Name)), D.Text, D.Number});
   } else {
     const TServerRoutine& Held = ServerRoutine(Upper(Trim(PGName)));
@@ -265,7 +269,7 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
     }
     return 'T';
   };
-  for (std::size_t I = 0; I < ArgNodes.size(); ++I) {
+  for (std::size_t I = ResultFirst ? 1 : 0; I < ArgNodes.size(); ++I) {
     const XmlNode A = ArgNodes[I];
     if (!A) return false;
     // An argument given by name (name => value) goes to the parameter of that name.
@@ -287,7 +291,9 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
 }
 
 bool TOracleToPostGre::CallEndsTransaction(const XmlNode& Statement, std::set<std::string>& Seen) {
-  if (NodeAttribute(Statement, "type") != "sstplsql_procbasicstmt") return false;
+  const std::string Type = NodeAttribute(Statement, "type");
+  if (Type == "sst_assignstmt") return AssignedCallEndsTransaction(Statement, Seen);
+  if (Type != "sstplsql_procbasicstmt") return false;
   const std::string Called = CalledByStatement(Statement);
   if (Called.empty()) return false;
   // The look-up must not change what the statement, written next, finds.
@@ -505,24 +511,52 @@ std::string TOracleToPostGre::QueriedArgumentsAhead(const std::string& CallText,
   return Written + ")";
 }
 
+bool TOracleToPostGre::AssignedCallEndsTransaction(const XmlNode& Statement, std::set<std::string>& Seen) {
+  const XmlNode A = Statement.firstChild("assignment_statement");
+  const XmlNode Right = A.firstChild("right");
+  // The call is the whole value given to a variable of the routine's own, which its CALL sets.
+  const XmlNode Target = A.firstChild("left").firstChild("column_referenced_expr").firstChild("objectName");
+  const std::string Assigned = Upper(Trim(ChildText(Target, "full_name")));
+  if (!Right || Assigned.empty() || Assigned.find_first_of(".(") != std::string::npos ||
+      !FDeclaredTypes.count(Assigned))
+    return false;
+  const XmlNode Call = Right.firstChild("functionCall_expr").firstChild("functionCall");
+  const std::string Called = Call ? ChildText(Call.firstChild("functionName"), "full_name")
+                                  : ChildText(Right.firstChild("column_referenced_expr").firstChild("objectName"),
+                                              "full_name");
+  if (Called.empty()) return false;
+  auto Found = std::tie(FFoundOraParams, FFoundAccessor, FFoundOnServer);
+  const auto Kept = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
+  std::string PGName, Kind;
+  int PGParams = 0;
+  // A name without arguments is a routine only where it can be no variable, field or column.
+  const bool Known = FindCalledRoutine(Called, PGName, PGParams, Kind, Call ? kNoNode : Right);
+  const bool Ends = (Call || Known || FBodyFunctions.count(NameInText(Called))) && !(Known && FFoundAccessor) &&
+                    CallsEndingFunction(Called, Known ? PGName : std::string(), Seen);
+  Found = Kept;
+  return Ends;
+}
+
 std::string TOracleToPostGre::CommittingFunctionCall(const XmlNode& aNode, const std::string& Called,
                                                      const std::string& PGName, const std::string& CallText,
                                                      const std::vector<XmlNode>& ArgNodes) {
-  // A call computed before its statement would run ahead of the statement's own call, its carried error taken by
-  // nothing: neither is carried (both are marked under a handler).
-  FOutsideRegions = false;
   // Its result comes back in its first parameter, the variable the assignment sets.
-  const bool Assigned = aNode.parent() == FResultTarget.Right && !FResultTarget.Target.empty() &&
-                        FResultTarget.Target.find('.') == std::string::npos;
+  // (A name without arguments is the assigned expression itself.)
+  const bool Assigned = (aNode.parent() == FResultTarget.Right || aNode == FResultTarget.Right) &&
+                        !FResultTarget.Target.empty() && FResultTarget.Target.find('.') == std::string::npos;
   const std::string Head = PGName + "(NULL";
   const bool Written = CallText.compare(0, Head.size(), Head) == 0;
   // The arguments keep their places after the result's.
   std::vector<XmlNode> Shifted{XmlNode()};
   Shifted.insert(Shifted.end(), ArgNodes.begin(), ArgNodes.end());
+  // As the whole value assigned, the CALL is the statement, carried where a procedure's call would be.
   if (Written && Assigned) {
     FResultTarget.Used = true;
     return ProcedureCall(Called, PGName + "(" + FResultTarget.Target + CallText.substr(Head.size()), PGName, Shifted);
   }
+  // A call computed before its statement would run ahead of the statement's own call, its carried error taken by
+  // nothing: neither is carried (both are marked under a handler).
+  FOutsideRegions = false;
   // A query or a DML statement calling it fails in Oracle too: it is kept marked.
   bool InSql = false;
   for (XmlNode P = aNode.parent(); P && !InSql; P = P.parent()) InSql = IsSqlStatementNode(P.nameView());

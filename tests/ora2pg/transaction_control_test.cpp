@@ -496,6 +496,10 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerInsideAnotherStatemen
                              "  COMMIT;\nEND;\n/\n";
   const std::string Marker = "call of lg, which ends its transaction, under an exception handler (PostgreSQL cannot "
                              "end a transaction while a subtransaction is open) at line ";
+  const std::string Ended = "CREATE OR REPLACE FUNCTION lf(p NUMBER) RETURN NUMBER IS\nBEGIN\n"
+                            "  INSERT INTO res VALUES (p);\n  COMMIT;\n  RETURN p;\nEND;\n/\n";
+  const std::string FunctionMarker = "call of lf, which ends its transaction, under an exception handler (PostgreSQL "
+                                     "cannot end a transaction while a subtransaction is open) at line ";
   ExpectMarked({
       {"inside an IF", Logged + "BEGIN\n  IF 1 = 1 THEN\n    lg(1);\n  END IF;\nEXCEPTION\n  WHEN OTHERS THEN\n"
                        "    NULL;\nEND;\n/",
@@ -513,6 +517,18 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerInsideAnotherStatemen
       {"a text given to a number parameter",
        Logged + "DECLARE\n  s VARCHAR2(10) := 'x';\nBEGIN\n  lg(s);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
        {Marker + "10"}},
+      // A committing function's result assigned: the same places.
+      {"a function's result assigned inside an IF",
+       Ended + "DECLARE\n  n NUMBER;\nBEGIN\n  IF 1 = 1 THEN\n    n := lf(1);\n  END IF;\nEXCEPTION\n"
+               "  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
+       {FunctionMarker + "12"}},
+      {"a function's result assigned, an argument that may fail",
+       Ended + "DECLARE\n  n NUMBER;\nBEGIN\n  n := lf(10 / 0);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
+       {FunctionMarker + "11"}},
+      {"a function's result given to a package variable",
+       Ended + "CREATE OR REPLACE PACKAGE pk_n IS\n  g NUMBER;\nEND;\n/\nBEGIN\n  pk_n.g := lf(1);\n"
+               "EXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
+       {FunctionMarker + "13"}},
   });
 }
 
@@ -565,5 +581,76 @@ TEST_F(TransactionControlTest, ACommittingCallsArgumentReadByAQueryIsReadBeforeT
     EXPECT_EQ(Raised(C.Client.rfind("CALL ", 0) == 0 ? C.Client : Translated(C.Client)), "");
     EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
     EXPECT_EQ(Rows("outs"), C.Outs);
+  }
+}
+
+// A function that commits, its whole result given to a variable of the routine, standing alone in the body of a
+// block with handlers, is its CALL, run between the body's protected statements as a committing procedure's call:
+// its error is carried out to the handlers, the work it did (and committed) before its error kept, as Oracle keeps
+// it, and the variable keeps the value it held. A table API's function called by a test package's procedure.
+TEST_F(TransactionControlTest, ACommittingFunctionsResultAssignedUnderAHandlerKeepsOraclesWork) {
+  CreatePackage("pk_api",
+                "PACKAGE pk_api IS\n  FUNCTION ins_row(p_n NUMBER, p_note VARCHAR2 DEFAULT NULL) RETURN VARCHAR2;\n"
+                "  FUNCTION next_id RETURN NUMBER;\nEND;",
+                "PACKAGE BODY pk_api IS\n"
+                "  FUNCTION ins_row(p_n NUMBER, p_note VARCHAR2 DEFAULT NULL) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    INSERT INTO res VALUES (p_n);\n    IF p_n < 0 THEN\n"
+                "      RAISE_APPLICATION_ERROR(-20010, 'negative');\n    END IF;\n    COMMIT;\n"
+                "    IF p_n > 100 THEN\n      RAISE_APPLICATION_ERROR(-20011, 'too big');\n    END IF;\n"
+                "    RETURN 'row ' || p_n;\n  END;\n"
+                "  FUNCTION next_id RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+                "    SELECT coalesce(max(n), 0) + 1 INTO n FROM outs;\n    INSERT INTO outs VALUES (n);\n"
+                "    COMMIT;\n    RETURN n;\n  END;\nEND;");
+  CreatePackage("pk_test_api",
+                "PACKAGE pk_test_api IS\n  PROCEDURE ins(p NUMBER);\n  PROCEDURE ins_named(p NUMBER);\n"
+                "  PROCEDURE ins_or_fail(p NUMBER);\n  PROCEDURE take_id;\nEND;",
+                "PACKAGE BODY pk_test_api IS\n"
+                "  PROCEDURE ins(p NUMBER) IS\n    l_result VARCHAR2(4000) := 'none';\n  BEGIN\n"
+                "    l_result := pk_api.ins_row(p);\n    INSERT INTO msgs VALUES ('result ' || l_result);\n"
+                "  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      INSERT INTO msgs VALUES ('handled ' || SQLCODE || ' ' || l_result);\n  END;\n"
+                "  PROCEDURE ins_named(p NUMBER) IS\n    l_result VARCHAR2(4000);\n  BEGIN\n"
+                "    l_result := pk_api.ins_row(p_note => 'x', p_n => p);\n"
+                "    INSERT INTO msgs VALUES ('named ' || l_result);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      INSERT INTO msgs VALUES ('named handled ' || SQLCODE);\n  END;\n"
+                "  PROCEDURE ins_or_fail(p NUMBER) IS\n    l_result VARCHAR2(4000);\n  BEGIN\n"
+                "    l_result := pk_api.ins_row(p);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      RAISE_APPLICATION_ERROR(-20020, 'ins failed: ' || SQLERRM);\n  END;\n"
+                "  PROCEDURE take_id IS\n    l_id NUMBER;\n  BEGIN\n    l_id := pk_api.next_id;\n"
+                "    INSERT INTO msgs VALUES ('id ' || l_id);\n    l_id := l_id / 0;\n  EXCEPTION\n"
+                "    WHEN ZERO_DIVIDE THEN\n      INSERT INTO msgs VALUES ('divided ' || l_id);\n  END;\nEND;");
+  struct Case {
+    const char* Name;
+    const char* Client;
+    const char* Error;  // what the client is told, empty when the call ends well
+    const char* Res;    // the rows each table holds after, as Oracle leaves them
+    const char* Outs;
+    const char* Msgs;
+  };
+  const std::vector<Case> Cases{
+      {"the function ends well", "CALL pk_test_api_ins(1)", "", "1", "", "result row 1"},
+      {"it fails before its commit: its row kept, the variable as it was", "CALL pk_test_api_ins(-1)", "", "-1", "",
+       "handled -20010 none"},
+      {"it fails after its commit", "CALL pk_test_api_ins(200)", "", "200", "", "handled -20011 none"},
+      {"arguments by name", "CALL pk_test_api_ins_named(2)", "", "2", "", "named row 2"},
+      {"... failing", "CALL pk_test_api_ins_named(-2)", "", "-2", "", "named handled -20010"},
+      {"the handler raises an error of its own, nothing committed", "CALL pk_test_api_ins_or_fail(-3)",
+       "ins failed: ORA-20010: negative", "", "", ""},
+      {"... after the function's commit", "CALL pk_test_api_ins_or_fail(300)", "ins failed: ORA-20011: too big",
+       "300", "", ""},
+      {"a function of no arguments, a later statement failing", "CALL pk_test_api_take_id()", "", "", "1",
+       "divided 1,id 1"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    c_.executeDirect("DELETE FROM res");
+    c_.executeDirect("DELETE FROM outs");
+    c_.executeDirect("DELETE FROM msgs");
+    const std::string Error = Raised(C.Client);
+    if (*C.Error) EXPECT_NE(Error.find(C.Error), std::string::npos) << Error;
+    else EXPECT_EQ(Error, "");
+    EXPECT_EQ(Rows("res"), C.Res);
+    EXPECT_EQ(Rows("outs"), C.Outs);
+    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
   }
 }
