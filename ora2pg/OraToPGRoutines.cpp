@@ -1304,8 +1304,8 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   if (FWritingNested) FLocalRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
   else if (!Uncreated) RecordRoutine(Name, Count, PGParams, "FUNCTION");
   if (!FWritingNested && FPackageName.empty()) FTextRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
-  if (AsProcedure) FProcedures.insert(Upper(PGName));
-  else FProcedures.erase(Upper(PGName));
+  if (AsProcedure) FProcedures.insert(Upper(PGName)), FEndingFunctions.insert(Upper(PGName));
+  else FProcedures.erase(Upper(PGName)), FEndingFunctions.erase(Upper(PGName));
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
   RecordDeclaration(Name, PGName, Decls, PGParams, true, true, RetType, !Uncreated);
   RecordSharedVariables(Name, PGName, Declared);

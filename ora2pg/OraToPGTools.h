@@ -1686,6 +1686,8 @@ private:
   bool FEndingFunction = false;  // the routine being written is a function that ends its transaction
   int FLockingLoops = 0;  // loops over a query that locks its rows (FOR UPDATE) around the statement being written
   std::set<std::string> FProcedures;  // upper-case PostgreSQL names of the routines written as procedures
+  // Of them, those of functions: a call in an expression finds only a function, whatever procedure shares its name.
+  std::set<std::string> FEndingFunctions;
   // The procedures with bodies among the text's units or the package body's declarations, by upper-case name.
   std::map<std::string, pf::xml::XmlNode> FBodyRoutines;
   std::map<std::string, bool> FBodyRoutineEnds;  // those of them whose ending transactions is known

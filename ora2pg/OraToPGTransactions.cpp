@@ -150,14 +150,15 @@ bool TOracleToPostGre::CallsEndingFunction(const std::string& Called, const std:
     }
   if (OraclesBuiltInCalled(U) || IsOracleSuppliedRoutine(U)) return false;
   if (!PGName.empty())
-    return FProcedures.count(Upper(PGName)) || (!FRoutineParams.count(Upper(PGName)) && ServerProcedure(PGName));
+    return FEndingFunctions.count(Upper(PGName)) ||
+           (!FRoutineParams.count(Upper(PGName)) && ServerProcedure(PGName));
   // One the server holds: a procedure taking its result first.
   const TServerRoutine& S = ServerRoutine(Called);
   return S.Procedure && S.Single && !S.Names.empty() && S.Names.front() == "kvz_result";
 }
 
 bool TOracleToPostGre::EndingFunctionCalled(const std::string& Called, const std::string& PGName) {
-  if (FProcedures.count(Upper(PGName))) return true;
+  if (FEndingFunctions.count(Upper(PGName))) return true;
   std::set<std::string> Seen;
   return CallsEndingFunction(Called, PGName, Seen);
 }

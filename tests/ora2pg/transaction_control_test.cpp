@@ -654,3 +654,55 @@ TEST_F(TransactionControlTest, ACommittingFunctionsResultAssignedUnderAHandlerKe
     EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
   }
 }
+
+// A call in an expression finds only the functions of its name, as Oracle resolves it: a procedure of the name that
+// ends its transaction (an overload by the count of parameters, of this package) is none of them, so a function
+// calling the function of the name stays a function, readable by a query, with the function's result.
+TEST_F(TransactionControlTest, AnExpressionCallsTheFunctionOfANameACommittingProcedureShares) {
+  CreatePackage("pk_ov",
+                "PACKAGE pk_ov IS\n  FUNCTION reg(p NUMBER) RETURN NUMBER;\n  PROCEDURE reg(p NUMBER, note VARCHAR2, o OUT NUMBER);\n"
+                "  FUNCTION try_reg(p NUMBER) RETURN VARCHAR2;\n  PROCEDURE reg_twice(p NUMBER);\nEND;",
+                "PACKAGE BODY pk_ov IS\n"
+                "  FUNCTION reg(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n"
+                "    RETURN p * 10;\n  END;\n"
+                "  PROCEDURE reg(p NUMBER, note VARCHAR2, o OUT NUMBER) IS\n  BEGIN\n    o := reg(p);\n    COMMIT;\n  END;\n"
+                "  FUNCTION try_reg(p NUMBER) RETURN VARCHAR2 IS\n    l NUMBER;\n  BEGIN\n    l := reg(p);\n"
+                "    RETURN 'OK ' || l;\n  EXCEPTION\n    WHEN DUP_VAL_ON_INDEX THEN\n      RETURN 'ERROR';\n  END;\n"
+                "  PROCEDURE reg_twice(p NUMBER) IS\n    o NUMBER;\n  BEGIN\n    reg(p, 'x', o);\n"
+                "    IF reg(p + 1) > 0 THEN\n      INSERT INTO outs VALUES (o);\n    END IF;\n    ROLLBACK;\n"
+                "  END;\nEND;");
+  EXPECT_EQ(Scalar("SELECT string_agg(prokind::text, ',' ORDER BY prokind) FROM pg_proc WHERE pronamespace = "
+                   "'kvz_txn'::regnamespace AND proname IN ('pk_ov_try_reg', 'pk_ov_reg')"),
+            "f,f,p");
+  struct Case {
+    const char* Name;
+    const char* Client;
+    const char* Res;  // the rows each table holds after, as Oracle leaves them
+    const char* Outs;
+    const char* Msgs;
+  };
+  const std::vector<Case> Cases{
+      {"assigned in a function", "DECLARE\n  s VARCHAR2(20);\nBEGIN\n  s := pk_ov.try_reg(2);\n"
+                                 "  INSERT INTO msgs VALUES (s);\nEND;",
+       "2", "", "OK 20"},
+      {"the function's handler taking its error", "DECLARE\n  s VARCHAR2(20);\nBEGIN\n"
+                                                  "  INSERT INTO res VALUES (3);\n  s := pk_ov.try_reg(3);\n"
+                                                  "  INSERT INTO msgs VALUES (s);\nEND;",
+       "3", "", "ERROR"},
+      {"read by a query", "DECLARE\n  s VARCHAR2(20);\nBEGIN\n  SELECT pk_ov.try_reg(4) INTO s FROM dual;\n"
+                          "  INSERT INTO msgs VALUES (s);\nEND;",
+       "4", "", "OK 40"},
+      {"the procedure by its count of arguments, the function in a condition", "BEGIN\n  pk_ov.reg_twice(5);\nEND;",
+       "5", "", ""},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    c_.executeDirect("DELETE FROM res");
+    c_.executeDirect("DELETE FROM outs");
+    c_.executeDirect("DELETE FROM msgs");
+    EXPECT_EQ(Raised(Translated(C.Client)), "");
+    EXPECT_EQ(Rows("res"), C.Res);
+    EXPECT_EQ(Rows("outs"), C.Outs);
+    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
+  }
+}
