@@ -1783,6 +1783,8 @@ private:
   // Whether an assignment statement gives a variable of the routine the whole result of a function that ends its
   // transaction (the assignment is then that function's CALL).
   bool AssignedCallEndsTransaction(const pf::xml::XmlNode& Statement, std::set<std::string>& Seen);
+  // Whether an argument of a call statement calls a function that ends its transaction.
+  bool ArgumentsEndTransaction(const pf::xml::XmlNode& Statement, std::set<std::string>& Seen);
   // A call of a function that ends transactions (a PostgreSQL procedure): CALL, as the whole value of an assignment
   // to a variable, which takes the result; marked anywhere else.
   std::string CommittingFunctionCall(const pf::xml::XmlNode& aNode, const std::string& Called,

@@ -379,7 +379,8 @@ bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::str
         if (Type == "sst_commitstmt" || Type == "sst_rollbackstmt") return true;
         if (Type == "sstplsql_createprocedure" || Type == "sstplsql_createfunction") continue;
         if (Type == "sstplsql_procbasicstmt") {
-          if (CallEndsTransaction(C, Seen)) return true;
+          // A function that ends its transaction, given as an argument, ends it there too.
+          if (CallEndsTransaction(C, Seen) || ArgumentsEndTransaction(C, Seen)) return true;
           continue;
         }
       }
@@ -512,6 +513,16 @@ std::string TOracleToPostGre::QueriedArgumentsAhead(const std::string& CallText,
   return Written + ")";
 }
 
+bool TOracleToPostGre::ArgumentsEndTransaction(const XmlNode& Statement, std::set<std::string>& Seen) {
+  const XmlNode Call = Statement.firstChild("plsql_basic_statement")
+                           .firstChild("expression")
+                           .firstChild("functionCall_expr")
+                           .firstChild("functionCall");
+  for (XmlNode C = Call ? Call.firstChild() : kNoNode; C; C = C.nextSibling())
+    if (C.isElement() && C.nameView() != "functionName" && ExpressionEndsTransaction(C, Seen)) return true;
+  return false;
+}
+
 bool TOracleToPostGre::AssignedCallEndsTransaction(const XmlNode& Statement, std::set<std::string>& Seen) {
   const XmlNode A = Statement.firstChild("assignment_statement");
   const XmlNode Right = A.firstChild("right");
@@ -618,7 +629,8 @@ bool EvaluatedWithHolder(const XmlNode& Part, const XmlNode& Holder) {
   static const std::set<std::string, std::less<>> Kinds{
       "function_t",          "simple_object_name_t", "arithmetic_plus_t", "arithmetic_minus_t", "arithmetic_times_t",
       "arithmetic_divide_t", "concatenate_t",        "simple_comparison_t", "unary_minus_t",    "unary_plus_t",
-      "parenthesis_t",       "logical_and_t",        "logical_or_t",        "logical_not_t"};
+      "parenthesis_t",       "logical_and_t",        "logical_or_t",        "logical_not_t",
+      "ref_arrow_t"};  // an argument given by name
   // Oracle evaluates these built-ins' arguments only as far as they decide.
   static const std::set<std::string, std::less<>> Deciding{"COALESCE", "DECODE", "NVL", "NVL2"};
   const std::string_view Name = Holder.nameView();

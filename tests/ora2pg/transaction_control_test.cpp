@@ -706,3 +706,45 @@ TEST_F(TransactionControlTest, AnExpressionCallsTheFunctionOfANameACommittingPro
     EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
   }
 }
+
+// A procedure giving another routine the result of a function that ends its transaction ends it too: it is a
+// procedure, the function's CALL written right before the statement that reads its result, as Oracle evaluates the
+// argument once before the call. By position and by name, of a supplied routine and of the package's own.
+TEST_F(TransactionControlTest, AFunctionEndingItsTransactionGivenAsAnArgumentMakesItsCallerAProcedure) {
+  CreatePackage("pk_arg",
+                "PACKAGE pk_arg IS\n  FUNCTION del_row(p NUMBER) RETURN VARCHAR2;\n  PROCEDURE note(s VARCHAR2);\n"
+                "  PROCEDURE show_del(p NUMBER);\n  PROCEDURE note_del(p NUMBER);\nEND;",
+                "PACKAGE BODY pk_arg IS\n"
+                "  FUNCTION del_row(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    DELETE FROM res WHERE n = p;\n"
+                "    COMMIT;\n    RETURN 'deleted ' || p;\n  END;\n"
+                "  PROCEDURE note(s VARCHAR2) IS\n  BEGIN\n    INSERT INTO msgs VALUES (s);\n  END;\n"
+                "  PROCEDURE show_del(p NUMBER) IS\n  BEGIN\n"
+                "    DBMS_OUTPUT.PUT_LINE('del: ' || del_row(p));\n    INSERT INTO outs VALUES (p);\n"
+                "    ROLLBACK;\n  END;\n"
+                "  PROCEDURE note_del(p NUMBER) IS\n  BEGIN\n    note(s => 'note ' || del_row(p));\n  END;\nEND;");
+  EXPECT_EQ(Scalar("SELECT string_agg(prokind::text, ',' ORDER BY proname) FROM pg_proc WHERE pronamespace = "
+                   "'kvz_txn'::regnamespace AND proname IN ('pk_arg_show_del', 'pk_arg_note_del')"),
+            "p,p");
+  struct Case {
+    const char* Name;
+    const char* Client;
+    const char* Res;  // the rows each table holds after, as Oracle leaves them
+    const char* Outs;
+    const char* Msgs;
+  };
+  const std::vector<Case> Cases{
+      {"an argument of a supplied procedure", "CALL pk_arg_show_del(1)", "2", "", ""},
+      {"an argument by name of the package's procedure", "CALL pk_arg_note_del(2)", "1", "", "note deleted 2"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    c_.executeDirect("DELETE FROM res");
+    c_.executeDirect("INSERT INTO res VALUES (1), (2)");
+    c_.executeDirect("DELETE FROM outs");
+    c_.executeDirect("DELETE FROM msgs");
+    EXPECT_EQ(Raised(C.Client), "");
+    EXPECT_EQ(Rows("res"), C.Res);
+    EXPECT_EQ(Rows("outs"), C.Outs);
+    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
+  }
+}
