@@ -8,6 +8,7 @@
 #include "ora2pg/OraToPGShared.h"
 
 #include <algorithm>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -217,6 +218,7 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
   struct TParam {
     std::string Name;
     bool Text = false, Number = false;
+    bool LiteralDefault = false;  // the call left out, its place written with its default: a literal
   };
   std::vector<TParam> Params;
   // A committing function's procedure takes its result first, the variable assigned, ahead of the parameters its
@@ -224,7 +226,10 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
   const bool ResultFirst = !ArgNodes.empty() && !ArgNodes.front();
   if (const auto Decls = FRoutineParams.find(Upper(PGName)); Decls != FRoutineParams.end()) {
     if (ResultFirst) Params.emplace_back();
-    for (const TParamDecl& D : Decls->second) Params.push_back({Upper(Trim(D.Name)), D.Text, D.Number});
+    static const std::regex Literal(R"(^\s*(NULL|-?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*$)", std::regex::icase);
+    for (const TParamDecl& D : Decls->second)
+      Params.push_back({Upper(Trim(D.Name)), D.Text, D.Number,
+                        D.HasDefault && !D.DefaultMarked && std::regex_match(D.DefaultPG, Literal)});
   } else {
     const TServerRoutine& Held = ServerRoutine(Upper(Trim(PGName)));
     if (Held.Routines.size() != 1) return false;
@@ -272,6 +277,7 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
   };
   for (std::size_t I = ResultFirst ? 1 : 0; I < ArgNodes.size(); ++I) {
     const XmlNode A = ArgNodes[I];
+    if (!A && I < Params.size() && Params[I].LiteralDefault) continue;
     if (!A) return false;
     // An argument given by name (name => value) goes to the parameter of that name.
     const TParam* Param = nullptr;

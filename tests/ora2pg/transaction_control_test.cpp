@@ -591,7 +591,9 @@ TEST_F(TransactionControlTest, ACommittingCallsArgumentReadByAQueryIsReadBeforeT
 TEST_F(TransactionControlTest, ACommittingFunctionsResultAssignedUnderAHandlerKeepsOraclesWork) {
   CreatePackage("pk_api",
                 "PACKAGE pk_api IS\n  FUNCTION ins_row(p_n NUMBER, p_note VARCHAR2 DEFAULT NULL) RETURN VARCHAR2;\n"
-                "  FUNCTION next_id RETURN NUMBER;\nEND;",
+                "  FUNCTION next_id RETURN NUMBER;\n"
+                "  FUNCTION ins_tagged(p_n NUMBER, p_note VARCHAR2 DEFAULT 'n', p_tag VARCHAR2 DEFAULT NULL)"
+                " RETURN VARCHAR2;\nEND;",
                 "PACKAGE BODY pk_api IS\n"
                 "  FUNCTION ins_row(p_n NUMBER, p_note VARCHAR2 DEFAULT NULL) RETURN VARCHAR2 IS\n  BEGIN\n"
                 "    INSERT INTO res VALUES (p_n);\n    IF p_n < 0 THEN\n"
@@ -600,10 +602,15 @@ TEST_F(TransactionControlTest, ACommittingFunctionsResultAssignedUnderAHandlerKe
                 "    RETURN 'row ' || p_n;\n  END;\n"
                 "  FUNCTION next_id RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
                 "    SELECT coalesce(max(n), 0) + 1 INTO n FROM outs;\n    INSERT INTO outs VALUES (n);\n"
-                "    COMMIT;\n    RETURN n;\n  END;\nEND;");
+                "    COMMIT;\n    RETURN n;\n  END;\n"
+                "  FUNCTION ins_tagged(p_n NUMBER, p_note VARCHAR2 DEFAULT 'n', p_tag VARCHAR2 DEFAULT NULL)"
+                " RETURN VARCHAR2 IS\n  BEGIN\n    INSERT INTO res VALUES (p_n);\n"
+                "    INSERT INTO msgs VALUES (p_note || p_tag);\n    COMMIT;\n    IF p_n < 0 THEN\n"
+                "      RAISE_APPLICATION_ERROR(-20012, 'tagged');\n    END IF;\n    RETURN 'tagged ' || p_n;\n"
+                "  END;\nEND;");
   CreatePackage("pk_test_api",
                 "PACKAGE pk_test_api IS\n  PROCEDURE ins(p NUMBER);\n  PROCEDURE ins_named(p NUMBER);\n"
-                "  PROCEDURE ins_or_fail(p NUMBER);\n  PROCEDURE take_id;\nEND;",
+                "  PROCEDURE ins_or_fail(p NUMBER);\n  PROCEDURE take_id;\n  PROCEDURE ins_skip(p NUMBER);\nEND;",
                 "PACKAGE BODY pk_test_api IS\n"
                 "  PROCEDURE ins(p NUMBER) IS\n    l_result VARCHAR2(4000) := 'none';\n  BEGIN\n"
                 "    l_result := pk_api.ins_row(p);\n    INSERT INTO msgs VALUES ('result ' || l_result);\n"
@@ -618,7 +625,11 @@ TEST_F(TransactionControlTest, ACommittingFunctionsResultAssignedUnderAHandlerKe
                 "      RAISE_APPLICATION_ERROR(-20020, 'ins failed: ' || SQLERRM);\n  END;\n"
                 "  PROCEDURE take_id IS\n    l_id NUMBER;\n  BEGIN\n    l_id := pk_api.next_id;\n"
                 "    INSERT INTO msgs VALUES ('id ' || l_id);\n    l_id := l_id / 0;\n  EXCEPTION\n"
-                "    WHEN ZERO_DIVIDE THEN\n      INSERT INTO msgs VALUES ('divided ' || l_id);\n  END;\nEND;");
+                "    WHEN ZERO_DIVIDE THEN\n      INSERT INTO msgs VALUES ('divided ' || l_id);\n  END;\n"
+                "  PROCEDURE ins_skip(p NUMBER) IS\n    l_result VARCHAR2(100) := 'none';\n  BEGIN\n"
+                "    l_result := pk_api.ins_tagged(p_n => p, p_tag => 't');\n"
+                "    INSERT INTO msgs VALUES (l_result);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      INSERT INTO msgs VALUES ('skip handled ' || SQLCODE || ' ' || l_result);\n  END;\nEND;");
   struct Case {
     const char* Name;
     const char* Client;
@@ -640,6 +651,10 @@ TEST_F(TransactionControlTest, ACommittingFunctionsResultAssignedUnderAHandlerKe
        "300", "", ""},
       {"a function of no arguments, a later statement failing", "CALL pk_test_api_take_id()", "", "", "1",
        "divided 1,id 1"},
+      {"a parameter left out by name, its literal default written", "CALL pk_test_api_ins_skip(4)", "", "4", "",
+       "nt,tagged 4"},
+      {"... the function failing after its commit", "CALL pk_test_api_ins_skip(-4)", "", "-4", "",
+       "nt,skip handled -20012 none"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
