@@ -1663,8 +1663,9 @@ private:
   char KindReadWithoutFailing(const pf::xml::XmlNode& E) const;
   // Whether the arguments of a call of the routine PGName are read and given to its parameters without failing:
   // literals, the routine's variables, USER and concatenations of them, a text given to a text parameter, a number
-  // to a number or text one.
-  bool ArgumentsCannotFail(const std::string& PGName, const std::vector<pf::xml::XmlNode>& ArgNodes) const;
+  // to a number or text one; a parameter the call left out, written (in CallText) with a literal default.
+  bool ArgumentsCannotFail(const std::string& PGName, const std::vector<pf::xml::XmlNode>& ArgNodes,
+                           const std::string& CallText) const;
   // Lines that read a condition or bounds into the try's variables, in a region of their own; Query when they
   // hold a query (whose error is SQL's).
   void ProtectedLines(const std::vector<std::string>& Lines, bool Query);

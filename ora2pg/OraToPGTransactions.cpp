@@ -212,24 +212,27 @@ bool TOracleToPostGre::CallsProcedure(const std::string& Called, const std::stri
   return ServerProcedure(PGName.empty() ? Called : PGName);
 }
 
-bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std::vector<XmlNode>& ArgNodes) const {
+bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std::vector<XmlNode>& ArgNodes,
+                                           const std::string& CallText) const {
   if (ArgNodes.empty()) return true;
   // Its parameters' names and kinds: as the text declares them, or as the server holds its only routine of the name.
   struct TParam {
     std::string Name;
     bool Text = false, Number = false;
-    bool LiteralDefault = false;  // the call left out, its place written with its default: a literal
   };
   std::vector<TParam> Params;
   // A committing function's procedure takes its result first, the variable assigned, ahead of the parameters its
   // text declares.
   const bool ResultFirst = !ArgNodes.empty() && !ArgNodes.front();
+  const std::size_t Open = CallText.find('(');
+  const std::vector<std::string> Written =
+      Open != std::string::npos && CallText.back() == ')'
+          ? ArgumentTexts(CallText.substr(Open + 1, CallText.size() - Open - 2))
+          : std::vector<std::string>();
+  static const std::regex Literal(R"(^\s*(NULL|-?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*$)", std::regex::icase);
   if (const auto Decls = FRoutineParams.find(Upper(PGName)); Decls != FRoutineParams.end()) {
     if (ResultFirst) Params.emplace_back();
-    static const std::regex Literal(R"(^\s*(NULL|-?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*$)", std::regex::icase);
-    for (const TParamDecl& D : Decls->second)
-      Params.push_back({Upper(Trim(D.Name)), D.Text, D.Number,
-                        D.HasDefault && !D.DefaultMarked && std::regex_match(D.DefaultPG, Literal)});
+    for (const TParamDecl& D : Decls->second) Params.push_back({Upper(Trim(D.Name)), D.Text, D.Number});
   } else {
     const TServerRoutine& Held = ServerRoutine(Upper(Trim(PGName)));
     if (Held.Routines.size() != 1) return false;
@@ -277,7 +280,8 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
   };
   for (std::size_t I = ResultFirst ? 1 : 0; I < ArgNodes.size(); ++I) {
     const XmlNode A = ArgNodes[I];
-    if (!A && I < Params.size() && Params[I].LiteralDefault) continue;
+    // A parameter the call left out is written with its default, which cannot fail where it is a literal.
+    if (!A && I < Written.size() && std::regex_match(Written[I], Literal)) continue;
     if (!A) return false;
     // An argument given by name (name => value) goes to the parameter of that name.
     const TParam* Param = nullptr;
@@ -436,7 +440,7 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
     MarkNotTranslated("call of " + Called + ", which ends its transaction, inside a function (a PostgreSQL function "
                       "cannot end its caller's transaction)",
                       FCurrentLine);
-  } else if (const std::string Carrier = FOutsideRegions && FCarryCalls.empty() && ArgumentsCannotFail(PGName, ArgNodes)
+  } else if (const std::string Carrier = FOutsideRegions && FCarryCalls.empty() && ArgumentsCannotFail(PGName, ArgNodes, CallText)
                                              ? CarriedBy(PGName)
                                              : std::string();
              !Carrier.empty()) {
