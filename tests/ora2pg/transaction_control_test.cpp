@@ -55,6 +55,46 @@ protected:
   std::string Rows(const char* Table) {
     return Scalar(std::string("SELECT coalesce(string_agg(trim_scale(n)::text, ',' ORDER BY n), '') FROM ") + Table);
   }
+  void EmptyTables() {
+    c_.executeDirect("DELETE FROM res");
+    c_.executeDirect("DELETE FROM outs");
+    c_.executeDirect("DELETE FROM msgs");
+  }
+  // The rows each table holds, as Oracle leaves them.
+  void ExpectRows(const char* Res, const char* Outs, const char* Msgs) {
+    EXPECT_EQ(Rows("res"), Res);
+    EXPECT_EQ(Rows("outs"), Outs);
+    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), Msgs);
+  }
+  // The kinds (f, p) of the routines of the names given (a quoted list), by name.
+  std::string KindsOf(const std::string& Names) {
+    return Scalar("SELECT string_agg(prokind::text, ',' ORDER BY proname, prokind) FROM pg_proc WHERE pronamespace = "
+                  "'kvz_txn'::regnamespace AND proname IN (" + Names + ")");
+  }
+  struct RunCase {
+    const char* Name;
+    std::string Client;  // a CALL as a client writes it, or a block to translate
+    const char* Error;   // what the client is told, empty when the call ends well
+    const char* Res;     // the rows each table holds after, as Oracle leaves them
+    const char* Outs;
+    const char* Msgs;
+  };
+  // Each case run on emptied tables (and Preset run).
+  void ExpectRuns(const std::vector<RunCase>& Cases, const std::string& Preset = "") {
+    for (const RunCase& C : Cases) {
+      SCOPED_TRACE(C.Name);
+      EmptyTables();
+      if (!Preset.empty()) c_.executeDirect(Preset);
+      ExpectError(C.Client.rfind("CALL ", 0) == 0 ? C.Client : Translated(C.Client), C.Error);
+      ExpectRows(C.Res, C.Outs, C.Msgs);
+    }
+  }
+  // What the client is told by a statement: Error within it, nothing where Error is empty.
+  void ExpectError(const std::string& Sql, const char* Error) {
+    const std::string Told = Raised(Sql);
+    if (*Error) EXPECT_NE(Told.find(Error), std::string::npos) << Told;
+    else EXPECT_EQ(Told, "");
+  }
 };
 
 const char* const kPrefix = "TransactionControlTest.EveryProvenTransactionStatementComputesOraclesValue/";
@@ -451,15 +491,7 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerKeepsOraclesWork) {
     return "BEGIN\n  pk_log.save_plain(" + std::to_string(P) + ");\n  INSERT INTO outs VALUES (1);\nEXCEPTION\n"
            "  WHEN OTHERS THEN\n    INSERT INTO msgs VALUES ('handled');\nEND;";
   };
-  struct Case {
-    const char* Name;
-    std::string Client;  // a CALL as a client writes it, or a block
-    const char* Error;   // what the client is told, empty when the call ends well
-    const char* Res;     // the rows each table holds after, as Oracle leaves them
-    const char* Outs;
-    const char* Msgs;
-  };
-  const std::vector<Case> Cases{
+  ExpectRuns({
       {"the call ends well", "CALL pk_log_save(1)", "", "1", "1", "log 1"},
       {"the callee fails before its commit, the handler takes it", "CALL pk_log_save(-1)", "", "-1", "",
        "handled -20010,log -1"},
@@ -474,19 +506,7 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerKeepsOraclesWork) {
       {"... raised after the commit", Block(150), "", "150", "", "handled,log 150"},
       {"a text argument joining a variable of an anchored type, a later statement failing", "CALL pk_log_save_text(5)",
        "", "5", "5", "saved 5"},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    c_.executeDirect("DELETE FROM res");
-    c_.executeDirect("DELETE FROM outs");
-    c_.executeDirect("DELETE FROM msgs");
-    const std::string Error = Raised(C.Client.rfind("CALL ", 0) == 0 ? C.Client : Translated(C.Client));
-    if (*C.Error) EXPECT_NE(Error.find(C.Error), std::string::npos) << Error;
-    else EXPECT_EQ(Error, "");
-    EXPECT_EQ(Rows("res"), C.Res);
-    EXPECT_EQ(Rows("outs"), C.Outs);
-    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
-  }
+  });
 }
 
 // Where the call stands inside a compound statement or a nested block with handlers, a subtransaction is open
@@ -551,37 +571,23 @@ TEST_F(TransactionControlTest, ACommittingCallsArgumentReadByAQueryIsReadBeforeT
                 "    put('url', p_url || CASE WHEN SUBSTR(p_url, -1, 1) != '/' THEN '/' END);\n"
                 "    put(p_value => 'n' || CASE WHEN p_n > 0 THEN p_n END, p_name => 'named');\n"
                 "    INSERT INTO msgs VALUES ('undone');\n    ROLLBACK;\n  END;\nEND;");
-  struct Case {
-    const char* Name;
-    std::string Client;  // a CALL as a client writes it, or a block
-    const char* Msgs;    // the rows msgs holds after, as Oracle leaves them
-    const char* Outs;
-  };
-  const std::vector<Case> Cases{
-      {"a CASE joined to a text, by position and by name, in a package", "CALL pk_set_init('http://h', 0.5)",
-       "named=n.5,url=http://h/", ""},
+  ExpectRuns({
+      {"a CASE joined to a text, by position and by name, in a package", "CALL pk_set_init('http://h', 0.5)", "", "",
+       "", "named=n.5,url=http://h/"},
       {"a sequence's next value joined to a text",
        "BEGIN\n  pk_set.put('order', 'ORD-' || order_seq.NEXTVAL);\n  pk_set.put('order', 'ORD-' || order_seq.NEXTVAL);\n"
        "  ROLLBACK;\nEND;",
-       "order=ORD-1,order=ORD-2", ""},
+       "", "", "", "order=ORD-1,order=ORD-2"},
       {"a committing function's argument, its result assigned",
        "DECLARE\n  n NUMBER;\n  d NUMBER := 7;\nBEGIN\n  n := pk_set.put_n('v' || CASE WHEN d > 1 THEN d END, d);\n"
        "  INSERT INTO outs VALUES (n);\n  COMMIT;\nEND;",
-       "v7", "14"},
+       "", "", "14", "v7"},
       {"... given by name with the other parameter's default",
        "DECLARE\n  n NUMBER;\n  d NUMBER := -0.25;\nBEGIN\n"
        "  n := pk_set.put_n(p_value => 'w' || CASE WHEN d < 0 THEN d END);\n  INSERT INTO outs VALUES (n);\n"
        "  COMMIT;\nEND;",
-       "w-.25", "2"},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    c_.executeDirect("DELETE FROM msgs");
-    c_.executeDirect("DELETE FROM outs");
-    EXPECT_EQ(Raised(C.Client.rfind("CALL ", 0) == 0 ? C.Client : Translated(C.Client)), "");
-    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
-    EXPECT_EQ(Rows("outs"), C.Outs);
-  }
+       "", "", "2", "w-.25"},
+  });
 }
 
 // A function that commits, its whole result given to a variable of the routine, standing alone in the body of a
@@ -630,15 +636,7 @@ TEST_F(TransactionControlTest, ACommittingFunctionsResultAssignedUnderAHandlerKe
                 "    l_result := pk_api.ins_tagged(p_n => p, p_tag => 't');\n"
                 "    INSERT INTO msgs VALUES (l_result);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
                 "      INSERT INTO msgs VALUES ('skip handled ' || SQLCODE || ' ' || l_result);\n  END;\nEND;");
-  struct Case {
-    const char* Name;
-    const char* Client;
-    const char* Error;  // what the client is told, empty when the call ends well
-    const char* Res;    // the rows each table holds after, as Oracle leaves them
-    const char* Outs;
-    const char* Msgs;
-  };
-  const std::vector<Case> Cases{
+  ExpectRuns({
       {"the function ends well", "CALL pk_test_api_ins(1)", "", "1", "", "result row 1"},
       {"it fails before its commit: its row kept, the variable as it was", "CALL pk_test_api_ins(-1)", "", "-1", "",
        "handled -20010 none"},
@@ -655,19 +653,7 @@ TEST_F(TransactionControlTest, ACommittingFunctionsResultAssignedUnderAHandlerKe
        "nt,tagged 4"},
       {"... the function failing after its commit", "CALL pk_test_api_ins_skip(-4)", "", "-4", "",
        "nt,skip handled -20012 none"},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    c_.executeDirect("DELETE FROM res");
-    c_.executeDirect("DELETE FROM outs");
-    c_.executeDirect("DELETE FROM msgs");
-    const std::string Error = Raised(C.Client);
-    if (*C.Error) EXPECT_NE(Error.find(C.Error), std::string::npos) << Error;
-    else EXPECT_EQ(Error, "");
-    EXPECT_EQ(Rows("res"), C.Res);
-    EXPECT_EQ(Rows("outs"), C.Outs);
-    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
-  }
+  });
 }
 
 // A call in an expression finds only the functions of its name, as Oracle resolves it: a procedure of the name that
@@ -686,40 +672,21 @@ TEST_F(TransactionControlTest, AnExpressionCallsTheFunctionOfANameACommittingPro
                 "  PROCEDURE reg_twice(p NUMBER) IS\n    o NUMBER;\n  BEGIN\n    reg(p, 'x', o);\n"
                 "    IF reg(p + 1) > 0 THEN\n      INSERT INTO outs VALUES (o);\n    END IF;\n    ROLLBACK;\n"
                 "  END;\nEND;");
-  EXPECT_EQ(Scalar("SELECT string_agg(prokind::text, ',' ORDER BY prokind) FROM pg_proc WHERE pronamespace = "
-                   "'kvz_txn'::regnamespace AND proname IN ('pk_ov_try_reg', 'pk_ov_reg')"),
-            "f,f,p");
-  struct Case {
-    const char* Name;
-    const char* Client;
-    const char* Res;  // the rows each table holds after, as Oracle leaves them
-    const char* Outs;
-    const char* Msgs;
-  };
-  const std::vector<Case> Cases{
+  EXPECT_EQ(KindsOf("'pk_ov_try_reg', 'pk_ov_reg'"), "f,p,f");
+  ExpectRuns({
       {"assigned in a function", "DECLARE\n  s VARCHAR2(20);\nBEGIN\n  s := pk_ov.try_reg(2);\n"
                                  "  INSERT INTO msgs VALUES (s);\nEND;",
-       "2", "", "OK 20"},
+       "", "2", "", "OK 20"},
       {"the function's handler taking its error", "DECLARE\n  s VARCHAR2(20);\nBEGIN\n"
                                                   "  INSERT INTO res VALUES (3);\n  s := pk_ov.try_reg(3);\n"
                                                   "  INSERT INTO msgs VALUES (s);\nEND;",
-       "3", "", "ERROR"},
+       "", "3", "", "ERROR"},
       {"read by a query", "DECLARE\n  s VARCHAR2(20);\nBEGIN\n  SELECT pk_ov.try_reg(4) INTO s FROM dual;\n"
                           "  INSERT INTO msgs VALUES (s);\nEND;",
-       "4", "", "OK 40"},
+       "", "4", "", "OK 40"},
       {"the procedure by its count of arguments, the function in a condition", "BEGIN\n  pk_ov.reg_twice(5);\nEND;",
-       "5", "", ""},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    c_.executeDirect("DELETE FROM res");
-    c_.executeDirect("DELETE FROM outs");
-    c_.executeDirect("DELETE FROM msgs");
-    EXPECT_EQ(Raised(Translated(C.Client)), "");
-    EXPECT_EQ(Rows("res"), C.Res);
-    EXPECT_EQ(Rows("outs"), C.Outs);
-    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
-  }
+       "", "5", "", ""},
+  });
 }
 
 // A procedure giving another routine the result of a function that ends its transaction ends it too: it is a
@@ -737,29 +704,9 @@ TEST_F(TransactionControlTest, AFunctionEndingItsTransactionGivenAsAnArgumentMak
                 "    DBMS_OUTPUT.PUT_LINE('del: ' || del_row(p));\n    INSERT INTO outs VALUES (p);\n"
                 "    ROLLBACK;\n  END;\n"
                 "  PROCEDURE note_del(p NUMBER) IS\n  BEGIN\n    note(s => 'note ' || del_row(p));\n  END;\nEND;");
-  EXPECT_EQ(Scalar("SELECT string_agg(prokind::text, ',' ORDER BY proname) FROM pg_proc WHERE pronamespace = "
-                   "'kvz_txn'::regnamespace AND proname IN ('pk_arg_show_del', 'pk_arg_note_del')"),
-            "p,p");
-  struct Case {
-    const char* Name;
-    const char* Client;
-    const char* Res;  // the rows each table holds after, as Oracle leaves them
-    const char* Outs;
-    const char* Msgs;
-  };
-  const std::vector<Case> Cases{
-      {"an argument of a supplied procedure", "CALL pk_arg_show_del(1)", "2", "", ""},
-      {"an argument by name of the package's procedure", "CALL pk_arg_note_del(2)", "1", "", "note deleted 2"},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    c_.executeDirect("DELETE FROM res");
-    c_.executeDirect("INSERT INTO res VALUES (1), (2)");
-    c_.executeDirect("DELETE FROM outs");
-    c_.executeDirect("DELETE FROM msgs");
-    EXPECT_EQ(Raised(C.Client), "");
-    EXPECT_EQ(Rows("res"), C.Res);
-    EXPECT_EQ(Rows("outs"), C.Outs);
-    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
-  }
+  EXPECT_EQ(KindsOf("'pk_arg_show_del', 'pk_arg_note_del'"), "p,p");
+  ExpectRuns({{"an argument of a supplied procedure", "CALL pk_arg_show_del(1)", "", "2", "", ""},
+              {"an argument by name of the package's procedure", "CALL pk_arg_note_del(2)", "", "1", "",
+               "note deleted 2"}},
+             "INSERT INTO res VALUES (1), (2)");
 }
