@@ -1516,11 +1516,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                             UView == "ANY" || UView == "SOME" || UView == "ALL" || UView == "STRING_AGG" ||
                             UView == "STRAGG3200" || UView == "NR1" || UView == "NR2";
       // A function of another text that ends transactions: a procedure taking its result first.
-      if (!isStatement && !Declared && (FProcedures.count(UName) || ServerProcedure(Name))) {
+      if (!isStatement && !Declared && (FEndingFunctions.count(UName) || ServerProcedure(Name))) {
         const TServerRoutine& S = ServerRoutine(Name);
         const auto Open = R.PG.find('(');
         const std::string Inner = Open == std::string::npos ? "" : R.PG.substr(Open + 1, R.PG.size() - Open - 2);
-        if ((FProcedures.count(UName) || (S.Single && !S.Names.empty() && S.Names[0] == "kvz_result")) &&
+        if ((FEndingFunctions.count(UName) || (S.Single && !S.Names.empty() && S.Names[0] == "kvz_result")) &&
             Open != std::string::npos) {
           R.PG = CommittingFunctionCall(aNode, Name, Name,
                                         Name + "(NULL" + (Trim(Inner).empty() ? "" : ", " + Inner) + ")", ArgNodes);

@@ -347,13 +347,21 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       Lines.clear();
     }
   } ForgetCopies{FCopiedCollections, FCollectionCopies};
-  // A routine changing data or package state carries its errors to a caller under a handler that asks (a function
-  // ending transactions, whose result a carried error would leave unset, or a pipelined one does not).
+  // A routine changing data or package state carries its errors to a caller under a handler that asks (a pipelined
+  // function does not). A function ending transactions gives its result back in its first parameter, which a
+  // carried error leaves as the caller's variable held it, as Oracle leaves a variable whose function failed.
   const XmlNode Body = Routine && !Statements ? Routine.firstChild("body_statement_list") : kNoNode;
-  const bool Carrying = Body && !FCarryName.empty() && !FEndingFunction && !FPiping && FTry.empty() &&
+  const bool Carrying = Body && !FCarryName.empty() && !FPiping && FTry.empty() &&
                         (!CopyReads.empty() || WritesCarried(Body));
+  std::vector<TParamDecl> Given = Params;
+  if (FEndingFunction) {
+    TParamDecl Result;
+    Result.Name = "KVZ_Result";
+    Result.Out = true;
+    Given.push_back(Result);
+  }
   if (Carrying)
-    for (const std::string& Line : CarryingEntry(Params)) CopyDeclarations.push_back(Line);
+    for (const std::string& Line : CarryingEntry(Given)) CopyDeclarations.push_back(Line);
   if (!Routine) {
     // Nothing to walk: the closing lines still follow.
   } else {
@@ -377,7 +385,7 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
         if (!P.OutOnly && NotNullSubtype(P.OraType))
           FPGOutput.add("IF " + P.Name + " IS NULL THEN RAISE EXCEPTION USING ERRCODE = '22004', MESSAGE = "
                         "'ORA-06502: PL/SQL: numeric or value error'; END IF;");
-      if (Carrying) WriteCarryingBody(B, Params);
+      if (Carrying) WriteCarryingBody(B, Given);
       else ParcurgeStatements(B);
       StoreCopies(false);
       FOraOutput.add("END;");
@@ -1305,8 +1313,8 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   if (FWritingNested) FLocalRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
   else if (!Uncreated) RecordRoutine(Name, Count, PGParams, "FUNCTION");
   if (!FWritingNested && FPackageName.empty()) FTextRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
-  if (AsProcedure) FProcedures.insert(Upper(PGName));
-  else FProcedures.erase(Upper(PGName));
+  if (AsProcedure) FProcedures.insert(Upper(PGName)), FEndingFunctions.insert(Upper(PGName));
+  else FProcedures.erase(Upper(PGName)), FEndingFunctions.erase(Upper(PGName));
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
   RecordDeclaration(Name, PGName, Decls, PGParams, true, true, RetType, !Uncreated);
   RecordSharedVariables(Name, PGName, Declared);

@@ -1692,8 +1692,9 @@ private:
   char KindReadWithoutFailing(const pf::xml::XmlNode& E) const;
   // Whether the arguments of a call of the routine PGName are read and given to its parameters without failing:
   // literals, the routine's variables, USER and concatenations of them, a text given to a text parameter, a number
-  // to a number or text one.
-  bool ArgumentsCannotFail(const std::string& PGName, const std::vector<pf::xml::XmlNode>& ArgNodes) const;
+  // to a number or text one; a parameter the call left out, written (in CallText) with a literal default.
+  bool ArgumentsCannotFail(const std::string& PGName, const std::vector<pf::xml::XmlNode>& ArgNodes,
+                           const std::string& CallText) const;
   // Lines that read a condition or bounds into the try's variables, in a region of their own; Query when they
   // hold a query (whose error is SQL's).
   void ProtectedLines(const std::vector<std::string>& Lines, bool Query);
@@ -1715,6 +1716,8 @@ private:
   bool FEndingFunction = false;  // the routine being written is a function that ends its transaction
   int FLockingLoops = 0;  // loops over a query that locks its rows (FOR UPDATE) around the statement being written
   std::set<std::string> FProcedures;  // upper-case PostgreSQL names of the routines written as procedures
+  // Of them, those of functions: a call in an expression finds only a function, whatever procedure shares its name.
+  std::set<std::string> FEndingFunctions;
   // The procedures with bodies among the text's units or the package body's declarations, by upper-case name.
   std::map<std::string, pf::xml::XmlNode> FBodyRoutines;
   std::map<std::string, bool> FBodyRoutineEnds;  // those of them whose ending transactions is known
@@ -1772,7 +1775,8 @@ private:
                                  const std::vector<pf::xml::XmlNode>& ArgNodes);
   // Whether a routine's statements end their transaction, or call a procedure that does.
   bool EndsTransaction(const pf::xml::XmlNode& Routine, std::set<std::string>& Seen);
-  // Whether a statement is a call of a procedure that ends transactions (Seen: the routines read on the way).
+  // Whether a statement is a call of a procedure that ends transactions, or gives a variable the whole result of such
+  // a function (Seen: the routines read on the way).
   bool CallEndsTransaction(const pf::xml::XmlNode& Statement, std::set<std::string>& Seen);
   // Whether a call of Called (PGName when the translator knows it) is a call of a procedure that ends transactions.
   bool CallsProcedure(const std::string& Called, const std::string& PGName, std::set<std::string>& Seen);
@@ -1802,6 +1806,15 @@ private:
   // passed. Marked where a commit would be refused.
   std::string ProcedureCall(const std::string& Called, const std::string& CallText, const std::string& PGName,
                             const std::vector<pf::xml::XmlNode>& ArgNodes);
+  // The call's text with each argument PostgreSQL would refuse in CALL (one holding a sub-query) read ahead of the
+  // statement into a variable of its parameter's type; the text as it came where a parameter's type is unknown.
+  std::string QueriedArgumentsAhead(const std::string& CallText, const std::string& PGName,
+                                    const std::vector<pf::xml::XmlNode>& ArgNodes);
+  // Whether an assignment statement gives a variable of the routine the whole result of a function that ends its
+  // transaction (the assignment is then that function's CALL).
+  bool AssignedCallEndsTransaction(const pf::xml::XmlNode& Statement, std::set<std::string>& Seen);
+  // Whether an argument of a call statement calls a function that ends its transaction.
+  bool ArgumentsEndTransaction(const pf::xml::XmlNode& Statement, std::set<std::string>& Seen);
   // A call of a function that ends transactions (a PostgreSQL procedure): CALL, as the whole value of an assignment
   // to a variable, which takes the result; marked anywhere else.
   std::string CommittingFunctionCall(const pf::xml::XmlNode& aNode, const std::string& Called,

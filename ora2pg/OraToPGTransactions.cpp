@@ -8,6 +8,7 @@
 #include "ora2pg/OraToPGShared.h"
 
 #include <algorithm>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -90,6 +91,25 @@ std::string WithoutSubqueries(std::string Text) {
   return Text;
 }
 
+// The arguments of a call's written list, split at its top-level commas (none inside a literal, parentheses or an
+// array's brackets).
+std::vector<std::string> ArgumentTexts(const std::string& List) {
+  std::vector<std::string> Parts(1);
+  int Depth = 0;
+  bool Quoted = false;
+  for (char C : List) {
+    if (C == '\'') Quoted = !Quoted;
+    if (!Quoted && (C == '(' || C == '[')) ++Depth;
+    if (!Quoted && (C == ')' || C == ']')) --Depth;
+    if (!Quoted && Depth == 0 && C == ',') {
+      Parts.emplace_back();
+      continue;
+    }
+    Parts.back() += C;
+  }
+  return Parts;
+}
+
 }  // namespace
 
 void TOracleToPostGre::CollectBodyRoutines(const XmlNode& Statements) {
@@ -131,14 +151,15 @@ bool TOracleToPostGre::CallsEndingFunction(const std::string& Called, const std:
     }
   if (OraclesBuiltInCalled(U) || IsOracleSuppliedRoutine(U)) return false;
   if (!PGName.empty())
-    return FProcedures.count(Upper(PGName)) || (!FRoutineParams.count(Upper(PGName)) && ServerProcedure(PGName));
+    return FEndingFunctions.count(Upper(PGName)) ||
+           (!FRoutineParams.count(Upper(PGName)) && ServerProcedure(PGName));
   // One the server holds: a procedure taking its result first.
   const TServerRoutine& S = ServerRoutine(Called);
   return S.Procedure && S.Single && !S.Names.empty() && S.Names.front() == "kvz_result";
 }
 
 bool TOracleToPostGre::EndingFunctionCalled(const std::string& Called, const std::string& PGName) {
-  if (FProcedures.count(Upper(PGName))) return true;
+  if (FEndingFunctions.count(Upper(PGName))) return true;
   std::set<std::string> Seen;
   return CallsEndingFunction(Called, PGName, Seen);
 }
@@ -191,7 +212,8 @@ bool TOracleToPostGre::CallsProcedure(const std::string& Called, const std::stri
   return ServerProcedure(PGName.empty() ? Called : PGName);
 }
 
-bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std::vector<XmlNode>& ArgNodes) const {
+bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std::vector<XmlNode>& ArgNodes,
+                                           const std::string& CallText) const {
   if (ArgNodes.empty()) return true;
   // Its parameters' names and kinds: as the text declares them, or as the server holds its only routine of the name.
   struct TParam {
@@ -199,7 +221,17 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
     bool Text = false, Number = false;
   };
   std::vector<TParam> Params;
+  // A committing function's procedure takes its result first, the variable assigned, ahead of the parameters its
+  // text declares.
+  const bool ResultFirst = !ArgNodes.empty() && !ArgNodes.front();
+  const std::size_t Open = CallText.find('(');
+  const std::vector<std::string> Written =
+      Open != std::string::npos && CallText.back() == ')'
+          ? ArgumentTexts(CallText.substr(Open + 1, CallText.size() - Open - 2))
+          : std::vector<std::string>();
+  static const std::regex Literal(R"(^\s*(NULL|-?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*$)", std::regex::icase);
   if (const auto Decls = FRoutineParams.find(Upper(PGName)); Decls != FRoutineParams.end()) {
+    if (ResultFirst) Params.emplace_back();
     for (const TParamDecl& D : Decls->second) Params.push_back({Upper(Trim(D.Name)), D.Text, D.Number});
   } else {
     const TServerRoutine& Held = ServerRoutine(Upper(Trim(PGName)));
@@ -246,8 +278,10 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
     }
     return 'T';
   };
-  for (std::size_t I = 0; I < ArgNodes.size(); ++I) {
+  for (std::size_t I = ResultFirst ? 1 : 0; I < ArgNodes.size(); ++I) {
     const XmlNode A = ArgNodes[I];
+    // A parameter the call left out is written with its default, which cannot fail where it is a literal.
+    if (!A && I < Written.size() && std::regex_match(Written[I], Literal)) continue;
     if (!A) return false;
     // An argument given by name (name => value) goes to the parameter of that name.
     const TParam* Param = nullptr;
@@ -268,7 +302,9 @@ bool TOracleToPostGre::ArgumentsCannotFail(const std::string& PGName, const std:
 }
 
 bool TOracleToPostGre::CallEndsTransaction(const XmlNode& Statement, std::set<std::string>& Seen) {
-  if (NodeAttribute(Statement, "type") != "sstplsql_procbasicstmt") return false;
+  const std::string Type = NodeAttribute(Statement, "type");
+  if (Type == "sst_assignstmt") return AssignedCallEndsTransaction(Statement, Seen);
+  if (Type != "sstplsql_procbasicstmt") return false;
   const std::string Called = CalledByStatement(Statement);
   if (Called.empty()) return false;
   // The look-up must not change what the statement, written next, finds.
@@ -353,7 +389,8 @@ bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::str
         if (Type == "sst_commitstmt" || Type == "sst_rollbackstmt") return true;
         if (Type == "sstplsql_createprocedure" || Type == "sstplsql_createfunction") continue;
         if (Type == "sstplsql_procbasicstmt") {
-          if (CallEndsTransaction(C, Seen)) return true;
+          // A function that ends its transaction, given as an argument, ends it there too.
+          if (CallEndsTransaction(C, Seen) || ArgumentsEndTransaction(C, Seen)) return true;
           continue;
         }
       }
@@ -403,7 +440,7 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
     MarkNotTranslated("call of " + Called + ", which ends its transaction, inside a function (a PostgreSQL function "
                       "cannot end its caller's transaction)",
                       FCurrentLine);
-  } else if (const std::string Carrier = FOutsideRegions && FCarryCalls.empty() && ArgumentsCannotFail(PGName, ArgNodes)
+  } else if (const std::string Carrier = FOutsideRegions && FCarryCalls.empty() && ArgumentsCannotFail(PGName, ArgNodes, CallText)
                                              ? CarriedBy(PGName)
                                              : std::string();
              !Carrier.empty()) {
@@ -431,7 +468,8 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
         MarkNotTranslated("OUT argument " + std::to_string(Pos) + " of " + Called, FCurrentLine);
     }
   }
-  const std::string Plain = WithoutSubqueries(CallText);
+  std::string Plain = WithoutSubqueries(CallText);
+  if (ContainsNoCase(Plain, "SELECT ")) Plain = QueriedArgumentsAhead(Plain, PGName, ArgNodes);
   if (ContainsNoCase(Plain, "SELECT "))
     MarkNotTranslated("call of " + Called + ", which ends its transaction, with an argument computed by a query "
                       "(PostgreSQL takes none in CALL)",
@@ -439,24 +477,108 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
   return "CALL " + Plain;
 }
 
+std::string TOracleToPostGre::QueriedArgumentsAhead(const std::string& CallText, const std::string& PGName,
+                                                    const std::vector<XmlNode>& ArgNodes) {
+  const std::size_t Open = CallText.find('(');
+  if (Open == std::string::npos || CallText.back() != ')') return CallText;
+  const std::vector<std::string> Args = ArgumentTexts(CallText.substr(Open + 1, CallText.size() - Open - 2));
+  // The types of the routine's parameters, by position and by name. A committing function's procedure takes its
+  // result first, ahead of the parameters its text declares.
+  const bool ResultFirst = !ArgNodes.empty() && !ArgNodes.front();
+  std::vector<std::pair<std::string, std::string>> Params;  // upper-case name, PostgreSQL type
+  if (const auto Decls = FRoutineParams.find(Upper(PGName)); Decls != FRoutineParams.end()) {
+    if (ResultFirst) Params.emplace_back();
+    for (const TParamDecl& D : Decls->second)
+      Params.emplace_back(Upper(Trim(D.Name)), !D.PGSignature.empty() ? D.PGSignature
+                                               : !D.OwnType.empty()   ? D.OwnType
+                                                                      : PGType(D.OraType));
+  } else if (const TServerRoutine& Held = ServerRoutine(Upper(Trim(PGName))); Held.Routines.size() == 1) {
+    const TServerRoutine::TSignature& S = Held.Routines.front();
+    for (std::size_t I = 0; I < S.Types.size(); ++I)
+      Params.emplace_back(I < S.Names.size() ? Upper(Trim(S.Names[I])) : std::string(), S.Types[I]);
+  }
+  std::string Written = CallText.substr(0, Open + 1);
+  std::vector<THoistedCall> Ahead;
+  for (std::size_t I = 0; I < Args.size(); ++I) {
+    std::string Value = Args[I], Name;
+    // name => value
+    if (const std::size_t Arrow = Value.find("=>"); Arrow != std::string::npos &&
+                                                    Value.find_first_of("'(") > Arrow) {
+      Name = Upper(Trim(Value.substr(0, Arrow)));
+      Value = Value.substr(Arrow + 2);
+    }
+    if (ContainsNoCase(Value, "SELECT ")) {
+      std::string Type;
+      for (std::size_t P = 0; P < Params.size() && Type.empty(); ++P)
+        if (Name.empty() ? P == I : Params[P].first == Name) Type = Params[P].second;
+      if (Type.empty()) return CallText;
+      // Oracle reads each argument once, before the routine runs: so does the variable given in its place.
+      const std::string Var = "kvz_arg" + std::to_string(++FKeptCount);
+      Ahead.push_back({XmlNode(), Var, Var + " " + Type + ";", Var + " := " + Trim(Value) + ";"});
+      Value = Var;
+    }
+    Written += (I ? ", " : "") + (Name.empty() ? Trim(Value) : Trim(Args[I].substr(0, Args[I].find("=>"))) + " => " + Value);
+  }
+  FHoistedCalls.insert(FHoistedCalls.end(), Ahead.begin(), Ahead.end());
+  return Written + ")";
+}
+
+bool TOracleToPostGre::ArgumentsEndTransaction(const XmlNode& Statement, std::set<std::string>& Seen) {
+  const XmlNode Call = Statement.firstChild("plsql_basic_statement")
+                           .firstChild("expression")
+                           .firstChild("functionCall_expr")
+                           .firstChild("functionCall");
+  for (XmlNode C = Call ? Call.firstChild() : kNoNode; C; C = C.nextSibling())
+    if (C.isElement() && C.nameView() != "functionName" && ExpressionEndsTransaction(C, Seen)) return true;
+  return false;
+}
+
+bool TOracleToPostGre::AssignedCallEndsTransaction(const XmlNode& Statement, std::set<std::string>& Seen) {
+  const XmlNode A = Statement.firstChild("assignment_statement");
+  const XmlNode Right = A.firstChild("right");
+  // The call is the whole value given to a variable of the routine's own, which its CALL sets.
+  const XmlNode Target = A.firstChild("left").firstChild("column_referenced_expr").firstChild("objectName");
+  const std::string Assigned = Upper(Trim(ChildText(Target, "full_name")));
+  if (!Right || Assigned.empty() || Assigned.find_first_of(".(") != std::string::npos ||
+      !FDeclaredTypes.count(Assigned))
+    return false;
+  const XmlNode Call = Right.firstChild("functionCall_expr").firstChild("functionCall");
+  const std::string Called = Call ? ChildText(Call.firstChild("functionName"), "full_name")
+                                  : ChildText(Right.firstChild("column_referenced_expr").firstChild("objectName"),
+                                              "full_name");
+  if (Called.empty()) return false;
+  auto Found = std::tie(FFoundOraParams, FFoundAccessor, FFoundOnServer);
+  const auto Kept = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
+  std::string PGName, Kind;
+  int PGParams = 0;
+  // A name without arguments is a routine only where it can be no variable, field or column.
+  const bool Known = FindCalledRoutine(Called, PGName, PGParams, Kind, Call ? kNoNode : Right);
+  const bool Ends = (Call || Known || FBodyFunctions.count(NameInText(Called))) && !(Known && FFoundAccessor) &&
+                    CallsEndingFunction(Called, Known ? PGName : std::string(), Seen);
+  Found = Kept;
+  return Ends;
+}
+
 std::string TOracleToPostGre::CommittingFunctionCall(const XmlNode& aNode, const std::string& Called,
                                                      const std::string& PGName, const std::string& CallText,
                                                      const std::vector<XmlNode>& ArgNodes) {
-  // A call computed before its statement would run ahead of the statement's own call, its carried error taken by
-  // nothing: neither is carried (both are marked under a handler).
-  FOutsideRegions = false;
   // Its result comes back in its first parameter, the variable the assignment sets.
-  const bool Assigned = aNode.parent() == FResultTarget.Right && !FResultTarget.Target.empty() &&
-                        FResultTarget.Target.find('.') == std::string::npos;
+  // (A name without arguments is the assigned expression itself.)
+  const bool Assigned = (aNode.parent() == FResultTarget.Right || aNode == FResultTarget.Right) &&
+                        !FResultTarget.Target.empty() && FResultTarget.Target.find('.') == std::string::npos;
   const std::string Head = PGName + "(NULL";
   const bool Written = CallText.compare(0, Head.size(), Head) == 0;
   // The arguments keep their places after the result's.
   std::vector<XmlNode> Shifted{XmlNode()};
   Shifted.insert(Shifted.end(), ArgNodes.begin(), ArgNodes.end());
+  // As the whole value assigned, the CALL is the statement, carried where a procedure's call would be.
   if (Written && Assigned) {
     FResultTarget.Used = true;
     return ProcedureCall(Called, PGName + "(" + FResultTarget.Target + CallText.substr(Head.size()), PGName, Shifted);
   }
+  // A call computed before its statement would run ahead of the statement's own call, its carried error taken by
+  // nothing: neither is carried (both are marked under a handler).
+  FOutsideRegions = false;
   // A query or a DML statement calling it fails in Oracle too: it is kept marked.
   bool InSql = false;
   for (XmlNode P = aNode.parent(); P && !InSql; P = P.parent()) InSql = IsSqlStatementNode(P.nameView());
@@ -517,7 +639,8 @@ bool EvaluatedWithHolder(const XmlNode& Part, const XmlNode& Holder) {
   static const std::set<std::string, std::less<>> Kinds{
       "function_t",          "simple_object_name_t", "arithmetic_plus_t", "arithmetic_minus_t", "arithmetic_times_t",
       "arithmetic_divide_t", "concatenate_t",        "simple_comparison_t", "unary_minus_t",    "unary_plus_t",
-      "parenthesis_t",       "logical_and_t",        "logical_or_t",        "logical_not_t"};
+      "parenthesis_t",       "logical_and_t",        "logical_or_t",        "logical_not_t",
+      "ref_arrow_t"};  // an argument given by name
   // Oracle evaluates these built-ins' arguments only as far as they decide.
   static const std::set<std::string, std::less<>> Deciding{"COALESCE", "DECODE", "NVL", "NVL2"};
   const std::string_view Name = Holder.nameView();

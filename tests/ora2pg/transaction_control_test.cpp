@@ -55,6 +55,46 @@ protected:
   std::string Rows(const char* Table) {
     return Scalar(std::string("SELECT coalesce(string_agg(trim_scale(n)::text, ',' ORDER BY n), '') FROM ") + Table);
   }
+  void EmptyTables() {
+    c_.executeDirect("DELETE FROM res");
+    c_.executeDirect("DELETE FROM outs");
+    c_.executeDirect("DELETE FROM msgs");
+  }
+  // The rows each table holds, as Oracle leaves them.
+  void ExpectRows(const char* Res, const char* Outs, const char* Msgs) {
+    EXPECT_EQ(Rows("res"), Res);
+    EXPECT_EQ(Rows("outs"), Outs);
+    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), Msgs);
+  }
+  // The kinds (f, p) of the routines of the names given (a quoted list), by name.
+  std::string KindsOf(const std::string& Names) {
+    return Scalar("SELECT string_agg(prokind::text, ',' ORDER BY proname, prokind) FROM pg_proc WHERE pronamespace = "
+                  "'kvz_txn'::regnamespace AND proname IN (" + Names + ")");
+  }
+  struct RunCase {
+    const char* Name;
+    std::string Client;  // a CALL as a client writes it, or a block to translate
+    const char* Error;   // what the client is told, empty when the call ends well
+    const char* Res;     // the rows each table holds after, as Oracle leaves them
+    const char* Outs;
+    const char* Msgs;
+  };
+  // Each case run on emptied tables (and Preset run).
+  void ExpectRuns(const std::vector<RunCase>& Cases, const std::string& Preset = "") {
+    for (const RunCase& C : Cases) {
+      SCOPED_TRACE(C.Name);
+      EmptyTables();
+      if (!Preset.empty()) c_.executeDirect(Preset);
+      ExpectError(C.Client.rfind("CALL ", 0) == 0 ? C.Client : Translated(C.Client), C.Error);
+      ExpectRows(C.Res, C.Outs, C.Msgs);
+    }
+  }
+  // What the client is told by a statement: Error within it, nothing where Error is empty.
+  void ExpectError(const std::string& Sql, const char* Error) {
+    const std::string Told = Raised(Sql);
+    if (*Error) EXPECT_NE(Told.find(Error), std::string::npos) << Told;
+    else EXPECT_EQ(Told, "");
+  }
 };
 
 const char* const kPrefix = "TransactionControlTest.EveryProvenTransactionStatementComputesOraclesValue/";
@@ -317,11 +357,6 @@ TEST_F(TransactionControlTest, TransactionControlPostgreSQLCannotRunIsMarked) {
        "DECLARE\n  CURSOR c IS SELECT n FROM res;\n  v NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO v;\n  COMMIT;\n"
        "  FETCH c INTO v;\n  CLOSE c;\nEND;",
        {"COMMIT while cursor C is open (PostgreSQL closes it) at line 7"}},
-      {"a committing procedure given a value the translation reads by a query",
-       "CREATE OR REPLACE PROCEDURE p(s VARCHAR2) IS\nBEGIN\n  COMMIT;\nEND;\n/\nBEGIN\n"
-       "  p('ORD-' || order_seq.NEXTVAL);\nEND;\n/",
-       {"call of p, which ends its transaction, with an argument computed by a query (PostgreSQL takes none in CALL) "
-        "at line 7"}},
       {"a function that commits, called inside a query of a block",
        "CREATE OR REPLACE FUNCTION f(p NUMBER) RETURN NUMBER IS\nBEGIN\n  COMMIT;\n  RETURN p;\nEND;\n/\nDECLARE\n"
        "  n NUMBER;\nBEGIN\n  SELECT f(1) + 1 INTO n FROM dual;\nEND;\n/",
@@ -456,15 +491,7 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerKeepsOraclesWork) {
     return "BEGIN\n  pk_log.save_plain(" + std::to_string(P) + ");\n  INSERT INTO outs VALUES (1);\nEXCEPTION\n"
            "  WHEN OTHERS THEN\n    INSERT INTO msgs VALUES ('handled');\nEND;";
   };
-  struct Case {
-    const char* Name;
-    std::string Client;  // a CALL as a client writes it, or a block
-    const char* Error;   // what the client is told, empty when the call ends well
-    const char* Res;     // the rows each table holds after, as Oracle leaves them
-    const char* Outs;
-    const char* Msgs;
-  };
-  const std::vector<Case> Cases{
+  ExpectRuns({
       {"the call ends well", "CALL pk_log_save(1)", "", "1", "1", "log 1"},
       {"the callee fails before its commit, the handler takes it", "CALL pk_log_save(-1)", "", "-1", "",
        "handled -20010,log -1"},
@@ -479,19 +506,7 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerKeepsOraclesWork) {
       {"... raised after the commit", Block(150), "", "150", "", "handled,log 150"},
       {"a text argument joining a variable of an anchored type, a later statement failing", "CALL pk_log_save_text(5)",
        "", "5", "5", "saved 5"},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    c_.executeDirect("DELETE FROM res");
-    c_.executeDirect("DELETE FROM outs");
-    c_.executeDirect("DELETE FROM msgs");
-    const std::string Error = Raised(C.Client.rfind("CALL ", 0) == 0 ? C.Client : Translated(C.Client));
-    if (*C.Error) EXPECT_NE(Error.find(C.Error), std::string::npos) << Error;
-    else EXPECT_EQ(Error, "");
-    EXPECT_EQ(Rows("res"), C.Res);
-    EXPECT_EQ(Rows("outs"), C.Outs);
-    EXPECT_EQ(Scalar("SELECT coalesce(string_agg(s, ',' ORDER BY s), '') FROM msgs"), C.Msgs);
-  }
+  });
 }
 
 // Where the call stands inside a compound statement or a nested block with handlers, a subtransaction is open
@@ -501,6 +516,10 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerInsideAnotherStatemen
                              "  COMMIT;\nEND;\n/\n";
   const std::string Marker = "call of lg, which ends its transaction, under an exception handler (PostgreSQL cannot "
                              "end a transaction while a subtransaction is open) at line ";
+  const std::string Ended = "CREATE OR REPLACE FUNCTION lf(p NUMBER) RETURN NUMBER IS\nBEGIN\n"
+                            "  INSERT INTO res VALUES (p);\n  COMMIT;\n  RETURN p;\nEND;\n/\n";
+  const std::string FunctionMarker = "call of lf, which ends its transaction, under an exception handler (PostgreSQL "
+                                     "cannot end a transaction while a subtransaction is open) at line ";
   ExpectMarked({
       {"inside an IF", Logged + "BEGIN\n  IF 1 = 1 THEN\n    lg(1);\n  END IF;\nEXCEPTION\n  WHEN OTHERS THEN\n"
                        "    NULL;\nEND;\n/",
@@ -518,5 +537,176 @@ TEST_F(TransactionControlTest, ACommittingCallUnderAHandlerInsideAnotherStatemen
       {"a text given to a number parameter",
        Logged + "DECLARE\n  s VARCHAR2(10) := 'x';\nBEGIN\n  lg(s);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
        {Marker + "10"}},
+      // A committing function's result assigned: the same places.
+      {"a function's result assigned inside an IF",
+       Ended + "DECLARE\n  n NUMBER;\nBEGIN\n  IF 1 = 1 THEN\n    n := lf(1);\n  END IF;\nEXCEPTION\n"
+               "  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
+       {FunctionMarker + "12"}},
+      {"a function's result assigned, an argument that may fail",
+       Ended + "DECLARE\n  n NUMBER;\nBEGIN\n  n := lf(10 / 0);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
+       {FunctionMarker + "11"}},
+      {"a function's result given to a package variable",
+       Ended + "CREATE OR REPLACE PACKAGE pk_n IS\n  g NUMBER;\nEND;\n/\nBEGIN\n  pk_n.g := lf(1);\n"
+               "EXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;\n/",
+       {FunctionMarker + "13"}},
   });
+}
+
+// PostgreSQL takes no sub-query among a CALL's arguments; an argument the translation reads by one (a value of
+// unknown type joined to a text, a sequence's next value, a function of the text) is read into a variable of the
+// parameter's type right before the call, as Oracle reads every argument once before the routine runs. By position
+// and by name, into a committing procedure and into a committing function's result, in a block and in a package.
+TEST_F(TransactionControlTest, ACommittingCallsArgumentReadByAQueryIsReadBeforeTheCall) {
+  c_.executeDirect("CREATE SEQUENCE order_seq");
+  CreatePackage("pk_set",
+                "PACKAGE pk_set IS\n  PROCEDURE put(p_name VARCHAR2, p_value VARCHAR2);\n"
+                "  FUNCTION put_n(p_value VARCHAR2, p_n NUMBER DEFAULT 1) RETURN NUMBER;\n"
+                "  PROCEDURE init(p_url VARCHAR2, p_n NUMBER);\nEND;",
+                "PACKAGE BODY pk_set IS\n"
+                "  PROCEDURE put(p_name VARCHAR2, p_value VARCHAR2) IS\n  BEGIN\n"
+                "    INSERT INTO msgs VALUES (p_name || '=' || p_value);\n    COMMIT;\n  END;\n"
+                "  FUNCTION put_n(p_value VARCHAR2, p_n NUMBER DEFAULT 1) RETURN NUMBER IS\n  BEGIN\n"
+                "    INSERT INTO msgs VALUES (p_value);\n    COMMIT;\n    RETURN p_n * 2;\n  END;\n"
+                "  PROCEDURE init(p_url VARCHAR2, p_n NUMBER) IS\n  BEGIN\n"
+                "    put('url', p_url || CASE WHEN SUBSTR(p_url, -1, 1) != '/' THEN '/' END);\n"
+                "    put(p_value => 'n' || CASE WHEN p_n > 0 THEN p_n END, p_name => 'named');\n"
+                "    INSERT INTO msgs VALUES ('undone');\n    ROLLBACK;\n  END;\nEND;");
+  ExpectRuns({
+      {"a CASE joined to a text, by position and by name, in a package", "CALL pk_set_init('http://h', 0.5)", "", "",
+       "", "named=n.5,url=http://h/"},
+      {"a sequence's next value joined to a text",
+       "BEGIN\n  pk_set.put('order', 'ORD-' || order_seq.NEXTVAL);\n  pk_set.put('order', 'ORD-' || order_seq.NEXTVAL);\n"
+       "  ROLLBACK;\nEND;",
+       "", "", "", "order=ORD-1,order=ORD-2"},
+      {"a committing function's argument, its result assigned",
+       "DECLARE\n  n NUMBER;\n  d NUMBER := 7;\nBEGIN\n  n := pk_set.put_n('v' || CASE WHEN d > 1 THEN d END, d);\n"
+       "  INSERT INTO outs VALUES (n);\n  COMMIT;\nEND;",
+       "", "", "14", "v7"},
+      {"... given by name with the other parameter's default",
+       "DECLARE\n  n NUMBER;\n  d NUMBER := -0.25;\nBEGIN\n"
+       "  n := pk_set.put_n(p_value => 'w' || CASE WHEN d < 0 THEN d END);\n  INSERT INTO outs VALUES (n);\n"
+       "  COMMIT;\nEND;",
+       "", "", "2", "w-.25"},
+  });
+}
+
+// A function that commits, its whole result given to a variable of the routine, standing alone in the body of a
+// block with handlers, is its CALL, run between the body's protected statements as a committing procedure's call:
+// its error is carried out to the handlers, the work it did (and committed) before its error kept, as Oracle keeps
+// it, and the variable keeps the value it held. A table API's function called by a test package's procedure.
+TEST_F(TransactionControlTest, ACommittingFunctionsResultAssignedUnderAHandlerKeepsOraclesWork) {
+  CreatePackage("pk_api",
+                "PACKAGE pk_api IS\n  FUNCTION ins_row(p_n NUMBER, p_note VARCHAR2 DEFAULT NULL) RETURN VARCHAR2;\n"
+                "  FUNCTION next_id RETURN NUMBER;\n"
+                "  FUNCTION ins_tagged(p_n NUMBER, p_note VARCHAR2 DEFAULT 'n', p_tag VARCHAR2 DEFAULT NULL)"
+                " RETURN VARCHAR2;\nEND;",
+                "PACKAGE BODY pk_api IS\n"
+                "  FUNCTION ins_row(p_n NUMBER, p_note VARCHAR2 DEFAULT NULL) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    INSERT INTO res VALUES (p_n);\n    IF p_n < 0 THEN\n"
+                "      RAISE_APPLICATION_ERROR(-20010, 'negative');\n    END IF;\n    COMMIT;\n"
+                "    IF p_n > 100 THEN\n      RAISE_APPLICATION_ERROR(-20011, 'too big');\n    END IF;\n"
+                "    RETURN 'row ' || p_n;\n  END;\n"
+                "  FUNCTION next_id RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+                "    SELECT coalesce(max(n), 0) + 1 INTO n FROM outs;\n    INSERT INTO outs VALUES (n);\n"
+                "    COMMIT;\n    RETURN n;\n  END;\n"
+                "  FUNCTION ins_tagged(p_n NUMBER, p_note VARCHAR2 DEFAULT 'n', p_tag VARCHAR2 DEFAULT NULL)"
+                " RETURN VARCHAR2 IS\n  BEGIN\n    INSERT INTO res VALUES (p_n);\n"
+                "    INSERT INTO msgs VALUES (p_note || p_tag);\n    COMMIT;\n    IF p_n < 0 THEN\n"
+                "      RAISE_APPLICATION_ERROR(-20012, 'tagged');\n    END IF;\n    RETURN 'tagged ' || p_n;\n"
+                "  END;\nEND;");
+  CreatePackage("pk_test_api",
+                "PACKAGE pk_test_api IS\n  PROCEDURE ins(p NUMBER);\n  PROCEDURE ins_named(p NUMBER);\n"
+                "  PROCEDURE ins_or_fail(p NUMBER);\n  PROCEDURE take_id;\n  PROCEDURE ins_skip(p NUMBER);\nEND;",
+                "PACKAGE BODY pk_test_api IS\n"
+                "  PROCEDURE ins(p NUMBER) IS\n    l_result VARCHAR2(4000) := 'none';\n  BEGIN\n"
+                "    l_result := pk_api.ins_row(p);\n    INSERT INTO msgs VALUES ('result ' || l_result);\n"
+                "  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      INSERT INTO msgs VALUES ('handled ' || SQLCODE || ' ' || l_result);\n  END;\n"
+                "  PROCEDURE ins_named(p NUMBER) IS\n    l_result VARCHAR2(4000);\n  BEGIN\n"
+                "    l_result := pk_api.ins_row(p_note => 'x', p_n => p);\n"
+                "    INSERT INTO msgs VALUES ('named ' || l_result);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      INSERT INTO msgs VALUES ('named handled ' || SQLCODE);\n  END;\n"
+                "  PROCEDURE ins_or_fail(p NUMBER) IS\n    l_result VARCHAR2(4000);\n  BEGIN\n"
+                "    l_result := pk_api.ins_row(p);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      RAISE_APPLICATION_ERROR(-20020, 'ins failed: ' || SQLERRM);\n  END;\n"
+                "  PROCEDURE take_id IS\n    l_id NUMBER;\n  BEGIN\n    l_id := pk_api.next_id;\n"
+                "    INSERT INTO msgs VALUES ('id ' || l_id);\n    l_id := l_id / 0;\n  EXCEPTION\n"
+                "    WHEN ZERO_DIVIDE THEN\n      INSERT INTO msgs VALUES ('divided ' || l_id);\n  END;\n"
+                "  PROCEDURE ins_skip(p NUMBER) IS\n    l_result VARCHAR2(100) := 'none';\n  BEGIN\n"
+                "    l_result := pk_api.ins_tagged(p_n => p, p_tag => 't');\n"
+                "    INSERT INTO msgs VALUES (l_result);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      INSERT INTO msgs VALUES ('skip handled ' || SQLCODE || ' ' || l_result);\n  END;\nEND;");
+  ExpectRuns({
+      {"the function ends well", "CALL pk_test_api_ins(1)", "", "1", "", "result row 1"},
+      {"it fails before its commit: its row kept, the variable as it was", "CALL pk_test_api_ins(-1)", "", "-1", "",
+       "handled -20010 none"},
+      {"it fails after its commit", "CALL pk_test_api_ins(200)", "", "200", "", "handled -20011 none"},
+      {"arguments by name", "CALL pk_test_api_ins_named(2)", "", "2", "", "named row 2"},
+      {"... failing", "CALL pk_test_api_ins_named(-2)", "", "-2", "", "named handled -20010"},
+      {"the handler raises an error of its own, nothing committed", "CALL pk_test_api_ins_or_fail(-3)",
+       "ins failed: ORA-20010: negative", "", "", ""},
+      {"... after the function's commit", "CALL pk_test_api_ins_or_fail(300)", "ins failed: ORA-20011: too big",
+       "300", "", ""},
+      {"a function of no arguments, a later statement failing", "CALL pk_test_api_take_id()", "", "", "1",
+       "divided 1,id 1"},
+      {"a parameter left out by name, its literal default written", "CALL pk_test_api_ins_skip(4)", "", "4", "",
+       "nt,tagged 4"},
+      {"... the function failing after its commit", "CALL pk_test_api_ins_skip(-4)", "", "-4", "",
+       "nt,skip handled -20012 none"},
+  });
+}
+
+// A call in an expression finds only the functions of its name, as Oracle resolves it: a procedure of the name that
+// ends its transaction (an overload by the count of parameters, of this package) is none of them, so a function
+// calling the function of the name stays a function, readable by a query, with the function's result.
+TEST_F(TransactionControlTest, AnExpressionCallsTheFunctionOfANameACommittingProcedureShares) {
+  CreatePackage("pk_ov",
+                "PACKAGE pk_ov IS\n  FUNCTION reg(p NUMBER) RETURN NUMBER;\n  PROCEDURE reg(p NUMBER, note VARCHAR2, o OUT NUMBER);\n"
+                "  FUNCTION try_reg(p NUMBER) RETURN VARCHAR2;\n  PROCEDURE reg_twice(p NUMBER);\nEND;",
+                "PACKAGE BODY pk_ov IS\n"
+                "  FUNCTION reg(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n"
+                "    RETURN p * 10;\n  END;\n"
+                "  PROCEDURE reg(p NUMBER, note VARCHAR2, o OUT NUMBER) IS\n  BEGIN\n    o := reg(p);\n    COMMIT;\n  END;\n"
+                "  FUNCTION try_reg(p NUMBER) RETURN VARCHAR2 IS\n    l NUMBER;\n  BEGIN\n    l := reg(p);\n"
+                "    RETURN 'OK ' || l;\n  EXCEPTION\n    WHEN DUP_VAL_ON_INDEX THEN\n      RETURN 'ERROR';\n  END;\n"
+                "  PROCEDURE reg_twice(p NUMBER) IS\n    o NUMBER;\n  BEGIN\n    reg(p, 'x', o);\n"
+                "    IF reg(p + 1) > 0 THEN\n      INSERT INTO outs VALUES (o);\n    END IF;\n    ROLLBACK;\n"
+                "  END;\nEND;");
+  EXPECT_EQ(KindsOf("'pk_ov_try_reg', 'pk_ov_reg'"), "f,p,f");
+  ExpectRuns({
+      {"assigned in a function", "DECLARE\n  s VARCHAR2(20);\nBEGIN\n  s := pk_ov.try_reg(2);\n"
+                                 "  INSERT INTO msgs VALUES (s);\nEND;",
+       "", "2", "", "OK 20"},
+      {"the function's handler taking its error", "DECLARE\n  s VARCHAR2(20);\nBEGIN\n"
+                                                  "  INSERT INTO res VALUES (3);\n  s := pk_ov.try_reg(3);\n"
+                                                  "  INSERT INTO msgs VALUES (s);\nEND;",
+       "", "3", "", "ERROR"},
+      {"read by a query", "DECLARE\n  s VARCHAR2(20);\nBEGIN\n  SELECT pk_ov.try_reg(4) INTO s FROM dual;\n"
+                          "  INSERT INTO msgs VALUES (s);\nEND;",
+       "", "4", "", "OK 40"},
+      {"the procedure by its count of arguments, the function in a condition", "BEGIN\n  pk_ov.reg_twice(5);\nEND;",
+       "", "5", "", ""},
+  });
+}
+
+// A procedure giving another routine the result of a function that ends its transaction ends it too: it is a
+// procedure, the function's CALL written right before the statement that reads its result, as Oracle evaluates the
+// argument once before the call. By position and by name, of a supplied routine and of the package's own.
+TEST_F(TransactionControlTest, AFunctionEndingItsTransactionGivenAsAnArgumentMakesItsCallerAProcedure) {
+  CreatePackage("pk_arg",
+                "PACKAGE pk_arg IS\n  FUNCTION del_row(p NUMBER) RETURN VARCHAR2;\n  PROCEDURE note(s VARCHAR2);\n"
+                "  PROCEDURE show_del(p NUMBER);\n  PROCEDURE note_del(p NUMBER);\nEND;",
+                "PACKAGE BODY pk_arg IS\n"
+                "  FUNCTION del_row(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    DELETE FROM res WHERE n = p;\n"
+                "    COMMIT;\n    RETURN 'deleted ' || p;\n  END;\n"
+                "  PROCEDURE note(s VARCHAR2) IS\n  BEGIN\n    INSERT INTO msgs VALUES (s);\n  END;\n"
+                "  PROCEDURE show_del(p NUMBER) IS\n  BEGIN\n"
+                "    DBMS_OUTPUT.PUT_LINE('del: ' || del_row(p));\n    INSERT INTO outs VALUES (p);\n"
+                "    ROLLBACK;\n  END;\n"
+                "  PROCEDURE note_del(p NUMBER) IS\n  BEGIN\n    note(s => 'note ' || del_row(p));\n  END;\nEND;");
+  EXPECT_EQ(KindsOf("'pk_arg_show_del', 'pk_arg_note_del'"), "p,p");
+  ExpectRuns({{"an argument of a supplied procedure", "CALL pk_arg_show_del(1)", "", "2", "", ""},
+              {"an argument by name of the package's procedure", "CALL pk_arg_note_del(2)", "", "1", "",
+               "note deleted 2"}},
+             "INSERT INTO res VALUES (1), (2)");
 }
