@@ -106,3 +106,34 @@ TEST_F(NestedCollectionsTest, EitherLevelRaisesOraclesErrors) {
       {"an element of a null matrix", MatrixHandled("", "n := m(1)(1)", Null), kNestedRes, "taken:-6531"},
   });
 }
+
+// A package's table of tables, kept between calls: one call builds it row by row, later calls read an element of
+// a row, each row's count, and write an element in place, each seeing what the one before left; a row past its count
+// raises SUBSCRIPT_BEYOND_COUNT as Oracle does.
+TEST_F(NestedCollectionsTest, APackagesTableOfTablesKeepsItsRowsBetweenCalls) {
+  CreatePackage("PKG_GRID",
+                "PACKAGE pkg_grid AS\n  FUNCTION fill(n NUMBER) RETURN NUMBER;\n"
+                "  FUNCTION cell(r NUMBER, c NUMBER) RETURN NUMBER;\n  FUNCTION counts RETURN VARCHAR2;\n"
+                "  FUNCTION bump(r NUMBER, c NUMBER) RETURN NUMBER;\nEND pkg_grid;",
+                "PACKAGE BODY pkg_grid AS\n  TYPE row_t IS TABLE OF NUMBER;\n  TYPE grid_t IS TABLE OF row_t;\n"
+                "  g grid_t := grid_t();\n"
+                "  FUNCTION fill(n NUMBER) RETURN NUMBER IS\n  BEGIN\n    g := grid_t();\n"
+                "    FOR i IN 1 .. n LOOP\n      g.EXTEND;\n      g(i) := row_t();\n      FOR j IN 1 .. i LOOP\n"
+                "        g(i).EXTEND;\n        g(i)(j) := i * 10 + j;\n      END LOOP;\n    END LOOP;\n"
+                "    RETURN g.COUNT;\n  END;\n"
+                "  FUNCTION cell(r NUMBER, c NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN g(r)(c);\n  END;\n"
+                "  FUNCTION counts RETURN VARCHAR2 IS\n    s VARCHAR2(100);\n  BEGIN\n"
+                "    FOR i IN 1 .. g.COUNT LOOP\n      s := s || g(i).COUNT || ',';\n    END LOOP;\n    RETURN s;\n"
+                "  END;\n"
+                "  FUNCTION bump(r NUMBER, c NUMBER) RETURN NUMBER IS\n  BEGIN\n    g(r)(c) := g(r)(c) + 100;\n"
+                "    RETURN g(r)(c);\n  END;\nEND pkg_grid;");
+  ExpectResults({{"built", "SELECT trim_scale(kvz_result)::text FROM PKG_GRID_fill(NULL, 3)", "3"},
+                 {"an element of a row", "SELECT trim_scale(kvz_result)::text FROM PKG_GRID_cell(NULL, 2, 2)", "22"},
+                 {"each row's count", "SELECT kvz_result FROM PKG_GRID_counts(NULL, NULL)", "1,2,3,"},
+                 {"an element written", "SELECT trim_scale(kvz_result)::text FROM PKG_GRID_bump(NULL, 3, 1)", "131"},
+                 {"kept for the next call", "SELECT trim_scale(kvz_result)::text FROM PKG_GRID_cell(NULL, 3, 1)",
+                  "131"}},
+                Calls::InOrder);
+  EXPECT_NE(ServersError("SELECT kvz_result FROM PKG_GRID_cell(NULL, 1, 2)").find("ORA-06533: Subscript beyond count"),
+            std::string::npos);
+}
