@@ -87,6 +87,15 @@ TEST_F(NestedCollectionsTest, EachLevelOfATableOfTablesActsAsOracles) {
          kNestedRes, "11/2122/313233/:3"},
     });
   }
+  // Rows of records: an element of a row assigned whole, its fields read.
+  ExpectOraclesResults({
+      {"a field of an element of a row",
+       "DECLARE\n  TYPE r_t IS RECORD (a NUMBER, b VARCHAR2(10));\n  TYPE row_t IS TABLE OF r_t;\n"
+       "  TYPE m_t IS TABLE OF row_t;\n  m m_t := m_t(row_t(), row_t());\n  x r_t;\nBEGIN\n"
+       "  x.a := 1;\n  x.b := 'p';\n  m(2).EXTEND;\n  m(2)(1) := x;\n  x.a := 2;\n  m(1).EXTEND;\n  m(1)(1) := x;\n"
+       "  INSERT INTO res (s, n) VALUES (m(2)(1).b || m(1)(1).a, m(2)(1).a);\nEND;",
+       kNestedRes, "p2:1"},
+  });
 }
 
 // Where Oracle raises at either level: COLLECTION_IS_NULL for an atomically null row read, written or extended,
