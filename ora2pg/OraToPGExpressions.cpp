@@ -2928,7 +2928,7 @@ const char* const kCollectionHelpers[] = {
 // NULL array (the element is NULL), so the checks in an element's subscript would not run there. The check is called
 // only for a null one: an array handed to a function is copied.
 std::string NullChecked(const std::string& Var) {
-  return "(CASE WHEN " + Var + " IS NULL THEN kvz_coll(" + Var + ") ELSE " + Var + " END)";
+  return "(coalesce(" + Var + ", kvz_coll(" + Var + ")))";
 }
 
 // A collection's last index for the checks above: NULL for one never given a value, 0 for an empty one.
