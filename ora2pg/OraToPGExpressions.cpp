@@ -3,6 +3,7 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <regex>
@@ -18,6 +19,8 @@ using namespace ora2pg;
 // --- expressions ----------------------------------------------------------------------------------------------
 
 namespace {
+
+std::string NullChecked(const std::string& Var);
 
 // A name's quoted parts without their quotes where Oracle reads them as the same name unquoted (upper case letters,
 // digits, _, $ and #, from a letter), as PostgreSQL then reads them too; any other quoted part ("Qty 1", "lower")
@@ -1257,14 +1260,18 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         const std::string Held = Coll != FTypes.end() ? std::string() : AnotherPackagesType(UName);
         const std::string Type = Coll != FTypes.end() ? Coll->second : !Held.empty() ? Held : Trim(Name);
         // Each element is stored as the element type keeps it: the array's cast would cut a text too long. The
-        // element of a type the server holds is the Oracle type of its array's element.
+        // element of a type the server holds is the Oracle type of its array's element. A row of a table of tables
+        // is a value of the domain its rows are kept in.
         const auto Element = FCollectionElements.find(UName);
         const std::string ElementType = Element != FCollectionElements.end() ? Element->second
                                         : Coll != FTypes.end()                ? std::string()
                                             : OracleTypeOfServerType(Array.substr(0, Array.size() - 2));
+        const std::string Rows = StartsWith(Type, "kvz_elems_") ? Type.substr(0, Type.size() - 2) : std::string();
         std::string Items;
         for (const std::string& A : Args)
-          Items += (Items.empty() ? "" : ", ") + (ElementType.empty() ? A : StoredAs(A, ElementType));
+          Items += (Items.empty() ? "" : ", ") + (!Rows.empty()          ? "(" + A + ")::" + Rows
+                                                  : ElementType.empty() ? A
+                                                                        : StoredAs(A, ElementType));
         R.PG = Items.empty() ? "'{}'::" + Type : "ARRAY[" + Items + "]::" + Type;
         return R;
       }
@@ -1379,7 +1386,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     // (A type that is not written is marked where its elements are read too.)
     const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
                          (PGType(Declared->second), !CollectionArrayType(Declared->second).empty());
-    if (Element) R.PG = Name + "[" + CollectionIndex(Name, Args[0]) + "]";
+    if (Element) R.PG = NullChecked(Name) + "[" + CollectionIndex(Name, Args[0]) + "]";
     // A field of the record a function of the text, a package or the server gives: read from its result below.
     // A collection method or an element of the result, and a method of an object, are marked.
     std::vector<std::string> ResultFields;
@@ -1399,11 +1406,16 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (std::string Package, Type; !FindPackageGlobal(Name, Package, Type)) MarkIfResolvedNowhere(Name);
     // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
     // and gaps: an array does neither.
+    // An element of a table of tables is a row: its element, or one of its methods, is read on that row alone.
+    std::string Inner = Element ? InnerCollectionOf(Name) : std::string();
     for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
       if (M.name() != "member_tail") continue;
       R.Ora += M.text();
       std::string Package, Type;
-      if (Element && M.text().find('(') == std::string::npos) R.PG += M.text();
+      if (!Inner.empty()) {
+        RowMember(Trim(M.text()), Inner, Name + "[" + CollectionIndex(Name, Args[0]) + "]", R);
+        Inner.clear();
+      } else if (Element && M.text().find('(') == std::string::npos) R.PG += M.text();
       else if (Element) MarkNotTranslated("element of an element of " + Name, FCurrentLine);
       else if (Declared != FDeclaredTypes.end())
         MarkNotTranslated("member of an element of " + Name + ", of " + Trim(Declared->second) +
@@ -3024,6 +3036,13 @@ const char* const kCollectionHelpers[] = {
     "2147483647) THEN RAISE EXCEPTION USING ERRCODE = 'KV532', MESSAGE = 'ORA-06532: Subscript outside of limit'; "
     "END IF; RETURN k; END $kvz$;"};
 
+// The collection Var, raising COLLECTION_IS_NULL where it was never given a value: PostgreSQL reads no subscript of a
+// NULL array (the element is NULL), so the checks in an element's subscript would not run there. The check is called
+// only for a null one: an array handed to a function is copied.
+std::string NullChecked(const std::string& Var) {
+  return "(coalesce(" + Var + ", kvz_coll(" + Var + ")))";
+}
+
 // A collection's last index for the checks above: NULL for one never given a value, 0 for an empty one.
 std::string LastIndexOrNull(const std::string& Var) {
   return "(CASE WHEN " + Var + " IS NOT NULL THEN coalesce(array_upper(" + Var + ", 1), 0) END)";
@@ -3140,12 +3159,15 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
     MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
     return true;
   }
+  return ArrayMethod(Var, CollectionLimit(Var), GapsOf(Var), M, Args, R);
+}
+
+bool TOracleToPostGre::ArrayMethod(const std::string& Var, const std::string& Limit, const std::string& Gone,
+                                   const std::string& M, const std::vector<std::string>& Args, TStringResult& R) {
   // Every method but EXISTS raises COLLECTION_IS_NULL on a collection never given a value.
   for (const char* Helper : kCollectionHelpers) CreateBeforeUnit(Helper);
-  // The check of a collection never given a value is called only for one: an array handed to a function is copied.
-  const std::string Checked = "(CASE WHEN " + Var + " IS NULL THEN kvz_coll(" + Var + ") ELSE " + Var + " END)",
-                    Limit = CollectionLimit(Var);
-  if (const std::string Gone = GapsOf(Var); !Gone.empty()) {
+  const std::string Checked = NullChecked(Var);
+  if (!Gone.empty()) {
     // The indexes of the elements left: those up to the last one extended, but the deleted ones.
     const std::string Left = " FROM generate_subscripts(" + Checked + ", 1) k WHERE k <> ALL (" + Gone + ")";
     const std::string I = Args.empty() ? "" : "(" + Args[0] + ")";
@@ -3203,14 +3225,106 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
 
 std::string TOracleToPostGre::CollectionLimit(const std::string& Var) const {
   const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
-  if (Declared == FDeclaredTypes.end()) return "NULL::integer";
-  auto It = FCollectionLimits.find(Declared->second);
-  if (It == FCollectionLimits.end())
-    It = FCollectionLimits.find(Declared->second.substr(Declared->second.rfind('.') + 1));
+  return Declared == FDeclaredTypes.end() ? "NULL::integer" : TypeLimit(Declared->second);
+}
+
+std::string TOracleToPostGre::TypeLimit(const std::string& Inner) const {
+  auto It = FCollectionLimits.find(Inner);
+  if (It == FCollectionLimits.end()) It = FCollectionLimits.find(Inner.substr(Inner.rfind('.') + 1));
   if (It != FCollectionLimits.end()) return It->second;
   // Another package's VARRAY: the limit its translation described.
-  const std::string Other = AnotherPackagesVarrayLimit(Declared->second);
+  const std::string Other = AnotherPackagesVarrayLimit(Inner);
   return Other.empty() ? "NULL::integer" : Other;
+}
+
+void TOracleToPostGre::RowMember(const std::string& Tail, const std::string& Inner, const std::string& Row,
+                                 TStringResult& R) {
+  const auto Open = Tail.find('(');
+  const std::string Args = Open != std::string::npos && Tail.back() == ')' ? Tail.substr(Open + 1, Tail.size() - Open - 2)
+                                                                           : std::string();
+  // row(j): the element, checked against the row's own count and limit.
+  if (Open == 0 && !Args.empty()) {
+    if (const std::string Column = TargetSubscript(Args, "an element of a collection's element"); !Column.empty())
+      R.PG = NullChecked(Row) + "[kvz_coll_at(" + LastIndexOrNull(Row) + ", (" + Column + ")::numeric, " + TypeLimit(Inner) +
+             ", NULL::integer[])]";
+    return;
+  }
+  // row.METHOD and row.METHOD(i): the method of the row.
+  const std::string Method = Upper(Trim(Tail.substr(1, Open == std::string::npos ? std::string::npos : Open - 1)));
+  std::vector<std::string> Subscripts;
+  if (Open != std::string::npos) {
+    const std::string Subscript = TargetSubscript(Args, "a method of a collection's element");
+    if (Subscript.empty()) return;
+    Subscripts.push_back(Subscript);
+  }
+  TStringResult Of{R.Ora, ""};
+  if (Tail.front() != '.' || !ArrayMethod(Row, TypeLimit(Inner), "", Upper(WithoutKeywordMarks(Method)), Subscripts, Of))
+    return MarkNotTranslated("member " + Tail + " of an element of a collection of collections", FCurrentLine);
+  R.PG = Of.PG;
+}
+
+std::string TOracleToPostGre::NestedElementDomain(const std::string& ArrayPG) {
+  std::string Name = "kvz_elems_";
+  for (const char C : Lower(ArrayPG.substr(0, ArrayPG.size() - 2)))
+    if (std::isalnum(static_cast<unsigned char>(C))) Name += C;
+    else if (Name.back() != '_') Name += '_';
+  while (Name.back() == '_') Name.pop_back();
+  // PostgreSQL keeps 63 characters of a name: a longer one is told apart by a digest of the whole type.
+  if (Name.size() > 63) {
+    std::uint32_t H = 2166136261u;
+    for (const unsigned char C : ArrayPG) H = (H ^ C) * 16777619u;
+    Name = Name.substr(0, 50) + "_" + std::to_string(H);
+  }
+  // One domain per element type for the whole schema: made where it is missing, never replaced (other units'
+  // routines take it).
+  const std::string Text = "DO $kvz$ BEGIN IF to_regtype('" + Name + "') IS NULL THEN CREATE DOMAIN " + Name + " AS " +
+                           ArrayPG + "; END IF; END $kvz$;";
+  FNestedDomains[Name] = Text;
+  CreateBeforeUnit(Text);
+  return Name;
+}
+
+std::string TOracleToPostGre::InnerCollectionOf(const std::string& Var) {
+  const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
+  if (Declared == FDeclaredTypes.end()) return {};
+  const std::string Type = Declared->second.substr(Declared->second.rfind('.') + 1);
+  const auto Element = FCollectionElements.find(Type);
+  if (FIndexByTypes.count(Type) || Element == FCollectionElements.end()) return {};
+  const std::string Inner = Upper(NoBlanks(Element->second));
+  const std::string Outer = CollectionArrayType(Declared->second);
+  // Only a level held as the domain of its rows (a table of tables the text declares) is read level by level.
+  return !FIndexByTypes.count(Inner) && !CollectionArrayType(Inner).empty() && StartsWith(Outer, "kvz_elems_")
+             ? Inner
+             : std::string();
+}
+
+bool TOracleToPostGre::NestedElementAssigned(const std::string& Target, const std::string& Value) {
+  const auto Open = Target.find('(');
+  if (Open == std::string::npos) return false;
+  const std::string Var = Trim(Target.substr(0, Open));
+  const std::string Inner = InnerCollectionOf(Var);
+  if (Inner.empty()) return false;
+  // v(i)(j): the first subscript's closing parenthesis, then the second subscript and nothing after it.
+  int Depth = 0;
+  std::size_t Close = Open;
+  for (; Close < Target.size(); ++Close) {
+    if (Target[Close] == '(') ++Depth;
+    else if (Target[Close] == ')' && --Depth == 0) break;
+  }
+  const std::string Rest = Close < Target.size() ? Trim(Target.substr(Close + 1)) : "";
+  if (Rest.size() < 2 || Rest.front() != '(' || Rest.back() != ')') return false;
+  const std::string Row = TargetSubscript(Target.substr(Open + 1, Close - Open - 1));
+  const std::string Column = TargetSubscript(Rest.substr(1, Rest.size() - 2));
+  if (Row.empty() || Column.empty()) return true;
+  const std::string Outer = CollectionArrayType(FDeclaredTypes.at(Upper(Var)));
+  const std::string Copy = "kvz_row" + std::to_string(++FKeptCount);
+  const std::string At = Var + "[" + CollectionIndex(Var, Row) + "]";
+  // The row read (raising as Oracle does for a row past the count or deleted), its element set where the row's
+  // own count allows, and the row stored back: the other rows are not copied.
+  FPGOutput.add("DECLARE " + Copy + " " + Outer.substr(0, Outer.size() - 2) + " := " + At + "; BEGIN " + Copy + "[" +
+                "kvz_coll_at(" + LastIndexOrNull(Copy) + ", (" + Column + ")::numeric, " + TypeLimit(Inner) +
+                ", NULL::integer[])] := " + Value + "; " + At + " := " + Copy + "; END;");
+  return true;
 }
 
 std::string TOracleToPostGre::CollectionIndex(const std::string& Var, const std::string& Index, bool Assigned) {
@@ -3224,7 +3338,7 @@ std::string TOracleToPostGre::GapsOf(const std::string& Var) const {
   return FGapped.count(Upper(Trim(Var))) ? "kvz_gone_" + Lower(Trim(Var)) : std::string();
 }
 
-std::string TOracleToPostGre::TargetSubscript(const std::string& Text) {
+std::string TOracleToPostGre::TargetSubscript(const std::string& Text, const char* Of) {
   // name[.method] [+|- whole number], or a whole number
   static const std::regex Form(R"(^\s*(?:(\d+)|([A-Za-z][\w$#]*)(?:\.([A-Za-z_]+))?)\s*(?:([-+])\s*(\d+))?\s*$)");
   std::smatch M;
@@ -3242,7 +3356,7 @@ std::string TOracleToPostGre::TargetSubscript(const std::string& Text) {
       PG = Name;
     if (!PG.empty() && M[4].matched) PG = "(" + PG + " " + M[4].str() + " " + M[5].str() + ")";
   }
-  if (PG.empty()) MarkNotTranslated("subscript " + Trim(Text) + " of a collection element assigned", FCurrentLine);
+  if (PG.empty()) MarkNotTranslated("subscript " + Trim(Text) + " of " + Of, FCurrentLine);
   return PG;
 }
 

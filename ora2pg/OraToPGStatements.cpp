@@ -2689,6 +2689,9 @@ std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
   if (FPackageCollections.insert(Upper(Domain)).second) {
     // The package's routines taking or giving the old domain go with it; the same text writes them again.
     FPGOutput_Analiza.add("DROP DOMAIN IF EXISTS " + Domain + " CASCADE;");
+    // The domain a table of tables keeps its rows in is made first.
+    if (const auto Rows = FNestedDomains.find(It->second.substr(0, It->second.size() - 2)); Rows != FNestedDomains.end())
+      FPGOutput_Analiza.add(Rows->second);
     FPGOutput_Analiza.add("CREATE DOMAIN " + Domain + " AS " + It->second + ";");
     // Another package's translation reads a VARRAY's limit from the domain's description.
     if (const auto Limit = FCollectionLimits.find(OwnTypeName(U)); !IndexBy && Limit != FCollectionLimits.end())
@@ -3120,9 +3123,17 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
                                            FCursorColumns.count(Upper(NoBlanks(RowOf))));
   FTypes[Upper(Name)] = (Row != std::string::npos ? (OfCursor ? RowType(RowOf) : RowOf)
                          : !Anchored.empty()      ? Anchored
-                                                  : PGType(Element)) +
+                                                  : ElementsKeptAs(Element)) +
                         "[]";
   PublishPackageType(Name);
+}
+
+std::string TOracleToPostGre::ElementsKeptAs(const std::string& Element) {
+  const std::string PG = PGType(Element);
+  // A nested table or VARRAY of the text: its rows are values of a domain, each of its own length.
+  return PG.size() > 2 && PG.compare(PG.size() - 2, 2, "[]") == 0 && !CollectionArrayType(Element).empty()
+             ? NestedElementDomain(PG)
+             : PG;
 }
 
 // RECORD types become composite types, written before the routine that declares them (or in place for a
@@ -3169,7 +3180,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     if (Of == std::string::npos) return NotWritten("type declaration");
     if (const std::string Why = WhyUnwritable(BareType(Body.substr(Of + 4))); !Why.empty())
       return NotWritten("collection " + Name + " of the type " + BareType(Body.substr(Of + 4)) + " " + Why);
-    Target = PGType(BareType(Body.substr(Of + 4))) + "[]";
+    Target = ElementsKeptAs(BareType(Body.substr(Of + 4))) + "[]";
     FCollectionElements[Upper(Name)] = BareType(Body.substr(Of + 4));
     // VARRAY(n) OF ...: the count its variables hold at most.
     const auto Open = UB.find('('), Close = UB.find(')');
@@ -3525,6 +3536,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByWriteKey(T, Key) + ", " + Element + ");");
     return;
   }
+  if (NestedElementAssigned(Left.PG, Right.PG)) return;
   std::string Target = Left.PG;
   // A collection keeping its deleted indexes has none once given a whole value; an element assigned is one again.
   std::string Refilled = GapsOf(Target).empty() ? "" : GapsOf(Target) + " := '{}';";

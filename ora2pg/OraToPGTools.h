@@ -954,7 +954,28 @@ private:
   // The PostgreSQL text of a subscript written in an assignment's target (the parser gives its text only): a
   // literal, a variable or loop index, a collection method of one, each with a whole number added or taken; empty,
   // and marked, for any other.
-  std::string TargetSubscript(const std::string& Text);
+  std::string TargetSubscript(const std::string& Text, const char* Of = "a collection element assigned");
+  // A collection whose elements are collections (a table of tables): each element is a value of a domain over the
+  // inner level's array, so the outer array holds rows of their own lengths, and NULL rows, where an array of
+  // arrays is one rectangle. The domain for inner array type ArrayPG, made once for the schema before the unit.
+  std::string NestedElementDomain(const std::string& ArrayPG);
+  std::map<std::string, std::string> FNestedDomains;  // domain name -> the statement making it
+  // The PostgreSQL type a collection type's elements of Oracle type Element are kept as.
+  std::string ElementsKeptAs(const std::string& Element);
+  // The Oracle type of the elements of collection variable Var where they are collections themselves; empty else.
+  std::string InnerCollectionOf(const std::string& Var);
+  // The limit of inner collection type Inner as an SQL integer, NULL for a nested table's.
+  std::string TypeLimit(const std::string& Inner) const;
+  // A method of an array held in Var (a variable, or an element of one), of Limit and of the deleted indexes Gone
+  // (empty: none kept); false for a name that is no method.
+  bool ArrayMethod(const std::string& Var, const std::string& Limit, const std::string& Gone, const std::string& M,
+                   const std::vector<std::string>& Args, TStringResult& R);
+  // An element of an element assigned (v(i)(j) := x) of a table of tables of the routine: the row copied, its
+  // element set, the row stored back; false for any other target.
+  bool NestedElementAssigned(const std::string& Target, const std::string& Value);
+  // Member Tail (an element (j), a method .m or .m(i)) of Row (an element of a table of tables, which a method may
+  // assign), of inner collection type Inner, read into R.
+  void RowMember(const std::string& Tail, const std::string& Inner, const std::string& Row, TStringResult& R);
   // The name of a nested table or VARRAY variable of the routine or of the package an expression names (an array
   // here); empty for any other expression.
   std::string CollectionVariable(const pf::xml::XmlNode& Expr);

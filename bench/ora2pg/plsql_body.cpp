@@ -142,9 +142,15 @@ std::vector<std::string> headWords(const std::string& text, std::size_t count) {
       i = text.find("*/", i);
       if (i == std::string::npos) break;
       ++i;
-    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#' || c == '.' ||
-               c == '"') {
-      if (c != '"') word += c;
+    } else if (c == '"') {
+      // A quoted name is one word whatever it holds (an owner "DOMAIN\USER" too).
+      const std::size_t close = text.find('"', i + 1);
+      if (close == std::string::npos) break;
+      word += text.substr(i + 1, close - i - 1);
+      i = close;
+      continue;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#' || c == '.') {
+      word += c;
       continue;
     } else if (c == '<' && i + 1 < text.size() && text[i + 1] == '<') {
       word = "<<";

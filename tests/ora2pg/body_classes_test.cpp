@@ -90,6 +90,9 @@ TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
       {"PKG_UNPUB_PURGE_GUARDED",
        "condition of $IF reading no_such_control.is_installed, a constant of a package whose specification",
        "[a: a routine, package or type the body does not publish]"},
+      // A package whose owner is a quoted name holding a backslash is named by its own name, not its owner's.
+      {"PKG_OWNED_PLAIN", "type no_such_owned_t that neither",
+       "[a: a routine, package or type the body does not publish]"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Routine);

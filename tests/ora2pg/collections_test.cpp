@@ -94,6 +94,7 @@ TEST_F(CollectionsTest, ACollectionRaisesOraclesErrors) {
       {"EXTEND of a null collection", Handled(kNested, "", "v.EXTEND", Null), kRes, "taken:-6531"},
       {"COUNT of a null collection", Handled(kNested, "", "n := v.COUNT", Null), kRes, "taken:-6531"},
       {"an element of a null collection assigned", Handled(kNested, "", "v(1) := 1", Null), kRes, "taken:-6531"},
+      {"an element of a null collection read", Handled(kNested, "", "n := v(1)", Null), kRes, "taken:-6531"},
       {"EXISTS of a null collection is FALSE",
        Handled(kNested, "", "IF NOT v.EXISTS(1) THEN\n    v := t(1);\n  END IF", Null), kRes, "ran on:0"},
       {"an element assigned past the count", Handled(kNested, "t(1)", "v(2) := 5", Beyond), kRes, "taken:-6533"},

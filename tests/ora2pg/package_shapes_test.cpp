@@ -1167,9 +1167,10 @@ TEST_F(PackageShapesTest, ARecordIsInsertedWhole) {
       "  FUNCTION other_count RETURN NUMBER IS\n    n NUMBER := 0;\n  BEGIN\n"
       "    FOR r IN pkg_other.c_emps(1) LOOP\n      n := n + 1;\n    END LOOP;\n    RETURN n;\n  END;\nEND;";
   CreatePartlyTranslatedPackage("PKG_ROWS", Spec, Body,
-                                {{"PKG_ROWS_nested_first", {"element of an element of g at line 25"}},
-                                 {"PKG_ROWS_other_count",
+                                {{"PKG_ROWS_other_count",
                                   {"loop over the cursor pkg_other.c_emps of another package at line 30"}}});
+  // A field of an element of an element of a table of tables never given a value: COLLECTION_IS_NULL, as Oracle.
+  EXPECT_NE(ServersError("SELECT * FROM PKG_ROWS_nested_first(NULL, NULL)").find("ORA-06531"), std::string::npos);
   Execute("SELECT PKG_ROWS_copy_emp(2); SELECT PKG_ROWS_copy_all();");
   EXPECT_EQ(Scalar("SELECT string_agg(employee_id || ' ' || last_name || ' ' || coalesce(first_name, '-') || ' ' || "
                    "coalesce(hire_date::date::text, '-'), ', ' ORDER BY employee_id) FROM employees"),
