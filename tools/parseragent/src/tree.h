@@ -196,6 +196,15 @@ public:
   }
   // Cutting back keeps the room: the next alternative reuses it.
   void cut(std::uint32_t size) { used_ = size; }
+  // A node of kind around the nodes from index on, given when the rule it stands for turns out to have more than one
+  // child: a rule whose node would mostly pass one operand through then costs no node for that.
+  void wrapIfSeveral(std::uint32_t index, std::uint16_t kind, const char* from, const char* to) {
+    if (index >= used_ || index + 1 + nodes_[index].descendants_ >= used_) return;
+    open(0, nullptr);
+    std::copy_backward(nodes_.begin() + index, nodes_.begin() + used_ - 1, nodes_.begin() + used_);
+    nodes_[index] = Node(kind, from);
+    close(index, to);
+  }
   const Node& root() const { return nodes_.front(); }
 
 private:
@@ -336,6 +345,16 @@ struct Tracking : tao::pegtl::normal<Rule> {
       }
       nodes.cut(at);
       t_failed.insert(key);
+      return false;
+    } else if constexpr (std::is_same_v<Rule, g::factor>) {
+      // Nearly every operand is a factor of one child: its node is only made where a power or a time zone follows.
+      const std::uint32_t mark = nodes.size();
+      const char* from = in.current();
+      if (Base::template match<A, M, Action, Control>(in, nodes, st...)) {
+        nodes.wrapIfSeveral(mark, kKind<Rule>, from, in.current());
+        return true;
+      }
+      nodes.cut(mark);
       return false;
     } else if constexpr (kKind<Rule> != Selected::kNone) {
       const std::uint32_t at = nodes.open(kKind<Rule>, in.current());
