@@ -2634,6 +2634,13 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     MarkNotTranslated(Written + ", a value of an object type", FCurrentLine);
     return {Written, "NULL"};
   }
+  // x AT TIME ZONE z, x AT LOCAL: Oracle keeps the zone in the value it gives, PostgreSQL's AT TIME ZONE drops it
+  // (and turns a value without a zone the other way), so no form of its gives Oracle's result.
+  if (T == "at_time_zone_t") {
+    const std::string Written = ChildText(aNode, "unknown_expr");
+    MarkNotTranslated(Written + ", a datetime value in another time zone, without a proven rule", FCurrentLine);
+    return {Written, "NULL"};
+  }
   // NEW t(args): the translator writes no object types, so no constructor of one.
   if (T == "object_constructor_t") {
     const std::string Written = ChildText(aNode, "unknown_expr");

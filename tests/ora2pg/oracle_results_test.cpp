@@ -434,6 +434,23 @@ TEST_F(OracleResultsTest, AParametersDefaultReadAtTheCallIsOraclesValue) {
 // Shapes ordinary code writes: the first DECODE result decides its type, LPAD, RPAD and LISTAGG take Oracle's text
 // of a number, NEXT_DAY moves to the weekday named, and FORALL runs its statement once per index, each run a
 // statement of its own.
+// a ** b is Oracle's POWER(a, b), binding tighter than a sign and than * and /.
+TEST_F(OracleResultsTest, ExponentiationBindsTighterThanASign) {
+  const auto Stored = [](const std::string& Value) {
+    return "DECLARE\n  n NUMBER;\nBEGIN\n  n := " + Value + ";\n  INSERT INTO res (n) VALUES (n);\nEND;";
+  };
+  const std::string Check = "SELECT trim_scale(n)::text FROM res";
+  ExpectOraclesResults({
+      {"a power of ten", Stored("2 ** 10"), Check, "1024"},
+      {"a sign applies to the power", Stored("-2 ** 2"), Check, "-4"},
+      {"a negative exponent", Stored("2 ** -1"), Check, "0.5"},
+      {"before a product", Stored("3 * 2 ** 2"), Check, "12"},
+      {"before a quotient", Stored("2 ** 3 / 4"), Check, "2"},
+      {"of parenthesised sums", Stored("(1 + 1) ** (1 + 2)"), Check, "8"},
+      {"of a fraction", Stored("0.5 ** 2"), Check, "0.25"},
+  });
+}
+
 TEST_F(OracleResultsTest, ShapesOfOrdinaryCode) {
   ExpectOraclesResults({
       {"DECODE: a text result first, the number matched", "SELECT DECODE(comm, 0, 'none', comm) FROM emp WHERE id = 3",

@@ -158,3 +158,19 @@ TEST_F(WrittenOrMarkedTest, AMethodOfAVariableOfAPredefinedTypeNamesTheTypeWanti
        {"type number with the method value_of that neither the text nor the server declares at line 5"}},
   });
 }
+
+// A datetime value seen in another time zone keeps its zone in Oracle and loses it in PostgreSQL; the rows of a
+// function named in FROM without TABLE only its own text defines: both are marked where they stand.
+TEST_F(WrittenOrMarkedTest, ATimeZoneShiftAndAFunctionInFromAreMarked) {
+  ExpectMarked({
+      {"AT TIME ZONE",
+       "DECLARE\n  t TIMESTAMP WITH TIME ZONE;\nBEGIN\n  t := systimestamp AT TIME ZONE 'UTC';\nEND;",
+       {"systimestamp AT TIME ZONE 'UTC', a datetime value in another time zone, without a proven rule at line 4"}},
+      {"AT LOCAL",
+       "DECLARE\n  t TIMESTAMP WITH TIME ZONE;\nBEGIN\n  t := systimestamp AT LOCAL;\nEND;",
+       {"systimestamp AT LOCAL, a datetime value in another time zone, without a proven rule at line 4"}},
+      {"a function in FROM",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM pkg.cols(p_table => 'T');\nEND;",
+       {"FROM PKG.COLS at line 4"}},
+  });
+}

@@ -815,6 +815,14 @@ TEST(OraParserTest, BlanksAroundTheDotOfANameAreLeftOut) {
        "statement/create_function_statement/function_specification_statement/body_statement_list/statement/"
        "plsql_basic_statement/expression/functionCall_expr/functionCall/functionName/full_name",
        "utl_smtp.write_data"},
+      {"CREATE FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN pkg.\n    g(1) + pkg\n  .c;\nEND;\n",
+       "statement/create_function_statement/function_specification_statement/body_statement_list/statement/"
+       "return_statement/expression/binary_expr/first_expr/functionCall_expr/functionCall/functionName/full_name",
+       "pkg.g"},
+      {"CREATE FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN pkg.\n    g(1) + pkg\n  .c;\nEND;\n",
+       "statement/create_function_statement/function_specification_statement/body_statement_list/statement/"
+       "return_statement/expression/binary_expr/second_expr/column_referenced_expr/objectName/full_name",
+       "pkg.c"},
       {"CREATE FUNCTION f RETURN NUMBER IS\n  n t . c %TYPE;\nBEGIN\n  RETURN 1;\nEND;\n",
        "statement/create_function_statement/function_specification_statement/declaration_section/statement/"
        "variable_declaration_statement/datatype/value",
@@ -827,6 +835,77 @@ TEST(OraParserTest, BlanksAroundTheDotOfANameAreLeftOut) {
   EXPECT_EQ(value("CREATE FUNCTION f RETURN NUMBER IS\nBEGIN\n  FOR i IN a .. b LOOP NULL; END LOOP;\n  RETURN 1;\nEND;\n",
                   "statement@type"),
             "sstplsql_createfunction");
+}
+
+// a ** b is read as POWER(a, b), binding tighter than a sign and than * and /; a chain a ** b ** c, whose order
+// Oracle leaves open, is not read.
+TEST(OraParserTest, ExponentiationIsAPowerCall) {
+  const std::string r = kBody + "body_statement_list/statement/return_statement/expression/";
+  const std::string call = "functionCall_expr/functionCall/";
+  const std::string args = call + "generic_function/functionArgs/";
+  struct Row {
+    const char* source;
+    std::string path;
+    const char* expected;
+  };
+  const Row cases[] = {
+      {"a ** 2", call + "functionName/full_name", "POWER"},
+      {"a**2", args + "expression#1/column_referenced_expr/objectName/full_name", "a"},
+      {"a ** 2", args + "expression#2/constant_expr/literal/value", "2"},
+      {"-2 ** 2", "@expr_type", "unary_minus_t"},
+      {"-2 ** 2", "unary_expr/first_expr/" + call + "functionName/full_name", "POWER"},
+      {"2 ** -1", args + "expression#2@expr_type", "unary_minus_t"},
+      {"3 * x ** 2", "binary_expr/second_expr/" + call + "functionName/full_name", "POWER"},
+      {"x ** 2 / 4", "binary_expr/first_expr/" + call + "functionName/full_name", "POWER"},
+      {"(1 + x) ** (n - 1)", args + "expression#1@expr_type", "parenthesis_t"},
+      {"a * b", "binary_expr@operator", "*"},
+  };
+  for (const Row& c : cases) {
+    const std::string source = std::string("CREATE FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN ") + c.source + ";\nEND;\n";
+    EXPECT_EQ(value(source, r + c.path), c.expected) << source << "\n" << toXml(source);
+  }
+  EXPECT_THROW(toXml("CREATE FUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN 2 ** 3 ** 2;\nEND;\n"), ParseError);
+}
+
+// x AT TIME ZONE z and x AT LOCAL: the datetime expression is kept whole, as written, under a kind of its own.
+TEST(OraParserTest, ADatetimeInAnotherTimeZoneIsKeptAsWritten) {
+  const ShapeCase cases[] = {
+      {"t := systimestamp AT TIME ZONE 'UTC';", "assignment_statement/right", "systimestamp AT TIME ZONE 'UTC'"},
+      {"t := t at time zone p_zone;", "assignment_statement/right", "t at time zone p_zone"},
+      {"t := t AT TIME ZONE '-05:00';", "assignment_statement/right", "t AT TIME ZONE '-05:00'"},
+      {"t := t AT TIME ZONE sessiontimezone;", "assignment_statement/right", "t AT TIME ZONE sessiontimezone"},
+      {"t := t AT TIME ZONE dbtimezone;", "assignment_statement/right", "t AT TIME ZONE dbtimezone"},
+      {"t := t AT LOCAL;", "assignment_statement/right", "t AT LOCAL"},
+      {"t := cast(d as timestamp with local time zone) at time zone 'UTC';", "assignment_statement/right",
+       "cast(d as timestamp with local time zone) at time zone 'UTC'"},
+      {"p(to_char(systimestamp AT TIME ZONE 'UTC', 'HH24'));",
+       "plsql_basic_statement/expression/functionCall_expr/functionCall/generic_function/functionArgs/expression/"
+       "functionCall_expr/functionCall/generic_function/functionArgs/expression#1",
+       "systimestamp AT TIME ZONE 'UTC'"},
+  };
+  for (const ShapeCase& c : cases) {
+    const std::string source = std::string("CREATE FUNCTION f RETURN NUMBER IS\nBEGIN\n  ") + c.source +
+                               "\n  RETURN 1;\nEND;\n";
+    const std::string path = kBody + "body_statement_list/statement/" + c.path;
+    EXPECT_EQ(value(source, path + "@expr_type"), "at_time_zone_t") << source << "\n" << toXml(source);
+    EXPECT_EQ(value(source, path + "/unknown_expr"), c.expected) << source;
+  }
+}
+
+// f(args) in FROM without TABLE (a table function, a polymorphic table function, a SQL macro) is a table of its own
+// kind, kept as written; a table followed by other words stays a named table.
+TEST(OraParserTest, AFunctionInFromIsATableAsWritten) {
+  const std::string ref = kQ + "from_clause/table_reference";
+  const ShapeCase cases[] = {
+      {"SELECT a FROM pkg.f(p_table_name => t, p_schema_name => s)", "@type", "document"},
+      {"SELECT a FROM pkg.f(p_table_name => t, p_schema_name => s)", "/source_text",
+       "pkg.f(p_table_name => t, p_schema_name => s)"},
+      {"SELECT a FROM f(1) x WHERE x.a = 1", "/source_text", "f(1) x"},
+      {"SELECT a FROM t JOIN f(t.k) x ON 1 = 1", "/joined_table/second_table_reference@type", "document"},
+      {"SELECT a FROM t, f(1)", "#2@type", "document"},
+      {"SELECT a FROM t x WHERE x.a = 1", "@type", "objectname"},
+  };
+  for (const ShapeCase& c : cases) EXPECT_EQ(value(c.source, ref + c.path), c.expected) << c.source << "\n" << toXml(c.source);
 }
 
 // SQL_MACRO in a function's head, in each of its spellings, is said on the function.

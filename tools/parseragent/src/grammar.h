@@ -219,8 +219,8 @@ struct any_ident : sor<quoted_ident, seq<letter, star<idchar>>> {};
 // Oracle reads an attribute after blanks too (emp.empno   %TYPE); the tree gets the name without them.
 struct attribute_mark : seq<star<one<' ', '\t'>>, one<'%'>> {};
 // A label may be a reserved word (<<outer>>): so may the first part of a name it qualifies (outer.n).
-// Oracle reads blanks around the dot of a qualified name too (utl_tcp . crlf).
-struct name_dot : seq<star<one<' ', '\t'>>, one<'.'>, star<one<' ', '\t'>>> {};
+// Oracle reads blanks and line ends around the dot of a qualified name too (utl_tcp . crlf, pkg.<line end> f).
+struct name_dot : seq<star<space>, one<'.'>, star<space>> {};
 // An attribute may have members of its own (SQL%BULK_EXCEPTIONS.COUNT).
 struct name : seq<sor<ident, seq<any_ident, at<one<'.'>, alpha>>>, star<name_dot, any_ident>,
                   opt<attribute_mark, any_ident, star<one<'.'>, any_ident>>> {};
@@ -471,15 +471,25 @@ struct primary
           seq<at<word<istr<"new">>, _, name_peek, _, one<'('>>, new_object>,
           seq<at<sor<reserved_function, name_peek>, _, one<'('>>, func_call>, name_ref> {};
 struct unary;
-struct neg : seq<one<'-'>, not_at<one<'-'>>, _, unary> {};
-struct pos : seq<tok<'+'>, unary> {};
+struct factor;
+// Exponentiation binds tighter than a sign (-2 ** 2 is -4): a sign applies to the power after it.
+struct neg : seq<one<'-'>, not_at<one<'-'>>, _, factor> {};
+struct pos : seq<tok<'+'>, factor> {};
 struct prior_op : seq<k_prior, unary> {};
 struct root_op : seq<word<istr<"connect_by_root">>, _, unary> {};
 struct unary : sor<neg, pos, prior_op, root_op, primary> {};
 // PL/SQL's infix MOD (a MOD b) is its MOD function.
 struct mod_op : word<istr<"mod">> {};
-struct mul_op : seq<sor<one<'*'>, one<'/'>, mod_op>, _> {};
-struct term : seq<unary, star<mul_op, unary>> {};
+// a ** b: PL/SQL's exponentiation. One operator per operand: Oracle leaves the order of a ** b ** c unspecified, so
+// such a chain is not read.
+struct pow_op : seq<two<'*'>, _> {};
+// x AT TIME ZONE z, x AT LOCAL: a datetime value seen in another time zone (z an offset, a region's name or any
+// expression of one).
+struct zone_tail : seq<word<istr<"at">>, _,
+                       sor<seq<word<istr<"local">>, _>, seq<word<istr<"time">>, _, word<istr<"zone">>, _, unary>>> {};
+struct factor : seq<unary, opt<pow_op, unary>, opt<zone_tail>> {};
+struct mul_op : seq<sor<seq<one<'*'>, not_at<one<'*'>>>, one<'/'>, mod_op>, _> {};
+struct term : seq<factor, star<mul_op, factor>> {};
 // a MULTISET UNION [ALL | DISTINCT] b and its kin: operators of nested tables.
 struct multiset_op : seq<word<istr<"multiset">>, _,
                          sor<k_union, k_intersect, word<istr<"except">>>, _, opt<sor<k_all, k_distinct>>> {};
@@ -542,7 +552,11 @@ struct collection_source : seq<expr> {};
 struct collection_table
     : seq<k_table, _, sor<seq<lpar, collection_source, rpar>, balanced_parens>, _, opt<not_at<reserved>, alias>> {};
 struct document_table : seq<sor<word<istr<"xmltable">>, word<istr<"json_table">>>, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
-struct table_primary : sor<seq<at<k_table>, collection_table>, document_table, subquery_table, named_table> {};
+// f(args) in FROM without TABLE: a table function, a polymorphic table function or a SQL macro, whose rows only
+// the function's own text defines.
+struct function_table : seq<at<name_peek, _, one<'('>>, name, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
+struct table_primary
+    : sor<seq<at<k_table>, collection_table>, document_table, subquery_table, function_table, named_table> {};
 struct join_kind : sor<seq<k_left, opt<k_outer>>, seq<k_right, opt<k_outer>>, seq<k_full, opt<k_outer>>, k_inner, k_cross> {};
 struct join_cond : seq<expr> {};
 struct column_list;

@@ -89,9 +89,9 @@ std::string withoutDotBlanks(std::string s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
     if (c == '"') quoted = !quoted;
-    if (!quoted && (c == ' ' || c == '\t')) {
+    if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
       std::size_t j = i;
-      while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+      while (j < s.size() && std::isspace(static_cast<unsigned char>(s[j]))) ++j;
       if ((j < s.size() && s[j] == '.') || (!out.empty() && out.back() == '.')) {
         i = j - 1;
         continue;
@@ -126,7 +126,7 @@ bool passThrough(const Node& n) {
   // One child at most is counted: a chain's node has as many as it has operands.
   if (n.children.empty() || ++n.children.begin() != n.children.end()) return false;
   return n.is_type<g::expr>() || n.is_type<g::conj>() || n.is_type<g::predicate>() || n.is_type<g::additive>() ||
-         n.is_type<g::term>();
+         n.is_type<g::term>() || n.is_type<g::factor>();
 }
 
 const Node& strip(const Node& n) {
@@ -242,6 +242,21 @@ private:
     }
   }
 
+  // a ** b is Oracle's POWER(a, b); x AT TIME ZONE z and x AT LOCAL stay as written under a kind of their own.
+  void factor(const Node& n, std::string_view tag) {
+    if (child<g::zone_tail>(n)) return opaque(tag, "at_time_zone_t", text(n));
+    startExpr(tag, "function_t");
+    open("functionCall_expr");
+    open("functionCall");
+    attr("type", "unknown_t");
+    fullName("functionName", "POWER");
+    open("generic_function");
+    open("functionArgs");
+    expr(*n.children.front(), "expression");
+    expr(*n.children.back(), "expression");
+    for (int i = 0; i < 5; ++i) close();
+  }
+
   static std::pair<std::string_view, std::string_view> binaryKind(std::string_view op) {
     const std::string u = upper(std::string(op));
     if (u == "OR") return {"logical_or_t", "OR"};
@@ -296,6 +311,7 @@ private:
     if (n.is_type<g::expr>()) return chain(n, tag, false, 0, "OR");
     if (n.is_type<g::conj>()) return chain(n, tag, false, 0, "AND");
     if (n.is_type<g::additive>() || n.is_type<g::term>()) return chain(n, tag, true, 0, "");
+    if (n.is_type<g::factor>()) return factor(n, tag);
     if (n.is_type<g::negation>()) {
       startExpr(tag, "logical_not_t");
       open("not_expr");
@@ -894,7 +910,8 @@ private:
   // One side of a FROM item or a join: a named table or a sub-query with its alias.
   void tableSide(std::string_view tag, const Node& primary) {
     open(tag);
-    if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>()) {
+    if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>() ||
+        primary.is_type<g::function_table>()) {
       attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
       collectionTable(primary);
     } else if (primary.is_type<g::subquery_table>()) {
@@ -941,7 +958,7 @@ private:
     const Node* second = nullptr;
     for (const auto& c : j.children)
       if (c->is_type<g::named_table>() || c->is_type<g::subquery_table>() || c->is_type<g::collection_table>() ||
-          c->is_type<g::document_table>())
+          c->is_type<g::document_table>() || c->is_type<g::function_table>())
         second = c.get();
     tableSide("second_table_reference", *second);
     if (const Node* cond = child<g::join_cond>(j)) expr(*cond->children.front(), "join_condition");
@@ -953,7 +970,8 @@ private:
     const auto joins = childrenOf<g::join>(ref);
     open("table_reference");
     if (joins.empty()) {
-      if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>()) {
+      if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>() ||
+        primary.is_type<g::function_table>()) {
         attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
         collectionTable(primary);
       } else if (primary.is_type<g::subquery_table>()) {

@@ -196,6 +196,15 @@ public:
   }
   // Cutting back keeps the room: the next alternative reuses it.
   void cut(std::uint32_t size) { used_ = size; }
+  // A node of kind around the nodes from index on, given when the rule it stands for turns out to have more than one
+  // child: a rule whose node would mostly pass one operand through then costs no node for that.
+  void wrapIfSeveral(std::uint32_t index, std::uint16_t kind, const char* from, const char* to) {
+    if (index >= used_ || index + 1 + nodes_[index].descendants_ >= used_) return;
+    open(0, nullptr);
+    std::copy_backward(nodes_.begin() + index, nodes_.begin() + used_ - 1, nodes_.begin() + used_);
+    nodes_[index] = Node(kind, from);
+    close(index, to);
+  }
   const Node& root() const { return nodes_.front(); }
 
 private:
@@ -225,7 +234,7 @@ using Selected = NodeKinds<
     tao::pegtl::type_list<
         // expressions
         g::expr, g::conj, g::negation, g::exists_pred, g::predicate, g::cmp_op, g::cmp_tail, g::in_tail,
-        g::like_tail, g::between_tail, g::null_tail, g::not_flag, g::additive, g::add_op, g::term, g::mul_op, g::neg,
+        g::like_tail, g::between_tail, g::null_tail, g::not_flag, g::additive, g::add_op, g::term, g::mul_op, g::factor, g::pow_op, g::zone_tail, g::neg,
         g::pos, g::prior_op, g::root_op, g::subquery, g::paren_expr, g::case_expr, g::case_input, g::when_then, g::when_cond,
         g::then_expr, g::else_expr, g::cast_call, g::trim_call, g::trim_source, g::trim_side, g::trim_char, g::extract_call, g::time_field,
         g::literal, g::typed_lit, g::func_call, g::call_name, g::call_args, g::named_arg, g::distinct_arg,
@@ -260,7 +269,7 @@ using Selected = NodeKinds<
         // recognised only
         g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
         g::goto_stmt, g::unreadable_stmt, g::unreadable_item, g::pragma_stmt, g::xml_name_arg, g::lock_mode, g::lock_wait, g::lock_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
-        g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::collection_source, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
+        g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::collection_source, g::document_table, g::function_table, g::join_using, g::grouping_sets, g::bulk_collect,
         g::returning_values, g::returning_into, g::returning_clause, g::dynamic_returning, g::continue_stmt, g::savepoint_stmt, g::row_limiting,
         // collections and iteration
         g::choice_key, g::choice_value, g::choice_tail, g::iterator_choice, g::iterator_index, g::iterator_sequence,
@@ -336,6 +345,16 @@ struct Tracking : tao::pegtl::normal<Rule> {
       }
       nodes.cut(at);
       t_failed.insert(key);
+      return false;
+    } else if constexpr (std::is_same_v<Rule, g::factor>) {
+      // Nearly every operand is a factor of one child: its node is only made where a power or a time zone follows.
+      const std::uint32_t mark = nodes.size();
+      const char* from = in.current();
+      if (Base::template match<A, M, Action, Control>(in, nodes, st...)) {
+        nodes.wrapIfSeveral(mark, kKind<Rule>, from, in.current());
+        return true;
+      }
+      nodes.cut(mark);
       return false;
     } else if constexpr (kKind<Rule> != Selected::kNone) {
       const std::uint32_t at = nodes.open(kKind<Rule>, in.current());
