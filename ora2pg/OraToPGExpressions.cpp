@@ -3066,18 +3066,19 @@ std::string ExtendInPlace(const std::string& Var, const std::string& N, const st
 void TOracleToPostGre::IndexByMethod(const std::string& Table, const std::string& Var, const TIndexBy& T,
                                      const std::string& M, const std::vector<std::string>& Args, TStringResult& R) {
   const std::string Keys = "jsonb_object_keys(" + Table + ") kvz_k";
-  const std::string Key = T.TextKeys ? "kvz_k" : "kvz_k::numeric";
-  const std::string I = Args.empty() ? "" : "(" + Args[0] + ")";
-  // Text keys are ordered by Oracle's comparison of texts, which a PostgreSQL collation does not promise.
+  // Text keys are in the order of their characters' codes, as Oracle's binary comparison orders them: the bytes of
+  // UTF-8 compare so, as the C collation compares them.
+  const std::string Key = T.TextKeys ? "kvz_k COLLATE \"C\"" : "kvz_k::numeric";
+  const std::string I = Args.empty() ? "" : T.TextKeys ? IndexByKey(T, Args[0]) : "(" + Args[0] + ")";
   if (M == "COUNT" && Args.empty()) R.PG = "(SELECT count(*) FROM " + Keys + ")";
   else if (M == "EXISTS" && Args.size() == 1) R.PG = "coalesce(" + Table + " ? " + IndexByKey(T, Args[0]) + ", false)";
   else if (M == "DELETE" && Args.empty() && Table == Var) R.PG = Var + " := '{}'";
   else if (M == "DELETE" && Args.size() == 1 && Table == Var) R.PG = Var + " := " + Var + " - " + IndexByKey(T, Args[0]);
-  else if (!T.TextKeys && M == "FIRST" && Args.empty()) R.PG = "(SELECT min(" + Key + ") FROM " + Keys + ")";
-  else if (!T.TextKeys && M == "LAST" && Args.empty()) R.PG = "(SELECT max(" + Key + ") FROM " + Keys + ")";
-  else if (!T.TextKeys && M == "NEXT" && Args.size() == 1)
+  else if (M == "FIRST" && Args.empty()) R.PG = "(SELECT min(" + Key + ") FROM " + Keys + ")";
+  else if (M == "LAST" && Args.empty()) R.PG = "(SELECT max(" + Key + ") FROM " + Keys + ")";
+  else if (M == "NEXT" && Args.size() == 1)
     R.PG = "(SELECT min(" + Key + ") FROM " + Keys + " WHERE " + Key + " > " + I + ")";
-  else if (!T.TextKeys && M == "PRIOR" && Args.size() == 1)
+  else if (M == "PRIOR" && Args.size() == 1)
     R.PG = "(SELECT max(" + Key + ") FROM " + Keys + " WHERE " + Key + " < " + I + ")";
   else MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
 }
