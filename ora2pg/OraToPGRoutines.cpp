@@ -799,6 +799,16 @@ std::set<std::string> TOracleToPostGre::CollectionsCopiedBy(const XmlNode& Routi
 
 namespace {
 
+// Whether the statement holds others (a loop, an IF, a CASE, a block): its own part is its head.
+bool HoldsStatements(const XmlNode& Statement) {
+  bool Holds = false;
+  Statement.visitElements([&](const XmlNode& N, std::string_view Kind) {
+    Holds = Holds || (Kind == "statement" && !(N == Statement));
+    return !Holds;
+  });
+  return Holds;
+}
+
 // Whether Statement lies in the body of a block of Routine (the routine's own too) that has handlers.
 bool UnderHandlerOf(const XmlNode& Statement, const XmlNode& Routine) {
   for (XmlNode N = Statement; N && !(N == Routine); N = N.parent())
@@ -860,13 +870,8 @@ bool TOracleToPostGre::CallsKeptInStep(const XmlNode& Routine, const std::string
       if (!InStep) return false;
       if (IsRoutineNode(Kind)) return false;
       if (Kind != "statement" || !StatementMayChange(N, Routine, Changing)) return true;
-      bool Compound = false;
-      N.visitElements([&](const XmlNode& C, std::string_view K) {
-        Compound = Compound || (K == "statement" && !(C == N));
-        return !Compound;
-      });
       const TRoutineNames Own = NamesOfRoutine(N, Package, true);
-      InStep = !Compound && !Own.Read.count(Collection) && !Own.Assigned.count(Collection) &&
+      InStep = !HoldsStatements(N) && !Own.Read.count(Collection) && !Own.Assigned.count(Collection) &&
                !UnderHandlerOf(N, Routine);
       return InStep;
     });
@@ -946,12 +951,9 @@ void TOracleToPostGre::KeepCopiesInStep(const XmlNode& Statement) {
       Written.insert(Name);
   }
   // What the head of a loop or an IF writes would be stored only once the statements under it have run.
-  bool Compound = false;
-  if (std::any_of(FCollectionCopies.begin(), FCollectionCopies.end(), [&](const auto& C) { return Written.count(C.first); }))
-    Statement.visitElements([&](const XmlNode& N, std::string_view Kind) {
-      Compound = Compound || (Kind == "statement" && !(N == Statement));
-      return !Compound;
-    });
+  const bool Compound =
+      std::any_of(FCollectionCopies.begin(), FCollectionCopies.end(), [&](const auto& C) { return Written.count(C.first); }) &&
+      HoldsStatements(Statement);
   for (const auto& [Name, Copy] : FCollectionCopies) {
     if (Written.count(Name) && Compound)
       MarkNotTranslated("package collection " + Name + " written by the head of a statement holding others",
