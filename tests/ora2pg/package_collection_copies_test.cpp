@@ -129,3 +129,31 @@ TEST_F(PackageCollectionCopiesTest, ACallTheCopyCannotFollowIsMarked) {
       {{"PKG_KEEP_M_guarded", {"g.COUNT of a package collection at line 14"}},
        {"PKG_KEEP_M_at_once", {"g.COUNT of a package collection at line 21"}}});
 }
+
+// A field named by a word PostgreSQL reserves, of a record element of a routine's index-by table and nested table:
+// read and written as any other field.
+TEST_F(PackageCollectionCopiesTest, AFieldNamedByAReservedWordIsAField) {
+  ExpectOraclesResults({
+      {"index-by table and nested table of records with a field PRIMARY",
+       "DECLARE\n  TYPE r IS RECORD (kind VARCHAR2(5), primary BOOLEAN);\n  TYPE t IS TABLE OF r INDEX BY PLS_INTEGER;\n"
+       "  TYPE n IS TABLE OF r;\n  l t;\n  m n := n();\n  s VARCHAR2(20);\nBEGIN\n  l(1).kind := 'a';\n  l(1).primary := TRUE;\n"
+       "  m.EXTEND;\n  m(1).primary := FALSE;\n"
+       "  IF l(1).primary AND NOT m(1).primary THEN\n    s := 'yes';\n  END IF;\n"
+       "  INSERT INTO res (s, n) VALUES (s || l(1).kind, l.COUNT + m.COUNT);\nEND;",
+       "SELECT s || ':' || trim_scale(n) FROM res", "yesa:2"},
+  });
+  // The same of a package's index-by table, in its own routine after a call that wrote it, and in another package's.
+  CreatePackage("PKG_RW",
+                "PACKAGE pkg_rw IS\n  TYPE r IS RECORD (kind VARCHAR2(5), primary BOOLEAN);\n"
+                "  TYPE t IS TABLE OF r INDEX BY PLS_INTEGER;\n  g t;\n  FUNCTION own RETURN VARCHAR2;\nEND pkg_rw;",
+                "PACKAGE BODY pkg_rw IS\n  PROCEDURE set_one IS\n  BEGIN\n    g(1).kind := 'k';\n    g(1).primary := TRUE;\n"
+                "  END;\n  FUNCTION own RETURN VARCHAR2 IS\n  BEGIN\n    set_one;\n    IF g(1).primary THEN\n"
+                "      RETURN g(1).kind;\n    END IF;\n    RETURN 'no';\n  END;\nEND pkg_rw;");
+  CreatePackage("PKG_RW2", "PACKAGE pkg_rw2 IS\n  FUNCTION other RETURN VARCHAR2;\nEND pkg_rw2;",
+                "PACKAGE BODY pkg_rw2 IS\n  FUNCTION other RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    IF pkg_rw.g(1).primary THEN\n      RETURN 'other ' || pkg_rw.g(1).kind;\n    END IF;\n"
+                "    RETURN 'no';\n  END;\nEND pkg_rw2;");
+  ExpectResults({{"the package's own routine", "SELECT kvz_result FROM PKG_RW_own(NULL, NULL)", "k"},
+                 {"another package's routine", "SELECT kvz_result FROM PKG_RW2_other(NULL, NULL)", "other k"}},
+                Calls::InOrder);
+}
