@@ -870,8 +870,10 @@ bool TOracleToPostGre::CallsKeptInStep(const XmlNode& Routine, const std::string
       if (!InStep) return false;
       if (IsRoutineNode(Kind)) return false;
       if (Kind != "statement" || !StatementMayChange(N, Routine, Changing)) return true;
+      // A declaration of a block inside runs where no statement of the routine is written around it.
+      static const std::set<std::string> Declarations{"sstplsql_vardecl", "sst_cursordecl"};
       const TRoutineNames Own = NamesOfRoutine(N, Package, true);
-      InStep = !HoldsStatements(N) && !Own.Read.count(Collection) && !Own.Assigned.count(Collection) &&
+      InStep = !Declarations.count(NodeAttribute(N, "type")) && !HoldsStatements(N) && !Own.Read.count(Collection) && !Own.Assigned.count(Collection) &&
                !UnderHandlerOf(N, Routine);
       return InStep;
     });

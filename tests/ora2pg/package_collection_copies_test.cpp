@@ -112,12 +112,14 @@ TEST_F(PackageCollectionCopiesTest, TextKeysFollowTheirCharacterCodes) {
 }
 
 // Where a copy cannot follow the call, the member is marked: the call under a handler of the routine (the handler
-// would store the copy over what the call left before it failed), and a statement both calling a routine that
-// changes the collection and reading it (Oracle does not document which comes first).
+// would store the copy over what the call left before it failed), a statement both calling a routine that changes
+// the collection and reading it (Oracle does not document which comes first), and a declaration of a block inside
+// calling it.
 TEST_F(PackageCollectionCopiesTest, ACallTheCopyCannotFollowIsMarked) {
   CreatePartlyTranslatedPackage(
       "PKG_KEEP_M",
-      "PACKAGE pkg_keep_m IS\n  FUNCTION guarded RETURN NUMBER;\n  FUNCTION at_once RETURN NUMBER;\nEND pkg_keep_m;",
+      "PACKAGE pkg_keep_m IS\n  FUNCTION guarded RETURN NUMBER;\n  FUNCTION at_once RETURN NUMBER;\n"
+      "  FUNCTION declared RETURN NUMBER;\nEND pkg_keep_m;",
       "PACKAGE BODY pkg_keep_m IS\n"
       "  TYPE t_num IS TABLE OF NUMBER;\n"
       "  g t_num := t_num();\n"
@@ -125,9 +127,12 @@ TEST_F(PackageCollectionCopiesTest, ACallTheCopyCannotFollowIsMarked) {
       "  FUNCTION guarded RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n    n := pushed;\n    RETURN g.COUNT;\n"
       "  EXCEPTION\n    WHEN OTHERS THEN\n      RETURN -1;\n  END;\n"
       "  FUNCTION at_once RETURN NUMBER IS\n  BEGIN\n    RETURN pushed + g.COUNT;\n  END;\n"
+      "  FUNCTION declared RETURN NUMBER IS\n  BEGIN\n    DECLARE\n      n NUMBER := pushed;\n    BEGIN\n"
+      "      RETURN g.COUNT;\n    END;\n  END;\n"
       "END pkg_keep_m;",
       {{"PKG_KEEP_M_guarded", {"g.COUNT of a package collection at line 14"}},
-       {"PKG_KEEP_M_at_once", {"g.COUNT of a package collection at line 21"}}});
+       {"PKG_KEEP_M_at_once", {"g.COUNT of a package collection at line 21"}},
+       {"PKG_KEEP_M_declared", {"g.COUNT of a package collection at line 28"}}});
 }
 
 // A field named by a word PostgreSQL reserves, of a record element of a routine's index-by table and nested table:
