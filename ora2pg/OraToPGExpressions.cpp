@@ -1340,6 +1340,15 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       R.Ora += " WITHIN GROUP (ORDER BY " + Order.Ora + ")";
       R.PG.insert(R.PG.size() - 1, " ORDER BY " + Order.PG);
     }
+    // A field's name in a member's text stands unmarked where a name of the tree is marked as a word PostgreSQL
+    // reserves: read as the record type's field is (a collection's method is no field).
+    const auto TailOf = [](const XmlNode& M) {
+      const std::string T = M.text();
+      static const std::set<std::string> Methods{"COUNT", "FIRST", "LAST",   "NEXT", "PRIOR",
+                                                 "EXISTS", "LIMIT", "EXTEND", "TRIM", "DELETE"};
+      if (!IsPlainField(T) || Methods.count(Upper(Trim(T).substr(1)))) return T;
+      return "." + KeywordNameMarked(Trim(T).substr(1));
+    };
     // An element of another package's index-by table, of the table its getter gives (not a call of the getter).
     if (Args.size() == 1 && NameParts(Name) == 2 && !FDeclaredTypes.count(UName))
       if (const std::optional<TOtherIndexBy> Other = AnotherPackagesIndexByVariable(Name)) {
@@ -1347,7 +1356,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
           if (M.name() != "member_tail") continue;
           R.Ora += M.text();
-          if (!Other->Type.Record.empty() && IsPlainField(M.text())) R.PG = "(" + R.PG + ")" + Lower(Trim(M.text()));
+          if (!Other->Type.Record.empty() && IsPlainField(TailOf(M))) R.PG = "(" + R.PG + ")" + Lower(Trim(TailOf(M)));
           else MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
         }
         return R;
@@ -1360,7 +1369,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
           if (M.name() != "member_tail") continue;
           R.Ora += M.text();
-          if (!Own->Record.empty() && IsPlainField(M.text())) R.PG = "(" + R.PG + ")" + Lower(Trim(M.text()));
+          if (!Own->Record.empty() && IsPlainField(TailOf(M))) R.PG = "(" + R.PG + ")" + Lower(Trim(TailOf(M)));
           else MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
         }
         return R;
@@ -1374,9 +1383,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.Ora += M.text();
         // Another package's record type is known by its composite alone: its field, if it has none, is refused
         // where the routine is created.
-        const bool Carried = !T->Record.empty() && T->Element == T->Record && IsPlainField(M.text());
-        if (!T->Record.empty() && (Carried || RecordHasField(T->Element, M.text())))
-          R.PG = "(" + R.PG + ")" + Lower(Trim(M.text()));
+        const bool Carried = !T->Record.empty() && T->Element == T->Record && IsPlainField(TailOf(M));
+        if (!T->Record.empty() && (Carried || RecordHasField(T->Element, TailOf(M))))
+          R.PG = "(" + R.PG + ")" + Lower(Trim(TailOf(M)));
         else MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
       }
       return R;
@@ -1415,7 +1424,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (!Inner.empty()) {
         RowMember(Trim(M.text()), Inner, Name + "[" + CollectionIndex(Name, Args[0]) + "]", R);
         Inner.clear();
-      } else if (Element && M.text().find('(') == std::string::npos) R.PG += M.text();
+      } else if (Element && TailOf(M).find('(') == std::string::npos) R.PG += TailOf(M);
       else if (Element) MarkNotTranslated("element of an element of " + Name, FCurrentLine);
       else if (Declared != FDeclaredTypes.end())
         MarkNotTranslated("member of an element of " + Name + ", of " + Trim(Declared->second) +
@@ -3066,18 +3075,19 @@ std::string ExtendInPlace(const std::string& Var, const std::string& N, const st
 void TOracleToPostGre::IndexByMethod(const std::string& Table, const std::string& Var, const TIndexBy& T,
                                      const std::string& M, const std::vector<std::string>& Args, TStringResult& R) {
   const std::string Keys = "jsonb_object_keys(" + Table + ") kvz_k";
-  const std::string Key = T.TextKeys ? "kvz_k" : "kvz_k::numeric";
-  const std::string I = Args.empty() ? "" : "(" + Args[0] + ")";
-  // Text keys are ordered by Oracle's comparison of texts, which a PostgreSQL collation does not promise.
+  // Text keys are in the order of their characters' codes, as Oracle's binary comparison orders them: the bytes of
+  // UTF-8 compare so, as the C collation compares them.
+  const std::string Key = T.TextKeys ? "kvz_k COLLATE \"C\"" : "kvz_k::numeric";
+  const std::string I = Args.empty() ? "" : T.TextKeys ? IndexByKey(T, Args[0]) : "(" + Args[0] + ")";
   if (M == "COUNT" && Args.empty()) R.PG = "(SELECT count(*) FROM " + Keys + ")";
   else if (M == "EXISTS" && Args.size() == 1) R.PG = "coalesce(" + Table + " ? " + IndexByKey(T, Args[0]) + ", false)";
   else if (M == "DELETE" && Args.empty() && Table == Var) R.PG = Var + " := '{}'";
   else if (M == "DELETE" && Args.size() == 1 && Table == Var) R.PG = Var + " := " + Var + " - " + IndexByKey(T, Args[0]);
-  else if (!T.TextKeys && M == "FIRST" && Args.empty()) R.PG = "(SELECT min(" + Key + ") FROM " + Keys + ")";
-  else if (!T.TextKeys && M == "LAST" && Args.empty()) R.PG = "(SELECT max(" + Key + ") FROM " + Keys + ")";
-  else if (!T.TextKeys && M == "NEXT" && Args.size() == 1)
+  else if (M == "FIRST" && Args.empty()) R.PG = "(SELECT min(" + Key + ") FROM " + Keys + ")";
+  else if (M == "LAST" && Args.empty()) R.PG = "(SELECT max(" + Key + ") FROM " + Keys + ")";
+  else if (M == "NEXT" && Args.size() == 1)
     R.PG = "(SELECT min(" + Key + ") FROM " + Keys + " WHERE " + Key + " > " + I + ")";
-  else if (!T.TextKeys && M == "PRIOR" && Args.size() == 1)
+  else if (M == "PRIOR" && Args.size() == 1)
     R.PG = "(SELECT max(" + Key + ") FROM " + Keys + " WHERE " + Key + " < " + I + ")";
   else MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
 }

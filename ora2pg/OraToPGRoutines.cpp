@@ -160,6 +160,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FPackageCollections.clear();
   FPackageCursors.clear();
   FCollectionUsesRead = false;
+  FRoutineDeclared.clear();
   // The analysis passes record the package's own routines, private ones too, so that a call between them is
   // written as a call of the PostgreSQL function its sibling becomes.
   struct Harvesting {
@@ -325,9 +326,12 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       const std::string OraType = Trim(Domain).substr(FPackageName.size() + 1);
       const std::string Setting = FPackageName + "." + Original;
       const std::string Changed = "kvz_changed_" + Original;
-      CopyDeclarations.push_back(Original + " " + PGType(OraType) + ";");
+      const std::string Read = PackageVariableRead(Setting, Domain, Initial);
+      // Read where it is declared, before the declarations that read it (a package with an initialisation
+      // section reads it once that has run, and then copies no collection its declarations read).
+      CopyDeclarations.push_back(Original + " " + PGType(OraType) + (FPackageInit ? "" : " := " + Read) + ";");
       CopyDeclarations.push_back(Changed + " boolean := false;");
-      CopyReads.push_back(Original + " := " + PackageVariableRead(Setting, Domain, Initial) + ";");
+      CopyReads.push_back(Original + " := " + Read + ";");
       const auto Uses = FCollectionUses.find(RoutineNodeName(Routine));
       FCollectionCopies[Name] = {CopyReads.back(),
                                  {"perform set_config('" + Setting + "',(" + Original + ")::varchar,false);",
@@ -375,7 +379,8 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       FPGOutput.add("begin");
       // A routine of a package with an initialisation section runs it first.
       if (FPackageInit && !FPackageName.empty() && !Statements) FPGOutput.add(PackageInitialised(FPackageName));
-      for (const std::string& Line : CopyReads) FPGOutput.add(Line);
+      if (FPackageInit)
+        for (const std::string& Line : CopyReads) FPGOutput.add(Line);
       // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in. An index-by
       // table is never NULL in PL/SQL: it starts empty, as its variables do.
       for (const TParamDecl& P : Params)
@@ -608,6 +613,7 @@ TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package,
     bool Target = false;
     std::string Argument;  // the routine the name is an argument of
     bool InDeclarations = false;
+    bool Whole = false;  // the name is the whole argument (a value computed from it is no OUT argument)
   };
   std::vector<TPlace> Stack{{Routine}};
   while (!Stack.empty()) {
@@ -624,16 +630,21 @@ TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package,
     if (Kind != "full_name") {
       TPlace Below = Kind == "statement" ? TPlace{} : At;
       Below.InDeclarations = At.InDeclarations || N == Declarations;
+      // An argument that is a name, an element or a field of one, alone, may be an OUT one.
+      static const std::set<std::string_view> NameAlone{"expression",   "functionCall_expr", "functionCall",
+                                                        "functionName", "column_referenced_expr", "objectName"};
+      Below.Whole = At.Whole && NameAlone.count(Kind) > 0;
       if (Kind == "left" || Kind.find("into") != std::string_view::npos) {
         Below.Target = true;
         Below.Argument.clear();
       } else if (Kind == "functionArgs") {
         const std::string Called = Upper(Trim(N.parent().parent().firstChild("functionName").text()));
-        if (!IsOracleBuiltIn(Called) && !IsProvenSuppliedRoutine(Called)) Below.Target = false, Below.Argument = Own(Called);
+        if (!IsOracleBuiltIn(Called) && !IsProvenSuppliedRoutine(Called))
+          Below.Target = false, Below.Argument = Own(Called), Below.Whole = true;
       }
       for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
         if (C.isElement() && !(OwnStatement && C.nameView() == "statement"))
-          Stack.push_back({C, Below.Target, Below.Argument, Below.InDeclarations});
+          Stack.push_back({C, Below.Target, Below.Argument, Below.InDeclarations, Below.Whole});
       continue;
     }
     const std::string Whole = Own(Upper(Trim(N.text())));
@@ -647,7 +658,7 @@ TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package,
       continue;
     }
     if (At.Target) R.Assigned.insert(Name);
-    else if (!At.Argument.empty()) R.Passed.emplace_back(Name, At.Argument);
+    else if (!At.Argument.empty() && At.Whole) R.Passed.emplace_back(Name, At.Argument);
     R.Read.insert(Name);
     for (const char* Changing : {".EXTEND", ".DELETE", ".TRIM", ".TRIM__KVZKW"})
       if (Whole.size() > std::strlen(Changing) && Whole.compare(Whole.size() - std::strlen(Changing), std::string::npos,
@@ -687,6 +698,7 @@ std::set<std::string> TOracleToPostGre::CollectionsCopiedBy(const XmlNode& Routi
     FCollectionUses.clear();
     FChangingCollection.clear();
     FCopyCandidates.clear();
+    FRoutineDeclared.clear();
     XmlNode Root = Routine;
     while (Root.parent() && Root.parent().isElement()) Root = Root.parent();
     std::vector<XmlNode> Routines;
@@ -695,20 +707,32 @@ std::set<std::string> TOracleToPostGre::CollectionsCopiedBy(const XmlNode& Routi
       Routines.push_back(N);
       return false;
     });
-    for (const XmlNode& R : Routines) FCollectionUses[RoutineNodeName(R)];
+    // The package's routines that take an OUT or IN OUT argument (in any of their overloads): an argument of any
+    // other of them is only read.
+    std::set<std::string>& TakesOut = FTakesOut;
+    TakesOut.clear();
+    for (const XmlNode& R : Routines) {
+      FCollectionUses[RoutineNodeName(R)];
+      if (const XmlNode Params = R.firstChild("parameter_declaration_list"))
+        for (XmlNode P = Params.firstChild("parameter_declaration"); P; P = P.nextSibling())
+          if (P.nameView() == "parameter_declaration" && Upper(ChildText(P, "mode")).find("OUT") != std::string::npos)
+            TakesOut.insert(RoutineNodeName(R));
+    }
     for (const XmlNode& R : Routines) {
       const TRoutineNames Names = NamesOfRoutine(R, Package);
       // The names it reads that may be a collection it copies: none of its own, none its declarations read.
       std::set<std::string>& Candidates = FCopyCandidates[R];
       if (!Names.Nested)
         for (const std::string& Name : Names.Read)
-          if (!Names.Declared.count(Name) && !Names.InDeclarations.count(Name)) Candidates.insert(Name);
+          if (!Names.Declared.count(Name) && (!Names.InDeclarations.count(Name) || !FPackageInit))
+            Candidates.insert(Name);
       TCollectionUses& Uses = FCollectionUses[RoutineNodeName(R)];
       Uses.Writes.insert(Names.Assigned.begin(), Names.Assigned.end());
       // An argument may be an OUT one, but not an index of an element of a collection.
       for (const auto& [Name, Called] : Names.Passed) {
         std::string Of, Type;
-        if (!Names.Declared.count(Called) && !FindPackageGlobal(Called, Of, Type)) {
+        if (!Names.Declared.count(Called) && !FindPackageGlobal(Called, Of, Type) &&
+            (!FCollectionUses.count(Called) || TakesOut.count(Called))) {
           Uses.Writes.insert(Name);
           Uses.Passes.insert(Name);
         }
@@ -758,16 +782,108 @@ std::set<std::string> TOracleToPostGre::CollectionsCopiedBy(const XmlNode& Routi
     // the copy in step with the package (KeepCopiesInStep); what it calls must leave the collection alone.
     // An argument that may be an OUT one is written by the call, in the middle of its statement.
     const auto Uses = FCollectionUses.find(RoutineNodeName(Routine));
-    if (Uses == FCollectionUses.end() || Uses->second.CallsForeign || Uses->second.Passes.count(Collection)) return true;
+    if (Uses == FCollectionUses.end() || Uses->second.Passes.count(Collection)) return true;
     // Its own name, in its head, is no call unless the routine calls itself.
+    bool CallsChanging = Uses->second.CallsForeign;
     for (const std::string& Called : Uses->second.Calls)
-      if (Changing->second.count(Called) && (Called != Uses->first || Uses->second.Runs.count(Called))) return true;
-    return false;
+      CallsChanging = CallsChanging ||
+                      (Changing->second.count(Called) && (Called != Uses->first || Uses->second.Runs.count(Called)));
+    // A call of a routine that may change it is followed in step: the copy stored before it, read again after.
+    return CallsChanging && !CallsKeptInStep(Routine, Collection, Changing->second);
   };
   std::set<std::string> Copied;
   for (const std::string& Name : Candidates->second)
     if (!FUntranslatedVars.count(Name) && PackageCollection(Name) && !MayChange(Name)) Copied.insert(Name);
   return Copied;
+}
+
+namespace {
+
+// Whether the statement holds others (a loop, an IF, a CASE, a block): its own part is its head.
+bool HoldsStatements(const XmlNode& Statement) {
+  bool Holds = false;
+  Statement.visitElements([&](const XmlNode& N, std::string_view Kind) {
+    Holds = Holds || (Kind == "statement" && !(N == Statement));
+    return !Holds;
+  });
+  return Holds;
+}
+
+// Whether Statement lies in the body of a block of Routine (the routine's own too) that has handlers.
+bool UnderHandlerOf(const XmlNode& Statement, const XmlNode& Routine) {
+  for (XmlNode N = Statement; N && !(N == Routine); N = N.parent())
+    if (N.nameView() == "body_statement_list" && N.parent() && N.parent().firstChild("exception_clause")) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TOracleToPostGre::StatementMayChange(const XmlNode& Statement, const XmlNode& Routine,
+                                          const std::set<std::string>& Changing) {
+  const std::string Package = Upper(FPackageName);
+  const std::string Self = RoutineNodeName(Routine);
+  auto Declared = FRoutineDeclared.find(Routine);
+  if (Declared == FRoutineDeclared.end())
+    Declared = FRoutineDeclared.emplace(Routine, NamesOfRoutine(Routine, Package).Declared).first;
+  const TRoutineNames Own = NamesOfRoutine(Statement, Package, true);
+  // A routine of the package that may change it (its own name, in its head, is no call unless it calls itself),
+  // a package cursor's query.
+  for (const std::string& Whole : Own.Named) {
+    if (Changing.count(Whole) && (Whole != Self || FCollectionUses[Self].Runs.count(Whole))) return true;
+    if (FPackageCursors.count(Whole.substr(0, Whole.find('.')))) return true;
+  }
+  // A routine outside the package, which may call the package's routines. (A copy is the routine's variable
+  // while the routine is written: an element or a method of it is no call, as CallsRoutine reads it.)
+  for (const std::string& Called : Own.Called) {
+    const std::string First = Called.substr(0, Called.find('.'));
+    std::string Of, Type;
+    if (FCollectionUses.count(Called) || OraclesBuiltInCalled(Called) || IsProvenSuppliedRoutine(Called) ||
+        IsOracleSuppliedRoutine(Called) || Declared->second.count(First) || FCollectionCopies.count(First) ||
+        FDeclaredTypes.count(First) || FTypes.count(OwnTypeName(Called)) ||
+        FTypes.count(Called) || FindPackageGlobal(First, Of, Type))
+      continue;
+    return true;
+  }
+  return false;
+}
+
+bool TOracleToPostGre::CallsKeptInStep(const XmlNode& Routine, const std::string& Collection,
+                                       const std::set<std::string>& Changing) {
+  // The copy is read where it is declared: a declaration calling such a routine would come after it.
+  if (const XmlNode Declarations = Routine.firstChild("declaration_section")) {
+    bool Calls = false;
+    Declarations.visitElements([&](const XmlNode& N, std::string_view Kind) {
+      Calls = Calls || (Kind == "statement" && StatementMayChange(N, Routine, Changing));
+      return !Calls;
+    });
+    if (Calls) return false;
+  }
+  // Each statement calling one is a statement of its own (no head of a loop or an IF, whose statements would read
+  // the copy before it is read again), names the collection nowhere else (Oracle's order of the call and of the
+  // read or write inside one statement is no rule), and no handler of the routine takes its errors (the copy would
+  // be stored again over what the routine called left before failing).
+  const std::string Package = Upper(FPackageName);
+  bool InStep = true;
+  const XmlNode Body = Routine.firstChild("body_statement_list");
+  if (Body)
+    Body.visitElements([&](const XmlNode& N, std::string_view Kind) {
+      if (!InStep) return false;
+      if (IsRoutineNode(Kind)) return false;
+      if (Kind != "statement" || !StatementMayChange(N, Routine, Changing)) return true;
+      // A declaration of a block inside runs where no statement of the routine is written around it.
+      static const std::set<std::string> Declarations{"sstplsql_vardecl", "sst_cursordecl"};
+      const TRoutineNames Own = NamesOfRoutine(N, Package, true);
+      InStep = !Declarations.count(NodeAttribute(N, "type")) && !HoldsStatements(N) && !Own.Read.count(Collection) && !Own.Assigned.count(Collection) &&
+               !UnderHandlerOf(N, Routine);
+      return InStep;
+    });
+  return InStep;
+}
+
+bool TOracleToPostGre::CallsChangingCopy(const XmlNode& Statement, const std::string& Collection) {
+  const auto Changing = FChangingCollection.find(Collection);
+  return Changing != FChangingCollection.end() && FLogsRoutine &&
+         StatementMayChange(Statement, FLogsRoutine, Changing->second);
 }
 
 bool TOracleToPostGre::CallsRoutine(const XmlNode& Statement) {
@@ -832,15 +948,14 @@ void TOracleToPostGre::KeepCopiesInStep(const XmlNode& Statement) {
   std::set<std::string> Written = Names.Assigned;
   for (const auto& [Name, Called] : Names.Passed) {
     std::string Of, Type;
-    if (!FCollectionCopies.count(Called) && !FindPackageGlobal(Called, Of, Type)) Written.insert(Name);
+    if (!FCollectionCopies.count(Called) && !FindPackageGlobal(Called, Of, Type) &&
+        (!FCollectionUses.count(Called) || FTakesOut.count(Called)))
+      Written.insert(Name);
   }
   // What the head of a loop or an IF writes would be stored only once the statements under it have run.
-  bool Compound = false;
-  if (std::any_of(FCollectionCopies.begin(), FCollectionCopies.end(), [&](const auto& C) { return Written.count(C.first); }))
-    Statement.visitElements([&](const XmlNode& N, std::string_view Kind) {
-      Compound = Compound || (Kind == "statement" && !(N == Statement));
-      return !Compound;
-    });
+  const bool Compound =
+      std::any_of(FCollectionCopies.begin(), FCollectionCopies.end(), [&](const auto& C) { return Written.count(C.first); }) &&
+      HoldsStatements(Statement);
   for (const auto& [Name, Copy] : FCollectionCopies) {
     if (Written.count(Name) && Compound)
       MarkNotTranslated("package collection " + Name + " written by the head of a statement holding others",
@@ -854,7 +969,7 @@ void TOracleToPostGre::KeepCopiesInStep(const XmlNode& Statement) {
       } else {
         FPGOutput.add(Copy.Changed + " := true;");
       }
-    } else if (Names.Foreign) {
+    } else if (Names.Foreign || CallsChangingCopy(Statement, Name)) {
       FPGOutput.add(Copy.Read + " " + Copy.Changed + " := false;");
       // An assignment leaves the count of rows and FOUND to the statement before it.
       if (FCountedStatement == Statement) FCountedLast = TLineMark::Of(FPGOutput[FPGOutput.count() - 1]);

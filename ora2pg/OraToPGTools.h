@@ -523,6 +523,7 @@ private:
     bool CallsForeign = false;  // what it calls may: a routine outside the package, a package cursor
   };
   std::map<std::string, TCollectionUses> FCollectionUses;
+  std::set<std::string> FTakesOut;  // those of them with an OUT or IN OUT parameter (in any overload)
   std::map<std::string, std::set<std::string>> FChangingCollection;  // collection -> the routines that may change it
   // Each top-level routine of the body -> the names it reads that may be a collection it copies.
   std::map<pf::xml::XmlNode, std::set<std::string>> FCopyCandidates;
@@ -531,6 +532,17 @@ private:
   // The same, the text's routines read (once) for the names each reads, writes and passes.
   std::set<std::string> CollectionsCopiedBy(const pf::xml::XmlNode& Routine);
   void KeepCopiesInStep(const pf::xml::XmlNode& Statement);
+  // Whether every call in Routine of a routine that may change Collection (Changing, upper-case names) is one the
+  // copy can follow: stored before the call, read again after it.
+  bool CallsKeptInStep(const pf::xml::XmlNode& Routine, const std::string& Collection,
+                       const std::set<std::string>& Changing);
+  // Whether Statement itself, of Routine, calls what may change a package collection: a routine of the package
+  // among Changing, a routine outside the package, a package cursor's query.
+  bool StatementMayChange(const pf::xml::XmlNode& Statement, const pf::xml::XmlNode& Routine,
+                          const std::set<std::string>& Changing);
+  std::map<pf::xml::XmlNode, std::set<std::string>> FRoutineDeclared;  // the names each routine declares
+  // Whether the statement itself calls a routine that may change the package's collection its copy holds.
+  bool CallsChangingCopy(const pf::xml::XmlNode& Statement, const std::string& Collection);
   bool PackageCollection(const std::string& UName);
   // The server's type of another package's type (upper case, pkg.t), empty for any other.
   std::string AnotherPackagesType(const std::string& U) const;

@@ -908,10 +908,9 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
   Execute("DELETE FROM res; SELECT PKG_CUR_forget(); SELECT PKG_CUR_check_code('XYZ');");
   EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY s) FROM res"), "XYZ known");
   // A routine that runs nothing that could change the collection reads its elements and methods from a copy made
-  // when it starts, in a loop too; one calling a routine that changes it is marked where it reads them, and the
-  // package's other routines are written and keep the collection between calls.
-  const std::string Last = "g_codes.LAST of a package collection at line 25";
-  CreatePartlyTranslatedPackage(
+  // when it starts, in a loop too; one calling a routine that changes it, itself or through a sibling, reads the
+  // copy again after the call, and the package's other routines keep the collection between calls.
+  CreatePackage(
       "PKG_EL",
       "PACKAGE pkg_el IS\n  FUNCTION first_code RETURN VARCHAR2;\n  FUNCTION code_known(p_code VARCHAR2) RETURN NUMBER;\n"
       "  PROCEDURE replace_codes(p_code VARCHAR2);\n  FUNCTION last_after(p_code VARCHAR2) RETURN VARCHAR2;\n"
@@ -930,10 +929,7 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
       "    RETURN n;\n  END;\n"                                                                      // 27-34
       "  PROCEDURE relay(p_code VARCHAR2) IS\n  BEGIN\n    replace_codes(p_code);\n  END;\n"         // 35-38
       "  FUNCTION last_via(p_code VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    relay(p_code);\n"         // 39-41
-      "    RETURN g_codes(g_codes.LAST);\n  END;\nEND;",
-      {{"PKG_EL_last_after", {Last, "element of the package collection g_codes at line 25"}},
-       {"PKG_EL_last_via",
-        {"g_codes.LAST of a package collection at line 42", "element of the package collection g_codes at line 42"}}});
+      "    RETURN g_codes(g_codes.LAST);\n  END;\nEND;");
   EXPECT_EQ(Scalar("SELECT kvz_result || ',' || (SELECT trim_scale(kvz_result) FROM PKG_EL_lengths(NULL, NULL)) "
                    "FROM PKG_EL_first_code(NULL, NULL)"),
             "RUB,32");
@@ -943,7 +939,10 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
   EXPECT_EQ(Scalar("SELECT kvz_result::text || ',' || (SELECT kvz_result FROM PKG_EL_code_known(NULL, 'RUB')) || ','"
                    " || (SELECT kvz_result FROM PKG_EL_first_code(NULL, NULL)) FROM PKG_EL_code_known(NULL, 'USD')"),
             "1,0,USD");
-  ExpectNotTranslated("SELECT kvz_result FROM PKG_EL_last_after(NULL, 'GBP')", Last);
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_EL_last_after(NULL, 'GBP')"), "GBP");
+  EXPECT_EQ(Scalar("SELECT kvz_result || ',' || (SELECT kvz_result FROM PKG_EL_first_code(NULL, NULL)) "
+                   "FROM PKG_EL_last_via(NULL, 'CHF')"),
+            "CHF,CHF");
   // A routine writing elements of its copy stores them where the next reader looks: the next call, a sibling, a
   // routine it calls, a trigger its DML fires, its dynamic SQL, after an error its own handler takes. An index-by
   // table by text and by number, a nested table.

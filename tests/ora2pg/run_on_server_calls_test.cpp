@@ -890,8 +890,15 @@ TEST_F(CallsOnServerTest, IndexByTablesTellAnAbsentKey) {
              "  m(1) := 'abcd';\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n    INSERT INTO res (s) VALUES ('value error');\n"),
        Check, "value error"},
   });
-  ExpectMarked(Block("NUMBER INDEX BY VARCHAR2(10)", "  k VARCHAR2(10);\n", "  m('a') := 1;\n  k := m.FIRST;\n"),
-               {"m.FIRST of an index-by table at line 7"});
+  // Text keys in the order of their characters' codes (a capital before a small letter), as Oracle's binary
+  // comparison orders them; the LAST of an empty table is NULL.
+  ExpectOraclesResults({
+      {"FIRST and LAST of text keys",
+       Block("NUMBER INDEX BY VARCHAR2(10)", "  k VARCHAR2(10);\n  e t_map;\n",
+             "  m('a') := 1;\n  m('B') := 2;\n  k := m.FIRST;\n"
+             "  INSERT INTO res (s) VALUES (k || m.LAST || NVL(e.LAST, '-'));\n"),
+       Check, "Ba-"},
+  });
   ExpectMarked(Block("emp%ROWTYPE INDEX BY PLS_INTEGER", "", "  m(1).ename := 'x';\n"),
                {"element m(1).ename of an index-by table at line 5"});
 }

@@ -363,10 +363,6 @@ TEST_F(RunOnServerTest, WhatHasNoFaithfulFormIsMarked) {
   };
   const std::vector<Case> Cases = {
       {"a NUL character", std::string("SELECT 'a\0b' FROM dual", 22), "literal with a NUL character at line 1"},
-      {"the order of an index-by table's text keys",
-       "DECLARE\n  TYPE t_m IS TABLE OF NUMBER INDEX BY VARCHAR2(5);\n  m t_m;\n  k VARCHAR2(5);\nBEGIN\n"
-       "  k := m.LAST;\nEND;",
-       "m.LAST of an index-by table at line 6"},
       {"DELETE of an element of a collection copied whole, which keeps no gap",
        "DECLARE\n  TYPE t_l IS TABLE OF NUMBER;\n  l t_l := t_l(1, 2);\n  r t_l;\nBEGIN\n  l.DELETE(1);\n"
        "  r := l;\nEND;",
@@ -506,11 +502,11 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
   });
   ExpectMarked("SELECT TO_NUMBER('XIV', 'RN') FROM dual", {"TO_NUMBER with a format at line 1"});
   ExpectMarked("SELECT ROUND(data_doc) FROM t", {"ROUND of data_doc, a date or a number at line 1"});
-  // A package's collection lives as text between calls: its methods are marked in a routine reading them that runs
-  // something that could change it (a sibling writing a row, which a trigger may follow), which raises the marker
-  // when called, also through a sibling; the package's other routines give Oracle's values.
-  const std::string Count = "g_list.COUNT of a package collection at line 5";
-  CreatePartlyTranslatedPackage(
+  // A package's collection lives as text between calls: a routine reading it that runs something that could change
+  // it (a sibling writing a row, which a trigger may follow) reads it again after that call, here a collection never
+  // given a value, whose COUNT raises COLLECTION_IS_NULL, also through a sibling; the package's other routines give
+  // Oracle's values.
+  CreatePackage(
       "PKG_L",
       "PACKAGE pkg_l AS\n  TYPE t_l IS TABLE OF NUMBER;\n  g_list t_l;\n  FUNCTION n RETURN NUMBER;\n"
       "  FUNCTION twice(x NUMBER) RETURN NUMBER;\n  PROCEDURE note(x NUMBER);\n  FUNCTION n_plus(x NUMBER) RETURN NUMBER;\n"
@@ -518,13 +514,13 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
       "PACKAGE BODY pkg_l AS\n  FUNCTION n RETURN NUMBER IS\n  BEGIN\n    note(0);\n    RETURN g_list.COUNT;\n  END;\n"
       "  FUNCTION twice(x NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN x * 2;\n  END;\n"
       "  PROCEDURE note(x NUMBER) IS\n  BEGIN\n    INSERT INTO res (n) VALUES (twice(x) + 1);\n  END;\n"
-      "  FUNCTION n_plus(x NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN n + x;\n  END;\nEND pkg_l;",
-      {{"PKG_L_n", {Count}}});
+      "  FUNCTION n_plus(x NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN n + x;\n  END;\nEND pkg_l;");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_L_twice(NULL, 21)"), "42");
   Execute("SELECT PKG_L_note(4)");
   EXPECT_EQ(Scalar("SELECT n::text FROM res"), "9");
-  ExpectNotTranslated("SELECT kvz_result FROM PKG_L_n(NULL, NULL)", Count);
-  ExpectNotTranslated("SELECT kvz_result FROM PKG_L_n_plus(NULL, 1)", Count);
+  for (const char* Called : {"SELECT kvz_result FROM PKG_L_n(NULL, NULL)", "SELECT kvz_result FROM PKG_L_n_plus(NULL, 1)"})
+    EXPECT_NE(ServersError(Called).find("ORA-06531: Reference to uninitialized collection"), std::string::npos)
+        << Called;
   // A text of several routines, the same: the nested routine holding the construct raises it, the routine around
   // it runs up to its call, the next routine is written whole.
   const std::string Round = "ROUND of data_doc, a date or a number at line 4";
