@@ -811,7 +811,7 @@ bool TOracleToPostGre::SignedYearWritten(const std::string& UName, const std::st
 }
 
 std::string TOracleToPostGre::SignedYearChar(const std::string& Value, const XmlNode& FormatArg) {
-  const std::string Format = LiteralText(FormatArg);
+  const std::string Format = YearsAsWritten(LiteralText(FormatArg));
   if (!SignedYearWritten("TO_CHAR", Upper(Format))) return {};
   const std::vector<std::size_t> At = SignedYears(Upper(Format));
   std::string Parts;
@@ -858,7 +858,7 @@ std::vector<std::size_t> BareFractions(const std::string& Format) {
 
 std::string TOracleToPostGre::FractionDigitsChar(const std::string& Value, const XmlNode& ValueArg,
                                                  const XmlNode& FormatArg) const {
-  std::string Format = LiteralText(FormatArg);
+  std::string Format = YearsAsWritten(LiteralText(FormatArg));
   const std::vector<std::size_t> At = BareFractions(Upper(Format));
   const int Digits = FractionDigits(ValueArg);
   if (At.empty() || Digits < 1) return {};

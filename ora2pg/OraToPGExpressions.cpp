@@ -424,7 +424,7 @@ std::string AnyAsOracleText(const std::string& V) {
 // converted to Oracle's text of it.
 bool TextParameter(const std::string& UName, int Pos) {
   static const std::map<std::string, std::vector<int>> Texts{
-      {"LENGTH", {1}},   {"LENGTHB", {1}}, {"LPAD", {1, 3}},  {"RPAD", {1, 3}},    {"SUBSTR", {1}},
+      {"LENGTH", {1}},   {"LENGTHB", {1}}, {"LPAD", {1, 3}},  {"RPAD", {1, 3}},    {"SUBSTR", {1}}, {"SUBSTRB", {1}},
       {"INSTR", {1, 2}}, {"REPLACE", {1, 2, 3}}, {"TRANSLATE", {1, 2, 3}}, {"UPPER", {1}}, {"LOWER", {1}},
       {"INITCAP", {1}},  {"LTRIM", {1, 2}}, {"RTRIM", {1, 2}}, {"ASCII", {1}},     {"CONCAT", {1, 2}},
       {"REGEXP_LIKE", {1, 2}}, {"REGEXP_REPLACE", {1, 2, 3}}, {"REGEXP_SUBSTR", {1, 2}}, {"REGEXP_INSTR", {1, 2}},
@@ -1054,6 +1054,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                               "full_name")
                   : std::string();
         TStringResult E = GetExpression(Value, false);
+        // A date's RR year is written as Oracle writes it.
+        if (!Known && !Arrow && UView == "TO_CHAR" && Pos == 2 && NodeAttribute(Value, "expr_type") == "simple_constant_t" &&
+            KindOf(ArgNodes[0]) == ValueKind::Date)
+          E.PG = YearsAsWritten(E.PG);
         // Oracle's built-in takes Oracle's text of a number or a date where it wants a text.
         if (!Known && !Arrow && OraclesBuiltInCalled(UName) && TextParameter(UName, Pos))
           E.PG = AsTextValue(Value, E.PG);

@@ -279,6 +279,7 @@ std::string MapOraName(const std::string& Name) {
   // CURRENT_TIMESTAMP is Oracle's clock read as SYSTIMESTAMP is, not the start of the transaction.
   if (U == "SYSTIMESTAMP" || U == "CURRENT_TIMESTAMP") return kSystimestampRead;
   if (U == "LOCALTIMESTAMP") return kLocalTimestampRead;
+  if (U == "SESSIONTIMEZONE") return kSessionTimeZoneRead;
   if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
   if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");
   if (Contains(Name, "DATA_SCALE")) return ReplaceFirstCI(Name, "DATA_SCALE", "NUMERIC_SCALE");
@@ -1584,15 +1585,19 @@ bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::str
   if (!SuppliedArgumentsByPlace(Called, Args, Nodes)) return false;
   const std::string Method = Called.substr(Called.rfind('.') + 1);
   const std::size_t Wanted = Method == "PUT_LINE" || Method == "PUT" ? 1 : 0;
-  // ENABLE's buffer size is a number, or NULL for no limit: the output shown is the same.
+  // ENABLE's buffer size is a number, or NULL for no limit: the output shown is the same. One computed is computed
+  // still, so that what it raises is raised as Oracle raises it at the call.
   const auto Literal = [&](const XmlNode& E) {
     const XmlNode CE = E.firstChild("constant_expr");
     return NodeAttribute(E, "expr_type") == "simple_constant_t"
                ? Upper(Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value")))
                : std::string();
   };
-  const bool Size = Method == "ENABLE" && Nodes.size() == 1 &&
-                    (IsNumberText(Literal(Nodes[0])) || Literal(Nodes[0]) == "NULL");
+  const bool SizeLiteral = Method == "ENABLE" && Nodes.size() == 1 &&
+                           (IsNumberText(Literal(Nodes[0])) || Literal(Nodes[0]) == "NULL");
+  const bool SizeComputed = Method == "ENABLE" && Nodes.size() == 1 && !SizeLiteral &&
+                            KindOf(Nodes[0]) == ValueKind::Number;
+  const bool Size = SizeLiteral || SizeComputed;
   if (Nodes.size() != Wanted && !Size) return false;
   std::vector<TStringResult> A;
   for (const XmlNode& E : Nodes) A.push_back(GetExpression(E, false));
@@ -1610,7 +1615,8 @@ bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::str
   else if (Method == "NEW_LINE")
     WriteBoth(Ora, WhenOutputOn("RAISE NOTICE '%', " + Begun + "; " + SetOutput(kOutputLine, "''")));
   else if (Method == "ENABLE")
-    WriteBoth(Ora, SetOutput(kOutputOff, "''"));
+    WriteBoth(Ora, (SizeComputed ? "PERFORM (" + A[0].PG + ")::numeric; " : std::string()) +
+                       SetOutput(kOutputOff, "''"));
   else if (Method == "DISABLE")
     WriteBoth(Ora, SetOutput(kOutputOff, "'1'") + " " + SetOutput(kOutputLine, "''"));
   else

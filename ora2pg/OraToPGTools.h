@@ -2182,6 +2182,13 @@ inline constexpr const char* kSysdateRead = "(SELECT date_trunc('second', clock_
 inline constexpr const char* kSystimestampRead = "(SELECT clock_timestamp())";
 // LOCALTIMESTAMP is the same clock in the session's time zone, without the zone.
 inline constexpr const char* kLocalTimestampRead = "(SELECT clock_timestamp()::timestamp)";
+// SESSIONTIMEZONE: the session's time zone, a region's name as it is set, an offset as '+01:00' (PostgreSQL shows
+// one set so as '<+01>-01'); a setting of another form (a POSIX rule) is refused when it is read.
+inline constexpr const char* kSessionTimeZoneRead =
+    "(CASE WHEN current_setting('TimeZone') ~ '^[A-Za-z_]+(/[A-Za-z0-9_+-]+)*$' THEN current_setting('TimeZone') "
+    "WHEN current_setting('TimeZone') ~ '^<[+-][0-9]{2}(:?[0-9]{2})?>[+-]?[0-9]' THEN to_char(clock_timestamp(), "
+    "'TZH:TZM') ELSE ('not translated: SESSIONTIMEZONE of the setting ' || current_setting('TimeZone'))::date::text "
+    "END)::varchar";
 // The same reads where PostgreSQL takes no sub-select (a parameter's default, evaluated once per call anyway).
 inline constexpr const char* kSysdateNow = "date_trunc('second', clock_timestamp()::timestamp)";
 inline constexpr const char* kSystimestampNow = "clock_timestamp()";

@@ -682,6 +682,16 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
        {"DECLARE\n  c CHAR(4) := 'ab';\nBEGIN\n  INSERT INTO res (s, n) VALUES (NVL(TO_CHAR(LENGTHB('')), 'null'), "
         "LENGTHB(c) * 100 + LENGTHB('Ä' || 'x'));\nEND;",
         "null:403"}},
+      // Bytes of UTF-8 from a position (0 as 1, a negative one from the end) for a count or to the end; NULL where
+      // nothing is left or the count is below 1; a CHAR variable's blanks are bytes of it.
+      {"SUBSTRB",
+       {"DECLARE\n  c CHAR(4) := 'ab';\nBEGIN\n  INSERT INTO res (s, n) VALUES (SUBSTRB('Stra\u00dfe', 5, 2) || '/' || "
+        "SUBSTRB('abcdef', -3, 2) || '/' || SUBSTRB('Stra\u00dfe', 5) || '/' || NVL(SUBSTRB('abc', 4), 'null') || '/' || "
+        "NVL(SUBSTRB('abc', 1, 0), 'null') || '/' || SUBSTRB('abc', 0, 2.9) || '/' || NVL(SUBSTRB('abc', -4), 'null') "
+        "|| '/' || SUBSTRB(12345, 2, 3) || '/' || SUBSTRB(c, 2) || '|', LENGTHB(SUBSTRB(c, 2)));\nEND;",
+        "\u00df/de/\u00dfe/null/null/ab/null/234/b  |:3"}},
+      // The session's time zone (set to a region for this test): its name.
+      {"SESSIONTIMEZONE", {"SELECT SESSIONTIMEZONE FROM dual", "Europe/Berlin"}},
       {"TRANSLATE",
        {"SELECT TRANSLATE('SQL*Plus User''s Guide', ' */''', '___') || '/' || NVL(TRANSLATE(ename, 'S', ''), 'null') "
         "|| '/' || NVL(TRANSLATE(ename, 'Smith', 'S'), 'null') FROM emp WHERE id = 1",
@@ -738,6 +748,7 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
                 "PACKAGE BODY app_sec AS\n  PROCEDURE set_value(p VARCHAR2) IS\n  BEGIN\n"
                 "    DBMS_SESSION.SET_CONTEXT('app_sec', 'v', p);\n  END;\nEND app_sec;");
   const std::string Prefix = "OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/";
+  c_.executeDirect("SET TIME ZONE 'Europe/Berlin'");
   for (const TProvenBuiltIn& Row : ProvenBuiltIns()) {
     const std::string Name = Row.Name + (Row.Kinds.empty() ? "" : " of (" + Row.Kinds + ")");
     SCOPED_TRACE(Name);
@@ -752,6 +763,12 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
     ExpectOraclesResults({{Name.c_str(), Case->second.first, Block ? "SELECT s || ':' || n FROM res" : "",
                            Case->second.second}});
   }
+  c_.executeDirect("RESET TIME ZONE");
+  // SUBSTRB of bytes beginning or ending inside a character is refused when it runs, never given cut.
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT SUBSTRB(ename || '\u00df', 6, 1) FROM emp WHERE id = 1"),
+                      "SUBSTRB cutting a character of 'Smith\u00df'");
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT SUBSTRB(ename || '\u00dfx', 7) FROM emp WHERE id = 1"),
+                      "SUBSTRB cutting a character of 'Smith\u00dfx'");
   // INSTRC of a text holding a combining mark (a letter and its accent are one character to it) is refused when
   // it runs, not counted as INSTR counts.
   ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT INSTRC(ename || 'e' || UNISTR('\\0301') || 'x', 'x') FROM emp "
@@ -1524,8 +1541,8 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
   EXPECT_EQ(Scalar("SELECT (max(n) - min(n)) || ':' || count(*) FROM res"), "1:2");
 }
 
-// A dynamic text quoted q'[...]' is the text it quotes, alone or joined; DROP of a table or a view runs as Oracle's,
-// a missing one raising Oracle's -942; a routine that dynamic SQL creates is created whole inside the routine
+// A dynamic text quoted q'[...]' is the text it quotes, alone or joined; DROP of a table or a view and TRUNCATE of
+// a table run as Oracle's, a missing one raising Oracle's -942; a routine that dynamic SQL creates is created whole inside the routine
 // running it. DROP that PostgreSQL does otherwise (CASCADE CONSTRAINTS, a sequence's missing-object error) and an
 // external table's files are marked.
 TEST_F(OracleResultsTest, QuotedTextsAndDropsRunAsOraclesDo) {
@@ -1551,6 +1568,18 @@ TEST_F(OracleResultsTest, QuotedTextsAndDropsRunAsOraclesDo) {
        "  EXECUTE IMMEDIATE 'DROP TABLE dyn_none';\nEXCEPTION\n  WHEN e_missing THEN\n"
        "    INSERT INTO res (s, n) VALUES ('missing', SQLCODE);\nEND;",
        "SELECT s || n FROM res", "missing-942"},
+      {"TRUNCATE TABLE", Block("  EXECUTE IMMEDIATE 'CREATE TABLE dyn_e (a NUMBER)';\n"
+                               "  EXECUTE IMMEDIATE 'INSERT INTO dyn_e VALUES (1)';\n"
+                               "  EXECUTE IMMEDIATE 'truncate table dyn_e';\n"
+                               "  EXECUTE IMMEDIATE 'INSERT INTO dyn_e VALUES (2)';\n"),
+       "SELECT string_agg(a::text, ',') FROM dyn_e", "2"},
+      {"TRUNCATE TABLE ... REUSE STORAGE", Block("  EXECUTE IMMEDIATE 'TRUNCATE TABLE res REUSE STORAGE';\n"),
+       "SELECT count(*)::text FROM res", "0"},
+      {"TRUNCATE TABLE of a missing table raises -942",
+       "DECLARE\n  e_missing EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_missing, -942);\nBEGIN\n"
+       "  EXECUTE IMMEDIATE 'TRUNCATE TABLE dyn_none';\nEXCEPTION\n  WHEN e_missing THEN\n"
+       "    INSERT INTO res (s, n) VALUES ('missing', SQLCODE);\nEND;",
+       "SELECT s || n FROM res", "missing-942"},
   });
   ExpectMarked({
       {"DROP TABLE ... CASCADE CONSTRAINTS", Block("  EXECUTE IMMEDIATE 'DROP TABLE emp CASCADE CONSTRAINTS';\n"),
@@ -1558,6 +1587,11 @@ TEST_F(OracleResultsTest, QuotedTextsAndDropsRunAsOraclesDo) {
       {"DROP SEQUENCE", Block("  EXECUTE IMMEDIATE 'DROP SEQUENCE seq_emp';\n"),
        {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
       {"DROP VIEW ... PURGE", Block("  EXECUTE IMMEDIATE 'DROP VIEW v PURGE';\n"),
+       {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
+      {"TRUNCATE TABLE ... CASCADE", Block("  EXECUTE IMMEDIATE 'TRUNCATE TABLE emp CASCADE';\n"),
+       {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
+      {"TRUNCATE TABLE ... PRESERVE MATERIALIZED VIEW LOG",
+       Block("  EXECUTE IMMEDIATE 'TRUNCATE TABLE emp PRESERVE MATERIALIZED VIEW LOG';\n"),
        {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
       {"an external table's files, built at run time",
        Block("  v := 'lines.csv';\n  EXECUTE IMMEDIATE 'ALTER TABLE lines_et LOCATION (''' || v || ''')';\n"),
@@ -1888,6 +1922,53 @@ TEST_F(OracleResultsTest, TheTextMinimumFormatIsTheNumbersText) {
   });
   ExpectMarked({{"the scientific one", "SELECT TO_CHAR(5, 'TME') FROM dual",
                  {"format element TME of TO_CHAR without a proven rule at line 1"}}});
+}
+
+// TO_CHAR writes a date's RR year as its YY year and an RRRR year as its YYYY year, in any letter case, text in double
+// quotes kept, beside the other elements and a timestamp's fraction; a format read at run time holding one is
+// refused when it runs (above).
+TEST_F(OracleResultsTest, AnRrYearIsWrittenAsTheDatesYear) {
+  const auto Shown = [](const std::string& Value) {
+    return "DECLARE\n  d DATE := TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS');\n"
+           "  t TIMESTAMP(3) := TO_TIMESTAMP('05.03.1999 07:08:09.125', 'DD.MM.YYYY HH24:MI:SS.FF3');\nBEGIN\n"
+           "  INSERT INTO res (s) VALUES (" + Value + ");\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"RRRR", Shown("TO_CHAR(d, 'DD.MM.RRRR')"), Check, "05.03.2024"},
+      {"RR", Shown("TO_CHAR(d, 'RR-MM-DD HH24:MI')"), Check, "24-03-05 07:08"},
+      {"lower case", Shown("TO_CHAR(d, 'rrrr/mm')"), Check, "2024/03"},
+      {"quoted RR kept", Shown("TO_CHAR(d, '\"RR\" RRRR')"), Check, "RR 2024"},
+      {"of a timestamp with its fraction", Shown("TO_CHAR(t, 'RRRR-MM-DD HH24:MI:SS.FF')"), Check,
+       "1999-03-05 07:08:09.125"},
+      {"in a query", "SELECT TO_CHAR(hiredate, 'RRRR') FROM emp WHERE id = 1", "", "2024"},
+  });
+}
+
+// SESSIONTIMEZONE is the session's time zone as Oracle names it: a region by its name, an offset as +HH:MI; a
+// setting of another form (a POSIX rule, whose sign PostgreSQL reads reversed) is refused when it is read.
+TEST_F(OracleResultsTest, TheSessionsTimeZoneIsNamedAsOraclesIs) {
+  struct Row {
+    const char* Set;
+    std::string Expected;
+  };
+  const std::vector<Row> Rows{{"'Europe/Berlin'", "Europe/Berlin"},
+                              {"'UTC'", "UTC"},
+                              {"'America/Argentina/Buenos_Aires'", "America/Argentina/Buenos_Aires"},
+                              {"INTERVAL '+05:30' HOUR TO MINUTE", "+05:30"},
+                              {"INTERVAL '-03:00' HOUR TO MINUTE", "-03:00"}};
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Set);
+    c_.executeDirect(std::string("SET TIME ZONE ") + R.Set);
+    ExpectOraclesResults({{"in a query", "SELECT SESSIONTIMEZONE FROM dual", "", R.Expected},
+                          {"in a block", "DECLARE\n  z VARCHAR2(64);\nBEGIN\n  z := SESSIONTIMEZONE;\n"
+                                         "  INSERT INTO res (s) VALUES ('[' || z || ']');\nEND;",
+                           "SELECT s FROM res", "[" + R.Expected + "]"}});
+  }
+  c_.executeDirect("SET TIME ZONE 'EST5EDT'");
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT SESSIONTIMEZONE FROM dual"),
+                      "SESSIONTIMEZONE of the setting EST5EDT");
+  c_.executeDirect("RESET TIME ZONE");
 }
 
 }  // namespace
