@@ -1390,6 +1390,101 @@ TEST_F(OracleResultsTest, TheHarvestedColumnKindsDecideTheirArithmetic) {
   EXPECT_EQ(Scalar("SELECT trim_scale(sal)::text FROM emp WHERE id = 2"), "1150.5");
 }
 
+// A call of another package's routine of several declarations binds its arguments by the one declaration Oracle
+// calls: by the names and number of the arguments (the defaults of the omitted parameters that declaration's), or
+// by their types. The packages are read by the harvest of the schema, as the conversion reads them.
+TEST_F(OracleResultsTest, AnotherPackagesRoutineOfSeveralDeclarationsIsTheOneOracleCalls) {
+  const std::vector<std::string> ApiSpec{"PACKAGE pkg_api AS",
+                     "  FUNCTION req(p_url VARCHAR2, p_method VARCHAR2 DEFAULT 'GET', p_type VARCHAR2 DEFAULT 'json',",
+                     "               p_payload VARCHAR2 DEFAULT NULL) RETURN VARCHAR2;",
+                     "  FUNCTION req(p_url VARCHAR2, p_method VARCHAR2 DEFAULT 'POST', p_type VARCHAR2,",
+                     "               p_payload BLOB) RETURN VARCHAR2;",
+                     "  FUNCTION pick(p NUMBER) RETURN VARCHAR2;",
+                     "  FUNCTION pick(p VARCHAR2) RETURN VARCHAR2;",
+                     "END pkg_api;"};
+  const std::vector<std::string> ApiBody{"PACKAGE BODY pkg_api AS",
+                     "  FUNCTION req(p_url VARCHAR2, p_method VARCHAR2 DEFAULT 'GET', p_type VARCHAR2 DEFAULT 'json',",
+                     "               p_payload VARCHAR2 DEFAULT NULL) RETURN VARCHAR2 IS",
+                     "  BEGIN",
+                     "    RETURN p_url || ':' || p_method || ':' || p_type || ':' || NVL(p_payload, '-');",
+                     "  END;",
+                     "  FUNCTION req(p_url VARCHAR2, p_method VARCHAR2 DEFAULT 'POST', p_type VARCHAR2,",
+                     "               p_payload BLOB) RETURN VARCHAR2 IS",
+                     "  BEGIN",
+                     "    RETURN 'blob ' || p_url || ':' || p_method || ':' || p_type || ':' || "
+                     "DBMS_LOB.GETLENGTH(p_payload);",
+                     "  END;",
+                     "  FUNCTION pick(p NUMBER) RETURN VARCHAR2 IS",
+                     "  BEGIN",
+                     "    RETURN 'number ' || p;",
+                     "  END;",
+                     "  FUNCTION pick(p VARCHAR2) RETURN VARCHAR2 IS",
+                     "  BEGIN",
+                     "    RETURN 'text ' || p;",
+                     "  END;",
+                     "END pkg_api;"};
+  const auto Joined = [](const std::vector<std::string>& Text) {
+    std::string J;
+    for (const std::string& L : Text) J += L + "\n";
+    return J;
+  };
+  // The called package is on the server; the harvest reads both.
+  CreatePackage("PKG_API", Joined(ApiSpec), Joined(ApiBody));
+  const auto Lines = [](const std::vector<std::string>& Text) {
+    pf::db::ResultSet R;
+    R.columns.push_back({"TEXT", pf::db::SqlType::String});
+    for (const std::string& L : Text) R.rows.push_back({pf::db::Cell(L)});
+    return R;
+  };
+  pf::db::registerDriver("ORA", [&] {
+    auto D = std::make_unique<pf::db::FakeDriver>("ORA");
+    pf::db::ResultSet Names;
+    Names.columns.push_back({"OBJECT_NAME", pf::db::SqlType::String});
+    Names.rows = {{pf::db::Cell("PKG_API")}, {pf::db::Cell("PKG_USE")}};
+    D->answer("object_type\\) ='PACKAGE BODY'", Names);
+    D->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_API'",
+              Lines(ApiSpec));
+    D->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_API'",
+              Lines(ApiBody));
+    D->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_USE'",
+              Lines({"PACKAGE pkg_use AS", "  FUNCTION run(p_case NUMBER) RETURN VARCHAR2;", "END pkg_use;"}));
+    D->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_USE'",
+              Lines({"PACKAGE BODY pkg_use AS",
+                     "  FUNCTION run(p_case NUMBER) RETURN VARCHAR2 IS",
+                     "    l_payload VARCHAR2(10) := 'x';",
+                     "    l_blob BLOB := HEXTORAW('0A0B');",
+                     "  BEGIN",
+                     "    IF p_case = 1 THEN",
+                     "      RETURN pkg_api.req(p_url => 'u', p_method => 'PATCH', p_payload => l_payload);",
+                     "    ELSIF p_case = 2 THEN",
+                     "      RETURN pkg_api.req(p_url => 'u', p_method => 'DELETE', p_payload => NULL);",
+                     "    ELSIF p_case = 3 THEN",
+                     "      RETURN pkg_api.req('u');",
+                     "    ELSIF p_case = 4 THEN",
+                     "      RETURN pkg_api.req('u', p_type => 'bin', p_payload => l_blob);",
+                     "    ELSIF p_case = 5 THEN",
+                     "      RETURN pkg_api.pick(12.5) || ',' || pkg_api.pick(l_payload);",
+                     "    END IF;",
+                     "    RETURN NULL;",
+                     "  END;",
+                     "END pkg_use;"}));
+    return D;
+  });
+  TOracleToPostGre T;
+  T.DataBaseOra = "ZED";
+  const bool Ok = T.GetInfoFunctiiKVZ("ZEDERI", "secret");
+  pf::db::unregisterDriver("ORA");
+  ASSERT_TRUE(Ok);
+  EXPECT_TRUE(T.Markers().toVector().empty()) << T.Markers().text();
+  Execute(T.FPGOutput.text());
+  ExpectResults({{"named, the omitted parameter's default that declaration's", "SELECT kvz_result FROM pkg_use_run(NULL, 1)",
+                  "u:PATCH:json:x"},
+                 {"a NULL named argument", "SELECT kvz_result FROM pkg_use_run(NULL, 2)", "u:DELETE:json:-"},
+                 {"by place, every default", "SELECT kvz_result FROM pkg_use_run(NULL, 3)", "u:GET:json:-"},
+                 {"the one of a BLOB, its own default", "SELECT kvz_result FROM pkg_use_run(NULL, 4)", "blob u:POST:bin:2"},
+                 {"by the argument's type", "SELECT kvz_result FROM pkg_use_run(NULL, 5)", "number 12.5,text x"}});
+}
+
 // Constructs without a rule are marked; a literal dynamic text is translated.
 TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
   ExpectOraclesResults({
