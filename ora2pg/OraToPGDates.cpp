@@ -273,9 +273,11 @@ TOracleToPostGre::ValueKind TOracleToPostGre::DeclaredKind(const std::string& Or
   const std::string Type = AnchoredType(OraType);
   bool Scale = false;
   ValueKind Kind = ValueKind::Unknown;
-  const bool Predefined = NamesPredefinedType(Type);
-  if (Predefined && (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP"))) Kind = ValueKind::Date;
-  else if (Predefined && StartsWith(Type, "INTERVAL")) Kind = ValueKind::Interval;
+  // A type's words in any letter case, as a package's variables keep them.
+  const std::string Words = Upper(Type);
+  const bool Predefined = NamesPredefinedType(Words);
+  if (Predefined && (StartsWith(Words, "DATE") || StartsWith(Words, "TIMESTAMP"))) Kind = ValueKind::Date;
+  else if (Predefined && StartsWith(Words, "INTERVAL")) Kind = ValueKind::Interval;
   else if (IsNumericType(Type, Scale)) Kind = ValueKind::Number;
   else if (const std::string PG = OraTypeToPG(Type);
            StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" || PG == "real")
