@@ -583,6 +583,14 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"REPLACE", {"SELECT REPLACE(ename, 'o') FROM emp WHERE id = 2", "Jnes"}},
       {"ROUND of (number)", {"SELECT ROUND(2.5) + ROUND(-2.5) + ROUND(sal / 3) FROM emp WHERE id = 2", "417"}},
       {"ROUND of (number, number)", {"SELECT ROUND(sal / 3, 2) FROM emp WHERE id = 2", "416.83"}},
+      // Of a value whose type only the server knows: the cut of the type it holds when the statement runs (a
+      // table of each type in ACutOfAValueOfUnknownTypeIsItsTypesCut).
+      {"ROUND of (any)",
+       {"SELECT ROUND(sal) || '/' || TO_CHAR(ROUND(hiredate), 'DD.MM.YYYY HH24:MI') FROM emp WHERE id = 2",
+        "1251/29.02.2024 00:00"}},
+      {"TRUNC of (any)",
+       {"SELECT TRUNC(sal) || '/' || TO_CHAR(TRUNC(hiredate), 'DD.MM.YYYY HH24:MI') FROM emp WHERE id = 2",
+        "1250/29.02.2024 00:00"}},
       {"ROUND of (number, any)",
        {"SELECT ROUND(1234.5678, update_count - 8.1) + ROUND(0.5, update_count - 7) FROM emp WHERE id = 2", "1231"}},
       {"ROUND of (date)",
@@ -1329,13 +1337,63 @@ TEST_F(OracleResultsTest, TheKindOfAValueDecidesItsText) {
   // With no session, as before a log-in, nothing tells the kind of a column standing alone.
   const SessionConnection NoServer(nullptr);
   ExpectMarked({
-      {"TRUNC of a column alone", "SELECT TRUNC(hiredate) FROM emp",
-       {"TRUNC of hiredate, a date or a number at line 1"}},
-      {"ROUND of a column alone", "SELECT ROUND(update_count) FROM emp",
-       {"ROUND of update_count, a date or a number at line 1"}},
       {"NVL of a column and SYSDATE minus the column", "SELECT NVL(hiredate, SYSDATE) - hiredate FROM emp",
        {"date arithmetic with a value of unknown type: NVL(hiredate, SYSDATE) - hiredate at line 1"}},
   });
+}
+
+// TRUNC and ROUND of a column whose type nothing tells when the text is translated (no session, or a table created
+// later) cut it as Oracle cuts the type the server holds it of when the statement runs: a number to a whole number,
+// a date or a timestamp to its day (ROUND up from noon); a text or a value with a time zone is refused then.
+TEST_F(OracleResultsTest, ACutOfAValueOfUnknownTypeIsItsTypesCut) {
+  std::string Trunc, Round;
+  {
+    const SessionConnection NoServer(nullptr);
+    Trunc = g_TranslateOraSqlToPG("SELECT TRUNC(v) FROM cut_t");
+    Round = g_TranslateOraSqlToPG("SELECT ROUND(v) FROM cut_t");
+  }
+  ASSERT_NE(Trunc, "SELECT TRUNC(v) FROM cut_t") << LastTranslationFailure();
+  ASSERT_NE(Round, "SELECT ROUND(v) FROM cut_t") << LastTranslationFailure();
+  // The statement alone, after the functions it creates.
+  const auto Query = [this](const std::string& PG) {
+    const std::size_t At = PG.rfind("SELECT ");
+    Execute(PG.substr(0, At));
+    return "SELECT x::text FROM (" + PG.substr(At, PG.find_last_not_of(" ;\r\n") + 1 - At) + ") q(x)";
+  };
+  const std::string TruncQuery = Query(Trunc), RoundQuery = Query(Round);
+  struct Row {
+    const char* Type;
+    const char* Value;
+    std::string Trunc, Round;
+  };
+  const std::vector<Row> Rows{
+      {"numeric", "12.5", "12", "13"},
+      {"numeric", "-12.5", "-12", "-13"},
+      {"integer", "7", "7", "7"},
+      {"timestamp(0)", "'2024-03-05 17:30:00'", "2024-03-05 00:00:00", "2024-03-06 00:00:00"},
+      {"timestamp(3)", "'2024-03-05 11:59:59.5'", "2024-03-05 00:00:00", "2024-03-05 00:00:00"},
+      {"date", "'2024-03-05'", "2024-03-05 00:00:00", "2024-03-05 00:00:00"},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(std::string(R.Type) + " " + R.Value);
+    c_.executeDirect("SAVEPOINT one_type");
+    Execute(std::string("CREATE TABLE cut_t (v ") + R.Type + ")");
+    Execute(std::string("INSERT INTO cut_t VALUES (") + R.Value + ")");
+    EXPECT_EQ(Scalar(TruncQuery), R.Trunc) << TruncQuery;
+    EXPECT_EQ(Scalar(RoundQuery), R.Round) << RoundQuery;
+    c_.executeDirect("ROLLBACK TO SAVEPOINT one_type");
+  }
+  for (const auto& [Type, Value, Cut] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{{"varchar(10)", "'12.5'", "a text"},
+                                                                      {"timestamptz", "now()", "a value with a time zone"}}) {
+    SCOPED_TRACE(Type);
+    c_.executeDirect("SAVEPOINT one_type");
+    Execute("CREATE TABLE cut_t (v " + Type + ")");
+    Execute("INSERT INTO cut_t VALUES (" + Value + ")");
+    ExpectNotTranslated(TruncQuery, "TRUNC of " + Cut);
+    ExpectNotTranslated(RoundQuery, "ROUND of " + Cut);
+    c_.executeDirect("ROLLBACK TO SAVEPOINT one_type");
+  }
 }
 
 // The harvest reads the kinds of the schema's columns from Oracle's catalogue: a date column plus days (or an hour)
