@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -32,6 +33,23 @@ protected:
                      "(3, 'Scott', '2023-12-31 23:59:59', NULL, 0, 3000, 0)");
     c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric, d timestamp(0))");
     c_.executeDirect("CREATE SEQUENCE seq_emp START WITH 100");
+  }
+
+  // The conversion's harvest of a schema whose catalogue answers as Answer sets it: it succeeds without a marker and
+  // what it wrote is created on the server.
+  void HarvestSchema(const std::function<void(pf::db::FakeDriver&)>& Answer) {
+    pf::db::registerDriver("ORA", [&] {
+      auto D = std::make_unique<pf::db::FakeDriver>("ORA");
+      Answer(*D);
+      return D;
+    });
+    TOracleToPostGre T;
+    T.DataBaseOra = "ZED";
+    const bool Ok = T.GetInfoFunctiiKVZ("ZEDERI", "secret");
+    pf::db::unregisterDriver("ORA");
+    ASSERT_TRUE(Ok);
+    EXPECT_TRUE(T.Markers().toVector().empty()) << T.Markers().text();
+    Execute(T.FPGOutput.text());
   }
 };
 
@@ -1410,17 +1428,16 @@ TEST_F(OracleResultsTest, TheHarvestedColumnKindsDecideTheirArithmetic) {
     }
     return R;
   };
-  pf::db::registerDriver("ORA", [&] {
-    auto D = std::make_unique<pf::db::FakeDriver>("ORA");
-    D->answer("object_type\\) ='PACKAGE BODY'", Rows({"OBJECT_NAME"}, {{"PKG_H"}}));
-    D->answer("from user_tab_columns", Rows({"COLUMN_NAME", "DATA_TYPE"}, {{"HIREDATE", "DATE"},
+  HarvestSchema([&](pf::db::FakeDriver& D) {
+    D.answer("object_type\\) ='PACKAGE BODY'", Rows({"OBJECT_NAME"}, {{"PKG_H"}}));
+    D.answer("from user_tab_columns", Rows({"COLUMN_NAME", "DATA_TYPE"}, {{"HIREDATE", "DATE"},
                                                                             {"SAL", "NUMBER"},
                                                                             {"CODE", "VARCHAR2"},
                                                                             {"UPDATE_COUNT", "NUMBER"},
                                                                             {"UPDATE_COUNT", "DATE"}}));
-    D->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_H'",
+    D.answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_H'",
               Rows({"TEXT"}, {{"PACKAGE pkg_h AS"}, {"  PROCEDURE run;"}, {"END pkg_h;"}}));
-    D->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_H'",
+    D.answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_H'",
               Rows({"TEXT"}, {{"PACKAGE BODY pkg_h AS"},
                               {"  PROCEDURE run IS"},
                               {"  BEGIN"},
@@ -1432,19 +1449,11 @@ TEST_F(OracleResultsTest, TheHarvestedColumnKindsDecideTheirArithmetic) {
                               {"    UPDATE emp SET sal = sal - 100 WHERE id = 2;"},
                               {"  END;"},
                               {"END pkg_h;"}}));
-    return D;
   });
-  TOracleToPostGre T;
-  T.DataBaseOra = "ZED";
-  const bool Ok = T.GetInfoFunctiiKVZ("ZEDERI", "secret");
-  pf::db::unregisterDriver("ORA");
-  ASSERT_TRUE(Ok);
-  EXPECT_TRUE(T.Markers().toVector().empty()) << T.Markers().text();
-  Execute(T.FPGOutput.text());
+  if (HasFatalFailure()) return;
   Execute("SELECT pkg_h_run()");
   EXPECT_EQ(Scalar("SELECT string_agg(coalesce(s, trim_scale(n)::text), ',' ORDER BY coalesce(s, n::text)) FROM res"),
-            "01.02.2024 13:45:30,14:45:30,801")
-      << T.FPGOutput.text();
+            "01.02.2024 13:45:30,14:45:30,801");
   EXPECT_EQ(Scalar("SELECT trim_scale(sal)::text FROM emp WHERE id = 2"), "1150.5");
 }
 
@@ -1494,19 +1503,18 @@ TEST_F(OracleResultsTest, AnotherPackagesRoutineOfSeveralDeclarationsIsTheOneOra
     for (const std::string& L : Text) R.rows.push_back({pf::db::Cell(L)});
     return R;
   };
-  pf::db::registerDriver("ORA", [&] {
-    auto D = std::make_unique<pf::db::FakeDriver>("ORA");
+  HarvestSchema([&](pf::db::FakeDriver& D) {
     pf::db::ResultSet Names;
     Names.columns.push_back({"OBJECT_NAME", pf::db::SqlType::String});
     Names.rows = {{pf::db::Cell("PKG_API")}, {pf::db::Cell("PKG_USE")}};
-    D->answer("object_type\\) ='PACKAGE BODY'", Names);
-    D->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_API'",
+    D.answer("object_type\\) ='PACKAGE BODY'", Names);
+    D.answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_API'",
               Lines(ApiSpec));
-    D->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_API'",
+    D.answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_API'",
               Lines(ApiBody));
-    D->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_USE'",
+    D.answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_USE'",
               Lines({"PACKAGE pkg_use AS", "  FUNCTION run(p_case NUMBER) RETURN VARCHAR2;", "END pkg_use;"}));
-    D->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_USE'",
+    D.answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_USE'",
               Lines({"PACKAGE BODY pkg_use AS",
                      "  FUNCTION run(p_case NUMBER) RETURN VARCHAR2 IS",
                      "    l_payload VARCHAR2(10) := 'x';",
@@ -1526,15 +1534,8 @@ TEST_F(OracleResultsTest, AnotherPackagesRoutineOfSeveralDeclarationsIsTheOneOra
                      "    RETURN NULL;",
                      "  END;",
                      "END pkg_use;"}));
-    return D;
   });
-  TOracleToPostGre T;
-  T.DataBaseOra = "ZED";
-  const bool Ok = T.GetInfoFunctiiKVZ("ZEDERI", "secret");
-  pf::db::unregisterDriver("ORA");
-  ASSERT_TRUE(Ok);
-  EXPECT_TRUE(T.Markers().toVector().empty()) << T.Markers().text();
-  Execute(T.FPGOutput.text());
+  if (HasFatalFailure()) return;
   ExpectResults({{"named, the omitted parameter's default that declaration's", "SELECT kvz_result FROM pkg_use_run(NULL, 1)",
                   "u:PATCH:json:x"},
                  {"a NULL named argument", "SELECT kvz_result FROM pkg_use_run(NULL, 2)", "u:DELETE:json:-"},
