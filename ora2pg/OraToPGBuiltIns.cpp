@@ -284,11 +284,13 @@ bool TOracleToPostGre::ScalarBuiltInForm(const std::string& UName, const std::ve
     R.PG = "octet_length(NULLIF(" + (Width > 0 ? "rpad(" + Args[0] + ", " + std::to_string(Width) + ")" : Args[0]) +
            ", ''))";
   } else if (UName == "SUBSTRB" && (N == 2 || N == 3)) {
-    // A CHAR variable's blanks are bytes of its text as LENGTHB counts them.
+    // A CHAR variable's blanks are bytes of its text as LENGTHB counts them; a CHAR value of the server keeps them
+    // through format(), where a cast to text would drop them.
     const int Width = DeclaredCharLength(ArgNodes[0]);
     CreateBeforeUnit(kSubstrBytes);
-    R.PG = "kvz_substrb((" + (Width > 0 ? "rpad(" + Args[0] + ", " + std::to_string(Width) + ")" : Args[0]) +
-           ")::text, " + Number(1) + ", " + (N == 3 ? Number(2) + ", true" : std::string("NULL, false")) + ")";
+    R.PG = "kvz_substrb(" + (Width > 0 ? "rpad(" + Args[0] + ", " + std::to_string(Width) + ")"
+                                        : "format('%s', " + Args[0] + ")") +
+           ", " + Number(1) + ", " + (N == 3 ? Number(2) + ", true" : std::string("NULL, false")) + ")";
   } else if (UName == "TRANSLATE" && N == 3) {
     // An empty text is NULL in Oracle: a NULL set of characters gives NULL, not the text unchanged.
     R.PG = "translate(" + Args[0] + ", NULLIF(" + Args[1] + ", ''), NULLIF(" + Args[2] + ", ''))";

@@ -714,8 +714,9 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
        {"DECLARE\n  c CHAR(4) := 'ab';\nBEGIN\n  INSERT INTO res (s, n) VALUES (SUBSTRB('Stra\u00dfe', 5, 2) || '/' || "
         "SUBSTRB('abcdef', -3, 2) || '/' || SUBSTRB('Stra\u00dfe', 5) || '/' || NVL(SUBSTRB('abc', 4), 'null') || '/' || "
         "NVL(SUBSTRB('abc', 1, 0), 'null') || '/' || SUBSTRB('abc', 0, 2.9) || '/' || NVL(SUBSTRB('abc', -4), 'null') "
-        "|| '/' || SUBSTRB(12345, 2, 3) || '/' || SUBSTRB(c, 2) || '|', LENGTHB(SUBSTRB(c, 2)));\nEND;",
-        "\u00df/de/\u00dfe/null/null/ab/null/234/b  |:3"}},
+        "|| '/' || SUBSTRB(12345, 2, 3) || '/' || SUBSTRB(c, 2) || '/' || SUBSTRB(CAST('xy' AS CHAR(4)), 2) || '|', "
+        "LENGTHB(SUBSTRB(c, 2)));\nEND;",
+        "\u00df/de/\u00dfe/null/null/ab/null/234/b  /y  |:3"}},
       // The session's time zone (set to a region for this test): its name.
       {"SESSIONTIMEZONE", {"SELECT SESSIONTIMEZONE FROM dual", "Europe/Berlin"}},
       {"TRANSLATE",
