@@ -53,11 +53,11 @@ const std::vector<TGroup>& Groups() {
         "REGEXP_INSTR", "REGEXP_LIKE", "REGEXP_REPLACE", "REGEXP_SUBSTR", "REPLACE",  "ROUND",          "RPAD",
         "REMAINDER",  "INSTRB",
         "RTRIM",      "SIGN",          "SIN",         "SINH",         "SQRT",         "STDDEV_POP",     "STDDEV_SAMP",
-        "SUBSTR",     "SUM",           "SYS_CONTEXT", "SYS_GUID",     "TAN",
+        "SUBSTR",     "SUBSTRB",       "SUM",         "SYS_CONTEXT",  "SYS_GUID",     "TAN",
         "TANH",       "TO_CHAR",       "TO_DATE",     "TO_NUMBER",    "TO_TIMESTAMP", "TO_TIMESTAMP_TZ", "TRANSLATE",
         "TRUNC",         "UNISTR",      "UPPER",        "TO_CLOB",        "VAR_POP",      "VAR_SAMP",     "NUMTODSINTERVAL"}},
       // Read as syntax or as words of their own rather than as calls: the name is never a routine's.
-      {TForm::Written, "", false, {"CAST", "EXTRACT", "SYSDATE", "SYSTIMESTAMP", "TRIM"}},
+      {TForm::Written, "", false, {"CAST", "EXTRACT", "SYSDATE", "SYSTIMESTAMP", "SESSIONTIMEZONE", "TRIM"}},
       // Analytic functions: written with their OVER clause.
       {TForm::Clause, "ROW_NUMBER OVER", true, {"ROW_NUMBER"}},
       {TForm::Clause, "RANK OVER", true, {"RANK"}},
@@ -92,7 +92,7 @@ const std::vector<TGroup>& Groups() {
       {TForm::Without, kModel, false, {"CV", "ITERATION_NUMBER", "PRESENTNNV", "PRESENTV", "PREVIOUS"}},
       {TForm::Without, kTimeZones, true, {"FROM_TZ", "NEW_TIME", "SYS_EXTRACT_UTC", "TZ_OFFSET"}},
       {TForm::Without, kTimeZones, false,
-       {"DBTIMEZONE", "SESSIONTIMEZONE", "ORA_DST_AFFECTED", "ORA_DST_CONVERT", "ORA_DST_ERROR",
+       {"DBTIMEZONE", "ORA_DST_AFFECTED", "ORA_DST_CONVERT", "ORA_DST_ERROR",
         "TO_UTC_TIMESTAMP_TZ"}},
       {TForm::Without, kScn, true, {"SCN_TO_TIMESTAMP", "TIMESTAMP_TO_SCN"}},
       {TForm::Without, kContainers, false, {"CON_DBID_TO_ID", "CON_GUID_TO_ID", "CON_NAME_TO_ID", "CON_UID_TO_ID"}},
@@ -123,7 +123,7 @@ const std::vector<TGroup>& Groups() {
         "NUMTOYMINTERVAL", "PERCENT_RANK",    "PERCENTILE_CONT", "PERCENTILE_DISC", "RAWTONHEX",    "REGR_AVGX",
         "REGR_AVGY",       "REGR_COUNT",      "REGR_INTERCEPT", "REGR_R2",        "REGR_SLOPE",    "REGR_SXX",
         "REGR_SXY",        "REGR_SYY",        "SET",            "SOUNDEX",       "STDDEV",
-        "SUBSTRB",         "SUBSTR2",         "SUBSTR4",        "TO_BLOB",       "TO_DSINTERVAL",
+        "SUBSTR2",         "SUBSTR4",        "TO_BLOB",       "TO_DSINTERVAL",
         "TO_LOB",          "TO_NCHAR",        "TO_NCLOB",       "TO_YMINTERVAL",  "VALIDATE_CONVERSION", "VARIANCE",
         "WIDTH_BUCKET",    "ANY_VALUE",       "BIT_AND_AGG",    "BIT_OR_AGG",     "BIT_XOR_AGG",   "JSON_ARRAY",
         "JSON_ARRAYAGG",   "JSON_EXISTS",     "JSON_MERGEPATCH", "JSON_OBJECT",   "JSON_OBJECTAGG", "JSON_QUERY",
@@ -218,6 +218,19 @@ std::string NumToDsInterval(const std::string& N, const std::string& Unit) {
          "), 'NULL') || left(random()::text, 0))::interval END)";
 }
 
+// SUBSTRB: the bytes of the text in UTF-8 (the database's character set) from a position (0 as 1, a negative one
+// counted from the end) for a count of them, or to the end; an empty result, a count below 1 and a NULL argument
+// give NULL. A part that would begin or end inside a character is refused when it runs: no cut character is given.
+constexpr const char* kSubstrBytes =
+    "CREATE OR REPLACE FUNCTION kvz_substrb(s text, p numeric, l numeric, counted boolean) RETURNS text LANGUAGE "
+    "plpgsql VOLATILE AS $kvz$ DECLARE b bytea := convert_to(s, 'UTF8'); n integer := octet_length(b); f numeric := "
+    "trunc(p); e numeric; BEGIN IF s IS NULL OR p IS NULL OR (counted AND (l IS NULL OR trunc(l) < 1)) THEN RETURN "
+    "NULL; END IF; IF f = 0 THEN f := 1; ELSIF f < 0 THEN f := n + f + 1; END IF; IF f < 1 OR f > n THEN RETURN "
+    "NULL; END IF; e := CASE WHEN counted THEN least(n, f + trunc(l) - 1) ELSE n END; IF get_byte(b, f::integer - "
+    "1) & 192 = 128 OR (e < n AND get_byte(b, e::integer) & 192 = 128) THEN RAISE EXCEPTION 'not translated: "
+    "SUBSTRB cutting a character of %', quote_literal(s); END IF; RETURN convert_from(substring(b FROM f::integer "
+    "FOR (e - f + 1)::integer), 'UTF8'); END $kvz$;";
+
 // A number as Oracle's transcendental functions take it: PostgreSQL computes these in double precision only.
 std::string AsDouble(const std::string& PG) { return "(" + PG + ")::double precision"; }
 
@@ -270,6 +283,14 @@ bool TOracleToPostGre::ScalarBuiltInForm(const std::string& UName, const std::ve
     const int Width = DeclaredCharLength(ArgNodes[0]);
     R.PG = "octet_length(NULLIF(" + (Width > 0 ? "rpad(" + Args[0] + ", " + std::to_string(Width) + ")" : Args[0]) +
            ", ''))";
+  } else if (UName == "SUBSTRB" && (N == 2 || N == 3)) {
+    // A CHAR variable's blanks are bytes of its text as LENGTHB counts them; a CHAR value of the server keeps them
+    // through format(), where a cast to text would drop them.
+    const int Width = DeclaredCharLength(ArgNodes[0]);
+    CreateBeforeUnit(kSubstrBytes);
+    R.PG = "kvz_substrb(" + (Width > 0 ? "rpad(" + Args[0] + ", " + std::to_string(Width) + ")"
+                                        : "format('%s', " + Args[0] + ")") +
+           ", " + Number(1) + ", " + (N == 3 ? Number(2) + ", true" : std::string("NULL, false")) + ")";
   } else if (UName == "TRANSLATE" && N == 3) {
     // An empty text is NULL in Oracle: a NULL set of characters gives NULL, not the text unchanged.
     R.PG = "translate(" + Args[0] + ", NULLIF(" + Args[1] + ", ''), NULLIF(" + Args[2] + ", ''))";

@@ -41,6 +41,28 @@ std::string TruncField(std::string Format) {
 // second lost.
 std::string TimestampAsDate(const std::string& PG) { return "date_trunc('second', (" + PG + ")::timestamp)"; }
 
+// TRUNC and ROUND of a value whose type only the server knows (a column of a table the text does not show): one
+// function of each type, which PostgreSQL picks when the statement runs, cuts it as Oracle cuts that type. A
+// number is cut or rounded to a whole number; a date or a timestamp to its day (rounded up from noon). A text
+// (which Oracle reads by the session's number format) and a value with a time zone (whose day Oracle takes in the
+// zone it holds) are refused when they are cut.
+constexpr const char* kCutOfUnknownKind =
+    "CREATE OR REPLACE FUNCTION kvz_trunc(v numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kvz$ SELECT "
+    "trunc(v) $kvz$; CREATE OR REPLACE FUNCTION kvz_trunc(v timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE "
+    "AS $kvz$ SELECT date_trunc('day', v) $kvz$; CREATE OR REPLACE FUNCTION kvz_trunc(v date) RETURNS timestamp "
+    "LANGUAGE sql IMMUTABLE AS $kvz$ SELECT v::timestamp $kvz$; CREATE OR REPLACE FUNCTION kvz_trunc(v text) "
+    "RETURNS numeric LANGUAGE plpgsql VOLATILE AS $kvz$ BEGIN RAISE EXCEPTION 'not translated: TRUNC of a text'; "
+    "END $kvz$; CREATE OR REPLACE FUNCTION kvz_trunc(v timestamptz) RETURNS timestamp LANGUAGE plpgsql VOLATILE "
+    "AS $kvz$ BEGIN RAISE EXCEPTION 'not translated: TRUNC of a value with a time zone'; END $kvz$; "
+    "CREATE OR REPLACE FUNCTION kvz_round(v numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kvz$ SELECT "
+    "round(v) $kvz$; CREATE OR REPLACE FUNCTION kvz_round(v timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE "
+    "AS $kvz$ SELECT date_trunc('day', v + interval '12 hours') $kvz$; CREATE OR REPLACE FUNCTION kvz_round(v "
+    "date) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $kvz$ SELECT v::timestamp $kvz$; CREATE OR REPLACE "
+    "FUNCTION kvz_round(v text) RETURNS numeric LANGUAGE plpgsql VOLATILE AS $kvz$ BEGIN RAISE EXCEPTION 'not "
+    "translated: ROUND of a text'; END $kvz$; CREATE OR REPLACE FUNCTION kvz_round(v timestamptz) RETURNS "
+    "timestamp LANGUAGE plpgsql VOLATILE AS $kvz$ BEGIN RAISE EXCEPTION 'not translated: ROUND of a value with a "
+    "time zone'; END $kvz$;";
+
 bool IsArithmetic(std::string_view T) {
   return T == "arithmetic_plus_t" || T == "arithmetic_minus_t" || T == "arithmetic_times_t" ||
          T == "arithmetic_divide_t";
@@ -273,9 +295,11 @@ TOracleToPostGre::ValueKind TOracleToPostGre::DeclaredKind(const std::string& Or
   const std::string Type = AnchoredType(OraType);
   bool Scale = false;
   ValueKind Kind = ValueKind::Unknown;
-  const bool Predefined = NamesPredefinedType(Type);
-  if (Predefined && (StartsWith(Type, "DATE") || StartsWith(Type, "TIMESTAMP"))) Kind = ValueKind::Date;
-  else if (Predefined && StartsWith(Type, "INTERVAL")) Kind = ValueKind::Interval;
+  // A type's words in any letter case, as a package's variables keep them.
+  const std::string Words = Upper(Type);
+  const bool Predefined = NamesPredefinedType(Words);
+  if (Predefined && (StartsWith(Words, "DATE") || StartsWith(Words, "TIMESTAMP"))) Kind = ValueKind::Date;
+  else if (Predefined && StartsWith(Words, "INTERVAL")) Kind = ValueKind::Interval;
   else if (IsNumericType(Type, Scale)) Kind = ValueKind::Number;
   else if (const std::string PG = OraTypeToPG(Type);
            StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" || PG == "real")
@@ -811,7 +835,7 @@ bool TOracleToPostGre::SignedYearWritten(const std::string& UName, const std::st
 }
 
 std::string TOracleToPostGre::SignedYearChar(const std::string& Value, const XmlNode& FormatArg) {
-  const std::string Format = LiteralText(FormatArg);
+  const std::string Format = YearsAsWritten(LiteralText(FormatArg));
   if (!SignedYearWritten("TO_CHAR", Upper(Format))) return {};
   const std::vector<std::size_t> At = SignedYears(Upper(Format));
   std::string Parts;
@@ -858,7 +882,7 @@ std::vector<std::size_t> BareFractions(const std::string& Format) {
 
 std::string TOracleToPostGre::FractionDigitsChar(const std::string& Value, const XmlNode& ValueArg,
                                                  const XmlNode& FormatArg) const {
-  std::string Format = LiteralText(FormatArg);
+  std::string Format = YearsAsWritten(LiteralText(FormatArg));
   const std::vector<std::size_t> At = BareFractions(Upper(Format));
   const int Digits = FractionDigits(ValueArg);
   if (At.empty() || Digits < 1) return {};
@@ -882,6 +906,13 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
   // Oracle's result differs with it.
   if (First == ValueKind::Unknown && (Name == "TRUNC" || Name == "ROUND")) {
     First = CutValueKind(Name, ArgNodes);
+    // Cut as the type the server holds it of when it runs; a NULL written so is of no type to pick by.
+    if (First == ValueKind::Unknown && Args.size() == 1 && NodeAttribute(ArgNodes[0], "expr_type") != "null_t" &&
+        Upper(Trim(Args[0])) != "NULL") {
+      CreateBeforeUnit(kCutOfUnknownKind);
+      R.PG = "kvz_" + Lower(Name) + "(" + Args[0] + ")";
+      return;
+    }
     if (First == ValueKind::Unknown && Args.size() == 1)
       return MarkNotTranslated(Name + " of " + Trim(Args[0]) + ", a date or a number", FCurrentLine);
   }

@@ -95,6 +95,19 @@ std::optional<std::string> DropInPG(const std::string& Oracle) {
   return "DROP " + Upper(M[1].str()) + " " + M[2].str();
 }
 
+// A table's rows removed. Its storage clauses (DROP or REUSE STORAGE) change nothing a statement reads. CASCADE
+// (Oracle's takes only children whose keys delete in cascade, PostgreSQL's every referencing table) and the
+// materialized view log's clauses have no PostgreSQL equal. Both refuse a table another table's key references.
+std::optional<std::string> TruncateInPG(const std::string& Oracle) {
+  if (Oracle.size() > 1000) return std::nullopt;
+  static const std::regex Truncate(
+      R"(^\s*TRUNCATE\s+TABLE\s+([A-Za-z_][A-Za-z0-9_$#]*(\.[A-Za-z_][A-Za-z0-9_$#]*)?)(\s+(DROP|REUSE)\s+STORAGE)?\s*$)",
+      std::regex::icase);
+  std::smatch M;
+  if (!std::regex_match(Oracle, M, Truncate)) return std::nullopt;
+  return "TRUNCATE TABLE " + M[1].str();
+}
+
 bool ExternalTableDdl(const std::string& Oracle) {
   static const std::regex External(
       R"(^\s*ALTER\s+TABLE\s+[A-Za-z_][A-Za-z0-9_$#."]*\s+(LOCATION|DEFAULT\s+DIRECTORY|ACCESS\s+PARAMETERS)\b)",

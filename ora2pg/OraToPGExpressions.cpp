@@ -424,7 +424,7 @@ std::string AnyAsOracleText(const std::string& V) {
 // converted to Oracle's text of it.
 bool TextParameter(const std::string& UName, int Pos) {
   static const std::map<std::string, std::vector<int>> Texts{
-      {"LENGTH", {1}},   {"LENGTHB", {1}}, {"LPAD", {1, 3}},  {"RPAD", {1, 3}},    {"SUBSTR", {1}},
+      {"LENGTH", {1}},   {"LENGTHB", {1}}, {"LPAD", {1, 3}},  {"RPAD", {1, 3}},    {"SUBSTR", {1}}, {"SUBSTRB", {1}},
       {"INSTR", {1, 2}}, {"REPLACE", {1, 2, 3}}, {"TRANSLATE", {1, 2, 3}}, {"UPPER", {1}}, {"LOWER", {1}},
       {"INITCAP", {1}},  {"LTRIM", {1, 2}}, {"RTRIM", {1, 2}}, {"ASCII", {1}},     {"CONCAT", {1, 2}},
       {"REGEXP_LIKE", {1, 2}}, {"REGEXP_REPLACE", {1, 2, 3}}, {"REGEXP_SUBSTR", {1, 2}}, {"REGEXP_INSTR", {1, 2}},
@@ -628,6 +628,19 @@ std::optional<std::vector<TOracleToPostGre::TParamDecl>> TOracleToPostGre::Known
   return ReadHarvestedParams(Field->asString());
 }
 
+std::vector<TOracleToPostGre::TOverload> TOracleToPostGre::KnownRoutineOverloads(const std::string& Called) const {
+  // Of another package only, named with it: the package being written knows its own declarations.
+  const std::string U = Upper(Trim(Called));
+  const auto Dot = U.find('.');
+  if (!FFunctii || NameParts(U) != 2 || Dot == std::string::npos) return {};
+  const pf::rtl::Value Schema(Upper(SkemaOraZederi));
+  if (!FFunctii->findKey({Schema, pf::rtl::Value(Trim(U.substr(0, Dot))), pf::rtl::Value(Trim(U.substr(Dot + 1)))}))
+    return {};
+  const pf::db::Field* Field = FFunctii->findField("Parametri");
+  if (!Field || Field->isNull() || FFunctii->fieldByName("ExistaInOracle").asInteger() == 0) return {};
+  return ReadHarvestedOverloads(Field->asString());
+}
+
 bool TOracleToPostGre::FindCalledRoutine(const std::string& Name, std::string& PGName, int& PGParams,
                                          std::string& Kind, const XmlNode& Column) {
   FFoundOnServer = false;
@@ -820,6 +833,11 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   const std::optional<std::vector<TParamDecl>> Harvested =
       Decls || FFoundOnServer || FFoundAccessor ? std::nullopt : KnownRoutineParams(Called);
   if (Harvested) Decls = &*Harvested;
+  // Routines of one name another package declares: the one Oracle would call, as of the package's own.
+  const std::vector<TOverload> OthersOverloads =
+      Decls || Harvested || FFoundOnServer || FFoundAccessor || FOverloads.count(Upper(PGName))
+          ? std::vector<TOverload>()
+          : KnownRoutineOverloads(Called);
   std::vector<std::string> Casts;
   bool ByName = false;
   std::string ResultCast;  // the type of a function's result NULL where a domain keeps its routine apart
@@ -850,7 +868,20 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
         Args[I] = "(" + Args[I] + ")::numeric";
     }
   }
-  if (const auto Overloads = FOverloads.find(Upper(PGName)); Overloads != FOverloads.end() &&
+  bool BoundByDeclaration = Harvested.has_value();
+  if (OthersOverloads.size() > 1) {
+    ConsultClause("routines of one name");
+    const TOverload* Chosen = ResolveOverload(Called, OthersOverloads, Names, Nodes, Casts, ByName, ResultCast);
+    // The OUT arguments another package's routine gives back are assigned by its one declaration only.
+    if (Chosen && Chosen->Outs) {
+      MarkNotTranslated("call of " + Called + ", one of several routines of its name, some with OUT parameters",
+                        FCurrentLine);
+      Chosen = nullptr;
+    }
+    Decls = Chosen ? &Chosen->Decls : nullptr;
+    if (Chosen) PGParams = Chosen->PGParams, PadKind = Chosen->Function ? "FUNCTION" : "PROCEDURE";
+    BoundByDeclaration = Chosen != nullptr;
+  } else if (const auto Overloads = FOverloads.find(Upper(PGName)); Overloads != FOverloads.end() &&
                                                              Overloads->second.size() > 1) {
     ConsultClause("routines of one name");
     const TOverload* Chosen = ResolveOverload(Called, Overloads->second, Names, Nodes, Casts, ByName, ResultCast);
@@ -881,7 +912,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
           Args[P] = "(" + Args[P] + ")::numeric";
         }
       }
-  } else if (Declared != FRoutineParams.end() || FFoundOnServer) {
+  } else if (Declared != FRoutineParams.end() || FFoundOnServer || OthersOverloads.size() > 1) {
     // A call no declaration of its name takes is marked already.
   } else if (!FFoundAccessor && FFoundOraParams > static_cast<int>(Args.size())) {
     // The table tells how many parameters the routine has, not which of them have defaults or what they are.
@@ -901,7 +932,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   // comes back to stays as written.
   std::string List;
   for (std::size_t I = 0; I < Args.size(); ++I) {
-    const bool Named = Declared == FRoutineParams.end() && !Harvested && I < Names.size() && !Names[I].empty();
+    const bool Named = Declared == FRoutineParams.end() && !BoundByDeclaration && I < Names.size() && !Names[I].empty();
     const std::string Sent = I < Casts.size() && !Casts[I].empty() ? "(" + Args[I] + ")::" + Casts[I] : Args[I];
     List += (I > 0 ? ", " : "") +
             (I < Bound.size() ? Bound[I] + " => " : Named ? Names[I] + " => " : std::string()) + Sent;
@@ -1054,6 +1085,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                               "full_name")
                   : std::string();
         TStringResult E = GetExpression(Value, false);
+        // A date's RR year is written as Oracle writes it.
+        if (!Known && !Arrow && UView == "TO_CHAR" && Pos == 2 && NodeAttribute(Value, "expr_type") == "simple_constant_t" &&
+            KindOf(ArgNodes[0]) == ValueKind::Date)
+          E.PG = YearsAsWritten(E.PG);
         // Oracle's built-in takes Oracle's text of a number or a date where it wants a text.
         if (!Known && !Arrow && OraclesBuiltInCalled(UName) && TextParameter(UName, Pos))
           E.PG = AsTextValue(Value, E.PG);

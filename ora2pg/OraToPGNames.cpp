@@ -39,7 +39,7 @@ bool IsUnruledPseudoColumn(const std::string& U) {
                                            "COLUMN_VALUE",      "VERSIONS_STARTSCN", "VERSIONS_STARTTIME",
                                            "VERSIONS_ENDSCN",   "VERSIONS_ENDTIME",  "VERSIONS_XID",
                                            "VERSIONS_OPERATION", "CONNECT_BY_ISCYCLE", "UID",
-                                           "SESSIONTIMEZONE",   "DBTIMEZONE",        "ROWIDTOCHAR"};
+                                           "DBTIMEZONE",        "ROWIDTOCHAR"};
   return Names.count(U) > 0;
 }
 
@@ -186,6 +186,31 @@ bool FormatLiteral(const XmlNode& Arg, std::string& Format) {
 }
 
 }  // namespace
+
+std::string ora2pg::YearsAsWritten(const std::string& Format) {
+  std::string R = Format;
+  const auto At = [&](std::size_t I, std::size_t N) {
+    if (I + N > R.size()) return false;
+    for (std::size_t K = I; K < I + N; ++K)
+      if (R[K] != 'R' && R[K] != 'r') return false;
+    return true;
+  };
+  for (std::size_t I = 0; I < R.size();) {
+    if (R[I] == '"') {
+      const auto Close = R.find('"', I + 1);
+      I = Close == std::string::npos ? R.size() : Close + 1;
+    } else if (At(I, 4)) {
+      R.replace(I, 4, "YYYY");
+      I += 4;
+    } else if (At(I, 2)) {
+      R.replace(I, 2, "YY");
+      I += 2;
+    } else {
+      ++I;
+    }
+  }
+  return R;
+}
 
 bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult& R) {
   const std::string Written = Trim(R.Ora);
@@ -385,7 +410,8 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
   // A timestamp whose declaration tells its fraction's digits is written with FF and FF1 to FF6 as well, but for a
   // signed year, whose rule writes no fraction.
   const bool Fractions = UName == "TO_CHAR" && !SignedYearWritten(UName, Upper(Format)) && FractionDigits(ArgNodes[0]) > 0;
-  const std::string InDate = UnprovenElement(UName == "TO_CHAR" ? F : ReplaceAllCI(F, "RRRR", "YYYY"),
+  // Oracle's TO_CHAR writes an RR year as it writes a YY one, an RRRR year as a YYYY one.
+  const std::string InDate = UnprovenElement(UName == "TO_CHAR" ? YearsAsWritten(F) : ReplaceAllCI(F, "RRRR", "YYYY"),
                                              Stamp       ? TimestampFormatElements()
                                              : Fractions ? FractionFormatElements()
                                                          : DateFormatElements());
@@ -593,7 +619,7 @@ void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::st
   ServerColumnKind(U, Kind);
   if (!FServerKinds || FServerKinds->count(U)) return;
   static const std::set<std::string> Words{"TRUE", "FALSE", "NULL", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE",
-                                           "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "USER", "LEVEL", "ROWNUM",
+                                           "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "SESSIONTIMEZONE", "USER", "LEVEL", "ROWNUM",
                                            "SQLCODE", "SQLERRM", "OTHERS", "DUAL", "CONNECT_BY_ISLEAF"};
   if (Words.count(U) || OraclesBuiltInCalled(U) || FDeclaredTypes.count(U) || FLoopIndexes.count(U) ||
       FExplicitCursors.count(U) || FUserExceptions.count(U) || FTypes.count(U) || FLocalRoutines.count(U) ||
@@ -1249,7 +1275,7 @@ bool TOracleToPostGre::ColumnOfUnknownKind(const XmlNode& Expr) {
   const std::string& Name = A.Name;
   if (!A.Column || !A.Scope) return false;
   static const std::set<std::string> Words{"TRUE", "FALSE", "NULL", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE",
-                                           "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "USER", "UID", "LEVEL", "ROWNUM",
+                                           "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "SESSIONTIMEZONE", "USER", "UID", "LEVEL", "ROWNUM",
                                            "CONNECT_BY_ISLEAF", "ROWID"};
   // A variable's kind is its declaration's: one the translator cannot write is marked where it is declared. A
   // variable's name that may be a column of the statement's tables, as nothing tells, may be of another kind.

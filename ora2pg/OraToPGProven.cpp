@@ -22,7 +22,7 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns() {
     // Their text depends on the kinds of their arguments: a row per kind pattern proven.
     static const std::pair<const char*, const char*> Kinds[] = {
         {"ROUND", "number"},       {"ROUND", "number, number"}, {"ROUND", "number, any"},    {"ROUND", "date"},
-        {"ROUND", "date, text"},   {"TRUNC", "number"},         {"TRUNC", "number, number"}, {"TRUNC", "number, any"},
+        {"ROUND", "date, text"},   {"ROUND", "any"},            {"TRUNC", "any"},            {"TRUNC", "number"},         {"TRUNC", "number, number"}, {"TRUNC", "number, any"},
         {"TRUNC", "date"},         {"TRUNC", "date, text"},     {"TO_CHAR", "number"},       {"TO_CHAR", "date"},
         {"TO_CHAR", "text"},       {"TO_CHAR", "any"},          {"TO_CHAR", "number, text"}, {"TO_CHAR", "date, text"},
         {"TO_CHAR", "any, text"},   {"TO_CHAR", "text, text"},  {"TO_CHAR", "date, text, text"}, {"TO_CHAR", "number, text, text"},

@@ -2073,7 +2073,7 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
                                          bool Definition, const std::string& Returns, bool Created) {
   if (Created) FRoutineParams[Upper(PGName)] = Decls;
   // Recorded even when not created: another package's call then sees every declaration of the name.
-  RecordRoutineParams(Name, Decls);
+  RecordRoutineParams(Name, Decls, PGParams, Function, Created);
   const auto OuterOuts = FRoutineOuts.find(Upper(PGName));
   TOverload New{Decls, PGParams, Function, OuterOuts != FRoutineOuts.end() && !OuterOuts->second.empty(), Returns};
   if (New.Outs) New.OutParams = OuterOuts->second;

@@ -74,11 +74,15 @@ inline std::vector<std::string> SplitTopLevel(const std::string& Text) {
 // CREATE TABLE of columns of Oracle's scalar types, each with at most a literal DEFAULT, NULL or NOT NULL, PRIMARY
 // KEY or UNIQUE, and table keys of columns, as PostgreSQL writes it; nothing for any other statement.
 std::optional<std::string> CreateTableInPG(const std::string& Oracle);
+// A format of TO_CHAR with its RR years as Oracle writes them: RRRR as YYYY, RR as YY (text in double quotes kept).
+std::string YearsAsWritten(const std::string& Format);
 // q'[it's]' (Oracle's alternative quoting) as the standard literal 'it''s'; any other text unchanged.
 std::string StandardLiteral(const std::string& Text);
 // A DROP of a table, view, sequence, index or standalone routine that dynamic SQL runs, as PostgreSQL's; nothing
 // for any other text.
 std::optional<std::string> DropInPG(const std::string& Oracle);
+// TRUNCATE TABLE of a table, its storage clause left out, as PostgreSQL's; nothing for any other text.
+std::optional<std::string> TruncateInPG(const std::string& Oracle);
 // ALTER TABLE of an external table's files (LOCATION, DEFAULT DIRECTORY, ACCESS PARAMETERS): a PostgreSQL table reads
 // no files of its own.
 bool ExternalTableDdl(const std::string& Oracle);

@@ -1273,6 +1273,7 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
   // The agent reads DDL as its kind only: a table's columns are written here.
   if (const std::optional<std::string> Table = CreateTableInPG(Oracle)) return SqlLiteral(*Table);
   if (const std::optional<std::string> Dropped = DropInPG(Oracle)) return SqlLiteral(*Dropped);
+  if (const std::optional<std::string> Emptied = TruncateInPG(Oracle)) return SqlLiteral(*Emptied);
   if (ExternalTableDdl(Oracle)) {
     MarkNotTranslated("EXECUTE IMMEDIATE of " + std::string(kExternalTableDdl), FCurrentLine);
     return {};

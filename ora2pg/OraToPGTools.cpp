@@ -279,6 +279,7 @@ std::string MapOraName(const std::string& Name) {
   // CURRENT_TIMESTAMP is Oracle's clock read as SYSTIMESTAMP is, not the start of the transaction.
   if (U == "SYSTIMESTAMP" || U == "CURRENT_TIMESTAMP") return kSystimestampRead;
   if (U == "LOCALTIMESTAMP") return kLocalTimestampRead;
+  if (U == "SESSIONTIMEZONE") return kSessionTimeZoneRead;
   if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
   if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");
   if (Contains(Name, "DATA_SCALE")) return ReplaceFirstCI(Name, "DATA_SCALE", "NUMERIC_SCALE");
@@ -375,8 +376,15 @@ namespace {
 // The parameters in the known-functions table: one line a parameter, its parts apart by a unit separator.
 constexpr char kPartSeparator = '\x1f';
 constexpr char kParamSeparator = '\x1e';
-// A name of several routines: which one a call means is read from its arguments, not from this table.
+// A name of several routines: which one a call means is read from its arguments; each declaration is kept after
+// this mark, its number of PostgreSQL parameters, kind and whether it is created before its parameters.
 constexpr const char* kSeveralRoutines = "*";
+constexpr char kDeclarationSeparator = '\x1d';
+
+std::string DeclarationEntry(const std::string& Params, int PGParams, bool Function, bool Created) {
+  return kDeclarationSeparator + std::to_string(PGParams) + kPartSeparator + (Function ? "1" : "0") +
+         kPartSeparator + (Created ? "1" : "0") + kPartSeparator + kParamSeparator + Params;
+}
 
 }  // namespace
 
@@ -393,8 +401,40 @@ std::string TOracleToPostGre::HarvestedParams(const std::vector<TParamDecl>& Dec
   return S;
 }
 
+std::vector<TOracleToPostGre::TOverload> TOracleToPostGre::ReadHarvestedOverloads(const std::string& S) {
+  std::vector<TOverload> All;
+  if (S.size() < 2 || S.compare(0, 1, kSeveralRoutines) != 0 || S[1] != kDeclarationSeparator) return All;
+  for (std::size_t From = 2; From <= S.size();) {
+    const std::size_t End = std::min(S.find(kDeclarationSeparator, From), S.size());
+    const std::string Entry = S.substr(From, End - From);
+    From = End + 1;
+    const std::size_t Head = Entry.find(kParamSeparator);
+    if (Head == std::string::npos) return {};
+    std::vector<std::string> Parts;
+    for (std::size_t P = 0; P < Head;) {
+      const std::size_t E = std::min(Entry.find(kPartSeparator, P), Head);
+      Parts.push_back(Entry.substr(P, E - P));
+      P = E + 1;
+    }
+    std::optional<std::vector<TParamDecl>> Decls = ReadHarvestedParams(Entry.substr(Head + 1));
+    if (Parts.size() != 3 || !Decls || Parts[0].empty() ||
+        !std::all_of(Parts[0].begin(), Parts[0].end(), [](unsigned char C) { return std::isdigit(C); }))
+      return {};
+    TOverload O;
+    O.Decls = std::move(*Decls);
+    O.PGParams = std::stoi(Parts[0]);
+    O.Function = Parts[1] == "1";
+    O.Created = Parts[2] == "1";
+    O.Defined = true;
+    for (std::size_t P = 0; P < O.Decls.size(); ++P)
+      if (O.Decls[P].Out) O.Outs = true, O.OutParams.emplace_back(static_cast<int>(P) + 1, O.Decls[P].Name);
+    All.push_back(std::move(O));
+  }
+  return All;
+}
+
 std::optional<std::vector<TOracleToPostGre::TParamDecl>> TOracleToPostGre::ReadHarvestedParams(const std::string& S) {
-  if (S == kSeveralRoutines) return std::nullopt;
+  if (!S.empty() && S.compare(0, 1, kSeveralRoutines) == 0) return std::nullopt;
   std::vector<TParamDecl> Decls;
   for (std::size_t From = 0; From < S.size();) {
     const std::size_t End = std::min(S.find(kParamSeparator, From), S.size());
@@ -412,7 +452,8 @@ std::optional<std::vector<TOracleToPostGre::TParamDecl>> TOracleToPostGre::ReadH
   return Decls;
 }
 
-void TOracleToPostGre::RecordRoutineParams(const std::string& Name, const std::vector<TParamDecl>& Decls) {
+void TOracleToPostGre::RecordRoutineParams(const std::string& Name, const std::vector<TParamDecl>& Decls,
+                                           int PGParams, bool Function, bool Created) {
   if (!inGetInfoFunctiiKVZ || FWritingNested) return;
   if (!FFunctii->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Upper(FPackageName)),
                           pf::rtl::Value(Upper(Name))}))
@@ -420,15 +461,34 @@ void TOracleToPostGre::RecordRoutineParams(const std::string& Name, const std::v
   pf::db::Field* Field = FFunctii->findField("Parametri");
   if (!Field) return;
   const std::string Kept = Field->asString();
-  std::string New = HarvestedParams(Decls);
-  // The specification's declaration and the body's definition are one routine; routines of one name are several.
+  const std::string Params = HarvestedParams(Decls);
+  std::string New = Params;
+  const auto SameAs = [&](const std::vector<TParamDecl>& Old) {
+    bool Same = Old.size() == Decls.size();
+    for (std::size_t I = 0; Same && I < Decls.size(); ++I)
+      Same = Upper(Old[I].Name) == Upper(Decls[I].Name) &&
+             Upper(NoBlanks(Old[I].OraType)) == Upper(NoBlanks(Decls[I].OraType));
+    return Same;
+  };
+  // The specification's declaration and the body's definition are one routine; routines of one name are several,
+  // each kept. The first one's number of PostgreSQL parameters and kind are those the row itself holds.
   if (!Kept.empty()) {
     const auto Old = ReadHarvestedParams(Kept);
-    bool Same = Old && Old->size() == Decls.size();
-    for (std::size_t I = 0; Same && I < Decls.size(); ++I)
-      Same = Upper((*Old)[I].Name) == Upper(Decls[I].Name) &&
-             Upper(NoBlanks((*Old)[I].OraType)) == Upper(NoBlanks(Decls[I].OraType));
-    if (!Same) New = kSeveralRoutines;
+    const std::vector<TOverload> Several = ReadHarvestedOverloads(Kept);
+    if (Old && SameAs(*Old)) {
+      New = Kept;
+    } else if (Old) {
+      const int FirstPGParams = FFunctii->fieldByName("PGParams").asInteger();
+      const bool FirstFunction = FFunctii->fieldByName("TipObiect").asString() == "FUNCTION";
+      New = kSeveralRoutines + DeclarationEntry(Kept, FirstPGParams, FirstFunction, true) +
+            DeclarationEntry(Params, PGParams, Function, Created);
+    } else if (!Several.empty()) {
+      const bool Known =
+          std::any_of(Several.begin(), Several.end(), [&](const TOverload& O) { return SameAs(O.Decls); });
+      New = Known ? Kept : Kept + DeclarationEntry(Params, PGParams, Function, Created);
+    } else {
+      New = kSeveralRoutines;
+    }
   }
   if (New == Kept) return;
   FFunctii->edit();
@@ -1584,15 +1644,19 @@ bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::str
   if (!SuppliedArgumentsByPlace(Called, Args, Nodes)) return false;
   const std::string Method = Called.substr(Called.rfind('.') + 1);
   const std::size_t Wanted = Method == "PUT_LINE" || Method == "PUT" ? 1 : 0;
-  // ENABLE's buffer size is a number, or NULL for no limit: the output shown is the same.
+  // ENABLE's buffer size is a number, or NULL for no limit: the output shown is the same. One computed is computed
+  // still, so that what it raises is raised as Oracle raises it at the call.
   const auto Literal = [&](const XmlNode& E) {
     const XmlNode CE = E.firstChild("constant_expr");
     return NodeAttribute(E, "expr_type") == "simple_constant_t"
                ? Upper(Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value")))
                : std::string();
   };
-  const bool Size = Method == "ENABLE" && Nodes.size() == 1 &&
-                    (IsNumberText(Literal(Nodes[0])) || Literal(Nodes[0]) == "NULL");
+  const bool SizeLiteral = Method == "ENABLE" && Nodes.size() == 1 &&
+                           (IsNumberText(Literal(Nodes[0])) || Literal(Nodes[0]) == "NULL");
+  const bool SizeComputed = Method == "ENABLE" && Nodes.size() == 1 && !SizeLiteral &&
+                            KindOf(Nodes[0]) == ValueKind::Number;
+  const bool Size = SizeLiteral || SizeComputed;
   if (Nodes.size() != Wanted && !Size) return false;
   std::vector<TStringResult> A;
   for (const XmlNode& E : Nodes) A.push_back(GetExpression(E, false));
@@ -1610,7 +1674,8 @@ bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::str
   else if (Method == "NEW_LINE")
     WriteBoth(Ora, WhenOutputOn("RAISE NOTICE '%', " + Begun + "; " + SetOutput(kOutputLine, "''")));
   else if (Method == "ENABLE")
-    WriteBoth(Ora, SetOutput(kOutputOff, "''"));
+    WriteBoth(Ora, (SizeComputed ? "PERFORM (" + A[0].PG + ")::numeric; " : std::string()) +
+                       SetOutput(kOutputOff, "''"));
   else if (Method == "DISABLE")
     WriteBoth(Ora, SetOutput(kOutputOff, "'1'") + " " + SetOutput(kOutputLine, "''"));
   else

@@ -607,12 +607,18 @@ private:
   bool FErrmRead = false;  // the handler being written reads SQLERRM
   void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
   // The parameters of a routine recorded in the known-functions table, which another package's calls bind by.
-  void RecordRoutineParams(const std::string& Name, const std::vector<TParamDecl>& Decls);
+  // A name of several routines keeps each declaration, with its number of PostgreSQL parameters and its kind.
+  void RecordRoutineParams(const std::string& Name, const std::vector<TParamDecl>& Decls, int PGParams = 0,
+                           bool Function = false, bool Created = true);
   static std::string HarvestedParams(const std::vector<TParamDecl>& Decls);
   // None for a name of several routines or a row of another form.
   static std::optional<std::vector<TParamDecl>> ReadHarvestedParams(const std::string& S);
+  // Each declaration of a name of several routines; none for a name of one or a row of another form.
+  static std::vector<TOverload> ReadHarvestedOverloads(const std::string& S);
   // The parameters the known-functions table holds for the routine a call names; none when it holds none.
   std::optional<std::vector<TParamDecl>> KnownRoutineParams(const std::string& Called) const;
+  // The declarations it holds for a name of several routines another package declares; none for any other name.
+  std::vector<TOverload> KnownRoutineOverloads(const std::string& Called) const;
 
   // A construct without a rule: its marker in both texts, and the entry of Markers.
   void MarkNotTranslated(const std::string& What, const std::string& Line);
@@ -2194,6 +2200,13 @@ inline constexpr const char* kSysdateRead = "(SELECT date_trunc('second', clock_
 inline constexpr const char* kSystimestampRead = "(SELECT clock_timestamp())";
 // LOCALTIMESTAMP is the same clock in the session's time zone, without the zone.
 inline constexpr const char* kLocalTimestampRead = "(SELECT clock_timestamp()::timestamp)";
+// SESSIONTIMEZONE: the session's time zone, a region's name as it is set, an offset as '+01:00' (PostgreSQL shows
+// one set so as '<+01>-01'); a setting of another form (a POSIX rule) is refused when it is read.
+inline constexpr const char* kSessionTimeZoneRead =
+    "(CASE WHEN current_setting('TimeZone') ~ '^[A-Za-z_]+(/[A-Za-z0-9_+-]+)*$' THEN current_setting('TimeZone') "
+    "WHEN current_setting('TimeZone') ~ '^<[+-][0-9]{2}(:?[0-9]{2})?>[+-]?[0-9]' THEN to_char(clock_timestamp(), "
+    "'TZH:TZM') ELSE ('not translated: SESSIONTIMEZONE of the setting ' || current_setting('TimeZone'))::date::text "
+    "END)::varchar";
 // The same reads where PostgreSQL takes no sub-select (a parameter's default, evaluated once per call anyway).
 inline constexpr const char* kSysdateNow = "date_trunc('second', clock_timestamp()::timestamp)";
 inline constexpr const char* kSystimestampNow = "clock_timestamp()";

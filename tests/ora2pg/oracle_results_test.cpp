@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -32,6 +33,23 @@ protected:
                      "(3, 'Scott', '2023-12-31 23:59:59', NULL, 0, 3000, 0)");
     c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric, d timestamp(0))");
     c_.executeDirect("CREATE SEQUENCE seq_emp START WITH 100");
+  }
+
+  // The conversion's harvest of a schema whose catalogue answers as Answer sets it: it succeeds without a marker and
+  // what it wrote is created on the server.
+  void HarvestSchema(const std::function<void(pf::db::FakeDriver&)>& Answer) {
+    pf::db::registerDriver("ORA", [&] {
+      auto D = std::make_unique<pf::db::FakeDriver>("ORA");
+      Answer(*D);
+      return D;
+    });
+    TOracleToPostGre T;
+    T.DataBaseOra = "ZED";
+    const bool Ok = T.GetInfoFunctiiKVZ("ZEDERI", "secret");
+    pf::db::unregisterDriver("ORA");
+    ASSERT_TRUE(Ok);
+    EXPECT_TRUE(T.Markers().toVector().empty()) << T.Markers().text();
+    Execute(T.FPGOutput.text());
   }
 };
 
@@ -583,6 +601,14 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"REPLACE", {"SELECT REPLACE(ename, 'o') FROM emp WHERE id = 2", "Jnes"}},
       {"ROUND of (number)", {"SELECT ROUND(2.5) + ROUND(-2.5) + ROUND(sal / 3) FROM emp WHERE id = 2", "417"}},
       {"ROUND of (number, number)", {"SELECT ROUND(sal / 3, 2) FROM emp WHERE id = 2", "416.83"}},
+      // Of a value whose type only the server knows: the cut of the type it holds when the statement runs (a
+      // table of each type in ACutOfAValueOfUnknownTypeIsItsTypesCut).
+      {"ROUND of (any)",
+       {"SELECT ROUND(sal) || '/' || TO_CHAR(ROUND(hiredate), 'DD.MM.YYYY HH24:MI') FROM emp WHERE id = 2",
+        "1251/29.02.2024 00:00"}},
+      {"TRUNC of (any)",
+       {"SELECT TRUNC(sal) || '/' || TO_CHAR(TRUNC(hiredate), 'DD.MM.YYYY HH24:MI') FROM emp WHERE id = 2",
+        "1250/29.02.2024 00:00"}},
       {"ROUND of (number, any)",
        {"SELECT ROUND(1234.5678, update_count - 8.1) + ROUND(0.5, update_count - 7) FROM emp WHERE id = 2", "1231"}},
       {"ROUND of (date)",
@@ -682,6 +708,17 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
        {"DECLARE\n  c CHAR(4) := 'ab';\nBEGIN\n  INSERT INTO res (s, n) VALUES (NVL(TO_CHAR(LENGTHB('')), 'null'), "
         "LENGTHB(c) * 100 + LENGTHB('Ä' || 'x'));\nEND;",
         "null:403"}},
+      // Bytes of UTF-8 from a position (0 as 1, a negative one from the end) for a count or to the end; NULL where
+      // nothing is left or the count is below 1; a CHAR variable's blanks are bytes of it.
+      {"SUBSTRB",
+       {"DECLARE\n  c CHAR(4) := 'ab';\nBEGIN\n  INSERT INTO res (s, n) VALUES (SUBSTRB('Stra\u00dfe', 5, 2) || '/' || "
+        "SUBSTRB('abcdef', -3, 2) || '/' || SUBSTRB('Stra\u00dfe', 5) || '/' || NVL(SUBSTRB('abc', 4), 'null') || '/' || "
+        "NVL(SUBSTRB('abc', 1, 0), 'null') || '/' || SUBSTRB('abc', 0, 2.9) || '/' || NVL(SUBSTRB('abc', -4), 'null') "
+        "|| '/' || SUBSTRB(12345, 2, 3) || '/' || SUBSTRB(c, 2) || '/' || SUBSTRB(CAST('xy' AS CHAR(4)), 2) || '|', "
+        "LENGTHB(SUBSTRB(c, 2)));\nEND;",
+        "\u00df/de/\u00dfe/null/null/ab/null/234/b  /y  |:3"}},
+      // The session's time zone (set to a region for this test): its name.
+      {"SESSIONTIMEZONE", {"SELECT SESSIONTIMEZONE FROM dual", "Europe/Berlin"}},
       {"TRANSLATE",
        {"SELECT TRANSLATE('SQL*Plus User''s Guide', ' */''', '___') || '/' || NVL(TRANSLATE(ename, 'S', ''), 'null') "
         "|| '/' || NVL(TRANSLATE(ename, 'Smith', 'S'), 'null') FROM emp WHERE id = 1",
@@ -738,6 +775,7 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
                 "PACKAGE BODY app_sec AS\n  PROCEDURE set_value(p VARCHAR2) IS\n  BEGIN\n"
                 "    DBMS_SESSION.SET_CONTEXT('app_sec', 'v', p);\n  END;\nEND app_sec;");
   const std::string Prefix = "OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/";
+  c_.executeDirect("SET TIME ZONE 'Europe/Berlin'");
   for (const TProvenBuiltIn& Row : ProvenBuiltIns()) {
     const std::string Name = Row.Name + (Row.Kinds.empty() ? "" : " of (" + Row.Kinds + ")");
     SCOPED_TRACE(Name);
@@ -752,6 +790,12 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
     ExpectOraclesResults({{Name.c_str(), Case->second.first, Block ? "SELECT s || ':' || n FROM res" : "",
                            Case->second.second}});
   }
+  c_.executeDirect("RESET TIME ZONE");
+  // SUBSTRB of bytes beginning or ending inside a character is refused when it runs, never given cut.
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT SUBSTRB(ename || '\u00df', 6, 1) FROM emp WHERE id = 1"),
+                      "SUBSTRB cutting a character of 'Smith\u00df'");
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT SUBSTRB(ename || '\u00dfx', 7) FROM emp WHERE id = 1"),
+                      "SUBSTRB cutting a character of 'Smith\u00dfx'");
   // INSTRC of a text holding a combining mark (a letter and its accent are one character to it) is refused when
   // it runs, not counted as INSTR counts.
   ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT INSTRC(ename || 'e' || UNISTR('\\0301') || 'x', 'x') FROM emp "
@@ -1312,13 +1356,63 @@ TEST_F(OracleResultsTest, TheKindOfAValueDecidesItsText) {
   // With no session, as before a log-in, nothing tells the kind of a column standing alone.
   const SessionConnection NoServer(nullptr);
   ExpectMarked({
-      {"TRUNC of a column alone", "SELECT TRUNC(hiredate) FROM emp",
-       {"TRUNC of hiredate, a date or a number at line 1"}},
-      {"ROUND of a column alone", "SELECT ROUND(update_count) FROM emp",
-       {"ROUND of update_count, a date or a number at line 1"}},
       {"NVL of a column and SYSDATE minus the column", "SELECT NVL(hiredate, SYSDATE) - hiredate FROM emp",
        {"date arithmetic with a value of unknown type: NVL(hiredate, SYSDATE) - hiredate at line 1"}},
   });
+}
+
+// TRUNC and ROUND of a column whose type nothing tells when the text is translated (no session, or a table created
+// later) cut it as Oracle cuts the type the server holds it of when the statement runs: a number to a whole number,
+// a date or a timestamp to its day (ROUND up from noon); a text or a value with a time zone is refused then.
+TEST_F(OracleResultsTest, ACutOfAValueOfUnknownTypeIsItsTypesCut) {
+  std::string Trunc, Round;
+  {
+    const SessionConnection NoServer(nullptr);
+    Trunc = g_TranslateOraSqlToPG("SELECT TRUNC(v) FROM cut_t");
+    Round = g_TranslateOraSqlToPG("SELECT ROUND(v) FROM cut_t");
+  }
+  ASSERT_NE(Trunc, "SELECT TRUNC(v) FROM cut_t") << LastTranslationFailure();
+  ASSERT_NE(Round, "SELECT ROUND(v) FROM cut_t") << LastTranslationFailure();
+  // The statement alone, after the functions it creates.
+  const auto Query = [this](const std::string& PG) {
+    const std::size_t At = PG.rfind("SELECT ");
+    Execute(PG.substr(0, At));
+    return "SELECT x::text FROM (" + PG.substr(At, PG.find_last_not_of(" ;\r\n") + 1 - At) + ") q(x)";
+  };
+  const std::string TruncQuery = Query(Trunc), RoundQuery = Query(Round);
+  struct Row {
+    const char* Type;
+    const char* Value;
+    std::string Trunc, Round;
+  };
+  const std::vector<Row> Rows{
+      {"numeric", "12.5", "12", "13"},
+      {"numeric", "-12.5", "-12", "-13"},
+      {"integer", "7", "7", "7"},
+      {"timestamp(0)", "'2024-03-05 17:30:00'", "2024-03-05 00:00:00", "2024-03-06 00:00:00"},
+      {"timestamp(3)", "'2024-03-05 11:59:59.5'", "2024-03-05 00:00:00", "2024-03-05 00:00:00"},
+      {"date", "'2024-03-05'", "2024-03-05 00:00:00", "2024-03-05 00:00:00"},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(std::string(R.Type) + " " + R.Value);
+    c_.executeDirect("SAVEPOINT one_type");
+    Execute(std::string("CREATE TABLE cut_t (v ") + R.Type + ")");
+    Execute(std::string("INSERT INTO cut_t VALUES (") + R.Value + ")");
+    EXPECT_EQ(Scalar(TruncQuery), R.Trunc) << TruncQuery;
+    EXPECT_EQ(Scalar(RoundQuery), R.Round) << RoundQuery;
+    c_.executeDirect("ROLLBACK TO SAVEPOINT one_type");
+  }
+  for (const auto& [Type, Value, Cut] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{{"varchar(10)", "'12.5'", "a text"},
+                                                                      {"timestamptz", "now()", "a value with a time zone"}}) {
+    SCOPED_TRACE(Type);
+    c_.executeDirect("SAVEPOINT one_type");
+    Execute("CREATE TABLE cut_t (v " + Type + ")");
+    Execute("INSERT INTO cut_t VALUES (" + Value + ")");
+    ExpectNotTranslated(TruncQuery, "TRUNC of " + Cut);
+    ExpectNotTranslated(RoundQuery, "ROUND of " + Cut);
+    c_.executeDirect("ROLLBACK TO SAVEPOINT one_type");
+  }
 }
 
 // The harvest reads the kinds of the schema's columns from Oracle's catalogue: a date column plus days (or an hour)
@@ -1335,17 +1429,16 @@ TEST_F(OracleResultsTest, TheHarvestedColumnKindsDecideTheirArithmetic) {
     }
     return R;
   };
-  pf::db::registerDriver("ORA", [&] {
-    auto D = std::make_unique<pf::db::FakeDriver>("ORA");
-    D->answer("object_type\\) ='PACKAGE BODY'", Rows({"OBJECT_NAME"}, {{"PKG_H"}}));
-    D->answer("from user_tab_columns", Rows({"COLUMN_NAME", "DATA_TYPE"}, {{"HIREDATE", "DATE"},
+  HarvestSchema([&](pf::db::FakeDriver& D) {
+    D.answer("object_type\\) ='PACKAGE BODY'", Rows({"OBJECT_NAME"}, {{"PKG_H"}}));
+    D.answer("from user_tab_columns", Rows({"COLUMN_NAME", "DATA_TYPE"}, {{"HIREDATE", "DATE"},
                                                                             {"SAL", "NUMBER"},
                                                                             {"CODE", "VARCHAR2"},
                                                                             {"UPDATE_COUNT", "NUMBER"},
                                                                             {"UPDATE_COUNT", "DATE"}}));
-    D->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_H'",
+    D.answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_H'",
               Rows({"TEXT"}, {{"PACKAGE pkg_h AS"}, {"  PROCEDURE run;"}, {"END pkg_h;"}}));
-    D->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_H'",
+    D.answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_H'",
               Rows({"TEXT"}, {{"PACKAGE BODY pkg_h AS"},
                               {"  PROCEDURE run IS"},
                               {"  BEGIN"},
@@ -1357,20 +1450,99 @@ TEST_F(OracleResultsTest, TheHarvestedColumnKindsDecideTheirArithmetic) {
                               {"    UPDATE emp SET sal = sal - 100 WHERE id = 2;"},
                               {"  END;"},
                               {"END pkg_h;"}}));
-    return D;
   });
-  TOracleToPostGre T;
-  T.DataBaseOra = "ZED";
-  const bool Ok = T.GetInfoFunctiiKVZ("ZEDERI", "secret");
-  pf::db::unregisterDriver("ORA");
-  ASSERT_TRUE(Ok);
-  EXPECT_TRUE(T.Markers().toVector().empty()) << T.Markers().text();
-  Execute(T.FPGOutput.text());
+  if (HasFatalFailure()) return;
   Execute("SELECT pkg_h_run()");
   EXPECT_EQ(Scalar("SELECT string_agg(coalesce(s, trim_scale(n)::text), ',' ORDER BY coalesce(s, n::text)) FROM res"),
-            "01.02.2024 13:45:30,14:45:30,801")
-      << T.FPGOutput.text();
+            "01.02.2024 13:45:30,14:45:30,801");
   EXPECT_EQ(Scalar("SELECT trim_scale(sal)::text FROM emp WHERE id = 2"), "1150.5");
+}
+
+// A call of another package's routine of several declarations binds its arguments by the one declaration Oracle
+// calls: by the names and number of the arguments (the defaults of the omitted parameters that declaration's), or
+// by their types. The packages are read by the harvest of the schema, as the conversion reads them.
+TEST_F(OracleResultsTest, AnotherPackagesRoutineOfSeveralDeclarationsIsTheOneOracleCalls) {
+  const std::vector<std::string> ApiSpec{"PACKAGE pkg_api AS",
+                     "  FUNCTION req(p_url VARCHAR2, p_method VARCHAR2 DEFAULT 'GET', p_type VARCHAR2 DEFAULT 'json',",
+                     "               p_payload VARCHAR2 DEFAULT NULL) RETURN VARCHAR2;",
+                     "  FUNCTION req(p_url VARCHAR2, p_method VARCHAR2 DEFAULT 'POST', p_type VARCHAR2,",
+                     "               p_payload BLOB) RETURN VARCHAR2;",
+                     "  FUNCTION pick(p NUMBER) RETURN VARCHAR2;",
+                     "  FUNCTION pick(p VARCHAR2) RETURN VARCHAR2;",
+                     "END pkg_api;"};
+  const std::vector<std::string> ApiBody{"PACKAGE BODY pkg_api AS",
+                     "  FUNCTION req(p_url VARCHAR2, p_method VARCHAR2 DEFAULT 'GET', p_type VARCHAR2 DEFAULT 'json',",
+                     "               p_payload VARCHAR2 DEFAULT NULL) RETURN VARCHAR2 IS",
+                     "  BEGIN",
+                     "    RETURN p_url || ':' || p_method || ':' || p_type || ':' || NVL(p_payload, '-');",
+                     "  END;",
+                     "  FUNCTION req(p_url VARCHAR2, p_method VARCHAR2 DEFAULT 'POST', p_type VARCHAR2,",
+                     "               p_payload BLOB) RETURN VARCHAR2 IS",
+                     "  BEGIN",
+                     "    RETURN 'blob ' || p_url || ':' || p_method || ':' || p_type || ':' || "
+                     "DBMS_LOB.GETLENGTH(p_payload);",
+                     "  END;",
+                     "  FUNCTION pick(p NUMBER) RETURN VARCHAR2 IS",
+                     "  BEGIN",
+                     "    RETURN 'number ' || p;",
+                     "  END;",
+                     "  FUNCTION pick(p VARCHAR2) RETURN VARCHAR2 IS",
+                     "  BEGIN",
+                     "    RETURN 'text ' || p;",
+                     "  END;",
+                     "END pkg_api;"};
+  const auto Joined = [](const std::vector<std::string>& Text) {
+    std::string J;
+    for (const std::string& L : Text) J += L + "\n";
+    return J;
+  };
+  // The called package is on the server; the harvest reads both.
+  CreatePackage("PKG_API", Joined(ApiSpec), Joined(ApiBody));
+  const auto Lines = [](const std::vector<std::string>& Text) {
+    pf::db::ResultSet R;
+    R.columns.push_back({"TEXT", pf::db::SqlType::String});
+    for (const std::string& L : Text) R.rows.push_back({pf::db::Cell(L)});
+    return R;
+  };
+  HarvestSchema([&](pf::db::FakeDriver& D) {
+    pf::db::ResultSet Names;
+    Names.columns.push_back({"OBJECT_NAME", pf::db::SqlType::String});
+    Names.rows = {{pf::db::Cell("PKG_API")}, {pf::db::Cell("PKG_USE")}};
+    D.answer("object_type\\) ='PACKAGE BODY'", Names);
+    D.answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_API'",
+              Lines(ApiSpec));
+    D.answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_API'",
+              Lines(ApiBody));
+    D.answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_USE'",
+              Lines({"PACKAGE pkg_use AS", "  FUNCTION run(p_case NUMBER) RETURN VARCHAR2;", "END pkg_use;"}));
+    D.answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_USE'",
+              Lines({"PACKAGE BODY pkg_use AS",
+                     "  FUNCTION run(p_case NUMBER) RETURN VARCHAR2 IS",
+                     "    l_payload VARCHAR2(10) := 'x';",
+                     "    l_blob BLOB := HEXTORAW('0A0B');",
+                     "  BEGIN",
+                     "    IF p_case = 1 THEN",
+                     "      RETURN pkg_api.req(p_url => 'u', p_method => 'PATCH', p_payload => l_payload);",
+                     "    ELSIF p_case = 2 THEN",
+                     "      RETURN pkg_api.req(p_url => 'u', p_method => 'DELETE', p_payload => NULL);",
+                     "    ELSIF p_case = 3 THEN",
+                     "      RETURN pkg_api.req('u');",
+                     "    ELSIF p_case = 4 THEN",
+                     "      RETURN pkg_api.req('u', p_type => 'bin', p_payload => l_blob);",
+                     "    ELSIF p_case = 5 THEN",
+                     "      RETURN pkg_api.pick(12.5) || ',' || pkg_api.pick(l_payload);",
+                     "    END IF;",
+                     "    RETURN NULL;",
+                     "  END;",
+                     "END pkg_use;"}));
+  });
+  if (HasFatalFailure()) return;
+  ExpectResults({{"named, the omitted parameter's default that declaration's", "SELECT kvz_result FROM pkg_use_run(NULL, 1)",
+                  "u:PATCH:json:x"},
+                 {"a NULL named argument", "SELECT kvz_result FROM pkg_use_run(NULL, 2)", "u:DELETE:json:-"},
+                 {"by place, every default", "SELECT kvz_result FROM pkg_use_run(NULL, 3)", "u:GET:json:-"},
+                 {"the one of a BLOB, its own default", "SELECT kvz_result FROM pkg_use_run(NULL, 4)", "blob u:POST:bin:2"},
+                 {"by the argument's type", "SELECT kvz_result FROM pkg_use_run(NULL, 5)", "number 12.5,text x"}});
 }
 
 // Constructs without a rule are marked; a literal dynamic text is translated.
@@ -1524,8 +1696,8 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
   EXPECT_EQ(Scalar("SELECT (max(n) - min(n)) || ':' || count(*) FROM res"), "1:2");
 }
 
-// A dynamic text quoted q'[...]' is the text it quotes, alone or joined; DROP of a table or a view runs as Oracle's,
-// a missing one raising Oracle's -942; a routine that dynamic SQL creates is created whole inside the routine
+// A dynamic text quoted q'[...]' is the text it quotes, alone or joined; DROP of a table or a view and TRUNCATE of
+// a table run as Oracle's, a missing one raising Oracle's -942; a routine that dynamic SQL creates is created whole inside the routine
 // running it. DROP that PostgreSQL does otherwise (CASCADE CONSTRAINTS, a sequence's missing-object error) and an
 // external table's files are marked.
 TEST_F(OracleResultsTest, QuotedTextsAndDropsRunAsOraclesDo) {
@@ -1551,6 +1723,18 @@ TEST_F(OracleResultsTest, QuotedTextsAndDropsRunAsOraclesDo) {
        "  EXECUTE IMMEDIATE 'DROP TABLE dyn_none';\nEXCEPTION\n  WHEN e_missing THEN\n"
        "    INSERT INTO res (s, n) VALUES ('missing', SQLCODE);\nEND;",
        "SELECT s || n FROM res", "missing-942"},
+      {"TRUNCATE TABLE", Block("  EXECUTE IMMEDIATE 'CREATE TABLE dyn_e (a NUMBER)';\n"
+                               "  EXECUTE IMMEDIATE 'INSERT INTO dyn_e VALUES (1)';\n"
+                               "  EXECUTE IMMEDIATE 'truncate table dyn_e';\n"
+                               "  EXECUTE IMMEDIATE 'INSERT INTO dyn_e VALUES (2)';\n"),
+       "SELECT string_agg(a::text, ',') FROM dyn_e", "2"},
+      {"TRUNCATE TABLE ... REUSE STORAGE", Block("  EXECUTE IMMEDIATE 'TRUNCATE TABLE res REUSE STORAGE';\n"),
+       "SELECT count(*)::text FROM res", "0"},
+      {"TRUNCATE TABLE of a missing table raises -942",
+       "DECLARE\n  e_missing EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_missing, -942);\nBEGIN\n"
+       "  EXECUTE IMMEDIATE 'TRUNCATE TABLE dyn_none';\nEXCEPTION\n  WHEN e_missing THEN\n"
+       "    INSERT INTO res (s, n) VALUES ('missing', SQLCODE);\nEND;",
+       "SELECT s || n FROM res", "missing-942"},
   });
   ExpectMarked({
       {"DROP TABLE ... CASCADE CONSTRAINTS", Block("  EXECUTE IMMEDIATE 'DROP TABLE emp CASCADE CONSTRAINTS';\n"),
@@ -1558,6 +1742,11 @@ TEST_F(OracleResultsTest, QuotedTextsAndDropsRunAsOraclesDo) {
       {"DROP SEQUENCE", Block("  EXECUTE IMMEDIATE 'DROP SEQUENCE seq_emp';\n"),
        {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
       {"DROP VIEW ... PURGE", Block("  EXECUTE IMMEDIATE 'DROP VIEW v PURGE';\n"),
+       {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
+      {"TRUNCATE TABLE ... CASCADE", Block("  EXECUTE IMMEDIATE 'TRUNCATE TABLE emp CASCADE';\n"),
+       {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
+      {"TRUNCATE TABLE ... PRESERVE MATERIALIZED VIEW LOG",
+       Block("  EXECUTE IMMEDIATE 'TRUNCATE TABLE emp PRESERVE MATERIALIZED VIEW LOG';\n"),
        {"EXECUTE IMMEDIATE of a text without a translation at line 9"}},
       {"an external table's files, built at run time",
        Block("  v := 'lines.csv';\n  EXECUTE IMMEDIATE 'ALTER TABLE lines_et LOCATION (''' || v || ''')';\n"),
@@ -1888,6 +2077,53 @@ TEST_F(OracleResultsTest, TheTextMinimumFormatIsTheNumbersText) {
   });
   ExpectMarked({{"the scientific one", "SELECT TO_CHAR(5, 'TME') FROM dual",
                  {"format element TME of TO_CHAR without a proven rule at line 1"}}});
+}
+
+// TO_CHAR writes a date's RR year as its YY year and an RRRR year as its YYYY year, in any letter case, text in double
+// quotes kept, beside the other elements and a timestamp's fraction; a format read at run time holding one is
+// refused when it runs (above).
+TEST_F(OracleResultsTest, AnRrYearIsWrittenAsTheDatesYear) {
+  const auto Shown = [](const std::string& Value) {
+    return "DECLARE\n  d DATE := TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS');\n"
+           "  t TIMESTAMP(3) := TO_TIMESTAMP('05.03.1999 07:08:09.125', 'DD.MM.YYYY HH24:MI:SS.FF3');\nBEGIN\n"
+           "  INSERT INTO res (s) VALUES (" + Value + ");\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"RRRR", Shown("TO_CHAR(d, 'DD.MM.RRRR')"), Check, "05.03.2024"},
+      {"RR", Shown("TO_CHAR(d, 'RR-MM-DD HH24:MI')"), Check, "24-03-05 07:08"},
+      {"lower case", Shown("TO_CHAR(d, 'rrrr/mm')"), Check, "2024/03"},
+      {"quoted RR kept", Shown("TO_CHAR(d, '\"RR\" RRRR')"), Check, "RR 2024"},
+      {"of a timestamp with its fraction", Shown("TO_CHAR(t, 'RRRR-MM-DD HH24:MI:SS.FF')"), Check,
+       "1999-03-05 07:08:09.125"},
+      {"in a query", "SELECT TO_CHAR(hiredate, 'RRRR') FROM emp WHERE id = 1", "", "2024"},
+  });
+}
+
+// SESSIONTIMEZONE is the session's time zone as Oracle names it: a region by its name, an offset as +HH:MI; a
+// setting of another form (a POSIX rule, whose sign PostgreSQL reads reversed) is refused when it is read.
+TEST_F(OracleResultsTest, TheSessionsTimeZoneIsNamedAsOraclesIs) {
+  struct Row {
+    const char* Set;
+    std::string Expected;
+  };
+  const std::vector<Row> Rows{{"'Europe/Berlin'", "Europe/Berlin"},
+                              {"'UTC'", "UTC"},
+                              {"'America/Argentina/Buenos_Aires'", "America/Argentina/Buenos_Aires"},
+                              {"INTERVAL '+05:30' HOUR TO MINUTE", "+05:30"},
+                              {"INTERVAL '-03:00' HOUR TO MINUTE", "-03:00"}};
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Set);
+    c_.executeDirect(std::string("SET TIME ZONE ") + R.Set);
+    ExpectOraclesResults({{"in a query", "SELECT SESSIONTIMEZONE FROM dual", "", R.Expected},
+                          {"in a block", "DECLARE\n  z VARCHAR2(64);\nBEGIN\n  z := SESSIONTIMEZONE;\n"
+                                         "  INSERT INTO res (s) VALUES ('[' || z || ']');\nEND;",
+                           "SELECT s FROM res", "[" + R.Expected + "]"}});
+  }
+  c_.executeDirect("SET TIME ZONE 'EST5EDT'");
+  ExpectNotTranslated(g_TranslateOraSqlToPG("SELECT SESSIONTIMEZONE FROM dual"),
+                      "SESSIONTIMEZONE of the setting EST5EDT");
+  c_.executeDirect("RESET TIME ZONE");
 }
 
 }  // namespace

@@ -193,6 +193,43 @@ TEST_F(PackageVariablesTest, APackageVariableInsideSqlHasItsDeclaredKind) {
   });
 }
 
+// A package variable's type written in lower case is the same type: a date, a timestamp (with or without its time
+// zone) and an interval moved and taken from one another as Oracle does, in a RETURN, an initial value and an
+// assignment, the spec's variables and the body's alike.
+TEST_F(PackageVariablesTest, APackageVariableOfALowerCaseTypeHasItsKind) {
+  CreatePackage(
+      "PKG_SPAN",
+      "package pkg_span is\n  g_e date := date '2024-03-01';\n  function days_to(p date) return number;\n"
+      "  function seconds_between return number;\n  function plain_seconds return number;\n"
+      "  function moved return varchar2;\n  function day_after return varchar2;\n"
+      "  function minutes_of return number;\nend;",
+      "package body pkg_span is\n  g_d date := date '2024-02-28';\n"
+      "  g_t timestamp with time zone := systimestamp;\n"
+      "  g_s timestamp := timestamp '2024-03-01 10:00:00';\n  g_i interval day to second := interval '90' minute;\n"
+      "  g_n number := 2;\n"
+      "  function days_to(p date) return number is\n  begin\n    return p - g_d;\n  end;\n"
+      "  function seconds_between return number is\n"
+      "    d interval day(2) to second(3) := (g_t + interval '1' hour) - g_t;\n"
+      "  begin\n    return extract(hour from d) * 3600 + extract(second from d);\n  end;\n"
+      "  function plain_seconds return number is\n  begin\n"
+      "    return extract(minute from ((g_s + interval '30' minute) - g_s));\n  end;\n"
+      "  function moved return varchar2 is\n    x date;\n  begin\n    x := g_e + g_n;\n"
+      "    return to_char(x, 'DD.MM.YYYY');\n  end;\n"
+      "  function day_after return varchar2 is\n  begin\n    return to_char(g_d + 1, 'DD.MM.YYYY');\n  end;\n"
+      "  function minutes_of return number is\n  begin\n"
+      "    return extract(minute from g_i) + extract(hour from g_i) * 60;\n  end;\nend;");
+  ExpectResults({
+      {"a date taken from a date", "SELECT trim_scale(kvz_result)::text FROM pkg_span_days_to(NULL, DATE '2024-03-01')",
+       "2"},
+      {"timestamps with time zone, in an initial value",
+       "SELECT trim_scale(kvz_result)::text FROM pkg_span_seconds_between(NULL, NULL)", "3600"},
+      {"timestamps", "SELECT trim_scale(kvz_result)::text FROM pkg_span_plain_seconds(NULL, NULL)", "30"},
+      {"days added to the spec's date", "SELECT kvz_result FROM pkg_span_moved(NULL, NULL)", "03.03.2024"},
+      {"a day added to the body's date", "SELECT kvz_result FROM pkg_span_day_after(NULL, NULL)", "29.02.2024"},
+      {"an interval", "SELECT trim_scale(kvz_result)::text FROM pkg_span_minutes_of(NULL, NULL)", "90"},
+  });
+}
+
 // Package variables anchored to a table's row, to a column or to another package variable, and of subtypes another
 // package declares: each kept as a type the server holds, so the package is created and its routines read and set
 // them, whole and field by field, as Oracle does.

@@ -502,7 +502,19 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
        Shows({{"the buffer's size changes nothing shown",
                Block("", "  DBMS_OUTPUT.ENABLE(20000);\n  DBMS_OUTPUT.PUT('a');\n  DBMS_OUTPUT.ENABLE;\n"
                          "  DBMS_OUTPUT.ENABLE(NULL);\n  DBMS_OUTPUT.PUT_LINE('b');\n"),
-               {"ab"}}})},
+               {"ab"}},
+              {"a size computed, by name or by place",
+               Block("  n NUMBER := 5000;\n  e NUMBER;\n",
+                     "  DBMS_OUTPUT.DISABLE;\n  DBMS_OUTPUT.ENABLE(buffer_size => NVL(e, n) * 2);\n"
+                     "  DBMS_OUTPUT.PUT_LINE('c');\n  DBMS_OUTPUT.DISABLE;\n  DBMS_OUTPUT.ENABLE(n + 1);\n"
+                     "  DBMS_OUTPUT.PUT_LINE('d');\n"),
+               {"c", "d"}},
+              {"a size whose computing raises: the error a handler takes, output left off",
+               Block("  n NUMBER := 0;\n",
+                     "  DBMS_OUTPUT.DISABLE;\n  BEGIN\n    DBMS_OUTPUT.ENABLE(1 / n);\n  EXCEPTION\n"
+                     "    WHEN ZERO_DIVIDE THEN\n      DBMS_OUTPUT.PUT_LINE('hidden');\n  END;\n"
+                     "  DBMS_OUTPUT.ENABLE;\n  DBMS_OUTPUT.PUT_LINE('shown');\n"),
+               {"shown"}}})},
       {"DBMS_OUTPUT.DISABLE",
        Shows({{"nothing shown until ENABLE, the line begun dropped",
                Block("", "  DBMS_OUTPUT.PUT('lost');\n  DBMS_OUTPUT.DISABLE;\n  DBMS_OUTPUT.PUT_LINE('hidden');\n"
@@ -555,7 +567,7 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
   ExpectMarked({
       {"a line read back", "DECLARE\n  l VARCHAR2(100);\n  s INTEGER;\nBEGIN\n  DBMS_OUTPUT.GET_LINE(l, s);\nEND;",
        {"Oracle's package routine DBMS_OUTPUT.GET_LINE without a proven rule at line 5"}},
-      {"a buffer size computed", "DECLARE\n  n NUMBER := 5000;\nBEGIN\n  DBMS_OUTPUT.ENABLE(n * 2);\nEND;",
+      {"a buffer size of a text", "DECLARE\n  v VARCHAR2(10) := '5000';\nBEGIN\n  DBMS_OUTPUT.ENABLE(v);\nEND;",
        {"Oracle's package routine DBMS_OUTPUT.ENABLE without a proven rule at line 4"}},
   });
 }

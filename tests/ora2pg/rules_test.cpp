@@ -1047,11 +1047,12 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
   EXPECT_NE(translate("SELECT TRUNC(created, 'MM') month, n year FROM t").pg.find(
                 "SELECT DATE_TRUNC('month',created) AS MONTH, n AS YEAR"),
             std::string::npos);
-  // TRUNC of a column compared with a date cuts a date; alone, a date or a number, it is marked.
+  // TRUNC of a column compared with a date cuts a date; alone, a date or a number, it is cut as the type the server
+  // holds it of when it runs.
   EXPECT_NE(translate("SELECT id FROM t WHERE TRUNC(created) < TRUNC(SYSDATE)").pg.find(
                 "DATE_TRUNC('DAY',created) < DATE_TRUNC('DAY',date_trunc('second', statement_timestamp()::timestamp))"),
             std::string::npos);
-  EXPECT_NE(translate("SELECT id FROM t WHERE d = TRUNC(created)", false).pg.find("--<TRUNC of created, a date or a number>"),
+  EXPECT_NE(translate("SELECT id FROM t WHERE d = TRUNC(created)").pg.find("d = kvz_trunc(created)"),
             std::string::npos);
   // Arithmetic without a date is left as it is.
   EXPECT_NE(translate(Declare + "RETURN n - x; END;").pg.find("KVZ_Result :=  n - x;"), std::string::npos);

@@ -501,7 +501,8 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
        "SELECT s FROM res", "many"},
   });
   ExpectMarked("SELECT TO_NUMBER('XIV', 'RN') FROM dual", {"TO_NUMBER with a format at line 1"});
-  ExpectMarked("SELECT ROUND(data_doc) FROM t", {"ROUND of data_doc, a date or a number at line 1"});
+  ExpectMarked("SELECT TO_CHAR(data_doc, 'DD.MM.YYYY') FROM t",
+               {"TO_CHAR with a format of a value of unknown type: data_doc at line 1"});
   // A package's collection lives as text between calls: a routine reading it that runs something that could change
   // it (a sibling writing a row, which a trigger may follow) reads it again after that call, here a collection never
   // given a value, whose COUNT raises COLLECTION_IS_NULL, also through a sibling; the package's other routines give
@@ -523,13 +524,12 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
         << Called;
   // A text of several routines, the same: the nested routine holding the construct raises it, the routine around
   // it runs up to its call, the next routine is written whole.
-  const std::string Round = "ROUND of data_doc, a date or a number at line 4";
   const std::string Undeclared = "name data_doc that neither the text nor the server declares at line 4";
   CreatePartlyTranslatedText(
       "CREATE OR REPLACE PROCEDURE log_round(x NUMBER) IS\n  v NUMBER;\n  FUNCTION r RETURN NUMBER IS BEGIN\n"
       "    RETURN ROUND(data_doc); END;\nBEGIN\n  INSERT INTO res (n) VALUES (x);\n  v := r;\nEND;\n/\n"
       "CREATE OR REPLACE FUNCTION thrice(x NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN x * 3;\nEND;\n/",
-      {{"log_round_r", {Undeclared, Round}}});
+      {{"log_round_r", {Undeclared}}});
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM thrice(NULL, 5)"), "15");
   ExpectNotTranslated("SELECT log_round(7)", Undeclared);
 }
