@@ -541,7 +541,8 @@ bool EnsureSortIndex(pf::db::DataSet* D, const std::string& FieldName, bool Crea
     const bool ServerRows = Rows && !Rows->textCollationDriver().empty();
     if (Descending) {
       Def.descFields = FieldName;
-      Def.options = pf::db::ixDescending | (ServerRows ? 0 : pf::db::ixDescNullsLast);
+      Def.options = pf::db::ixDescending |
+                    (ServerRows ? pf::db::IndexOptions{0} : pf::db::IndexOptions{pf::db::ixDescNullsLast});
     } else {
       Def.options = ServerRows ? pf::db::ixAscNullsLast : pf::db::ixNullsFirst;
     }

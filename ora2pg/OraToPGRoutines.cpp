@@ -611,7 +611,7 @@ TRoutineNames NamesOfRoutine(const XmlNode& Routine, const std::string& Package,
   struct TPlace {
     XmlNode Node;
     bool Target = false;
-    std::string Argument;  // the routine the name is an argument of
+    std::string Argument{};  // the routine the name is an argument of
     bool InDeclarations = false;
     bool Whole = false;  // the name is the whole argument (a value computed from it is no OUT argument)
   };

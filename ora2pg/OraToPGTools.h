@@ -285,10 +285,10 @@ private:
     bool Out = false;  // OUT or IN OUT: the call's variable takes its value back
     bool DefaultMarked = false;  // its default has no translation: no call may take it
     // The type its head was written with where that is a domain keeping it apart from another routine of its name
-    std::string PGSignature;
+    std::string PGSignature{};
     // Of a record or collection type the text declares: the PostgreSQL type written for it, without lengths (a
     // composite type, an array, jsonb for an index-by table), which PostgreSQL tells from every other type.
-    std::string OwnType;
+    std::string OwnType{};
   };
   // The PostgreSQL type a parameter of a record or collection type the text declares is written with, in its
   // signature's spelling; empty for any other type.
@@ -305,9 +305,9 @@ private:
     int PGParams = 0;
     bool Function = false;
     bool Outs = false;  // it has OUT or IN OUT parameters
-    std::string Returns;  // a function's Oracle type of its result
+    std::string Returns{};  // a function's Oracle type of its result
     // Its OUT and IN OUT parameters (place from 1, name): a call of this declaration assigns back these.
-    std::vector<std::pair<int, std::string>> OutParams;
+    std::vector<std::pair<int, std::string>> OutParams{};
     bool Created = true;  // false where the server refuses its head: a call of it is marked, no other is kept from it
     bool Defined = false;  // its head is written: its parameters' types are the ones its Decls name
     bool Specified = false;  // declared ahead of its definition (a package's specification, a forward declaration)

@@ -910,7 +910,7 @@ private:
       if (IsProduced(v)) continue;
       const TColor nv = Transform(v);
       if (nv == v) continue;
-      m_.Log({tkProp, c, name, -1, {}, v, false});
+      m_.Log({tkProp, c, name, -1, {}, v, false, {}});
       if (p)
         WriteColor(*c, *p, nv);
       else
@@ -925,7 +925,7 @@ private:
     const TColor old = c->font().color();
     const TColor nv = EnsureContrast(old, back, 0);
     if (nv == old) return;
-    m_.Log({tkFont, c, {}, -1, {}, old, c->parentFont()});
+    m_.Log({tkFont, c, {}, -1, {}, old, c->parentFont(), {}});
     if (c->parentFont()) c->setParentFont(false);
     c->font().setColor(nv);
   }
@@ -937,7 +937,7 @@ private:
     const TColor old = ReadColor(*c, *title);
     const TColor nv = EnsureContrast(old, ReadColor(*c, *start), 0);
     if (nv == old) return;
-    m_.Log({tkProp, c, "TitleColor", -1, {}, old, false});
+    m_.Log({tkProp, c, "TitleColor", -1, {}, old, false, {}});
     WriteColor(*c, *title, nv);
   }
 
@@ -946,7 +946,7 @@ private:
     pf::ui::ImageList* old = t->images();
     pf::ui::ImageList* nv = PicturesReadableOn(old, t->color(), kMinPictureContrast);
     if (nv == old) return;
-    TThemeEntry e{tkImages, t, {}, -1, {}, 0, false};
+    TThemeEntry e{tkImages, t, {}, -1, {}, 0, false, {}};
     e.OldImages = old;
     m_.Log(e);
     t->setImages(nv);
@@ -956,7 +956,7 @@ private:
     const TColor oldTitle = g->titleFont().color();
     const TColor newTitle = EnsureContrast(oldTitle, g->fixedColor(), 0);
     if (newTitle != oldTitle) {
-      m_.Log({tkGridTitleFont, g, {}, -1, {}, oldTitle, false});
+      m_.Log({tkGridTitleFont, g, {}, -1, {}, oldTitle, false, {}});
       g->titleFont().setColor(newTitle);
     }
     pf::ui::DBGridColumns& cols = g->columns();
@@ -967,7 +967,7 @@ private:
       if (cc != g->color() && !IsProduced(cc)) {
         const TColor nv = Transform(cc);
         if (nv != cc) {
-          m_.Log({tkColColor, g, {}, i, field, cc, false});
+          m_.Log({tkColColor, g, {}, i, field, cc, false, {}});
           col.setColor(nv);
           Produce(nv);
         }
@@ -975,14 +975,14 @@ private:
       const TColor cf = col.font().color();
       const TColor nf = EnsureContrast(cf, col.color(), 0);
       if (nf != cf) {
-        m_.Log({tkColFont, g, {}, i, field, cf, false});
+        m_.Log({tkColFont, g, {}, i, field, cf, false, {}});
         col.font().setColor(nf);
       }
       const TColor tc = col.title().color();
       if (tc != g->fixedColor() && !IsProduced(tc)) {
         const TColor nv = Transform(tc);
         if (nv != tc) {
-          m_.Log({tkColTitleColor, g, {}, i, field, tc, false});
+          m_.Log({tkColTitleColor, g, {}, i, field, tc, false, {}});
           col.title().setColor(nv);
           Produce(nv);
         }
@@ -990,7 +990,7 @@ private:
       const TColor tf = col.title().font().color();
       const TColor ntf = EnsureContrast(tf, col.title().color(), 0);
       if (ntf != tf) {
-        m_.Log({tkColTitleFont, g, {}, i, field, tf, false});
+        m_.Log({tkColTitleFont, g, {}, i, field, tf, false, {}});
         col.title().font().setColor(ntf);
       }
     }

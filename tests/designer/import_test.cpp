@@ -114,7 +114,7 @@ TEST_F(Import, MasterFieldsRouteThroughLookupsMasterAndExtension) {
     info->appendRecord({Value(42), Value("x"), Value("y")});
     form->ExecuteImport(info.get());
     EXPECT_EQ(master->fieldByName("COD_CLIENT").asLargeInt(), c.wantCode) << c.lookup << c.hasSource << c.answer;
-    if (l) EXPECT_EQ(l->Key.asInt64(), c.wantKey);
+    if (l) { EXPECT_EQ(l->Key.asInt64(), c.wantKey); }
     EXPECT_EQ(masterExt->fieldByName("Extra").asString(), "x");
     EXPECT_EQ(detail->recordCount(), 0);
     delete l;

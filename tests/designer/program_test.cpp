@@ -319,7 +319,7 @@ TEST_F(Program, PlainCombosAndRadioGroupsAreSelectedByAClickAndTheListStaysShut)
       EXPECT_EQ(Insp()->CurrentControl(), &d);
       Click(*made, {made->width() / 2, made->height() / 2});
       EXPECT_EQ(Insp()->CurrentControl(), made) << made->className();
-      if (auto* c = dynamic_cast<ui::ComboBox*>(made)) EXPECT_FALSE(c->droppedDown());
+      if (auto* c = dynamic_cast<ui::ComboBox*>(made)) { EXPECT_FALSE(c->droppedDown()); }
     }
     d.bringToFront();
     t::pump();
@@ -707,7 +707,7 @@ TEST_F(Program, EditorSaveAsAsksAgainForANameWithAPath) {
         }
         Key(ui::VK_RETURN);
         t::pump();
-        if (name != "Bun") EXPECT_TRUE(Dialog.visible()) << name;
+        if (name != "Bun") { EXPECT_TRUE(Dialog.visible()) << name; }
       }
     });
     Click(*ed.BSaveAs);

@@ -968,8 +968,9 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       EXPECT_EQ(ListOf(F, *P), Two);
       ASSERT_EQ(Host.shown.size(), Messages + 1);
       EXPECT_EQ(LastMessage(), "Eroare in conditie!\n" + R.Shown);
-      if (R.Shown.rfind("a statement separator", 0) != 0 && R.Shown.rfind("a quote that", 0) != 0)
+      if (R.Shown.rfind("a statement separator", 0) != 0 && R.Shown.rfind("a quote that", 0) != 0) {
         EXPECT_EQ(LastTraced("Refused user text: "), "Refused user text: " + R.Shown);
+      }
     };
     for (const TRow& R : Rows) Check(R);
     // a masked cause as the user reads it, in the program's own message window
@@ -1064,12 +1065,12 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
     if (L.rfind("Refused user text: ", 0) == 0) {
       RefusalTraced = true;
       const std::string Cause = L.substr(19);
-      if (Cause.rfind(Refused, 0) != 0) EXPECT_TRUE(NumbersSent(Cause)) << L;
+      if (Cause.rfind(Refused, 0) != 0) { EXPECT_TRUE(NumbersSent(Cause)) << L; }
     }
     if (L.rfind("Extra columns refused by the server (", 0) == 0) {
       DesignTraced = true;
       const std::string Cause = L.substr(0, L.find("): "));
-      if (Cause.find(Refused) == std::string::npos) EXPECT_TRUE(NumbersSent(Cause)) << L;
+      if (Cause.find(Refused) == std::string::npos) { EXPECT_TRUE(NumbersSent(Cause)) << L; }
     }
   }
   EXPECT_TRUE(RefusalTraced) << ::testing::PrintToString(Traced);

@@ -163,7 +163,7 @@ TEST(CellStorePg, ARefusedCellTextIsNamedAndTheServerKeepsItsValue) {
       L.Out(R);
       t::pump(2);
       EXPECT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
-      if (!Host.shown.empty()) EXPECT_NE(Host.shown[0].find(Text), std::string::npos) << Host.shown[0];
+      if (!Host.shown.empty()) { EXPECT_NE(Host.shown[0].find(Text), std::string::npos) << Host.shown[0]; }
       Host.shown.clear();
       EXPECT_EQ(R.Grid->inplaceEditor()->text(), "7");
       if (L.StaysInCell) {
@@ -467,7 +467,7 @@ TEST(CellStorePg, ACodedChoiceReachesTheServerAsItsLinesCode) {
             const std::string Told = Host.shown[0];
             EXPECT_EQ(Told.find(" is not a valid "), std::string::npos) << Told;
             // (A grid's date cell says only that the date is wrong.)
-            if (W == Unknown && !(Date && P == Cell)) EXPECT_NE(Told.find("'" + Entered + "'"), std::string::npos) << Told;
+            if (W == Unknown && !(Date && P == Cell)) { EXPECT_NE(Told.find("'" + Entered + "'"), std::string::npos) << Told; }
           } else {
             EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
             EXPECT_EQ(Stored, W == Blank ? "(null)" : Date ? "2024-03-05" : Ch.Truth[Target] ? "true" : "false");

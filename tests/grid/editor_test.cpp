@@ -97,7 +97,7 @@ TEST(GridEditor, DoubleClickHandsTheCellValueToTheOpenCalculator) {
     ui::test::pump(5);
     EXPECT_EQ(f.Calc().SComp->text(), c.line.empty() ? before : c.line);
     EXPECT_EQ(GridDblClicks, c.line.empty() ? 1 : 0);
-    if (c.open) EXPECT_EQ(ui::clipboard().asText(), c.cell);
+    if (c.open) { EXPECT_EQ(ui::clipboard().asText(), c.cell); }
   }
 }
 

@@ -209,7 +209,7 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     std::set<int> expected;
     warned.clear();
     const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, c.pick, false, booleans).Condition;
-    if (!point) EXPECT_EQ(warned.size(), std::size_t(c.warnings)) << c.cell;
+    if (!point) { EXPECT_EQ(warned.size(), std::size_t(c.warnings)) << c.cell; }
     warned.clear();
     for (local.first(); !local.eof(); local.next())
       if (MatchFilterText(info, &local.fieldByName(c.field), c.cell)) expected.insert(local.fieldByName("K").asInteger());
@@ -225,7 +225,7 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       EXPECT_EQ(expected, held) << c.cell;
     }
     // A cell with no term that reads filters nothing, on the server as here.
-    if (!point) EXPECT_FALSE(where.empty()) << c.cell;
+    if (!point) { EXPECT_FALSE(where.empty()) << c.cell; }
     EXPECT_TRUE(IsSafeSqlFragment(where)) << c.cell << " -> " << where;
     const auto kept = [&](const std::string& condition) {
       db::Query q;

@@ -299,7 +299,7 @@ TEST_F(Lookup, ARightClickOpensTheReferencedRecordUnlessBarred) {
     B->SetLookupShowOptions(c.options);
     ui::test::click(*B, {110, 20}, ui::mbRight);
     ASSERT_EQ(Module->Opened.size(), c.opened) << c.key << " " << c.tag;
-    if (c.opened) EXPECT_EQ(Module->Opened[0], std::make_pair(std::int64_t(2), std::string("COD")));
+    if (c.opened) { EXPECT_EQ(Module->Opened[0], std::make_pair(std::int64_t(2), std::string("COD"))); }
   }
   kvz::g_SuppressColorPick = keep;
 }

@@ -273,7 +273,7 @@ struct OnServer {
       ui::test::click(*save, ui::test::centre(*save));
       ui::test::pump(2);
     }
-    if (!host.shown.empty()) EXPECT_EQ(form->activeControl(), e);
+    if (!host.shown.empty()) { EXPECT_EQ(form->activeControl(), e); }
     delete e;
     delete away;
     ui::test::pump(1);

@@ -116,7 +116,7 @@ void FocusOnBrowsedRecord(entry_pg::ServerRecordForm& R, Target Where) {
   t::click(C, TextEnd(R, Where));
   ASSERT_TRUE(kvz::testing::WaitUntil("the target focused", [&] { return R.Form->activeControl() == &C; }));
   // The framework's combo starts the edit on a click, before any paste.
-  if (Where != ComboDen) ASSERT_EQ(R.Table->state(), pf::db::dsBrowse);
+  if (Where != ComboDen) { ASSERT_EQ(R.Table->state(), pf::db::dsBrowse); }
   ASSERT_EQ(&R.Focused(), &C);
 }
 
@@ -196,7 +196,7 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
                                         [&] { return TargetText(R, C.Where) == C.Shown; }))
         << TargetText(R, C.Where);
     // leaving by a click on another control of the record stores it; Save writes it to the server
-    if (C.Where == PlatformComboDen || C.Where == ComboDen) EXPECT_EQ(R.Table->state(), pf::db::dsEdit);
+    if (C.Where == PlatformComboDen || C.Where == ComboDen) { EXPECT_EQ(R.Table->state(), pf::db::dsEdit); }
     ui::WinControl& Elsewhere = C.Where == EditName ? static_cast<ui::WinControl&>(*R.Note) : *R.Name;
     t::click(Elsewhere, {4, 8});
     EXPECT_TRUE(kvz::testing::WaitUntil("the focus moved on", [&] { return R.Form->activeControl() == &Elsewhere; }));
@@ -206,7 +206,7 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
     Host.shown.clear();
     EXPECT_EQ(R.Stored(C.Where == EditName ? "name" : C.Where == MemoNote ? "note" : "den"), C.Shown);
     EXPECT_EQ(R.Table->state(), pf::db::dsBrowse);
-    if (!C.Clipboard.empty()) EXPECT_EQ(ui::clipboard().asText(), C.Clipboard);
+    if (!C.Clipboard.empty()) { EXPECT_EQ(ui::clipboard().asText(), C.Clipboard); }
   }
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }

@@ -293,8 +293,9 @@ TEST(ColumnChooser, RendersTheForm) {
       for (int i = 0; i < list->items().count(); ++i)
         EXPECT_GE(kvz::testing::PartContrast(*bmp, rowPart(i)), 3.0) << list->items()[i];
       const int empty = list->items().count();
-      if (list->itemRect(empty).bottom <= list->clientHeight())
+      if (list->itemRect(empty).bottom <= list->clientHeight()) {
         EXPECT_EQ(kvz::testing::PartContrast(*bmp, rowPart(empty)), 1.0) << "a row drawn after the last column";
+      }
     }
     for (const auto& u : kvz::testing::UnreadableCaptions(*bmp, form, {0, 0}, 3.0))
       ADD_FAILURE() << u.Ctl->name() << " '" << u.Ctl->text() << "' reads at " << u.Ratio;

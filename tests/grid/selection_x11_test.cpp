@@ -38,7 +38,7 @@ TEST(DBGridOnX, EachRecordUnderTheCursorIsSelectedOnce) {
     // The key's selection came with its move: the count is already the one this record makes.
     ASSERT_FALSE(selected.empty()) << "no selection for record " << to;
     EXPECT_EQ(selected.back(), to);
-    if (to == 30) EXPECT_EQ(g.grid->dataLink().firstRecord(), 30 - shownRows) << "the grid scrolled down";
+    if (to == 30) { EXPECT_EQ(g.grid->dataLink().firstRecord(), 30 - shownRows) << "the grid scrolled down"; }
   }
   EXPECT_EQ(g.grid->dataLink().firstRecord(), 0) << "the grid scrolled up";
   EXPECT_EQ(selected, expected) << "one selection per record, each of the record under the cursor";

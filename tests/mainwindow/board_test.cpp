@@ -85,7 +85,7 @@ TEST(BoardIcon, DragStepTable) {
     Rect out;
     const Point old = c.zone == trsMove ? Point{150, 140} : c.zone == trsLeft ? Point{100, 120} : Point{150, 140};
     EXPECT_EQ(IconDragStep(c.zone, icon, c.to, old, 300, 300, out), c.ok) << int(c.zone) << " " << c.to.x;
-    if (c.ok) EXPECT_EQ(out, c.expected);
+    if (c.ok) { EXPECT_EQ(out, c.expected); }
   }
 }
 

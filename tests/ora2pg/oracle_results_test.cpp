@@ -982,7 +982,7 @@ TEST_F(OracleResultsTest, TheSessionsAttributesAreReadByNameOrByAVariable) {
                 "PACKAGE BODY env_pkg AS\n  FUNCTION attr(p_name VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
                 "    RETURN SYS_CONTEXT('USERENV', p_name);\n  END;\nEND env_pkg;");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM ENV_PKG_attr(NULL, 'db_name')"), Env("PF_TEST_PG_DATABASE"));
-  for (const std::string& Attribute : {"OS_USER", "TERMINAL", "NO_SUCH_ATTRIBUTE"}) {
+  for (const std::string Attribute : {"OS_USER", "TERMINAL", "NO_SUCH_ATTRIBUTE"}) {
     SCOPED_TRACE(Attribute);
     ExpectNotTranslated("SELECT kvz_result FROM ENV_PKG_attr(NULL, '" + Attribute + "')",
                         "SYS_CONTEXT('USERENV', '" + Attribute + "') without a proven rule");

@@ -1345,10 +1345,6 @@ TEST_F(PackageShapesTest, APackagesStateKeepsWhatARoutineWroteBeforeAHandledErro
                "    RETURN g_n || '|' || g_s || '|' || g_r.a || '|' || v || '|' || g_nt.COUNT || '|' || g_gone.COUNT ||"
                " '|' || pkg_o.g_x;\n") +
       Function("has_3", "", "    IF g_ib.EXISTS(3) THEN\n      RETURN 'y';\n    END IF;\n    RETURN 'n';\n") + "END;";
-  const auto Call = [](const std::string& Called, int Line) {
-    return "call of " + Called + " under an exception handler (an error it raises would undo its work) at line " +
-           std::to_string(Line);
-  };
   CreatePartlyTranslatedPackage("PKG_HS", Spec, Body,
                                 {{"PKG_HS_c_dynamic", {"EXECUTE IMMEDIATE of a text without a translation at line 204"}},
                                  {"PKG_HS_c_trigger",

@@ -513,9 +513,11 @@ TEST_F(CallsOnServerTest, ACallUnderAHandlerKeepsTheWorkItsRoutineDidBeforeItsEr
 // The proven rows that name a test of this suite name one it has.
 TEST_F(CallsOnServerTest, ItsProvenRowsNameItsTests) {
   for (const auto* Rows : {&ProvenStatements(), &ProvenClauses()})
-    for (const TProvenConstruct& Row : *Rows)
-      if (Row.Case.rfind("CallsOnServerTest.", 0) == 0)
+    for (const TProvenConstruct& Row : *Rows) {
+      if (Row.Case.rfind("CallsOnServerTest.", 0) == 0) {
         EXPECT_TRUE(IsTestOfThisProgram(Row.Case)) << Row.Form << " names no test: " << Row.Case;
+      }
+    }
 }
 
 // Oracle undoes only the failing statement: a handled error keeps the block's work before it, an inner handler's

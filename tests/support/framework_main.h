@@ -21,9 +21,9 @@ struct TFrameworkTestProgram {
   std::string Language = "RO";
   bool TranslationMarker = false;
   // Runs in the fresh program folder before the start-up (files a program finds beside it).
-  std::function<void()> BeforeStart;
+  std::function<void()> BeforeStart{};
   // The folder of an earlier run (with its trailing "/"), for the program started again there; empty: a fresh one.
-  std::string Folder;
+  std::string Folder{};
 };
 
 // The program runs in its folder: what it keeps in the current folder (the settings folder left empty means the

@@ -169,7 +169,7 @@ TEST_F(SelColor, ConfirmedAtOnceOrEscapedTheDialogAnswers) {
     EXPECT_EQ(focus, "GCulori");
     EXPECT_EQ(row, c.row);
     EXPECT_EQ(col, c.col);
-    if (c.scrolls) EXPECT_NE(firstShown, lastFirstShown) << "the grid did not scroll";
+    if (c.scrolls) { EXPECT_NE(firstShown, lastFirstShown) << "the grid did not scroll"; }
     const TColor cell = DefaultColorGrid[c.row][c.col];
     EXPECT_EQ(shown, cell);
     EXPECT_EQ(strip, cell);
@@ -214,8 +214,9 @@ TEST_F(SelColor, ShowingACellColoursTheFormTheStripAndTheOkButton) {
     }
     for (const auto& u : kvz::testing::UnreadableCaptions(*bmp, *f, {0, 0}, 4.5, f->Panel1)) ADD_FAILURE() << u;
     EXPECT_GE(GetContrastRatio(f->KalvTitleBar1->TitleColor(), cell), 4.5);
-    if (c.row == 3 && c.col == 16)
+    if (c.row == 3 && c.col == 16) {
       EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("theme") + "/colour_picker_teal.png"));
+    }
     f->hide();
   }
   // Typed into the hexadecimal box, the value goes into the cell.

@@ -69,7 +69,7 @@ bool isTypedKey(char32_t ch) { return ch == 8 || ch == 22 || ch == 24 || ch >= 3
 
 // Shared answers of the window procedures: the data link, and leaving writes the pending change.
 template <class C>
-bool dataControlMessage(C& c, db::FieldDataLink& link, Message& m) {
+bool dataControlMessage(C&, db::FieldDataLink& link, Message& m) {
   if (m.msg == CM_GETDATALINK) {
     m.result = reinterpret_cast<std::intptr_t>(static_cast<db::DataLink*>(&link));
     return true;

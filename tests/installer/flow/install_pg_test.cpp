@@ -488,9 +488,10 @@ TEST_F(InstallPg, AQuoteInTheAppUserPasswordIsHarmlessAndNeverSentInClear) {
                  {"User_Name", "KVZAPPUSER"}, {"Password", secret}});
   EXPECT_NO_THROW(App.setConnected(true));
   // Neither the message stack nor the server's log holds it.
-  if (g_MsgHolder)
+  if (g_MsgHolder) {
     for (int i = 0; i < g_MsgHolder->MsgMemo.count(); ++i)
       EXPECT_EQ(g_MsgHolder->MsgMemo[i].find("Begin12x"), std::string::npos) << g_MsgHolder->MsgMemo[i];
+  }
   std::string log;
   try {
     log = O->execScalar("SELECT pg_read_file(coalesce(pg_current_logfile(), "
@@ -1394,10 +1395,11 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
     }
     // Refused during the load: the refusal, then the schema left incomplete.
     ASSERT_EQ(g_Shown.size(), c.atQuestion ? 2u : 3u) << c.name;
-    if (!c.atQuestion)
+    if (!c.atQuestion) {
       EXPECT_EQ(g_Shown[2], pf::rtl::format(Ml6->mlIncarcareaNuSATerminatSchemaSARamasIncompleta.Text(),
                                             std::string("zadazivuz")))
           << c.name;
+    }
     EXPECT_EQ(g_Shown[1].rfind("Membrul " + c.member + " din folderul de extragere nu se citeste: ", 0), 0u)
         << c.name << ": " << g_Shown[1];
     EXPECT_NE(g_Shown[1].find(c.why), std::string::npos) << c.name << ": " << g_Shown[1];
@@ -1757,7 +1759,7 @@ TEST_F(InstallPg, AMesajeFolderSomeoneElseControlsIsRefusedByNameAndGetsNoStackF
       {"a link, another user's when root runs",
        [&] {
          fs::create_directory_symlink(Elsewhere, Mesaje);
-         if (::geteuid() == 0) EXPECT_EQ(::lchown(Mesaje.c_str(), 65534, 65534), 0) << ::strerror(errno);
+         if (::geteuid() == 0) { EXPECT_EQ(::lchown(Mesaje.c_str(), 65534, 65534), 0) << ::strerror(errno); }
        },
        "Folderul " + Mesaje.string() + " este o legatura simbolica; nu se foloseste. Stergeti legatura si porniti "
                                        "din nou."},

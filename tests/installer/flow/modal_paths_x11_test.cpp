@@ -208,7 +208,7 @@ TEST_F(ModalPathsOnX, AManagersCloseOfTheBlockedMainWindowLeavesTheModalWorkAlon
     });
     EXPECT_EQ(person->showModal(), ui::mrCancel);
     ui::test::clearModalScripts();
-    if (box) EXPECT_EQ(boxAnswer, std::optional<int>(ui::mrCancel));
+    if (box) { EXPECT_EQ(boxAnswer, std::optional<int>(ui::mrCancel)); }
     EXPECT_EQ(asked, std::vector<std::string>{"Ionescu Maria"});
     EXPECT_FALSE(ui::Application::instance().terminated());
     EXPECT_TRUE(Main->visible());

@@ -76,7 +76,7 @@ struct Step {
   std::string what;
   std::string deeper;
   std::string ok;
-  std::string lists;
+  std::string lists{};
 };
 
 // What each dialog of a chain showed, by its name.
@@ -343,7 +343,7 @@ TEST_P(ToolkitDialogsOverTheStack, OpensAboveActiveAndSpeaksTheProgramsLanguage)
     const std::vector<std::string>& ro = romanian.at(what);
     ASSERT_EQ(ro.size(), texts.size()) << what;
     for (std::size_t i = 0; i < texts.size(); ++i)
-      if (!SameInEveryLanguage(texts[i])) EXPECT_NE(ro[i], texts[i]) << what << ": left in English";
+      if (!SameInEveryLanguage(texts[i])) { EXPECT_NE(ro[i], texts[i]) << what << ": left in English"; }
     // Dates as the program writes them, not with a month's English name; sizes without "bytes".
     static const std::regex namedMonth(R"(\b[0-9]{1,2} [A-Z][a-z]{2}\.? [0-9]{4}\b)");
     for (const std::string& t : ro) {

@@ -168,7 +168,7 @@ TEST(InstallerForms, ToolkitDialogsSpeakRomanianAfterTheStart) {
     ASSERT_EQ(romanian.size(), english.size())
         << c.what << "\nRO: " << ::testing::PrintToString(romanian) << "\nEN: " << ::testing::PrintToString(english);
     for (std::size_t i = 0; i < english.size(); ++i)
-      if (!isName(english[i])) EXPECT_NE(romanian[i], english[i]) << c.what << ": left in English";
+      if (!isName(english[i])) { EXPECT_NE(romanian[i], english[i]) << c.what << ": left in English"; }
     // Dates are written as the program writes them, not with an English month's name ("15 Dec 2026").
     static const std::regex namedMonth(R"(\b[0-9]{1,2} [A-Z][a-z]{2}\.? [0-9]{4}\b)");
     for (const std::string& t : romanian) EXPECT_FALSE(std::regex_search(t, namedMonth)) << c.what << ": " << t;

@@ -180,7 +180,7 @@ TEST_F(MenuTranslation, TheWindowAndATitleStripOpenTheTextEditor) {
   std::string opened;
   ui::test::onNextModal([&](ui::Form& f) {
     opened = f.className();
-    if (auto* e = dynamic_cast<TKalvTradTextFrm*>(&f)) EXPECT_EQ(e->FormOwner, &w);
+    if (auto* e = dynamic_cast<TKalvTradTextFrm*>(&f)) { EXPECT_EQ(e->FormOwner, &w); }
     f.setModalResult(ui::mrCancel);
   });
   TranslateControl(&w);
@@ -193,7 +193,7 @@ TEST_F(MenuTranslation, TheWindowAndATitleStripOpenTheTextEditor) {
   opened.clear();
   ui::test::onNextModal([&](ui::Form& f) {
     opened = f.className();
-    if (auto* e = dynamic_cast<TKalvTradTextFrm*>(&f)) EXPECT_EQ(e->FormOwner, &form);
+    if (auto* e = dynamic_cast<TKalvTradTextFrm*>(&f)) { EXPECT_EQ(e->FormOwner, &form); }
     f.setModalResult(ui::mrCancel);
   });
   TranslateControlHook()(form.TitleBar());

@@ -282,8 +282,9 @@ TEST_F(TextEditor, OpensOnTheScreenOverASmallMainWindowAtAnEdge) {
     EXPECT_GE(shown.top, wa.top);
     EXPECT_LE(shown.right, wa.right);
     EXPECT_LE(shown.bottom, wa.bottom);
-    if (std::string(c.where) == "middle")  // room above and below: centred on the main window
+    if (std::string(c.where) == "middle") {  // room above and below: centred on the main window
       EXPECT_NEAR(shown.top + shown.height() / 2, c.top + 110, 1);
+    }
     pf::ui::application().setMainForm(previous);
     main.hide();
   }

@@ -716,7 +716,7 @@ TEST(OraParserTest, ErrorLoggingIsReadWhereverADmlStatementTakesIt) {
               clause);
   }
   // Its parts are each optional.
-  for (const std::string& form : {"LOG ERRORS", "LOG ERRORS REJECT LIMIT 10", "LOG ERRORS ('x')",
+  for (const std::string form : {"LOG ERRORS", "LOG ERRORS REJECT LIMIT 10", "LOG ERRORS ('x')",
                                   "log errors into hr.err$_employees"})
     EXPECT_EQ(value("DELETE FROM t " + form, "statement/delete_statement/error_logging"), form);
   // A table's alias is still read where no clause follows it.

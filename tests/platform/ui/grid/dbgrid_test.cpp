@@ -83,7 +83,7 @@ TEST(DBGridPaint, VisitsExactlyTheVisibleCellsWithTheirRecords) {
   }
   for (auto& v : g->visits) {
     EXPECT_TRUE(seen.insert({v.c, v.r}).second) << "cell painted twice: " << v.c << "," << v.r;
-    if (v.r >= g->titleOffset() && v.c >= g->indicatorOffset()) EXPECT_EQ(v.key, first + (v.r - g->titleOffset()) + 1) << "row " << v.r;
+    if (v.r >= g->titleOffset() && v.c >= g->indicatorOffset()) { EXPECT_EQ(v.key, first + (v.r - g->titleOffset()) + 1) << "row " << v.r; }
   }
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(g->rowCount() - g->titleOffset(), g->dataLink().bufferCount());

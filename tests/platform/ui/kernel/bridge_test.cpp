@@ -418,7 +418,7 @@ TEST_F(Bridge, AModalFormOpenedByAPressNeverSeesThatPressAndTheClickCountsOnce) 
     EXPECT_EQ(outerPresses, 0) << "the press reached the form under the pressed control";
     EXPECT_EQ(modal.presses, 0) << "the form opened by the press saw a press";
     EXPECT_FALSE(modal.form->visible());
-    if (pressed == panel) EXPECT_EQ(clicks, 1);
+    if (pressed == panel) { EXPECT_EQ(clicks, 1); }
     pressed->onMouseDown = nullptr;
     pressed->onClick = nullptr;
     form->onMouseDown = nullptr;
