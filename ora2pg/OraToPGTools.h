@@ -1959,6 +1959,10 @@ private:
   void PerformVarDecl(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
   void PerformTableTypeDecl(const pf::xml::XmlNode& aNode);
   void PerformAsignment(const pf::xml::XmlNode& aNode);
+  // v(k).f := x (or v(k).r.f) of a package's collection of records that the routine keeps no copy of: of the
+  // package's own index-by table, or of another package's (pkg.v(k).f), the element set field by field as Oracle
+  // sets it; of a nested table or a VARRAY so held, marked. False for any other target.
+  bool PackageElementFieldAssigned(const TStringResult& Left, const std::string& ValuePG);
   void PerformCreateFunction(const pf::xml::XmlNode& aNode);
   void PerformRoutine(const pf::xml::XmlNode& aNode, bool IsFunction);
   void WriteFunction(const pf::xml::XmlNode& aNode);
