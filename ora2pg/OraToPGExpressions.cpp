@@ -286,7 +286,7 @@ constexpr const char* kNumberByFormat =
 constexpr const char* kHexNumberByFormat =
     "CREATE OR REPLACE FUNCTION kvz_hex_number_by(t text, f text) RETURNS numeric LANGUAGE plpgsql VOLATILE AS "
     "$kvz$ DECLARE x text := regexp_replace(f, '^[Ff][Mm]', ''); BEGIN IF f IS NULL THEN RETURN NULL; END IF; "
-    "IF x !~ '^[Xx]+$' THEN RETURN kvz_number_by_format(t, f, NULL); END IF; "
+    "IF x !~ '^0*[Xx]+$' THEN RETURN kvz_number_by_format(t, f, NULL); END IF; "
     "RETURN kvz_hex_number(t, length(x)); END $kvz$;";
 
 // TO_CHAR of a number by a format of X alone (all upper or all lower case, the digits' case): the number rounded to a
@@ -321,12 +321,16 @@ std::size_t HexTextFormat(const XmlNode& Format, bool& Fill, bool& Small) {
   return !X.empty() && X.find_first_not_of(Small ? "x" : "X") == std::string::npos ? X.size() : 0;
 }
 
-// The digits of a format of TO_NUMBER written in the text as X alone (either case), after FM or not; 0 for any
-// other format.
+// The digits of a format of TO_NUMBER written in the text as X (either case), after 0s or not (Oracle lets only 0
+// come before X: a place of the same hexadecimal number, which TO_CHAR fills with a leading zero), after FM or not;
+// 0 for any other format.
 std::size_t HexNumberFormat(const XmlNode& Format) {
   bool Fill = false;
   const std::string X = FilledLiteralFormat(Format, Fill);
-  return !X.empty() && X.find_first_not_of("Xx") == std::string::npos ? X.size() : 0;
+  const std::size_t Lead = X.find_first_not_of('0');
+  return Lead != std::string::npos && X.find_first_not_of("Xx", Lead) == std::string::npos && Lead < X.size()
+             ? X.size()
+             : 0;
 }
 
 // Whether TO_NUMBER's literal format is one kvz_number_by_format reads: its elements of digits, signs, group and
