@@ -378,6 +378,10 @@ private:
   // The kind of value a parameter of an Oracle type takes, as ArgumentKind's, its anchor followed; 'X' a record,
   // which takes no value of a kind the text shows.
   char ParameterKind(const std::string& OraType) const;
+  // The type a value of OraType is of for choosing among declarations of one name: an anchor's type, and another
+  // package's subtype (pkg.t) by the type its translation holds it as on the session's server.
+  std::string KindedType(const std::string& OraType) const;
+  mutable std::map<std::string, std::string> FServerBaseTypes;  // by the server's type name: its base type
   // Where an argument's type stands in PL/SQL's numeric family (1 PLS_INTEGER's, 2 NUMBER's, 3 BINARY_FLOAT,
   // 4 BINARY_DOUBLE) or its datetime family (11 DATE, 12 TIMESTAMP, 13 WITH TIME ZONE, 14 WITH LOCAL TIME ZONE),
   // as the text shows it (a variable, SYSDATE, a CAST or a conversion); 0 where it does not.
