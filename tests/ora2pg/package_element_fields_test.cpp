@@ -1,13 +1,13 @@
 // Fields of the elements of a package's collections of records, written and read, run on the test server through
 // the start-up's hook over a real parser agent, each compared with what Oracle gives. The members: index-by tables
 // keyed by PLS_INTEGER, BINARY_INTEGER and VARCHAR2, a nested table, a VARRAY, elements of a record type, of a
-// table's %ROWTYPE and of a record with a record field (t(i).r.f); the variable in the package's specification or
+// table's %ROWTYPE and of a record with a record field (t(i).r.f); the variable declared in the package's head or
 // body, read by a routine of its own package keeping a copy of it or keeping none (a routine of the package that
 // changes it is called under a handler), and by another package's routine (pkg.t(i).f); keys a literal, a variable,
 // an expression and a text; fields assigned, read in PL/SQL and in SQL (WHERE, VALUES). Oracle raises NO_DATA_FOUND
 // on a read of a missing index-by element and makes the element, of NULL fields, where a field of it is assigned.
-// What has no faithful form here is marked: a nested table's or a VARRAY's field where no copy is kept, and a
-// field as an OUT or IN OUT argument or an INTO target.
+// What is not written is marked: a nested table's or a VARRAY's field where no copy is kept, and a field given as an
+// OUT or IN OUT argument or as an INTO target, which no element of any collection is given as here.
 
 #include "server_translation.h"
 
@@ -23,7 +23,7 @@ protected:
   }
 };
 
-const char* const kFieldsSpec =
+const char* const kFieldsHead =
     "PACKAGE pkg_ef IS\n"
     "  TYPE r_in IS RECORD (x NUMBER, y VARCHAR2(10));\n"
     "  TYPE r_t IS RECORD (n NUMBER, s VARCHAR2(20), inner r_in);\n"
@@ -80,7 +80,7 @@ const char* const kFieldsBody =
     "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      RETURN 'no data';\n  END;\n"
     "END pkg_ef;";
 
-const char* const kOtherSpec =
+const char* const kOtherHead =
     "PACKAGE pkg_ef2 IS\n  FUNCTION o_w(k NUMBER, v NUMBER) RETURN VARCHAR2;\n"
     "  FUNCTION o_missing(k NUMBER) RETURN VARCHAR2;\n  FUNCTION o_new(k NUMBER) RETURN VARCHAR2;\n"
     "  FUNCTION o_sql(k NUMBER) RETURN VARCHAR2;\nEND pkg_ef2;";
@@ -103,8 +103,8 @@ const char* const kOtherBody =
 
 // Each member, one call after another as a session makes them: what each call left is what the next reads.
 TEST_F(PackageElementFieldsTest, EveryFieldOfAnElementIsWrittenAndReadAsOracleDoes) {
-  CreatePackage("PKG_EF", kFieldsSpec, kFieldsBody);
-  CreatePackage("PKG_EF2", kOtherSpec, kOtherBody);
+  CreatePackage("PKG_EF", kFieldsHead, kFieldsBody);
+  CreatePackage("PKG_EF2", kOtherHead, kOtherBody);
   ExpectResults(
       {
           {"index-by by PLS_INTEGER: a variable key, an expression key, a literal key and a field of a record field",
@@ -143,10 +143,10 @@ TEST_F(PackageElementFieldsTest, EveryFieldOfAnElementIsWrittenAndReadAsOracleDo
       Calls::InOrder);
 }
 
-// What has no faithful form is marked: a field of an element of a nested table the routine keeps no copy of (a
-// routine of the package changing it is called under a handler) and of another package's nested table, and a field
-// of an element given as an OUT or IN OUT argument or as a target of SELECT, FETCH or RETURNING INTO.
-TEST_F(PackageElementFieldsTest, AFieldWithoutAFaithfulFormIsMarked) {
+// What is not written is marked: a field of an element of a nested table the routine keeps no copy of (a routine of
+// the package changing it is called under a handler) and of another package's nested table, read or assigned, and a
+// field of an element given as an OUT or IN OUT argument or as a target of SELECT, FETCH or RETURNING INTO.
+TEST_F(PackageElementFieldsTest, AFieldNotWrittenIsMarked) {
   CreatePartlyTranslatedPackage(
       "PKG_EF_M",
       "PACKAGE pkg_ef_m IS\n  TYPE r_t IS RECORD (n NUMBER, s VARCHAR2(20));\n"
