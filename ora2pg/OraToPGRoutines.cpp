@@ -313,6 +313,7 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
   // A routine nested in this one is written in the middle of it, with logs of its own.
   const XmlNode LogsAround = std::exchange(FLogsRoutine, Routine);
   std::vector<std::string> LogDeclarationsAround = std::exchange(FRoutineLogDeclarations, {});
+  FElementFieldWrites.clear();
   const bool ConflictAround = std::exchange(FVariableConflict, false);
   int DeclIndex = -1;
   // The package's collections read from the routine's own copies: declared as its variables, read once it starts.

@@ -184,6 +184,7 @@ void TOracleToPostGre::WriteIntoSetters() {
     FPGOutput.add("perform " + FPackageName + "_Set" + ReplaceFirstCI(Name, "glb_", "") + "(" + Name + ");");
   }
   FIntoSetters.clear();
+  WriteElementFieldWrites(false);
 }
 
 namespace {
@@ -471,8 +472,8 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
     return;
   }
   if (const XmlNode IL = F.firstChild("into_list")) {
-    ConsultIntoTargets(IL);
-    Targets = ExpressionList(IL);
+    ConsultIntoTargets(IL, true);
+    Targets = IntoTargets(IL);
     for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
       if (E.name() != "expression" || NodeAttribute(E, "expr_type") != "simple_object_name_t") continue;
       const auto Declared = FDeclaredTypes.find(ExprName(E));
@@ -507,6 +508,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   FetchedNumbersAsText(Cursor, F.firstChild("into_list"));
   if (FCountedCursors.count(Upper(Cursor)))
     FPGOutput.add("IF FOUND THEN " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + 1; END IF;");
+  WriteElementFieldWrites(true);
 }
 
 // PostgreSQL gives a number fetched into a text its own text of it, with the zeros of its scale: Oracle's is
@@ -3628,6 +3630,59 @@ bool TOracleToPostGre::PackageElementFieldAssigned(const TStringResult& Left, co
   return true;
 }
 
+void TOracleToPostGre::RoutineIndexByFieldAssigned(const TIndexBy& T, const std::string& Var, std::string Key,
+                                                   const std::string& Fields, const std::string& ValuePG) {
+  if (KeyReadsCollection(Key, std::string()) && (Key = TargetSubscript(Key)).empty()) return;
+  const std::string Copy = "kvz_rec" + std::to_string(++FKeptCount), At = "kvz_key" + std::to_string(FKeptCount);
+  FPGOutput.add("DECLARE " + At + " text := " + IndexByWriteKey(T, Key) + "; " + Copy + " " + T.Record +
+                " := jsonb_populate_record(NULL::" + T.Record + ", " + Var + " -> " + At + "); BEGIN " + Copy + Fields +
+                " := " + ValuePG + "; " + Var + " := " + Var + " || jsonb_build_object(" + At + ", to_jsonb(" + Copy +
+                ")); END;");
+}
+
+TStringResult TOracleToPostGre::ElementFieldStandIn(const XmlNode& Target) {
+  // Only a routine's body declares the stand-ins.
+  if (!FLogsRoutine || inGetInfoVarGlobale || inGetInfoFunctiiKVZ || FProbingNames ||
+      NodeAttribute(Target, "expr_type") == "simple_object_name_t")
+    return {};
+  // The target as an assignment's is written: its text, its field named as PostgreSQL reads it.
+  const std::string Text = Trim(GetExpression(Target, false).Ora);
+  std::optional<TElementFieldTarget> E = ElementFieldTarget(Text);
+  // One field: PL/pgSQL takes a field of a record as a target, not a field of one of its fields.
+  if (!E || E->Key.empty() || std::count(E->Fields.begin(), E->Fields.end(), '.') != 1 || E->Fields[1] == '"')
+    return {};
+  E->Fields = "." + KeywordNameMarked(E->Fields.substr(1));
+  const TStringResult Left{Text, E->Var + "(" + E->Key + ")" + E->Fields};
+  // The element's record type, of an index-by table of the routine (a copy of the package's too), of the package's
+  // own, or of another package's.
+  const TIndexBy* T = IndexByOf(E->Var);
+  std::string Table;
+  std::optional<TOtherIndexBy> Other;
+  if (!T && !FDeclaredTypes.count(Upper(E->Var)) && NameParts(E->Var) == 1) T = OwnPackageIndexBy(E->Var, Table);
+  if (!T && !FDeclaredTypes.count(Upper(E->Var)) && NameParts(E->Var) == 2 &&
+      NamesAnotherPackage(Upper(NoBlanks(E->Var))) && (Other = AnotherPackagesIndexByVariable(E->Var)))
+    T = &Other->Type;
+  if (!T || T->Record.empty()) return {};
+  const std::string StandIn = "kvz_into" + std::to_string(++FKeptCount);
+  FRoutineLogDeclarations.push_back(StandIn + " " + T->Record + ";");
+  FElementFieldWrites.push_back({Left, StandIn + E->Fields});
+  return {Left.Ora, StandIn + E->Fields};
+}
+
+void TOracleToPostGre::WriteElementFieldWrites(bool WhenFound) {
+  if (FElementFieldWrites.empty()) return;
+  // A FETCH that found no row leaves its targets as they were.
+  if (WhenFound) FPGOutput.add("IF FOUND THEN");
+  for (const TElementFieldWrite& W : std::exchange(FElementFieldWrites, {})) {
+    const std::optional<TElementFieldTarget> E = ElementFieldTarget(W.Left.PG);
+    const TIndexBy* T = E ? IndexByOf(E->Var) : nullptr;
+    if (T && E->Key.find('(') == std::string::npos) RoutineIndexByFieldAssigned(*T, E->Var, E->Key, E->Fields, W.Value);
+    else if (T || !PackageElementFieldAssigned(W.Left, W.Value))
+      MarkNotTranslated("INTO an element of " + (E ? E->Var : Trim(W.Left.Ora)) + ", no variable", FCurrentLine);
+  }
+  if (WhenFound) FPGOutput.add("END IF;");
+}
+
 void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   const XmlNode A = aNode.firstChild("assignment_statement");
   const XmlNode L = A ? A.firstChild("left") : kNoNode;
@@ -3772,16 +3827,8 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     const std::string Field = Close == std::string::npos ? "" : Trim(Left.PG.substr(Close + 1));
     // A field of a record field (v(k).r.f) is set in the element's copy as any other.
     const bool PlainField = IsFieldPath(Field);
-    if (!T.Record.empty() && PlainField && !Key.empty() && Key.find('(') == std::string::npos) {
-      const std::string Var = Trim(Left.PG.substr(0, Open));
-      if (KeyReadsCollection(Key, std::string()) && (Key = TargetSubscript(Key)).empty()) return;
-      const std::string Copy = "kvz_rec" + std::to_string(++FKeptCount), At = "kvz_key" + std::to_string(FKeptCount);
-      FPGOutput.add("DECLARE " + At + " text := " + IndexByWriteKey(T, Key) + "; " + Copy + " " + T.Record +
-                    " := jsonb_populate_record(NULL::" + T.Record + ", " + Var + " -> " + At + "); BEGIN " + Copy +
-                    Field + " := " + Right.PG + "; " + Var + " := " + Var + " || jsonb_build_object(" + At +
-                    ", to_jsonb(" + Copy + ")); END;");
-      return;
-    }
+    if (!T.Record.empty() && PlainField && !Key.empty() && Key.find('(') == std::string::npos)
+      return RoutineIndexByFieldAssigned(T, Trim(Left.PG.substr(0, Open)), Key, Field, Right.PG);
     // The key is the target's text as written: a plain name or literal has no other PostgreSQL text.
     if (T.Element.empty() || Key.empty() || Key.find('(') != std::string::npos || Close + 1 != Left.PG.size()) {
       MarkNotTranslated("element " + Left.Ora + " of an index-by table", FCurrentLine);

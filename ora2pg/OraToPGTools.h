@@ -1615,7 +1615,12 @@ private:
   TStringResult UnruledTable(const pf::xml::XmlNode& Ref);
   // Targets of an INTO (the expressions of List) that are no variable or field: an element of a collection, which
   // PL/pgSQL takes no value into (it would refuse it, or drop it and store the next value in its place): marked.
-  void ConsultIntoTargets(const pf::xml::XmlNode& List);
+  // Marks the targets of an INTO list that are no variable; with StandIns, not those a field's stand-in may take
+  // (ElementFieldStandIn marks them where it cannot).
+  void ConsultIntoTargets(const pf::xml::XmlNode& List, bool StandIns = false);
+  void MarkIntoTarget(const pf::xml::XmlNode& Target);
+  // The targets of an INTO list, a field of an index-by element by its stand-in.
+  TStringResult IntoTargets(const pf::xml::XmlNode& List);
   // The collection variable Text (a FROM's TABLE(v) [alias]) reads, when its elements are of a scalar type, and the
   // alias of its rows; empty for any other.
   // Fields, when given, tells a collection of records, whose rows have their fields, from one of scalars.
@@ -1967,6 +1972,22 @@ private:
   // package's own index-by table, or of another package's (pkg.v(k).f), the element set field by field as Oracle
   // sets it; of a nested table or a VARRAY so held, marked. False for any other target.
   bool PackageElementFieldAssigned(const TStringResult& Left, const std::string& ValuePG);
+  // v(k).f := x of an index-by table of records of the routine (or its copy of the package's): the element (one of
+  // NULL fields where the key is absent, as Oracle makes it) read into a record, its field set, the element stored.
+  void RoutineIndexByFieldAssigned(const TIndexBy& T, const std::string& Var, std::string Key,
+                                   const std::string& Fields, const std::string& ValuePG);
+  // A field of an element of an index-by table of records as a target of SELECT or FETCH INTO: the field of a record
+  // of the element's type the routine declares, given to the element's field once the statement has run (by
+  // WriteElementFieldWrites). Empty for any other target.
+  TStringResult ElementFieldStandIn(const pf::xml::XmlNode& Target);
+  struct TElementFieldWrite {
+    TStringResult Left;
+    std::string Value;
+  };
+  std::vector<TElementFieldWrite> FElementFieldWrites;
+  // The element fields the statement just written fetched into their stand-ins, given their values (WhenFound: only
+  // where the statement found a row).
+  void WriteElementFieldWrites(bool WhenFound);
   void PerformCreateFunction(const pf::xml::XmlNode& aNode);
   void PerformRoutine(const pf::xml::XmlNode& aNode, bool IsFunction);
   void WriteFunction(const pf::xml::XmlNode& aNode);

@@ -6,8 +6,9 @@
 // changes it is called under a handler), and by another package's routine (pkg.t(i).f); keys a literal, a variable,
 // an expression and a text; fields assigned, read in PL/SQL and in SQL (WHERE, VALUES). Oracle raises NO_DATA_FOUND
 // on a read of a missing index-by element and makes the element, of NULL fields, where a field of it is assigned.
-// What is not written is marked: a nested table's or a VARRAY's field where no copy is kept, and a field given as an
-// OUT or IN OUT argument or as an INTO target, which no element of any collection is given as here.
+// Fields are SELECT and FETCH INTO targets too (a FETCH finding no row leaves them, and a SELECT finding none makes
+// no element). What is not written is marked: a nested table's or a VARRAY's field where no copy is kept, and a
+// field given as an OUT or IN OUT argument or as a RETURNING INTO target.
 
 #include "server_translation.h"
 
@@ -40,7 +41,9 @@ const char* const kFieldsHead =
     "  FUNCTION w_iv(k VARCHAR2, v VARCHAR2) RETURN VARCHAR2;\n  FUNCTION w_nt(v NUMBER) RETURN VARCHAR2;\n"
     "  FUNCTION w_va(v NUMBER) RETURN VARCHAR2;\n  FUNCTION w_rw(k NUMBER, v NUMBER) RETURN VARCHAR2;\n"
     "  FUNCTION r_sql(k NUMBER) RETURN VARCHAR2;\n  FUNCTION g_w(k NUMBER, v NUMBER) RETURN VARCHAR2;\n"
-    "  FUNCTION g_missing(k NUMBER) RETURN VARCHAR2;\n"
+    "  FUNCTION g_missing(k NUMBER) RETURN VARCHAR2;\n  FUNCTION s_into(k NUMBER) RETURN VARCHAR2;\n"
+    "  FUNCTION f_into(k NUMBER) RETURN VARCHAR2;\n  FUNCTION g_into(k NUMBER) RETURN VARCHAR2;\n"
+    "  FUNCTION s_none(k NUMBER) RETURN VARCHAR2;\n"
     "END pkg_ef;";
 
 const char* const kFieldsBody =
@@ -78,12 +81,26 @@ const char* const kFieldsBody =
     "  EXCEPTION\n    WHEN OTHERS THEN\n      RETURN 'error ' || SQLCODE;\n  END;\n"
     "  FUNCTION g_missing(k NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    touch(0);\n    RETURN g_ib(k).n;\n"
     "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      RETURN 'no data';\n  END;\n"
+    "  FUNCTION s_into(k NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+    "    SELECT n, s INTO g_ib(k).n, g_iv('q').s FROM ef_src WHERE n = 11;\n    RETURN g_ib(k).n || g_iv('q').s;\n"
+    "  END;\n"
+    "  FUNCTION f_into(k NUMBER) RETURN VARCHAR2 IS\n    CURSOR c IS SELECT s FROM ef_src;\n    r VARCHAR2(30);\n"
+    "  BEGIN\n    OPEN c;\n    FETCH c INTO g_ib(k).s;\n    r := g_ib(k).s;\n    FETCH c INTO g_ib(k).s;\n"
+    "    IF c%NOTFOUND THEN\n      r := r || ':kept ' || g_ib(k).s;\n    END IF;\n    CLOSE c;\n    RETURN r;\n"
+    "  END;\n"
+    "  FUNCTION g_into(k NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    touch(k);\n"
+    "    SELECT n INTO g_ib(k).n FROM ef_src WHERE n = 11;\n    RETURN g_ib(k).s || g_ib(k).n;\n"
+    "  EXCEPTION\n    WHEN OTHERS THEN\n      RETURN 'error ' || SQLCODE;\n  END;\n"
+    "  FUNCTION s_none(k NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+    "    SELECT n INTO g_ib(k).n FROM ef_src WHERE n = -1;\n    RETURN 'found';\n"
+    "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n"
+    "      RETURN CASE WHEN g_ib.EXISTS(k) THEN 'made' ELSE 'not made' END;\n  END;\n"
     "END pkg_ef;";
 
 const char* const kOtherHead =
     "PACKAGE pkg_ef2 IS\n  FUNCTION o_w(k NUMBER, v NUMBER) RETURN VARCHAR2;\n"
     "  FUNCTION o_missing(k NUMBER) RETURN VARCHAR2;\n  FUNCTION o_new(k NUMBER) RETURN VARCHAR2;\n"
-    "  FUNCTION o_sql(k NUMBER) RETURN VARCHAR2;\nEND pkg_ef2;";
+    "  FUNCTION o_sql(k NUMBER) RETURN VARCHAR2;\n  FUNCTION o_into(k NUMBER) RETURN VARCHAR2;\nEND pkg_ef2;";
 
 const char* const kOtherBody =
     "PACKAGE BODY pkg_ef2 IS\n"
@@ -97,6 +114,8 @@ const char* const kOtherBody =
     "    RETURN pkg_ef.g_ib(k).s || NVL(TO_CHAR(pkg_ef.g_ib(k).n), 'null') || pkg_ef.g_ib.COUNT;\n  END;\n"
     "  FUNCTION o_sql(k NUMBER) RETURN VARCHAR2 IS\n    c NUMBER;\n  BEGIN\n"
     "    SELECT COUNT(*) INTO c FROM ef_src WHERE n = pkg_ef.g_ib(k).n - 29;\n    RETURN c;\n  END;\n"
+    "  FUNCTION o_into(k NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+    "    SELECT n INTO pkg_ef.g_ib(k).n FROM ef_src WHERE n = 11;\n    RETURN pkg_ef.g_ib(k).n;\n  END;\n"
     "END pkg_ef2;";
 
 }  // namespace
@@ -139,13 +158,23 @@ TEST_F(PackageElementFieldsTest, EveryFieldOfAnElementIsWrittenAndReadAsOracleDo
           {"another package's: a field read in WHERE", "SELECT kvz_result FROM PKG_EF2_o_sql(NULL, 1)", "1"},
           {"what another package's routines left, read by the package's own",
            "SELECT kvz_result FROM PKG_EF_r_ib(NULL, 1)", "40/e10/20/6"},
+          {"SELECT INTO fields of a missing element of a number key and of a text key",
+           "SELECT kvz_result FROM PKG_EF_s_into(NULL, 20)", "11bee"},
+          {"FETCH INTO a field; a FETCH finding no row leaves it", "SELECT kvz_result FROM PKG_EF_f_into(NULL, 21)",
+           "bee:kept bee"},
+          {"no copy kept: SELECT INTO a field after a call changing the table",
+           "SELECT kvz_result FROM PKG_EF_g_into(NULL, 1)", "touched11"},
+          {"SELECT INTO finding no row raises NO_DATA_FOUND and makes no element",
+           "SELECT kvz_result FROM PKG_EF_s_none(NULL, 30)", "not made"},
+          {"another package's: SELECT INTO a field", "SELECT kvz_result FROM PKG_EF2_o_into(NULL, 22)", "11"},
+          {"what the INTO targets left", "SELECT kvz_result FROM PKG_EF_r_ib(NULL, 1)", "11/e10/20/9"},
       },
       Calls::InOrder);
 }
 
 // What is not written is marked: a field of an element of a nested table the routine keeps no copy of (a routine of
 // the package changing it is called under a handler) and of another package's nested table, read or assigned, and a
-// field of an element given as an OUT or IN OUT argument or as a target of SELECT, FETCH or RETURNING INTO.
+// field of an element given as an OUT or IN OUT argument or as a target of RETURNING INTO.
 TEST_F(PackageElementFieldsTest, AFieldNotWrittenIsMarked) {
   CreatePartlyTranslatedPackage(
       "PKG_EF_M",
@@ -153,7 +182,7 @@ TEST_F(PackageElementFieldsTest, AFieldNotWrittenIsMarked) {
       "  TYPE t_ib IS TABLE OF r_t INDEX BY PLS_INTEGER;\n  TYPE t_nt IS TABLE OF r_t;\n"
       "  g_ib t_ib;\n  g_nt t_nt := t_nt();\n"
       "  FUNCTION nt_guarded RETURN NUMBER;\n  FUNCTION w_out RETURN NUMBER;\n  FUNCTION w_inout RETURN NUMBER;\n"
-      "  FUNCTION w_select RETURN NUMBER;\n  FUNCTION w_fetch RETURN NUMBER;\n  FUNCTION w_returning RETURN NUMBER;\n"
+      "  FUNCTION w_returning RETURN NUMBER;\n"
       "END pkg_ef_m;",
       "PACKAGE BODY pkg_ef_m IS\n"
       "  PROCEDURE give(o OUT NUMBER) IS\n  BEGIN\n    o := 7;\n  END;\n"
@@ -163,10 +192,6 @@ TEST_F(PackageElementFieldsTest, AFieldNotWrittenIsMarked) {
       "  EXCEPTION\n    WHEN OTHERS THEN\n      RETURN -1;\n  END;\n"
       "  FUNCTION w_out RETURN NUMBER IS\n  BEGIN\n    give(g_ib(1).n);\n    RETURN 1;\n  END;\n"
       "  FUNCTION w_inout RETURN NUMBER IS\n  BEGIN\n    add_one(g_ib(1).n);\n    RETURN 1;\n  END;\n"
-      "  FUNCTION w_select RETURN NUMBER IS\n  BEGIN\n    SELECT n INTO g_ib(1).n FROM ef_src WHERE ROWNUM = 1;\n"
-      "    RETURN 1;\n  END;\n"
-      "  FUNCTION w_fetch RETURN NUMBER IS\n    CURSOR c IS SELECT n FROM ef_src;\n  BEGIN\n    OPEN c;\n"
-      "    FETCH c INTO g_ib(1).n;\n    CLOSE c;\n    RETURN 1;\n  END;\n"
       "  FUNCTION w_returning RETURN NUMBER IS\n  BEGIN\n"
       "    UPDATE ef_src SET n = n + 1 WHERE ROWNUM = 1 RETURNING n INTO g_ib(1).n;\n    RETURN 1;\n  END;\n"
       "END pkg_ef_m;",
@@ -174,9 +199,7 @@ TEST_F(PackageElementFieldsTest, AFieldNotWrittenIsMarked) {
         {"field g_nt(1).n of an element of the package collection g_nt that the routine keeps no copy of at line 17"}},
        {"PKG_EF_M_w_out", {"OUT argument 1 of give at line 25"}},
        {"PKG_EF_M_w_inout", {"OUT argument 1 of add_one at line 30"}},
-       {"PKG_EF_M_w_select", {"INTO an element of G_IB, no variable at line 35"}},
-       {"PKG_EF_M_w_fetch", {"INTO an element of G_IB, no variable at line 42"}},
-       {"PKG_EF_M_w_returning", {"INTO an element of G_IB, no variable at line 48"}}});
+       {"PKG_EF_M_w_returning", {"INTO an element of G_IB, no variable at line 35"}}});
   CreatePartlyTranslatedPackage(
       "PKG_EF_M2",
       "PACKAGE pkg_ef_m2 IS\n  FUNCTION o_nt_w RETURN NUMBER;\n  FUNCTION o_nt_r RETURN NUMBER;\nEND pkg_ef_m2;",
