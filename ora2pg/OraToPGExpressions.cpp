@@ -286,7 +286,7 @@ constexpr const char* kNumberByFormat =
 constexpr const char* kHexNumberByFormat =
     "CREATE OR REPLACE FUNCTION kvz_hex_number_by(t text, f text) RETURNS numeric LANGUAGE plpgsql VOLATILE AS "
     "$kvz$ DECLARE x text := regexp_replace(f, '^[Ff][Mm]', ''); BEGIN IF f IS NULL THEN RETURN NULL; END IF; "
-    "IF x !~ '^[Xx]+$' THEN RETURN kvz_number_by_format(t, f, NULL); END IF; "
+    "IF x !~ '^0*[Xx]+$' THEN RETURN kvz_number_by_format(t, f, NULL); END IF; "
     "RETURN kvz_hex_number(t, length(x)); END $kvz$;";
 
 // TO_CHAR of a number by a format of X alone (all upper or all lower case, the digits' case): the number rounded to a
@@ -321,12 +321,16 @@ std::size_t HexTextFormat(const XmlNode& Format, bool& Fill, bool& Small) {
   return !X.empty() && X.find_first_not_of(Small ? "x" : "X") == std::string::npos ? X.size() : 0;
 }
 
-// The digits of a format of TO_NUMBER written in the text as X alone (either case), after FM or not; 0 for any
-// other format.
+// The digits of a format of TO_NUMBER written in the text as X (either case), after 0s or not (Oracle lets only 0
+// come before X: a place of the same hexadecimal number, which TO_CHAR fills with a leading zero), after FM or not;
+// 0 for any other format.
 std::size_t HexNumberFormat(const XmlNode& Format) {
   bool Fill = false;
   const std::string X = FilledLiteralFormat(Format, Fill);
-  return !X.empty() && X.find_first_not_of("Xx") == std::string::npos ? X.size() : 0;
+  const std::size_t Lead = X.find_first_not_of('0');
+  return Lead != std::string::npos && X.find_first_not_of("Xx", Lead) == std::string::npos && Lead < X.size()
+             ? X.size()
+             : 0;
 }
 
 // Whether TO_NUMBER's literal format is one kvz_number_by_format reads: its elements of digits, signs, group and
@@ -1069,6 +1073,16 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const bool Standard = Name.size() != AsWritten.size();
   std::string PGName = Name, ObjKind;
   int PGParams = 0;
+  // An element of another package's nested table or VARRAY, which the server holds whole behind its accessors:
+  // they take no index of it.
+  if (const std::string U = Upper(NoBlanks(Name));
+      !Standard && NameParts(U) == 2 && Call.firstChild("generic_function").firstChild("functionArgs") &&
+      NamesAnotherPackage(U) && !AnotherPackagesIndexByVariable(U) &&
+      ServerRoutine(U.substr(0, U.find('.')) + ".SET" + U.substr(U.find('.') + 1)).Single) {
+    MarkNotTranslated("element of another package's collection " + Name + ", no index-by table its translation holds",
+                      FCurrentLine);
+    return {Trim(aNode.text()), "NULL"};
+  }
   const bool Known = !Standard && FindCalledRoutine(Name, PGName, PGParams, ObjKind);
   // What was found beside the name, kept over the calls the arguments hold.
   const auto Found = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
@@ -1475,17 +1489,26 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     // An element of an index-by table of the routine.
     if (const TIndexBy* T = Known ? nullptr : IndexByOf(UName); T && Args.size() == 1) {
       R.PG = IndexByElement(Name, *T, Args[0]);
-      // A field of a record element is the composite's field; anything else of an element is marked.
+      // A field of a record element is the composite's field, and a field of a record field (v(k).r.f) that
+      // field's; anything else of an element is marked.
+      std::string Of = T->Record.empty() ? std::string() : T->Element;
       for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
         if (M.name() != "member_tail") continue;
         R.Ora += M.text();
         // Another package's record type, a table's or a cursor's row, is known by its composite alone: its field,
         // if it has none, is refused where the routine is created.
-        const bool Carried = !T->Record.empty() && (T->Element == T->Record || Contains(Upper(T->Element), "%ROWTYPE")) &&
+        const bool Carried = !T->Record.empty() && Of == T->Element &&
+                             (T->Element == T->Record || Contains(Upper(T->Element), "%ROWTYPE")) &&
                              IsPlainField(TailOf(M));
-        if (!T->Record.empty() && (Carried || RecordHasField(T->Element, TailOf(M))))
+        if (!Of.empty() && (Carried || RecordHasField(Of, TailOf(M)))) {
           R.PG = "(" + R.PG + ")" + Lower(Trim(TailOf(M)));
-        else MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
+          const auto Fields = FRecordFieldTypes.find(Upper(Trim(Of)));
+          const auto Field = Fields == FRecordFieldTypes.end() ? decltype(Fields->second.end())()
+                                                                : Fields->second.find(Upper(Trim(TailOf(M))).substr(1));
+          Of = Fields == FRecordFieldTypes.end() || Field == Fields->second.end() ? std::string() : Field->second;
+        } else {
+          MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
+        }
       }
       return R;
     }
@@ -1569,6 +1592,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (std::string Package, Type; FFoundAccessor && HasList && FindPackageGlobal(Name, Package, Type) &&
                                      FPackageCollections.count(Upper(Type)))
         MarkNotTranslated("element of the package collection " + Name, FCurrentLine);
+      // Another package's nested table or VARRAY, whose accessor gives the whole collection: its argument is no
+      // index of it.
+      else if (FFoundAccessor && HasList && NameParts(Name) == 2 && NamesAnotherPackage(Upper(NoBlanks(Name))))
+        MarkNotTranslated("element of another package's collection " + Name + ", no index-by table its translation "
+                          "holds",
+                          FCurrentLine);
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
       // A routine of another package gives back its OUT and IN OUT parameters as its specification declares them.
       if (!FRoutineOuts.count(Upper(PGName)) && !FFoundAccessor && !FFoundOnServer)

@@ -403,18 +403,37 @@ TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
 }
 
 // TABLE(collection), XMLTABLE, JSON_TABLE: no rule writes them; the text says so instead of losing the table.
-void TOracleToPostGre::ConsultIntoTargets(const XmlNode& List) {
+void TOracleToPostGre::ConsultIntoTargets(const XmlNode& List, bool StandIns) {
   for (XmlNode E = List ? List.firstChild("expression") : kNoNode; E; E = E.nextSibling())
     if (E.name() != "expression") continue;
     else if (const std::string Name = Trim(ChildText(
                  E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name"));
              StartsWith(Name, ":"))
       MarkNotTranslated("bind variable " + Name, FCurrentLine);
-    else if (NodeAttribute(E, "expr_type") != "simple_object_name_t")
-      MarkNotTranslated(
-          "INTO " + (CallName(E).empty() ? std::string("an expression") : "an element of " + CallName(E)) +
-              ", no variable",
-          FCurrentLine);
+    else if (NodeAttribute(E, "expr_type") != "simple_object_name_t" && !(StandIns && !CallName(E).empty()))
+      MarkIntoTarget(E);
+}
+
+void TOracleToPostGre::MarkIntoTarget(const XmlNode& Target) {
+  MarkNotTranslated(
+      "INTO " + (CallName(Target).empty() ? std::string("an expression") : "an element of " + CallName(Target)) +
+          ", no variable",
+      FCurrentLine);
+}
+
+TStringResult TOracleToPostGre::IntoTargets(const XmlNode& List) {
+  TStringResult R;
+  for (XmlNode E = List ? List.firstChild("expression") : kNoNode; E; E = E.nextSibling()) {
+    if (E.name() != "expression") continue;
+    if (!R.Ora.empty()) Add(R, {", ", ", "});
+    TStringResult Target = NodeAttribute(E, "expr_type") == "simple_object_name_t" || CallName(E).empty()
+                               ? TStringResult{}
+                               : ElementFieldStandIn(E);
+    if (Target.PG.empty() && NodeAttribute(E, "expr_type") != "simple_object_name_t" && !CallName(E).empty())
+      MarkIntoTarget(E);
+    Add(R, Target.PG.empty() ? GetExpression(E, false) : Target);
+  }
+  return R;
 }
 
 std::string TOracleToPostGre::CollectionTable(const std::string& Text, std::string& Alias, bool* Fields) const {
@@ -847,7 +866,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       TStringResult IntoList, IntoClause;
       TBulkTarget BulkTarget;
       if (const XmlNode IL = Spec.firstChild("into_list")) {
-        ConsultIntoTargets(IL);
+        ConsultIntoTargets(IL, true);
         if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") BulkTarget = BulkCollectTarget(Spec, IL);
         int N = 0;
         for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
@@ -856,6 +875,17 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           const XmlNode ON = CR ? CR.firstChild("objectName") : kNoNode;
           const std::string Name = ChildText(ON, "full_name");
           ++N;
+          // A field of an index-by element lands in its stand-in.
+          if (Name.empty() && !CallName(E).empty()) {
+            const TStringResult StandIn = ElementFieldStandIn(E);
+            if (StandIn.PG.empty()) {
+              MarkIntoTarget(E);
+              continue;
+            }
+            IntoList.Ora += (N > 1 ? ", " : "") + StandIn.Ora;
+            IntoList.PG += (N > 1 ? ", " : "") + StandIn.PG;
+            continue;
+          }
           if (Name.empty()) continue;
           MarkNameOfTheRoutineAround(Name);
           const std::string Sep = N > 1 ? ", " : "";
@@ -874,14 +904,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       }
       if (const XmlNode IC = Spec.firstChild("into_clause")) {
         if (const XmlNode EL = IC.firstChild("expression_list")) {
-          ConsultIntoTargets(EL);
-          const int Seps = CountChildNodes(EL, "expression") - 1;
-          int I = 0;
-          for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {
-            if (!E.isElement()) continue;
-            Add(IntoClause, GetExpression(E, false));
-            if (I++ < Seps) Add(IntoClause, {", ", ", "});
-          }
+          ConsultIntoTargets(EL, true);
+          IntoClause = IntoTargets(EL);
         }
       }
       // FROM.

@@ -313,6 +313,7 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
   // A routine nested in this one is written in the middle of it, with logs of its own.
   const XmlNode LogsAround = std::exchange(FLogsRoutine, Routine);
   std::vector<std::string> LogDeclarationsAround = std::exchange(FRoutineLogDeclarations, {});
+  FElementFieldWrites.clear();
   const bool ConflictAround = std::exchange(FVariableConflict, false);
   int DeclIndex = -1;
   // The package's collections read from the routine's own copies: declared as its variables, read once it starts.
@@ -2205,8 +2206,38 @@ std::string TOracleToPostGre::AnotherPackagesSignatureType(const std::string& U)
   return Collection ? Lower(Held) : std::string();
 }
 
+std::string TOracleToPostGre::KindedType(const std::string& OraType) const {
+  const std::string Of = AnchoredType(OraType);
+  const std::string U = Upper(NoBlanks(Of));
+  if (U.find_first_of("%(") != std::string::npos || NameParts(U) != 2 || KindOfType(Of) != '?' || !g_CurrentConnection)
+    return Of;
+  const std::string Held = AnotherPackagesType(U);
+  if (Held.empty()) return Of;
+  auto Known = FServerBaseTypes.find(Held);
+  if (Known == FServerBaseTypes.end()) {
+    std::string Base;
+    try {
+      // A domain over a domain (a subtype of a subtype) ends at the base type of the last, with the first size given.
+      const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+          "WITH RECURSIVE d(oid, typmod, depth) AS (SELECT t.oid, -1, 0 FROM pg_type t WHERE t.oid = to_regtype(" +
+              SqlLiteral(Held) +
+              ") UNION ALL SELECT t.typbasetype, CASE WHEN d.typmod >= 0 THEN d.typmod ELSE t.typtypmod END, d.depth "
+              "+ 1 FROM d JOIN pg_type t ON t.oid = d.oid WHERE t.typtype = 'd' AND d.depth < 8) SELECT "
+              "format_type(oid, typmod) FROM d ORDER BY depth DESC LIMIT 1",
+          pf::db::Params());
+      if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Base = *R.rows[0][0];
+    } catch (const std::exception&) {
+      // A server that cannot answer tells no type.
+    }
+    Known = FServerBaseTypes.emplace(Held, Base).first;
+  }
+  // A scalar alone: a record's composite, a collection's array or object, is told apart by its own type.
+  const std::string Scalar = Known->second.empty() ? Known->second : OracleTypeOfServerType(Known->second);
+  return Scalar.empty() || Scalar == Known->second ? Of : Scalar;
+}
+
 char TOracleToPostGre::ParameterKind(const std::string& OraType) const {
-  if (const char K = KindOfType(AnchoredType(OraType)); K != '?') return K;
+  if (const char K = KindOfType(KindedType(OraType)); K != '?') return K;
   // A record: a row's, one of the text's own types, or the file handle of Oracle's UTL_FILE; a collection of the
   // text's own types is taken as one (it takes no value of a kind the text shows, only a variable of its type).
   const std::string U = Upper(NoBlanks(OraType));
@@ -2224,8 +2255,8 @@ int TOracleToPostGre::ArgumentMember(const XmlNode& Arg) const {
     if (Name == "SYSDATE") return 11;
     if (Name == "SYSTIMESTAMP") return 13;
     if (const auto Declared = FDeclaredTypes.find(Name); Declared != FDeclaredTypes.end())
-      return MemberOfFamily(AnchoredType(Declared->second));
-    if (const std::string* Declared = VariableType(Arg)) return MemberOfFamily(AnchoredType(*Declared));
+      return MemberOfFamily(KindedType(Declared->second));
+    if (const std::string* Declared = VariableType(Arg)) return MemberOfFamily(KindedType(*Declared));
     return 0;
   }
   if (T == "function_t") {
@@ -2253,9 +2284,9 @@ char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
       if (Attribute == "ROWCOUNT") return 'N';
     }
     if (const auto Declared = FDeclaredTypes.find(Name); Declared != FDeclaredTypes.end())
-      if (const char K = KindOfType(AnchoredType(Declared->second)); K != '?') return K;
+      if (const char K = KindOfType(KindedType(Declared->second)); K != '?') return K;
     if (const std::string* Declared = VariableType(Arg))
-      if (const char K = KindOfType(AnchoredType(*Declared)); K != '?') return K;
+      if (const char K = KindOfType(KindedType(*Declared)); K != '?') return K;
     if (const auto Declared = FDeclaredTypes.find(Name);
         CompositeVariable(Name) || (Declared != FDeclaredTypes.end() && ParameterKind(Declared->second) == 'X'))
       return 'X';
@@ -2408,7 +2439,7 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
     Wants.push_back(Want);
     Members.emplace_back();
     for (std::size_t I = 0; I < Nodes.size(); ++I)
-      Members.back().push_back(MemberOfFamily(AnchoredType(O.Decls[At[I]].OraType)));
+      Members.back().push_back(MemberOfFamily(KindedType(O.Decls[At[I]].OraType)));
   }
   // Of declarations wanting types of one family for an argument (NUMBER and BINARY_DOUBLE, DATE and TIMESTAMP WITH
   // TIME ZONE), PL/SQL takes the one of the argument's own type, else a number's next type it widens to where none

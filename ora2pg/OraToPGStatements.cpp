@@ -184,6 +184,7 @@ void TOracleToPostGre::WriteIntoSetters() {
     FPGOutput.add("perform " + FPackageName + "_Set" + ReplaceFirstCI(Name, "glb_", "") + "(" + Name + ");");
   }
   FIntoSetters.clear();
+  WriteElementFieldWrites(false);
 }
 
 namespace {
@@ -471,8 +472,8 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
     return;
   }
   if (const XmlNode IL = F.firstChild("into_list")) {
-    ConsultIntoTargets(IL);
-    Targets = ExpressionList(IL);
+    ConsultIntoTargets(IL, true);
+    Targets = IntoTargets(IL);
     for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
       if (E.name() != "expression" || NodeAttribute(E, "expr_type") != "simple_object_name_t") continue;
       const auto Declared = FDeclaredTypes.find(ExprName(E));
@@ -507,6 +508,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   FetchedNumbersAsText(Cursor, F.firstChild("into_list"));
   if (FCountedCursors.count(Upper(Cursor)))
     FPGOutput.add("IF FOUND THEN " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + 1; END IF;");
+  WriteElementFieldWrites(true);
 }
 
 // PostgreSQL gives a number fetched into a text its own text of it, with the zeros of its scale: Oracle's is
@@ -3503,6 +3505,184 @@ void TOracleToPostGre::WriteUnitType(const std::string& TypeName, const std::str
   }
 }
 
+namespace {
+
+// Whether Tail is one field or a field of a field (.f, .r.f), each a plain name or one in double quotes.
+bool IsFieldPath(const std::string& Tail) {
+  if (Tail.empty()) return false;
+  for (std::size_t I = 0; I < Tail.size();) {
+    if (Tail[I++] != '.' || I == Tail.size()) return false;
+    if (Tail[I] == '"') {
+      const std::size_t End = Tail.find('"', I + 1);
+      if (End == std::string::npos || End == I + 1) return false;
+      I = End + 1;
+      continue;
+    }
+    const std::size_t Start = I;
+    while (I < Tail.size() && (std::isalnum(static_cast<unsigned char>(Tail[I])) || Tail[I] == '_' ||
+                               Tail[I] == '$' || Tail[I] == '#'))
+      ++I;
+    if (I == Start) return false;
+  }
+  return true;
+}
+
+// Fields (.r.f) of the record Var read: SQL takes a.b.c for a table's column, so each level is read off the one
+// before it in parentheses.
+std::string FieldsRead(const std::string& Var, const std::string& Fields) {
+  std::string Read = Var;
+  for (std::size_t From = 0; From < Fields.size();) {
+    std::size_t Next = From + 1;
+    if (Next < Fields.size() && Fields[Next] == '"') Next = Fields.find('"', Next + 1) + 1;
+    Next = Fields.find('.', Next);
+    if (Next == std::string::npos) Next = Fields.size();
+    Read = (From == 0 ? Read : "(" + Read + ")") + Fields.substr(From, Next - From);
+    From = Next;
+  }
+  return Read;
+}
+
+// A target v(k).f as its PostgreSQL text: the collection's name, the key's text, and the fields after the element.
+struct TElementFieldTarget {
+  std::string Var, Key, Fields;
+};
+std::optional<TElementFieldTarget> ElementFieldTarget(const std::string& PG) {
+  const std::size_t Open = PG.find('(');
+  if (Open == std::string::npos) return std::nullopt;
+  int Depth = 0;
+  char Quote = 0;
+  for (std::size_t I = Open; I < PG.size(); ++I) {
+    const char C = PG[I];
+    if (Quote) {
+      if (C == Quote) Quote = 0;
+    } else if (C == '\'' || C == '"') {
+      Quote = C;
+    } else if (C == '(') {
+      ++Depth;
+    } else if (C == ')' && --Depth == 0) {
+      const std::string Fields = Trim(PG.substr(I + 1));
+      if (!IsFieldPath(Fields)) return std::nullopt;
+      return TElementFieldTarget{Trim(PG.substr(0, Open)), Trim(PG.substr(Open + 1, I - Open - 1)), Fields};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool TOracleToPostGre::PackageElementFieldAssigned(const TStringResult& Left, const std::string& ValuePG) {
+  const std::optional<TElementFieldTarget> E = ElementFieldTarget(Left.PG);
+  if (!E) return false;
+  std::string Table, Setting;
+  const TIndexBy* T = nullptr;
+  std::optional<TOtherIndexBy> Other;
+  std::string Package, Type;
+  if (NameParts(E->Var) == 1) {
+    T = OwnPackageIndexBy(E->Var, Table, &Setting);
+    // The package's nested table or VARRAY, held as text between calls, has its elements' fields written only
+    // through a copy the routine keeps of it.
+    if (!T && !inGetInfoVarGlobale && FindPackageGlobal(E->Var, Package, Type) &&
+        Upper(Package) == Upper(FPackageName)) {
+      // A variable whose accessors are not written is marked, with why, wherever it is named.
+      if (!PackageVariableWhyUnwritten(E->Var, Type).empty()) return true;
+      MarkNotTranslated("field " + Trim(Left.Ora) + " of an element of the package collection " + E->Var +
+                            " that the routine keeps no copy of",
+                        FCurrentLine);
+      return true;
+    }
+  } else if (NameParts(E->Var) == 2 && NamesAnotherPackage(Upper(NoBlanks(E->Var)))) {
+    Other = AnotherPackagesIndexByVariable(E->Var);
+    if (!Other) {
+      MarkNotTranslated("field " + Trim(Left.Ora) + " of an element of another package's collection, no index-by "
+                        "table its translation holds",
+                        FCurrentLine);
+      return true;
+    }
+    T = &Other->Type;
+    Table = Other->Getter;
+  }
+  if (!T) return false;
+  // A key whose text reads a collection's method, or calls a routine, has no text of its own here.
+  if (T->Record.empty() || E->Key.empty() || E->Key.find('(') != std::string::npos ||
+      KeyReadsCollection(E->Key, std::string())) {
+    MarkNotTranslated("field " + Trim(Left.Ora) + " of an element of " +
+                          (Other ? "another package's" : std::string("the package's")) + " index-by table",
+                      FCurrentLine);
+    return true;
+  }
+  ++FWrites;
+  const std::string N = std::to_string(++FKeptCount);
+  const std::string At = "kvz_key" + N, Value = "kvz_val" + N, Copy = "kvz_rec" + N;
+  // The key first, then the value (which may call a routine changing the table, or read the element itself), and
+  // only then the table as it stands: the element a missing key names is made of NULL fields, as Oracle makes it,
+  // and a value that fails leaves the table as it was.
+  std::string Line = "DECLARE " + At + " text := " + IndexByWriteKey(*T, E->Key) + "; " + Value + " " + T->Record +
+                     "; " + Copy + " " + T->Record + "; BEGIN " + Value + E->Fields + " := " + ValuePG + "; " + Copy +
+                     " := jsonb_populate_record(NULL::" + T->Record + ", " + Table + " -> " + At + "); " + Copy +
+                     E->Fields + " := " + FieldsRead(Value, E->Fields) + "; ";
+  const std::string Written = Table + " || jsonb_build_object(" + At + ", to_jsonb(" + Copy + "))";
+  if (Other) {
+    FPGOutput.add(Line + "PERFORM " + Other->Setter + "(" + Written + "); END;");
+    return true;
+  }
+  FPGOutput.add(Line + "perform set_config('" + Setting + "', (" + Written + ")::varchar, false); END;");
+  FPGOutput.add(PackageVariableStored(Setting));
+  return true;
+}
+
+void TOracleToPostGre::RoutineIndexByFieldAssigned(const TIndexBy& T, const std::string& Var, std::string Key,
+                                                   const std::string& Fields, const std::string& ValuePG) {
+  if (KeyReadsCollection(Key, std::string()) && (Key = TargetSubscript(Key)).empty()) return;
+  const std::string Copy = "kvz_rec" + std::to_string(++FKeptCount), At = "kvz_key" + std::to_string(FKeptCount);
+  FPGOutput.add("DECLARE " + At + " text := " + IndexByWriteKey(T, Key) + "; " + Copy + " " + T.Record +
+                " := jsonb_populate_record(NULL::" + T.Record + ", " + Var + " -> " + At + "); BEGIN " + Copy + Fields +
+                " := " + ValuePG + "; " + Var + " := " + Var + " || jsonb_build_object(" + At + ", to_jsonb(" + Copy +
+                ")); END;");
+}
+
+TStringResult TOracleToPostGre::ElementFieldStandIn(const XmlNode& Target) {
+  // Only a routine's body declares the stand-ins.
+  if (!FLogsRoutine || inGetInfoVarGlobale || inGetInfoFunctiiKVZ || FProbingNames ||
+      NodeAttribute(Target, "expr_type") == "simple_object_name_t")
+    return {};
+  // The target as an assignment's is written: its text, its field named as PostgreSQL reads it.
+  const std::string Text = Trim(GetExpression(Target, false).Ora);
+  std::optional<TElementFieldTarget> E = ElementFieldTarget(Text);
+  // One field: PL/pgSQL takes a field of a record as a target, not a field of one of its fields.
+  if (!E || E->Key.empty() || std::count(E->Fields.begin(), E->Fields.end(), '.') != 1 || E->Fields[1] == '"')
+    return {};
+  E->Fields = "." + KeywordNameMarked(E->Fields.substr(1));
+  const TStringResult Left{Text, E->Var + "(" + E->Key + ")" + E->Fields};
+  // The element's record type, of an index-by table of the routine (a copy of the package's too), of the package's
+  // own, or of another package's.
+  const TIndexBy* T = IndexByOf(E->Var);
+  std::string Table;
+  std::optional<TOtherIndexBy> Other;
+  if (!T && !FDeclaredTypes.count(Upper(E->Var)) && NameParts(E->Var) == 1) T = OwnPackageIndexBy(E->Var, Table);
+  if (!T && !FDeclaredTypes.count(Upper(E->Var)) && NameParts(E->Var) == 2 &&
+      NamesAnotherPackage(Upper(NoBlanks(E->Var))) && (Other = AnotherPackagesIndexByVariable(E->Var)))
+    T = &Other->Type;
+  if (!T || T->Record.empty()) return {};
+  const std::string StandIn = "kvz_into" + std::to_string(++FKeptCount);
+  FRoutineLogDeclarations.push_back(StandIn + " " + T->Record + ";");
+  FElementFieldWrites.push_back({Left, StandIn + E->Fields});
+  return {Left.Ora, StandIn + E->Fields};
+}
+
+void TOracleToPostGre::WriteElementFieldWrites(bool WhenFound) {
+  if (FElementFieldWrites.empty()) return;
+  // A FETCH that found no row leaves its targets as they were.
+  if (WhenFound) FPGOutput.add("IF FOUND THEN");
+  for (const TElementFieldWrite& W : std::exchange(FElementFieldWrites, {})) {
+    const std::optional<TElementFieldTarget> E = ElementFieldTarget(W.Left.PG);
+    const TIndexBy* T = E ? IndexByOf(E->Var) : nullptr;
+    if (T && E->Key.find('(') == std::string::npos) RoutineIndexByFieldAssigned(*T, E->Var, E->Key, E->Fields, W.Value);
+    else if (T || !PackageElementFieldAssigned(W.Left, W.Value))
+      MarkNotTranslated("INTO an element of " + (E ? E->Var : Trim(W.Left.Ora)) + ", no variable", FCurrentLine);
+  }
+  if (WhenFound) FPGOutput.add("END IF;");
+}
+
 void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   const XmlNode A = aNode.firstChild("assignment_statement");
   const XmlNode L = A ? A.firstChild("left") : kNoNode;
@@ -3625,6 +3805,9 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
       FPGOutput.add(PackageVariableStored(Setting));
       return;
     }
+  if (!FDeclaredTypes.count(Upper(Trim(Left.PG.substr(0, Left.PG.find('('))))) &&
+      PackageElementFieldAssigned(Left, Right.PG))
+    return;
   // Another package's variable is set through the setter its translation created.
   if (const std::optional<std::string> Setter = AnotherPackagesSetter(L, Left.Ora)) {
     if (Setter->empty()) return;
@@ -3642,17 +3825,10 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     // v(k).f := x of a table of records: the element (a new one of NULL fields where the key is absent, as Oracle
     // makes it) read into a record, its field set, and the whole element written back.
     const std::string Field = Close == std::string::npos ? "" : Trim(Left.PG.substr(Close + 1));
-    const bool PlainField = IsPlainField(Field);
-    if (!T.Record.empty() && PlainField && !Key.empty() && Key.find('(') == std::string::npos) {
-      const std::string Var = Trim(Left.PG.substr(0, Open));
-      if (KeyReadsCollection(Key, std::string()) && (Key = TargetSubscript(Key)).empty()) return;
-      const std::string Copy = "kvz_rec" + std::to_string(++FKeptCount), At = "kvz_key" + std::to_string(FKeptCount);
-      FPGOutput.add("DECLARE " + At + " text := " + IndexByWriteKey(T, Key) + "; " + Copy + " " + T.Record +
-                    " := jsonb_populate_record(NULL::" + T.Record + ", " + Var + " -> " + At + "); BEGIN " + Copy +
-                    Field + " := " + Right.PG + "; " + Var + " := " + Var + " || jsonb_build_object(" + At +
-                    ", to_jsonb(" + Copy + ")); END;");
-      return;
-    }
+    // A field of a record field (v(k).r.f) is set in the element's copy as any other.
+    const bool PlainField = IsFieldPath(Field);
+    if (!T.Record.empty() && PlainField && !Key.empty() && Key.find('(') == std::string::npos)
+      return RoutineIndexByFieldAssigned(T, Trim(Left.PG.substr(0, Open)), Key, Field, Right.PG);
     // The key is the target's text as written: a plain name or literal has no other PostgreSQL text.
     if (T.Element.empty() || Key.empty() || Key.find('(') != std::string::npos || Close + 1 != Left.PG.size()) {
       MarkNotTranslated("element " + Left.Ora + " of an index-by table", FCurrentLine);

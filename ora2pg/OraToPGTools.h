@@ -378,6 +378,10 @@ private:
   // The kind of value a parameter of an Oracle type takes, as ArgumentKind's, its anchor followed; 'X' a record,
   // which takes no value of a kind the text shows.
   char ParameterKind(const std::string& OraType) const;
+  // The type a value of OraType is of for choosing among declarations of one name: an anchor's type, and another
+  // package's subtype (pkg.t) by the type its translation holds it as on the session's server.
+  std::string KindedType(const std::string& OraType) const;
+  mutable std::map<std::string, std::string> FServerBaseTypes;  // by the server's type name: its base type
   // Where an argument's type stands in PL/SQL's numeric family (1 PLS_INTEGER's, 2 NUMBER's, 3 BINARY_FLOAT,
   // 4 BINARY_DOUBLE) or its datetime family (11 DATE, 12 TIMESTAMP, 13 WITH TIME ZONE, 14 WITH LOCAL TIME ZONE),
   // as the text shows it (a variable, SYSDATE, a CAST or a conversion); 0 where it does not.
@@ -1611,7 +1615,12 @@ private:
   TStringResult UnruledTable(const pf::xml::XmlNode& Ref);
   // Targets of an INTO (the expressions of List) that are no variable or field: an element of a collection, which
   // PL/pgSQL takes no value into (it would refuse it, or drop it and store the next value in its place): marked.
-  void ConsultIntoTargets(const pf::xml::XmlNode& List);
+  // Marks the targets of an INTO list that are no variable; with StandIns, not those a field's stand-in may take
+  // (ElementFieldStandIn marks them where it cannot).
+  void ConsultIntoTargets(const pf::xml::XmlNode& List, bool StandIns = false);
+  void MarkIntoTarget(const pf::xml::XmlNode& Target);
+  // The targets of an INTO list, a field of an index-by element by its stand-in.
+  TStringResult IntoTargets(const pf::xml::XmlNode& List);
   // The collection variable Text (a FROM's TABLE(v) [alias]) reads, when its elements are of a scalar type, and the
   // alias of its rows; empty for any other.
   // Fields, when given, tells a collection of records, whose rows have their fields, from one of scalars.
@@ -1959,6 +1968,26 @@ private:
   void PerformVarDecl(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
   void PerformTableTypeDecl(const pf::xml::XmlNode& aNode);
   void PerformAsignment(const pf::xml::XmlNode& aNode);
+  // v(k).f := x (or v(k).r.f) of a package's collection of records that the routine keeps no copy of: of the
+  // package's own index-by table, or of another package's (pkg.v(k).f), the element set field by field as Oracle
+  // sets it; of a nested table or a VARRAY so held, marked. False for any other target.
+  bool PackageElementFieldAssigned(const TStringResult& Left, const std::string& ValuePG);
+  // v(k).f := x of an index-by table of records of the routine (or its copy of the package's): the element (one of
+  // NULL fields where the key is absent, as Oracle makes it) read into a record, its field set, the element stored.
+  void RoutineIndexByFieldAssigned(const TIndexBy& T, const std::string& Var, std::string Key,
+                                   const std::string& Fields, const std::string& ValuePG);
+  // A field of an element of an index-by table of records as a target of SELECT or FETCH INTO: the field of a record
+  // of the element's type the routine declares, given to the element's field once the statement has run (by
+  // WriteElementFieldWrites). Empty for any other target.
+  TStringResult ElementFieldStandIn(const pf::xml::XmlNode& Target);
+  struct TElementFieldWrite {
+    TStringResult Left;
+    std::string Value;
+  };
+  std::vector<TElementFieldWrite> FElementFieldWrites;
+  // The element fields the statement just written fetched into their stand-ins, given their values (WhenFound: only
+  // where the statement found a row).
+  void WriteElementFieldWrites(bool WhenFound);
   void PerformCreateFunction(const pf::xml::XmlNode& aNode);
   void PerformRoutine(const pf::xml::XmlNode& aNode, bool IsFunction);
   void WriteFunction(const pf::xml::XmlNode& aNode);

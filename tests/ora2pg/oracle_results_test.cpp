@@ -994,9 +994,9 @@ TEST_F(OracleResultsTest, TheSessionsAttributesAreReadByNameOrByAVariable) {
                  {"SYS_CONTEXT('USERENV', 'OS_USER') without a proven rule at line 1"}}});
 }
 
-// TO_NUMBER by a format of X alone reads hexadecimal digits in either case, of a text or of a RAW (its digits as
-// Oracle writes them); NULL gives NULL. A text of other characters, or of more digits than the format has, refuses
-// the call when it runs; another format stays marked.
+// TO_NUMBER by a format of X reads hexadecimal digits in either case, of a text or of a RAW (its digits as Oracle
+// writes them), 0s before the X being places of the same number; NULL gives NULL. A text of other characters, or of
+// more digits than the format has places, refuses the call when it runs; another format stays marked.
 TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
   // Each value shown by a block (the reading function is created with the text).
   const auto Shown = [](const std::string& Value) {
@@ -1008,6 +1008,8 @@ TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
        "2147483902"},
       {"fewer digits than the format", Shown("TO_NUMBER('a', 'XXXX')"), Check, "10"},
       {"FM before the X", Shown("TO_NUMBER('ff', 'FMXX') + TO_NUMBER('A', 'fmxxx')"), Check, "265"},
+      {"0 places before the X, after FM or not",
+       Shown("TO_NUMBER('00ff', '000X') + TO_NUMBER('a', 'FM000X') + TO_NUMBER('FFFF', 'FM000X')"), Check, "65800"},
       {"a RAW", Shown("TO_NUMBER(HEXTORAW('0a0b'), 'XXXX')"), Check, "2571"},
       {"a new identifier of 32 digits",
        Shown("CASE WHEN TO_NUMBER(SYS_GUID(), 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX') BETWEEN 0 AND POWER(2, 128) "
@@ -1031,6 +1033,8 @@ TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
   // A format known only when the call runs is read there as the same literal would be, or refuses the call.
   ExpectResults({{"X alone", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, 'ff', 'XXX')", "255"},
                  {"FM before the X", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, '7f', 'FMxx')", "127"},
+                 {"0 places before the X", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, '0a1', 'FM000X')",
+                  "161"},
                  {"a NULL format", "SELECT coalesce(kvz_result::text, 'null') FROM HEX_PKG_read_by(NULL, 'ff', NULL)",
                   "null"}});
   ExpectResults({{"a format of digits", "SELECT kvz_result::text FROM HEX_PKG_read_by(NULL, '1,234.5', '9G999D9')",
@@ -1039,6 +1043,8 @@ TEST_F(OracleResultsTest, AFormatOfXReadsHexadecimalDigits) {
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, 'fff', 'XX')", "TO_NUMBER of 'fff' by a format of 2 X");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, 'fg')", "TO_NUMBER of 'fg' by a format of 3 X");
   ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read(NULL, '1000')", "TO_NUMBER of '1000' by a format of 3 X");
+  ExpectNotTranslated("SELECT kvz_result FROM HEX_PKG_read_by(NULL, '10000', '000X')",
+                      "TO_NUMBER of '10000' by a format of 4 X");
   ExpectMarked({{"a format of other elements", "SELECT TO_NUMBER(code, '9EEEE') FROM emp",
                  {"TO_NUMBER with a format at line 1"}}});
 }

@@ -794,6 +794,47 @@ TEST_F(PackageShapesTest, RoutinesOfOneFamilyAreToldApartByTheArgumentsOwnType) 
   });
 }
 
+// Of routines of one name, PL/SQL takes the one whose parameter is of the argument's type where that type is another
+// package's subtype: a text, a PLS_INTEGER, a DATE and a subtype of a subtype, given as OUT arguments (named or by
+// place, the call qualified by its package or not).
+TEST_F(PackageShapesTest, RoutinesOfOneNameAreToldApartByAnotherPackagesSubtypes) {
+  CreatePackage("PKG_ST_A",
+                "PACKAGE pkg_st_a AS\n  SUBTYPE string_subtype IS VARCHAR2(100);\n  SUBTYPE count_subtype IS PLS_INTEGER;\n"
+                "  SUBTYPE day_subtype IS DATE;\n  SUBTYPE name_subtype IS string_subtype;\n  FUNCTION id RETURN NUMBER;\n"
+                "END pkg_st_a;",
+                "PACKAGE BODY pkg_st_a AS\n  FUNCTION id RETURN NUMBER IS\n  BEGIN\n    RETURN 1;\n  END;\nEND pkg_st_a;");
+  CreatePackage(
+      "PKG_ST_B",
+      "PACKAGE pkg_st_b AS\n"
+      "  PROCEDURE get(k NUMBER, v OUT VARCHAR2);\n  PROCEDURE get(k NUMBER, v OUT NUMBER);\n"
+      "  PROCEDURE get(k NUMBER, v OUT DATE);\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
+      "END pkg_st_b;",
+      "PACKAGE BODY pkg_st_b AS\n"
+      "  PROCEDURE get(k NUMBER, v OUT VARCHAR2) IS\n  BEGIN\n    v := 'text ' || k;\n  END;\n"
+      "  PROCEDURE get(k NUMBER, v OUT NUMBER) IS\n  BEGIN\n    v := k * 10;\n  END;\n"
+      "  PROCEDURE get(k NUMBER, v OUT DATE) IS\n  BEGIN\n    v := DATE '2020-01-01' + k;\n  END;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n    s pkg_st_a.string_subtype;\n    c pkg_st_a.count_subtype;\n"
+      "    d pkg_st_a.day_subtype;\n    n pkg_st_a.name_subtype;\n  BEGIN\n"
+      "    IF k = 1 THEN\n      pkg_st_b.get(k => 1, v => s);\n      RETURN s;\n"
+      "    ELSIF k = 2 THEN\n      get(2, c);\n      RETURN c;\n"
+      "    ELSIF k = 3 THEN\n      get(3, d);\n      RETURN TO_CHAR(d, 'YYYY-MM-DD');\n"
+      "    ELSIF k = 4 THEN\n      get(4, n);\n      RETURN n;\n"
+      "    END IF;\n    RETURN NULL;\n  END;\n"
+      "END pkg_st_b;");
+  const struct {
+    int K;
+    const char* Oracle;
+  } Cases[] = {
+      {1, "text 1"},      // a text subtype, named, the call qualified
+      {2, "20"},          // a PLS_INTEGER subtype
+      {3, "2020-01-04"},  // a DATE subtype
+      {4, "text 4"},      // a subtype of a text subtype
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_ST_B_run(NULL, " + std::to_string(C.K) + ")"), C.Oracle) << C.K;
+}
+
 // SYS_CONTEXT('USERENV', ...) of what PostgreSQL knows of the session: the user who logged on, named as USER names
 // it, and the database, which is its own container; the names of the namespace and the attribute in any case. Oracle
 // names a user in capitals where PostgreSQL folded the name to lower case, and keeps the letters of a quoted name.
