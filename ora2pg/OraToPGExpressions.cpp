@@ -643,6 +643,7 @@ std::vector<TOracleToPostGre::TOverload> TOracleToPostGre::KnownRoutineOverloads
   if (!Field || Field->isNull() || FFunctii->fieldByName("ExistaInOracle").asInteger() == 0) return {};
   std::vector<TOverload> Overloads = ReadHarvestedOverloads(Field->asString());
   HoldColumnAnchors(Overloads);
+  HoldPackageTypes(Overloads, Trim(U.substr(0, Dot)));
   return Overloads;
 }
 
@@ -838,7 +839,8 @@ bool TOracleToPostGre::BindArguments(const std::string& Called, const std::vecto
 
 std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::string& PGName, int PGParams,
                                         const std::string& Kind, const std::vector<std::string>& Names,
-                                        std::vector<std::string>& Args, std::vector<XmlNode>& Nodes) {
+                                        std::vector<std::string>& Args, std::vector<XmlNode>& Nodes,
+                                        bool Statement) {
   auto Declared = FRoutineParams.find(Upper(PGName));
   // Of routines of one name, the one Oracle would call: its parameters bind the arguments.
   const std::vector<TParamDecl>* Decls = Declared != FRoutineParams.end() ? &Declared->second : nullptr;
@@ -889,7 +891,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   if (OthersOverloads.size() > 1) {
     ConsultClause("routines of one name");
     const TOverload* Chosen =
-        ResolveOverload(Called, OthersOverloads, Names, Nodes, Casts, ByName, ResultCast, PadCast);
+        ResolveOverload(Called, OthersOverloads, Names, Nodes, Statement, Casts, ByName, ResultCast, PadCast);
     // The OUT arguments another package's routine gives back are assigned by its one declaration only.
     if (Chosen && Chosen->Outs) {
       MarkNotTranslated("call of " + Called + ", one of several routines of its name, some with OUT parameters",
@@ -903,7 +905,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
                                                              Overloads->second.size() > 1) {
     ConsultClause("routines of one name");
     const TOverload* Chosen =
-        ResolveOverload(Called, Overloads->second, Names, Nodes, Casts, ByName, ResultCast, PadCast);
+        ResolveOverload(Called, Overloads->second, Names, Nodes, Statement, Casts, ByName, ResultCast, PadCast);
     // The OUT arguments a call assigns back are the chosen declaration's; a nested routine's variables of the block
     // around it come back by the name alone.
     if (Chosen && FSharedOf.count(Upper(PGName)) &&
@@ -914,7 +916,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
     }
     Decls = Chosen ? &Chosen->Decls : nullptr;
     if (Chosen) PGParams = Chosen->PGParams;
-    if (Chosen) FChosenFor = Upper(PGName), FChosenOuts = Chosen->OutParams;
+    if (Chosen) FChosenFor = Upper(PGName), FChosenOuts = Chosen->OutParams, FChosenProcedure = !Chosen->Function;
     if (Chosen) PadKind = Chosen->Function ? "FUNCTION" : "PROCEDURE";
   }
   // A nested routine's shared variables follow its arguments where a padding NULL would stand: no cast of one
@@ -1555,11 +1557,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const auto Declared = FRoutineParams.find(Upper(Known ? PGName : Name));
       const int Params = Declared != FRoutineParams.end() ? static_cast<int>(Declared->second.size()) : PGParams;
       const std::string Padded =
-          Known ? BoundCall(Name, PGName, Params, ObjKind, ArgNames, Written, ArgNodes) : R.PG;
+          Known ? BoundCall(Name, PGName, Params, ObjKind, ArgNames, Written, ArgNodes, true) : R.PG;
       R.PG = ProcedureCall(Name, Padded, Known ? PGName : Name, ArgNodes);
     } else if (Known && !isStatement && !FFoundAccessor && EndingFunctionCalled(Name, PGName)) {
       R.PG = CommittingFunctionCall(aNode, Name, PGName,
-                                    BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes), ArgNodes);
+                                    BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes, false),
+                                    ArgNodes);
       ReadFields(false);
     } else if (Known) {
       if (!FFoundAccessor)
@@ -1569,7 +1572,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (std::string Package, Type; FFoundAccessor && HasList && FindPackageGlobal(Name, Package, Type) &&
                                      FPackageCollections.count(Upper(Type)))
         MarkNotTranslated("element of the package collection " + Name, FCurrentLine);
-      const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
+      const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes, isStatement);
       // A routine of another package gives back its OUT and IN OUT parameters as its specification declares them.
       if (!FRoutineOuts.count(Upper(PGName)) && !FFoundAccessor && !FFoundOnServer)
         if (const std::optional<std::vector<TParamDecl>> Decls = KnownRoutineParams(Name)) {
@@ -3044,14 +3047,14 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     const std::string CallText =
         Found ? BoundCall(R.Ora, PGName,
                           Declared != FRoutineParams.end() ? static_cast<int>(Declared->second.size()) : PGParams,
-                          Kind, {}, None, NoNodes)
+                          Kind, {}, None, NoNodes, true)
               : R.PG + "()";
     R.PG = ProcedureCall(R.Ora, CallText, Found ? PGName : R.Ora, NoNodes);
   } else if (Found && !Statement && !FFoundAccessor && EndingFunctionCalled(R.Ora, PGName)) {
     std::vector<std::string> None;
     std::vector<XmlNode> NoNodes;
-    R.PG = CommittingFunctionCall(aNode, R.Ora, PGName, BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes),
-                                  NoNodes);
+    R.PG = CommittingFunctionCall(aNode, R.Ora, PGName,
+                                  BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes, false), NoNodes);
   } else if (Found) {
     if (!FFoundAccessor)
       MarkCallUnderHandler(R.Ora, PGName, Statement,
@@ -3060,7 +3063,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                                : "");
     std::vector<std::string> None;
     std::vector<XmlNode> NoNodes;
-    const std::string CallText = BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes);
+    const std::string CallText = BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes, Statement);
     if (PipedCall(aNode, R.Ora, PGName, CallText, R)) return R;
     const std::string Getter = Statement ? std::string() : PackageGetterShortcut(PGName);
     R.PG = Statement           ? "PERFORM " + CallText

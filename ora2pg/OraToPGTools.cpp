@@ -463,8 +463,9 @@ void TOracleToPostGre::RecordRoutineParams(const std::string& Name, const std::v
   const std::string Kept = Field->asString();
   const std::string Params = HarvestedParams(Decls);
   std::string New = Params;
-  const auto SameAs = [&](const std::vector<TParamDecl>& Old) {
-    bool Same = Old.size() == Decls.size();
+  // A function and a procedure of the same parameters are two routines: a call's place tells which it calls.
+  const auto SameAs = [&](const std::vector<TParamDecl>& Old, bool OldFunction) {
+    bool Same = Old.size() == Decls.size() && OldFunction == Function;
     for (std::size_t I = 0; Same && I < Decls.size(); ++I)
       Same = Upper(Old[I].Name) == Upper(Decls[I].Name) &&
              Upper(NoBlanks(Old[I].OraType)) == Upper(NoBlanks(Decls[I].OraType));
@@ -475,16 +476,16 @@ void TOracleToPostGre::RecordRoutineParams(const std::string& Name, const std::v
   if (!Kept.empty()) {
     const auto Old = ReadHarvestedParams(Kept);
     const std::vector<TOverload> Several = ReadHarvestedOverloads(Kept);
-    if (Old && SameAs(*Old)) {
+    const bool FirstFunction = FFunctii->fieldByName("TipObiect").asString() == "FUNCTION";
+    if (Old && SameAs(*Old, FirstFunction)) {
       New = Kept;
     } else if (Old) {
       const int FirstPGParams = FFunctii->fieldByName("PGParams").asInteger();
-      const bool FirstFunction = FFunctii->fieldByName("TipObiect").asString() == "FUNCTION";
       New = kSeveralRoutines + DeclarationEntry(Kept, FirstPGParams, FirstFunction, true) +
             DeclarationEntry(Params, PGParams, Function, Created);
     } else if (!Several.empty()) {
       const bool Known =
-          std::any_of(Several.begin(), Several.end(), [&](const TOverload& O) { return SameAs(O.Decls); });
+          std::any_of(Several.begin(), Several.end(), [&](const TOverload& O) { return SameAs(O.Decls, O.Function); });
       New = Known ? Kept : Kept + DeclarationEntry(Params, PGParams, Function, Created);
     } else {
       New = kSeveralRoutines;
