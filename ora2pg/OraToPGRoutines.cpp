@@ -2103,7 +2103,7 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
   // specification declares; one its body alone declares is hidden from other packages.
   const bool BodyOnly = Definition && !FPackageName.empty() && !(Known != All.end() && Known->Specified) &&
                         std::any_of(All.begin(), All.end(), [](const TOverload& O) { return O.Specified; });
-  if (!BodyOnly) RecordRoutineParams(Name, Decls, PGParams, Function, Created);
+  if (!BodyOnly) RecordRoutineParams(Name, Decls, PGParams, Function, Created, Returns);
   // A declaration read after the definition keeps the head the definition wrote.
   if (Known != All.end() && !Definition && Known->Defined) {
     New.Defined = true;
@@ -2382,9 +2382,11 @@ const std::vector<TOracleToPostGre::TOverload>* TOracleToPostGre::CalledOverload
 
 char TOracleToPostGre::ResultKind(const XmlNode& Call) const {
   const std::vector<TOverload>* Overloads = CalledOverloads(Call);
-  if (!Overloads) return '?';
+  // Another package's routines of one name: each declaration's result as its specification gives it.
+  const std::vector<TOverload> Others = Overloads ? std::vector<TOverload>() : KnownRoutineOverloads(CallName(Call));
+  if (!Overloads && Others.empty()) return '?';
   char Kind = 0;
-  for (const TOverload& O : *Overloads) {
+  for (const TOverload& O : Overloads ? *Overloads : Others) {
     // A record or a collection of the text's own types goes only to a parameter of its type, as its variable does.
     const char K = !O.Function                       ? '?'
                    : KindOfType(O.Returns) != '?'    ? KindOfType(O.Returns)

@@ -682,7 +682,7 @@ private:
   // The parameters of a routine recorded in the known-functions table, which another package's calls bind by.
   // A name of several routines keeps each declaration, with its number of PostgreSQL parameters and its kind.
   void RecordRoutineParams(const std::string& Name, const std::vector<TParamDecl>& Decls, int PGParams = 0,
-                           bool Function = false, bool Created = true);
+                           bool Function = false, bool Created = true, const std::string& Returns = {});
   static std::string HarvestedParams(const std::vector<TParamDecl>& Decls);
   // None for a name of several routines or a row of another form.
   static std::optional<std::vector<TParamDecl>> ReadHarvestedParams(const std::string& S);

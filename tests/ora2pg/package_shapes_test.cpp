@@ -611,7 +611,8 @@ TEST_F(PackageShapesTest, ATableApisRoutinesOfOneNamePostgreSQLCouldTakeForOneAn
 // Routines of one name PostgreSQL tells apart by what PL/SQL's overloads leave it: a function's result (its head's
 // first parameter) and a cursor variable's parameter; a call reaches the one Oracle calls by where it stands (a
 // procedure as a statement, a function in an expression), by a function's result of the package's own collection
-// type, and from another package by the package's types named qualified there, its body's own declarations hidden.
+// type, and from another package by the package's types named qualified there, its body's own declarations hidden,
+// and by the result another package's function of several declarations gives.
 TEST_F(PackageShapesTest, RoutinesOfOneNameAreToldApartByResultsCursorsAndWhereTheCallStands) {
   const std::string Spec =
       "PACKAGE pkg_ovc AS\n"
@@ -630,6 +631,8 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameAreToldApartByResultsCursorsAndWhereT
       "  PROCEDURE rc(a VARCHAR2, n OUT NUMBER);\n"
       "  FUNCTION cnt(p t_els) RETURN NUMBER;\n"
       "  FUNCTION cnt(p VARCHAR2) RETURN NUMBER;\n"
+      "  FUNCTION to_txt(n NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION to_txt(d DATE) RETURN VARCHAR2;\n"
       "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
       "END pkg_ovc;";
   const std::string Body =
@@ -657,6 +660,8 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameAreToldApartByResultsCursorsAndWhereT
       "  FUNCTION cnt(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n    RETURN LENGTH(p);\n  END;\n"
       // The body's own: another package's call never sees it (a CHAR would tie with the VARCHAR2 one).
       "  FUNCTION cnt(p CHAR) RETURN NUMBER IS\n  BEGIN\n    RETURN -1;\n  END;\n"
+      "  FUNCTION to_txt(n NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'n' || n;\n  END;\n"
+      "  FUNCTION to_txt(d DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN TO_CHAR(d, 'DD.MM');\n  END;\n"
       "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n    c SYS_REFCURSOR;\n    r t_prop;\n    v_s VARCHAR2(100);\n"
       "    n NUMBER;\n  BEGIN\n"
       "    IF k = 1 THEN\n      req('a.b', c);\n      FETCH c INTO r;\n      CLOSE c;\n      RETURN r.name || r.id;\n"
@@ -694,11 +699,15 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameAreToldApartByResultsCursorsAndWhereT
   // package's routines; the calling package is then converted knowing them.
   const std::string UseBody =
       "PACKAGE BODY pkg_ovd AS\n"
+      "  FUNCTION show(p VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'text ' || p;\n  END;\n"
+      "  FUNCTION show(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'number ' || p;\n  END;\n"
+      "  FUNCTION show(p DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'date';\n  END;\n"
       "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n    l pkg_ovc.t_els := pkg_ovc.parse_path('m');\n"
       "    v_s VARCHAR2(100);\n  BEGIN\n"
       "    IF k = 1 THEN\n      RETURN pkg_ovc.cnt(l) || ',' || pkg_ovc.cnt('abc');\n"
       "    ELSIF k = 2 THEN\n      DELETE FROM res;\n      pkg_ovc.reg('w');\n"
       "      SELECT s INTO v_s FROM res WHERE s LIKE 'proc%';\n      RETURN v_s || ',' || pkg_ovc.reg('u');\n"
+      "    ELSIF k = 3 THEN\n      RETURN show(pkg_ovc.to_txt(5)) || ',' || show(pkg_ovc.to_txt(DATE '2024-03-05'));\n"
       "    END IF;\n    RETURN NULL;\n  END;\n"
       "END pkg_ovd;";
   const std::string UseSpec = "PACKAGE pkg_ovd AS\n  FUNCTION run(k NUMBER) RETURN VARCHAR2;\nEND pkg_ovd;";
@@ -717,7 +726,11 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameAreToldApartByResultsCursorsAndWhereT
                                         pf::rtl::StringList(UseBody)))
       << T.Markers().text();
   Execute(T.FPGOutput.text());
-  ExpectRuns("PKG_OVD", {{1, "10,3"}, {2, "proc fn w,fn u"}});
+  ExpectRuns("PKG_OVD", {
+      {1, "10,3"},            // a collection of the package's type, named qualified; a text
+      {2, "proc fn w,fn u"},  // the procedure as a statement, the function in an expression
+      {3, "text n5,text 05.03"},  // another package's functions of one name give a VARCHAR2 whichever is called
+  });
 }
 
 // A call whose values tell no one of the declarations of its name, one of which names a type nothing declares, is
