@@ -737,9 +737,12 @@ const TOracleToPostGre::TServerRoutine::TSignature* TOracleToPostGre::ServerRout
   for (const TServerRoutine::TSignature& R : S.Routines) {
     // The arguments the call gives: a function's result first, then by position until the first named one.
     const std::size_t Lead = R.Function ? 1 : 0;
-    // A routine without parameters, or of one OUT parameter, takes a stand-in one, which no argument reaches.
-    const bool StandIn = !R.Names.empty() && R.Names.back() == "fakeparam";
-    const std::size_t Slots = R.Names.size() - (StandIn ? 1 : 0);
+    // A routine without parameters, or of one OUT parameter, takes a stand-in one, which no argument reaches; so
+    // does one whose head is padded apart from another of its name.
+    std::size_t StandIns = 0;
+    while (StandIns < R.Names.size() && StandInParameter(R.Names[R.Names.size() - 1 - StandIns])) ++StandIns;
+    const bool StandIn = StandIns > 0;
+    const std::size_t Slots = R.Names.size() - StandIns;
     std::vector<bool> Given(R.Names.size(), false);
     bool Takes = Lead + Count <= Slots;
     for (std::size_t I = 0; I < Lead && I < Given.size(); ++I) Given[I] = true;
@@ -752,8 +755,8 @@ const TOracleToPostGre::TServerRoutine::TSignature* TOracleToPostGre::ServerRout
       if (Takes) Given[At] = true;
       Place.push_back(At);
     }
-    // The call gives the stand-in NULL.
-    if (Takes && StandIn) Given.back() = true;
+    // The call gives the stand-ins NULL.
+    for (std::size_t I = Slots; Takes && StandIn && I < Given.size(); ++I) Given[I] = true;
     const std::size_t Required = R.Names.size() - static_cast<std::size_t>(std::max(0, R.Defaults));
     for (std::size_t I = 0; Takes && I < Required; ++I)
       if (!Given[I]) {
@@ -862,12 +865,18 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   // defaults, and the stand-in one is given NULL.
   const TServerRoutine::TSignature* Held = nullptr;
   std::string PadKind = Kind;
+  std::string PadNamed;  // the padding given by name after named arguments
   FHeldCall = nullptr;
   if (FFoundOnServer && Declared == FRoutineParams.end()) {
     FHeldCall = Held = ServerRoutineCalled(Called, PGName, Names, Nodes, Casts);
-    PGParams = Held && !Held->Names.empty() && Held->Names.back() == "fakeparam"
+    PGParams = Held && !Held->Names.empty() && StandInParameter(Held->Names.back())
                    ? static_cast<int>(Held->Names.size())
                    : 0;
+    // Named arguments take their padding by its names: a NULL by position cannot follow them.
+    if (PGParams > 0 && std::any_of(Names.begin(), Names.end(), [](const std::string& N) { return !N.empty(); }))
+      for (std::size_t I = Held->Names.size(); I-- > 0 && StartsWith(Held->Names[I], "kvz_apart");)
+        PadNamed = ", " + Held->Names[I] + " => NULL::" + Held->Types[I] + PadNamed;
+    if (!PadNamed.empty()) PGParams = 0;
     if (Held) PadKind = Held->Function ? "FUNCTION" : "PROCEDURE";
     // Its stand-in's NULL is of the stand-in's type where another routine of the name takes as many arguments (a
     // ROWID's domain in its place).
@@ -965,7 +974,11 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
     List += (I > 0 ? ", " : "") +
             (I < Bound.size() ? Bound[I] + " => " : Named ? Names[I] + " => " : std::string()) + Sent;
   }
-  return PadCallArguments(PGName + "(" + List + ")", PGParams, PadKind, ResultCast, PadCast);
+  return PadCallArguments(PGName + "(" + List + PadNamed + ")", PGParams, PadKind, ResultCast, PadCast);
+}
+
+bool TOracleToPostGre::StandInParameter(const std::string& Name) {
+  return Name == "fakeparam" || StartsWith(Name, "kvz_apart");
 }
 
 void TOracleToPostGre::MarkNameOfTheRoutineAround(const std::string& Name) {

@@ -1411,8 +1411,10 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const int Declared = Count;
   Count += static_cast<int>(FShared.Vars.size());
   // A function of no parameters gives a row of two columns, read by name; a procedure's CALL needs no second one.
-  Lists.PG += Count > 0 || AsProcedure ? ")" : ", FakeParam INOUT numeric)";
-  const int PGParams = Count > 0 || AsProcedure ? Count + 1 : 2;
+  const int Base = Count > 0 || AsProcedure ? Count + 1 : 2;
+  const int Pad = HeadPadding(PGName, Decls, true, Base);
+  Lists.PG += (Count > 0 || AsProcedure ? "" : ", FakeParam INOUT numeric") + PaddingParameters(Pad, false) + ")";
+  const int PGParams = Base + Pad;
   // A pipelined function is a set-returning one: its parameters only take values (the first, KVZ_Result, none),
   // and each row piped is one of its set.
   const auto [PipedOra, PipedPG] = Pipelined ? PipedElementOf(RetType) : std::pair<std::string, std::string>();
@@ -1531,7 +1533,8 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   Count += static_cast<int>(FShared.Vars.size());
   // A function of one OUT parameter gives its value, not a row of it: a second makes it a row.
   if (Count == 1 && OutCount == 1 && !AsProcedure) Lists.PG += ", FakeParam INOUT numeric";
-  Lists.PG += ")";
+  const int Pad = HeadPadding(PGName, Decls, false, (Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count);
+  Lists.PG += PaddingParameters(Pad, Lists.PG == "(") + ")";
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
   DropOfOtherKind(PGName, Lists.PG, AsProcedure);
   FOraOutput.add(std::string(Standalone ? "CREATE OR REPLACE " : "") + "PROCEDURE " + Name + " " + Lists.Ora +
@@ -1539,7 +1542,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName);
   FPGOutput.add(Lists.PG + (OutCount > 0 || AsProcedure ? " AS" : " RETURNS void AS"));
   if (!FPackageName.empty() && !Uncreated) ListaFunctii.add(PGName);
-  const int PGParams = (Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count;
+  const int PGParams = ((Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count) + Pad;
   if (FWritingNested) FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   else if (!Uncreated) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
   if (!FWritingNested && FPackageName.empty()) FTextRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
@@ -2114,8 +2117,24 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
   // writes it: only a new declaration changes which.
   if (Known != All.end()) {
     New.Apart = Known->Apart;  // the same types: the same others keep it apart
+    // Its padding: the head written already keeps its own; one not yet written takes what the others ask now (a
+    // text converted again reads its declarations anew).
+    if (Definition || Known->Defined) {
+      New.Padding = Known->Padding;
+      if (!Definition) New.PGParams = Known->PGParams;
+    } else if (Created && !KeptApartByDomains(New, All)) {
+      New.Padding = ApartPadding(New, All);
+      New.PGParams += New.Padding;
+    }
     *Known = New;
   } else {
+    // Declared ahead of its definition, of the heads of another of its name PostgreSQL would take for one (the same
+    // types, apart only by the parameters' names, or types it merges) and no domain keeps apart: its head takes
+    // padding parameters, which a call's NULLs fill. Oracle calls either by its parameters' names.
+    if (!Definition && Created && !KeptApartByDomains(New, All)) {
+      New.Padding = ApartPadding(New, All);
+      New.PGParams += New.Padding;
+    }
     All.push_back(New);
     const TOverload& Added = All.back();
     for (TOverload& O : All)
@@ -2145,6 +2164,36 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
       return;
     }
   }
+}
+
+int TOracleToPostGre::ApartPadding(const TOverload& New, const std::vector<TOverload>& All) {
+  // A few are enough: each makes the head one parameter longer than the others'.
+  constexpr int kMostPadding = 3;
+  TOverload Padded = New;
+  const auto Clashes = [&] {
+    return std::any_of(All.begin(), All.end(), [&](const TOverload& O) {
+      return O.Created && !SameDeclaration(O, Padded) && !HeadsApart(SignatureOf(Padded), SignatureOf(O));
+    });
+  };
+  for (int Pad = 0; Pad <= kMostPadding; ++Pad, ++Padded.PGParams)
+    if (!Clashes()) return Pad;
+  return 0;
+}
+
+int TOracleToPostGre::HeadPadding(const std::string& PGName, const std::vector<TParamDecl>& Decls, bool Function,
+                                  int Base) const {
+  const auto Overloads = FOverloads.find(Upper(PGName));
+  if (Overloads == FOverloads.end()) return 0;
+  const TOverload Mine{Decls, Base, Function};
+  for (const TOverload& O : Overloads->second)
+    if (SameDeclaration(O, Mine)) return O.Padding;
+  return 0;
+}
+
+std::string TOracleToPostGre::PaddingParameters(int Pad, bool First) {
+  std::string List;
+  for (int I = 1; I <= Pad; ++I) List += (First && I == 1 ? "" : ", ") + std::string("kvz_apart") + std::to_string(I) + " numeric";
+  return List;
 }
 
 std::string TOracleToPostGre::OwnSignatureType(const std::string& OraType) const {

@@ -349,6 +349,8 @@ private:
     // A function's result as its head's first parameter keeps it (ResultSignatureType): PostgreSQL tells heads
     // apart by it as by any parameter.
     std::string ReturnsSignature{};
+    // The padding parameters its head takes after all others (ApartPadding), counted in PGParams.
+    int Padding = 0;
   };
   // upper-case PostgreSQL name -> the declarations of that name, each once (a package's declaration of a routine
   // and its definition are one)
@@ -408,6 +410,16 @@ private:
   // Whether a parameter's type is a name no declaration of the text tells (neither a predefined type nor one of
   // its own, nor anchored): a schema's type the server may not hold.
   bool UndeclaredTypeName(const std::string& OraType) const;
+  // The padding parameters a declaration's head takes where PostgreSQL would take it for another declaration of its
+  // name (0 where it tells them apart): its PostgreSQL parameters grow by them, each a numeric a call gives NULL.
+  static int ApartPadding(const TOverload& New, const std::vector<TOverload>& All);
+  // Those its declaration ahead took, for the head its definition writes (Base: its parameters without them).
+  int HeadPadding(const std::string& PGName, const std::vector<TParamDecl>& Decls, bool Function, int Base) const;
+  // The head's padding parameters, each after a comma but the first of an empty list.
+  static std::string PaddingParameters(int Pad, bool First);
+  // Whether a parameter (lower case, as the server names it) is one a call gives NULL, no argument: a function's
+  // second of no parameters, or a padding parameter.
+  static bool StandInParameter(const std::string& Name);
   static bool SameTypeNamed(const std::string& A, const std::string& InA, const std::string& B,
                             const std::string& InB);
   // The types of a declaration's PostgreSQL function's arguments in their order, empty where the text does not show

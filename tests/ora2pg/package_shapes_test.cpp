@@ -733,6 +733,46 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameAreToldApartByResultsCursorsAndWhereT
   });
 }
 
+// Declarations of one name a package's specification declares, of heads PostgreSQL would take for one (the same
+// types apart only by the parameters' names, a NUMBER and an INTEGER, a function's NUMBER and INTEGER results): the
+// later ones' heads take padding parameters, so each is created, and a call by the parameters' names reaches its
+// own. Oracle refuses such a call by position (PLS-00307): it stays marked.
+TEST_F(PackageShapesTest, DeclarationsPostgreSQLWouldTakeForOneArePaddedApart) {
+  CreatePackage("PKG_PAD",
+                "PACKAGE pkg_pad AS\n"
+                "  FUNCTION adding(a NUMBER, b NUMBER) RETURN NUMBER;\n"
+                "  FUNCTION adding(c NUMBER, d NUMBER) RETURN INTEGER;\n"
+                "  PROCEDURE put(a NUMBER);\n"
+                "  PROCEDURE put(b INTEGER);\n"
+                "  PROCEDURE put(c PLS_INTEGER);\n"
+                "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
+                "END pkg_pad;",
+                "PACKAGE BODY pkg_pad AS\n"
+                "  FUNCTION adding(a NUMBER, b NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN a + b;\n  END;\n"
+                "  FUNCTION adding(c NUMBER, d NUMBER) RETURN INTEGER IS\n  BEGIN\n    RETURN c * d;\n  END;\n"
+                "  PROCEDURE put(a NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('a' || a);\n  END;\n"
+                "  PROCEDURE put(b INTEGER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('b' || b);\n  END;\n"
+                "  PROCEDURE put(c PLS_INTEGER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('c' || c);\n  END;\n"
+                "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    IF k = 1 THEN\n      RETURN adding(a => 2, b => 5) || ',' || adding(c => 2, d => 5);\n"
+                "    ELSIF k = 2 THEN\n      RETURN pkg_pad.adding(d => 3, c => 4);\n"
+                "    ELSIF k = 3 THEN\n      put(a => 1);\n      put(b => 2);\n      put(c => 3);\n      RETURN 'put';\n"
+                "    END IF;\n    RETURN NULL;\n  END;\n"
+                "END pkg_pad;");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'pkg_pad_adding'"), "2");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'pkg_pad_put'"), "3");
+  ExpectRuns("PKG_PAD", {{1, "7,10"}, {2, "12"}, {3, "put"}});
+  EXPECT_EQ(Scalar(kS), "a1,b2,c3");
+  ExpectOraclesResults({
+      {"named, in a query", "SELECT pkg_pad.adding(c => 6, d => 7) FROM dual", "", "42"},
+  });
+  ExpectMarked({
+      {"by position (Oracle refuses the call too)",
+       "DECLARE\n  v NUMBER;\nBEGIN\n  v := pkg_pad.adding(1, 2);\nEND;",
+       {"call of pkg_pad.adding that several routines of its name the server holds take at line 4"}},
+  });
+}
+
 // A call whose values tell no one of the declarations of its name, one of which names a type nothing declares, is
 // marked naming that type: the type is what is wanting.
 TEST_F(PackageShapesTest, ACallToldOnlyByATypeNothingDeclaresNamesIt) {
