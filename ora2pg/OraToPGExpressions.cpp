@@ -647,6 +647,7 @@ std::vector<TOracleToPostGre::TOverload> TOracleToPostGre::KnownRoutineOverloads
   if (!Field || Field->isNull() || FFunctii->fieldByName("ExistaInOracle").asInteger() == 0) return {};
   std::vector<TOverload> Overloads = ReadHarvestedOverloads(Field->asString());
   HoldColumnAnchors(Overloads);
+  HoldPackageTypes(Overloads, Trim(U.substr(0, Dot)));
   return Overloads;
 }
 
@@ -740,9 +741,12 @@ const TOracleToPostGre::TServerRoutine::TSignature* TOracleToPostGre::ServerRout
   for (const TServerRoutine::TSignature& R : S.Routines) {
     // The arguments the call gives: a function's result first, then by position until the first named one.
     const std::size_t Lead = R.Function ? 1 : 0;
-    // A routine without parameters, or of one OUT parameter, takes a stand-in one, which no argument reaches.
-    const bool StandIn = !R.Names.empty() && R.Names.back() == "fakeparam";
-    const std::size_t Slots = R.Names.size() - (StandIn ? 1 : 0);
+    // A routine without parameters, or of one OUT parameter, takes a stand-in one, which no argument reaches; so
+    // does one whose head is padded apart from another of its name.
+    std::size_t StandIns = 0;
+    while (StandIns < R.Names.size() && StandInParameter(R.Names[R.Names.size() - 1 - StandIns])) ++StandIns;
+    const bool StandIn = StandIns > 0;
+    const std::size_t Slots = R.Names.size() - StandIns;
     std::vector<bool> Given(R.Names.size(), false);
     bool Takes = Lead + Count <= Slots;
     for (std::size_t I = 0; I < Lead && I < Given.size(); ++I) Given[I] = true;
@@ -755,8 +759,8 @@ const TOracleToPostGre::TServerRoutine::TSignature* TOracleToPostGre::ServerRout
       if (Takes) Given[At] = true;
       Place.push_back(At);
     }
-    // The call gives the stand-in NULL.
-    if (Takes && StandIn) Given.back() = true;
+    // The call gives the stand-ins NULL.
+    for (std::size_t I = Slots; Takes && StandIn && I < Given.size(); ++I) Given[I] = true;
     const std::size_t Required = R.Names.size() - static_cast<std::size_t>(std::max(0, R.Defaults));
     for (std::size_t I = 0; Takes && I < Required; ++I)
       if (!Given[I]) {
@@ -842,7 +846,8 @@ bool TOracleToPostGre::BindArguments(const std::string& Called, const std::vecto
 
 std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::string& PGName, int PGParams,
                                         const std::string& Kind, const std::vector<std::string>& Names,
-                                        std::vector<std::string>& Args, std::vector<XmlNode>& Nodes) {
+                                        std::vector<std::string>& Args, std::vector<XmlNode>& Nodes,
+                                        bool Statement) {
   auto Declared = FRoutineParams.find(Upper(PGName));
   // Of routines of one name, the one Oracle would call: its parameters bind the arguments.
   const std::vector<TParamDecl>* Decls = Declared != FRoutineParams.end() ? &Declared->second : nullptr;
@@ -864,12 +869,18 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   // defaults, and the stand-in one is given NULL.
   const TServerRoutine::TSignature* Held = nullptr;
   std::string PadKind = Kind;
+  std::string PadNamed;  // the padding given by name after named arguments
   FHeldCall = nullptr;
   if (FFoundOnServer && Declared == FRoutineParams.end()) {
     FHeldCall = Held = ServerRoutineCalled(Called, PGName, Names, Nodes, Casts);
-    PGParams = Held && !Held->Names.empty() && Held->Names.back() == "fakeparam"
+    PGParams = Held && !Held->Names.empty() && StandInParameter(Held->Names.back())
                    ? static_cast<int>(Held->Names.size())
                    : 0;
+    // Named arguments take their padding by its names: a NULL by position cannot follow them.
+    if (PGParams > 0 && std::any_of(Names.begin(), Names.end(), [](const std::string& N) { return !N.empty(); }))
+      for (std::size_t I = Held->Names.size(); I-- > 0 && StartsWith(Held->Names[I], "kvz_apart");)
+        PadNamed = ", " + Held->Names[I] + " => NULL::" + Held->Types[I] + PadNamed;
+    if (!PadNamed.empty()) PGParams = 0;
     if (Held) PadKind = Held->Function ? "FUNCTION" : "PROCEDURE";
     // Its stand-in's NULL is of the stand-in's type where another routine of the name takes as many arguments (a
     // ROWID's domain in its place).
@@ -893,7 +904,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
   if (OthersOverloads.size() > 1) {
     ConsultClause("routines of one name");
     const TOverload* Chosen =
-        ResolveOverload(Called, OthersOverloads, Names, Nodes, Casts, ByName, ResultCast, PadCast);
+        ResolveOverload(Called, OthersOverloads, Names, Nodes, Statement, Casts, ByName, ResultCast, PadCast);
     // The OUT arguments another package's routine gives back are assigned by its one declaration only.
     if (Chosen && Chosen->Outs) {
       MarkNotTranslated("call of " + Called + ", one of several routines of its name, some with OUT parameters",
@@ -907,7 +918,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
                                                              Overloads->second.size() > 1) {
     ConsultClause("routines of one name");
     const TOverload* Chosen =
-        ResolveOverload(Called, Overloads->second, Names, Nodes, Casts, ByName, ResultCast, PadCast);
+        ResolveOverload(Called, Overloads->second, Names, Nodes, Statement, Casts, ByName, ResultCast, PadCast);
     // The OUT arguments a call assigns back are the chosen declaration's; a nested routine's variables of the block
     // around it come back by the name alone.
     if (Chosen && FSharedOf.count(Upper(PGName)) &&
@@ -918,7 +929,7 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
     }
     Decls = Chosen ? &Chosen->Decls : nullptr;
     if (Chosen) PGParams = Chosen->PGParams;
-    if (Chosen) FChosenFor = Upper(PGName), FChosenOuts = Chosen->OutParams;
+    if (Chosen) FChosenFor = Upper(PGName), FChosenOuts = Chosen->OutParams, FChosenProcedure = !Chosen->Function;
     if (Chosen) PadKind = Chosen->Function ? "FUNCTION" : "PROCEDURE";
   }
   // A nested routine's shared variables follow its arguments where a padding NULL would stand: no cast of one
@@ -967,7 +978,11 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
     List += (I > 0 ? ", " : "") +
             (I < Bound.size() ? Bound[I] + " => " : Named ? Names[I] + " => " : std::string()) + Sent;
   }
-  return PadCallArguments(PGName + "(" + List + ")", PGParams, PadKind, ResultCast, PadCast);
+  return PadCallArguments(PGName + "(" + List + PadNamed + ")", PGParams, PadKind, ResultCast, PadCast);
+}
+
+bool TOracleToPostGre::StandInParameter(const std::string& Name) {
+  return Name == "fakeparam" || StartsWith(Name, "kvz_apart");
 }
 
 void TOracleToPostGre::MarkNameOfTheRoutineAround(const std::string& Name) {
@@ -1578,11 +1593,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const auto Declared = FRoutineParams.find(Upper(Known ? PGName : Name));
       const int Params = Declared != FRoutineParams.end() ? static_cast<int>(Declared->second.size()) : PGParams;
       const std::string Padded =
-          Known ? BoundCall(Name, PGName, Params, ObjKind, ArgNames, Written, ArgNodes) : R.PG;
+          Known ? BoundCall(Name, PGName, Params, ObjKind, ArgNames, Written, ArgNodes, true) : R.PG;
       R.PG = ProcedureCall(Name, Padded, Known ? PGName : Name, ArgNodes);
     } else if (Known && !isStatement && !FFoundAccessor && EndingFunctionCalled(Name, PGName)) {
       R.PG = CommittingFunctionCall(aNode, Name, PGName,
-                                    BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes), ArgNodes);
+                                    BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes, false),
+                                    ArgNodes);
       ReadFields(false);
     } else if (Known) {
       if (!FFoundAccessor)
@@ -1598,7 +1614,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         MarkNotTranslated("element of another package's collection " + Name + ", no index-by table its translation "
                           "holds",
                           FCurrentLine);
-      const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
+      const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes, isStatement);
       // A routine of another package gives back its OUT and IN OUT parameters as its specification declares them.
       if (!FRoutineOuts.count(Upper(PGName)) && !FFoundAccessor && !FFoundOnServer)
         if (const std::optional<std::vector<TParamDecl>> Decls = KnownRoutineParams(Name)) {
@@ -3073,14 +3089,14 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     const std::string CallText =
         Found ? BoundCall(R.Ora, PGName,
                           Declared != FRoutineParams.end() ? static_cast<int>(Declared->second.size()) : PGParams,
-                          Kind, {}, None, NoNodes)
+                          Kind, {}, None, NoNodes, true)
               : R.PG + "()";
     R.PG = ProcedureCall(R.Ora, CallText, Found ? PGName : R.Ora, NoNodes);
   } else if (Found && !Statement && !FFoundAccessor && EndingFunctionCalled(R.Ora, PGName)) {
     std::vector<std::string> None;
     std::vector<XmlNode> NoNodes;
-    R.PG = CommittingFunctionCall(aNode, R.Ora, PGName, BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes),
-                                  NoNodes);
+    R.PG = CommittingFunctionCall(aNode, R.Ora, PGName,
+                                  BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes, false), NoNodes);
   } else if (Found) {
     if (!FFoundAccessor)
       MarkCallUnderHandler(R.Ora, PGName, Statement,
@@ -3089,7 +3105,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                                : "");
     std::vector<std::string> None;
     std::vector<XmlNode> NoNodes;
-    const std::string CallText = BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes);
+    const std::string CallText = BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes, Statement);
     if (PipedCall(aNode, R.Ora, PGName, CallText, R)) return R;
     const std::string Getter = Statement ? std::string() : PackageGetterShortcut(PGName);
     R.PG = Statement           ? "PERFORM " + CallText

@@ -496,6 +496,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG,
                     TextType(Type), IsNumericType(Type, Scale), Type, Contains(UMode, "OUT"), DefaultMarked});
     Read.back().OwnType = OwnSignatureType(Type);
+    if (Read.back().OwnType.empty()) Read.back().OwnType = CursorSignatureType(Type);
     Read.back().HeldType = AnchoredSignatureType(Type);
     if (const std::string Of = AnchoredType(Type); !Read.back().HeldType.empty() && Of.find('%') == std::string::npos)
       Read.back().HeldOraType = Of;
@@ -1411,8 +1412,10 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const int Declared = Count;
   Count += static_cast<int>(FShared.Vars.size());
   // A function of no parameters gives a row of two columns, read by name; a procedure's CALL needs no second one.
-  Lists.PG += Count > 0 || AsProcedure ? ")" : ", FakeParam INOUT numeric)";
-  const int PGParams = Count > 0 || AsProcedure ? Count + 1 : 2;
+  const int Base = Count > 0 || AsProcedure ? Count + 1 : 2;
+  const int Pad = HeadPadding(PGName, Decls, true, Base);
+  Lists.PG += (Count > 0 || AsProcedure ? "" : ", FakeParam INOUT numeric") + PaddingParameters(Pad, false) + ")";
+  const int PGParams = Base + Pad;
   // A pipelined function is a set-returning one: its parameters only take values (the first, KVZ_Result, none),
   // and each row piped is one of its set.
   const auto [PipedOra, PipedPG] = Pipelined ? PipedElementOf(RetType) : std::pair<std::string, std::string>();
@@ -1531,7 +1534,8 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   Count += static_cast<int>(FShared.Vars.size());
   // A function of one OUT parameter gives its value, not a row of it: a second makes it a row.
   if (Count == 1 && OutCount == 1 && !AsProcedure) Lists.PG += ", FakeParam INOUT numeric";
-  Lists.PG += ")";
+  const int Pad = HeadPadding(PGName, Decls, false, (Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count);
+  Lists.PG += PaddingParameters(Pad, Lists.PG == "(") + ")";
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
   DropOfOtherKind(PGName, Lists.PG, AsProcedure);
   FOraOutput.add(std::string(Standalone ? "CREATE OR REPLACE " : "") + "PROCEDURE " + Name + " " + Lists.Ora +
@@ -1539,7 +1543,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName);
   FPGOutput.add(Lists.PG + (OutCount > 0 || AsProcedure ? " AS" : " RETURNS void AS"));
   if (!FPackageName.empty() && !Uncreated) ListaFunctii.add(PGName);
-  const int PGParams = (Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count;
+  const int PGParams = ((Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count) + Pad;
   if (FWritingNested) FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   else if (!Uncreated) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
   if (!FWritingNested && FPackageName.empty()) FTextRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
@@ -2049,7 +2053,7 @@ char ora2pg::KindOfServerType(const std::string& Type) {
 
 std::vector<std::string> TOracleToPostGre::SignatureOf(const TOverload& O, THead Head) {
   std::vector<std::string> Types;
-  if (O.Function) Types.push_back("");
+  if (O.Function) Types.push_back(O.ReturnsSignature);
   for (const TParamDecl& D : O.Decls) {
     const bool Domain = Head == THead::Apart || (Head == THead::Written && !O.Defined && O.Apart);
     const TApartType* A = Domain ? ApartTypeOf(D.HeldOraType.empty() ? D.OraType : D.HeldOraType) : nullptr;
@@ -2090,16 +2094,20 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
                                          const std::vector<TParamDecl>& Decls, int PGParams, bool Function,
                                          bool Definition, const std::string& Returns, bool Created) {
   if (Created) FRoutineParams[Upper(PGName)] = Decls;
-  // Recorded even when not created: another package's call then sees every declaration of the name.
-  RecordRoutineParams(Name, Decls, PGParams, Function, Created);
   const auto OuterOuts = FRoutineOuts.find(Upper(PGName));
   TOverload New{Decls, PGParams, Function, OuterOuts != FRoutineOuts.end() && !OuterOuts->second.empty(), Returns};
   if (New.Outs) New.OutParams = OuterOuts->second;
+  if (Function) New.ReturnsSignature = ResultSignatureType(Returns);
   New.Created = Created;
   New.Defined = Definition;
   const auto Same = [&](const TOverload& O) { return SameDeclaration(O, New); };
   std::vector<TOverload>& All = FOverloads[Upper(PGName)];
   const auto Known = std::find_if(All.begin(), All.end(), Same);
+  // Recorded even when not created: another package's call then sees every declaration of the name its
+  // specification declares; one its body alone declares is hidden from other packages.
+  const bool BodyOnly = Definition && !FPackageName.empty() && !(Known != All.end() && Known->Specified) &&
+                        std::any_of(All.begin(), All.end(), [](const TOverload& O) { return O.Specified; });
+  if (!BodyOnly) RecordRoutineParams(Name, Decls, PGParams, Function, Created, Returns);
   // A declaration read after the definition keeps the head the definition wrote.
   if (Known != All.end() && !Definition && Known->Defined) {
     New.Defined = true;
@@ -2110,8 +2118,24 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
   // writes it: only a new declaration changes which.
   if (Known != All.end()) {
     New.Apart = Known->Apart;  // the same types: the same others keep it apart
+    // Its padding: the head written already keeps its own; one not yet written takes what the others ask now (a
+    // text converted again reads its declarations anew).
+    if (Definition || Known->Defined) {
+      New.Padding = Known->Padding;
+      if (!Definition) New.PGParams = Known->PGParams;
+    } else if (Created && !KeptApartByDomains(New, All)) {
+      New.Padding = ApartPadding(New, All);
+      New.PGParams += New.Padding;
+    }
     *Known = New;
   } else {
+    // Declared ahead of its definition, of the heads of another of its name PostgreSQL would take for one (the same
+    // types, apart only by the parameters' names, or types it merges) and no domain keeps apart: its head takes
+    // padding parameters, which a call's NULLs fill. Oracle calls either by its parameters' names.
+    if (!Definition && Created && !KeptApartByDomains(New, All)) {
+      New.Padding = ApartPadding(New, All);
+      New.PGParams += New.Padding;
+    }
     All.push_back(New);
     const TOverload& Added = All.back();
     for (TOverload& O : All)
@@ -2143,6 +2167,36 @@ void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::str
   }
 }
 
+int TOracleToPostGre::ApartPadding(const TOverload& New, const std::vector<TOverload>& All) {
+  // A few are enough: each makes the head one parameter longer than the others'.
+  constexpr int kMostPadding = 3;
+  TOverload Padded = New;
+  const auto Clashes = [&] {
+    return std::any_of(All.begin(), All.end(), [&](const TOverload& O) {
+      return O.Created && !SameDeclaration(O, Padded) && !HeadsApart(SignatureOf(Padded), SignatureOf(O));
+    });
+  };
+  for (int Pad = 0; Pad <= kMostPadding; ++Pad, ++Padded.PGParams)
+    if (!Clashes()) return Pad;
+  return 0;
+}
+
+int TOracleToPostGre::HeadPadding(const std::string& PGName, const std::vector<TParamDecl>& Decls, bool Function,
+                                  int Base) const {
+  const auto Overloads = FOverloads.find(Upper(PGName));
+  if (Overloads == FOverloads.end()) return 0;
+  const TOverload Mine{Decls, Base, Function};
+  for (const TOverload& O : Overloads->second)
+    if (SameDeclaration(O, Mine)) return O.Padding;
+  return 0;
+}
+
+std::string TOracleToPostGre::PaddingParameters(int Pad, bool First) {
+  std::string List;
+  for (int I = 1; I <= Pad; ++I) List += (First && I == 1 ? "" : ", ") + std::string("kvz_apart") + std::to_string(I) + " numeric";
+  return List;
+}
+
 std::string TOracleToPostGre::OwnSignatureType(const std::string& OraType) const {
   const std::string U = Upper(NoBlanks(OraType));
   if (U.empty() || U.find('%') != std::string::npos) return {};
@@ -2156,6 +2210,21 @@ std::string TOracleToPostGre::OwnSignatureType(const std::string& OraType) const
   const bool Collection = UW == "JSONB" || (UW.size() > 2 && UW.compare(UW.size() - 2, 2, "[]") == 0);
   if (!Collection && !FRecordTypesWritten.count(UW)) return {};
   return SignatureSpelling(Written);
+}
+
+std::string TOracleToPostGre::CursorSignatureType(const std::string& OraType) const {
+  const std::string U = Upper(NoBlanks(OraType));
+  if (U == "SYS_REFCURSOR" || U == "SYS.SYS_REFCURSOR") return "refcursor";
+  if (U.empty() || U.find('%') != std::string::npos) return {};
+  const auto Own = FTypes.find(OwnTypeName(U));
+  return Own != FTypes.end() && Upper(Own->second) == "REFCURSOR" ? "refcursor" : std::string();
+}
+
+std::string TOracleToPostGre::ResultSignatureType(const std::string& OraType) const {
+  // The head writes the result as it writes a parameter of its type.
+  if (const std::string Plain = SignatureType(OraType); !Plain.empty()) return Plain;
+  if (const std::string Own = OwnSignatureType(OraType); !Own.empty()) return Own;
+  return CursorSignatureType(OraType);
 }
 
 std::string TOracleToPostGre::AnchoredSignatureType(const std::string& OraType, int Depth) {
@@ -2190,6 +2259,18 @@ void TOracleToPostGre::HoldColumnAnchors(std::vector<TOverload>& Overloads) cons
         D.HeldType = SignatureSpelling(Held);
         if (const std::string Of = AnchoredType(D.OraType); Of.find('%') == std::string::npos) D.HeldOraType = Of;
       }
+    }
+}
+
+void TOracleToPostGre::HoldPackageTypes(std::vector<TOverload>& Overloads, const std::string& Package) const {
+  // Its specification names its own types unqualified; a cursor variable's is refcursor wherever it is declared.
+  for (TOverload& O : Overloads)
+    for (TParamDecl& D : O.Decls) {
+      if (!D.OwnType.empty() || !D.HeldType.empty()) continue;
+      const std::string U = Upper(NoBlanks(D.OraType));
+      if (U == "SYS_REFCURSOR" || U == "SYS.SYS_REFCURSOR") D.OwnType = "refcursor";
+      else if (U.find('%') == std::string::npos && !U.empty() && KindOfType(U) == '?')
+        D.OwnType = AnotherPackagesSignatureType(U.find('.') == std::string::npos ? Upper(Package) + "." + U : U);
     }
 }
 
@@ -2367,29 +2448,78 @@ char TOracleToPostGre::RecordFieldKind(const std::string& RecordType, const std:
   return FServerFieldKinds[Key] = Type.empty() ? '?' : KindOfType(OracleTypeOfServerType(Type));
 }
 
-char TOracleToPostGre::ResultKind(const XmlNode& Call) const {
+const std::vector<TOracleToPostGre::TOverload>* TOracleToPostGre::CalledOverloads(const XmlNode& Call) const {
   const std::string F = CallName(Call);
-  if (F.empty()) return '?';
+  if (F.empty()) return nullptr;
   std::string PGName;
   if (const auto Local = FLocalRoutines.find(F); Local != FLocalRoutines.end()) PGName = Local->second.PGName;
   else if (F.find('.') == std::string::npos) PGName = RoutinePGName(F);
   else if (!FPackageName.empty() && F.substr(0, F.find('.')) == Upper(FPackageName))
     PGName = RoutinePGName(F.substr(F.find('.') + 1));
   const auto Overloads = FOverloads.find(Upper(PGName));
-  if (PGName.empty() || Overloads == FOverloads.end()) return '?';
+  return PGName.empty() || Overloads == FOverloads.end() ? nullptr : &Overloads->second;
+}
+
+char TOracleToPostGre::ResultKind(const XmlNode& Call) const {
+  const std::vector<TOverload>* Overloads = CalledOverloads(Call);
+  // Another package's routines of one name: each declaration's result as its specification gives it.
+  const std::vector<TOverload> Others = Overloads ? std::vector<TOverload>() : KnownRoutineOverloads(CallName(Call));
+  if (!Overloads && Others.empty()) return '?';
   char Kind = 0;
-  for (const TOverload& O : Overloads->second) {
-    const char K = O.Function ? KindOfType(O.Returns) : '?';
+  for (const TOverload& O : Overloads ? *Overloads : Others) {
+    // A record or a collection of the text's own types goes only to a parameter of its type, as its variable does.
+    const char K = !O.Function                       ? '?'
+                   : KindOfType(O.Returns) != '?'    ? KindOfType(O.Returns)
+                   : ParameterKind(O.Returns) == 'X' ? 'X'
+                                                     : '?';
     if (K == '?' || (Kind && K != Kind)) return '?';
     Kind = K;
   }
   return Kind ? Kind : '?';
 }
 
+bool TOracleToPostGre::UndeclaredTypeName(const std::string& OraType) const {
+  const std::string U = Upper(NoBlanks(OraType));
+  return !U.empty() && U.find('%') == std::string::npos && !NamesPredefinedType(OraType) && KindOfType(U) == '?' &&
+         ParameterKind(OraType) == '?' && CursorSignatureType(OraType).empty() && !FTypes.count(OwnTypeName(U)) &&
+         !FRecordFields.count(U) && !FRecordFields.count(OwnTypeName(U));
+}
+
+bool TOracleToPostGre::SameTypeNamed(const std::string& A, const std::string& InA, const std::string& B,
+                                     const std::string& InB) {
+  // A name is of the package it was written in unless qualified; a type of no package is named alike in both.
+  const auto Split = [](const std::string& Type, const std::string& In) {
+    const std::string U = Upper(NoBlanks(Type));
+    const auto Dot = U.find('.');
+    return Dot == std::string::npos ? std::make_pair(Upper(Trim(In)), U)
+                                    : std::make_pair(U.substr(0, Dot), U.substr(Dot + 1));
+  };
+  return Upper(NoBlanks(A)) == Upper(NoBlanks(B)) || Split(A, InA) == Split(B, InB);
+}
+
+std::string TOracleToPostGre::DeclaredTypeOfArgument(const XmlNode& Arg) const {
+  const std::string T = NodeAttribute(Arg, "expr_type");
+  if (T == "parenthesis_t") return DeclaredTypeOfArgument(Arg.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (T == "simple_object_name_t") {
+    const auto Declared = FDeclaredTypes.find(ExprName(Arg));
+    return Declared == FDeclaredTypes.end() ? std::string() : Declared->second;
+  }
+  if (T != "function_t" || !CastType(Arg).empty()) return {};
+  // A function of the text's own: the type each declaration of its name gives, where they agree.
+  const std::vector<TOverload>* Overloads = CalledOverloads(Arg);
+  std::string Returns;
+  for (const TOverload& O : Overloads ? *Overloads : std::vector<TOverload>()) {
+    if (!O.Function || O.Returns.empty() || (!Returns.empty() && Upper(NoBlanks(O.Returns)) != Upper(NoBlanks(Returns))))
+      return {};
+    Returns = O.Returns;
+  }
+  return Returns;
+}
+
 const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::string& Called,
                                                                      const std::vector<TOverload>& Overloads,
                                                                      const std::vector<std::string>& Names,
-                                                                     const std::vector<XmlNode>& Nodes,
+                                                                     const std::vector<XmlNode>& Nodes, bool Statement,
                                                                      std::vector<std::string>& Casts, bool& ByName,
                                                                      std::string& ResultCast, std::string& PadCast) {
   ByName = false;
@@ -2417,20 +2547,30 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
     return true;
   };
   // The declarations that take the call by the number and names of its arguments, and the kind each wants of each.
+  // The package declaring the routine called, which names its own types unqualified.
+  const std::string Callee = NameParts(Called) == 2 ? Trim(Called.substr(0, Called.find('.'))) : FPackageName;
+  // Another package's declaration names that package's own types unqualified.
+  const auto KindOfParameter = [&](const std::string& OraType) {
+    const char K = ParameterKind(OraType);
+    if (K != '?' || Upper(Callee) == Upper(Trim(FPackageName)) || OraType.find('.') != std::string::npos) return K;
+    return ParameterKind(Callee + "." + Trim(OraType));
+  };
   std::vector<const TOverload*> Placed;
   std::vector<std::vector<char>> Wants;
   std::vector<std::vector<int>> Members;  // and where each parameter's type stands in its family
   for (const TOverload& O : Overloads) {
+    // PL/SQL calls a procedure only as a statement and a function only in an expression: a function and a
+    // procedure of one name and the same parameters are told apart by where the call stands.
+    if (O.Function == Statement) continue;
     std::vector<std::size_t> At;
     if (!Places(O, At)) continue;
     std::vector<char> Want;
-    for (std::size_t I = 0; I < Nodes.size(); ++I) Want.push_back(ParameterKind(O.Decls[At[I]].OraType));
+    for (std::size_t I = 0; I < Nodes.size(); ++I) Want.push_back(KindOfParameter(O.Decls[At[I]].OraType));
     // A record goes only to a parameter of its own type.
     const auto OtherRecord = [&](std::size_t I) {
       if (Kinds[I] != 'X' || Want[I] != 'X') return false;
-      const auto Declared = FDeclaredTypes.find(ExprName(Nodes[I]));
-      return Declared == FDeclaredTypes.end() ||
-             Upper(NoBlanks(Declared->second)) != Upper(NoBlanks(O.Decls[At[I]].OraType));
+      const std::string Declared = DeclaredTypeOfArgument(Nodes[I]);
+      return Declared.empty() || !SameTypeNamed(Declared, FPackageName, O.Decls[At[I]].OraType, Callee);
     };
     bool Other = false;
     for (std::size_t I = 0; I < Nodes.size() && !Other; ++I) Other = OtherRecord(I);
@@ -2462,8 +2602,17 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
   }
   const int Best = ClosestRoutine(Kinds, Wants);
   if (Best < 0) {
-    MarkNotTranslated("call of " + Called + (Best == -1 ? " matching no declaration of its name"
-                                                        : " matching several declarations of its name"),
+    // Of declarations the call's values tell no one of, one whose head names a type nothing declares (its head is
+    // not written) is told from the others by that type: the type is what is wanting.
+    std::string Unknown;
+    for (std::size_t R = 0; Best == -2 && R < Placed.size() && Unknown.empty(); ++R)
+      for (const TParamDecl& D : Placed[R]->Created ? std::vector<TParamDecl>() : Placed[R]->Decls)
+        if (Unknown.empty() && UndeclaredTypeName(D.OraType)) Unknown = Trim(D.OraType);
+    MarkNotTranslated("call of " + Called +
+                          (Best == -1         ? " matching no declaration of its name"
+                           : Unknown.empty() ? " matching several declarations of its name"
+                                              : " matching several declarations of its name, one of which names the "
+                                                "type " + Unknown + " that neither the text nor the server declares"),
                       FCurrentLine);
     return nullptr;
   }
@@ -2488,6 +2637,12 @@ const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::
       continue;
     const std::vector<std::string> Theirs = SignatureOf(O);
     bool Apart = false;
+    // A function's result NULL of its type, where the other's parameter in its place is of another.
+    if (Chosen.Function && !Mine.empty() && !Theirs.empty() && !Mine[0].empty() && !Theirs[0].empty() &&
+        Mine[0] != Theirs[0] && !StartsWith(Mine[0], "row of ")) {
+      ResultCast = Mine[0];
+      Apart = true;
+    }
     for (std::size_t I = Shift; I < Mine.size() && I < Theirs.size(); ++I)
       if (!Mine[I].empty() && !Theirs[I].empty() && Mine[I] != Theirs[I] && I - Shift < Casts.size()) {
         // A row's variable is of its composite type already.
@@ -2591,6 +2746,8 @@ bool TOracleToPostGre::PipedCall(const XmlNode& Call, const std::string& Name, c
     return FFoundOnServer && S.Count == 1 && !S.Routines.front().Rows.empty();
   };
   if (!FPipelined.count(Upper(PGName)) && !OnServer()) return false;
+  // A procedure of the pipelined function's name is called as any procedure.
+  if (FChosenFor == Upper(PGName) && FChosenProcedure) return false;
   if (FSetCallAt && (Call == FSetCallAt || Call.parent() == FSetCallAt)) {
     R.PG = Padded;
     FSetCallWritten = true;

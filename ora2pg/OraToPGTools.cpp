@@ -381,9 +381,12 @@ constexpr char kParamSeparator = '\x1e';
 constexpr const char* kSeveralRoutines = "*";
 constexpr char kDeclarationSeparator = '\x1d';
 
-std::string DeclarationEntry(const std::string& Params, int PGParams, bool Function, bool Created) {
+// A function's Oracle type of its result follows: a call's value is of its kind.
+std::string DeclarationEntry(const std::string& Params, int PGParams, bool Function, bool Created,
+                             const std::string& Returns) {
   return kDeclarationSeparator + std::to_string(PGParams) + kPartSeparator + (Function ? "1" : "0") +
-         kPartSeparator + (Created ? "1" : "0") + kPartSeparator + kParamSeparator + Params;
+         kPartSeparator + (Created ? "1" : "0") + kPartSeparator + (Function ? Returns : std::string()) +
+         kPartSeparator + kParamSeparator + Params;
 }
 
 }  // namespace
@@ -417,7 +420,8 @@ std::vector<TOracleToPostGre::TOverload> TOracleToPostGre::ReadHarvestedOverload
       P = E + 1;
     }
     std::optional<std::vector<TParamDecl>> Decls = ReadHarvestedParams(Entry.substr(Head + 1));
-    if (Parts.size() != 3 || !Decls || Parts[0].empty() ||
+    // An entry written before results were kept holds none.
+    if ((Parts.size() != 3 && Parts.size() != 4) || !Decls || Parts[0].empty() ||
         !std::all_of(Parts[0].begin(), Parts[0].end(), [](unsigned char C) { return std::isdigit(C); }))
       return {};
     TOverload O;
@@ -425,6 +429,7 @@ std::vector<TOracleToPostGre::TOverload> TOracleToPostGre::ReadHarvestedOverload
     O.PGParams = std::stoi(Parts[0]);
     O.Function = Parts[1] == "1";
     O.Created = Parts[2] == "1";
+    if (Parts.size() == 4 && O.Function) O.Returns = Parts[3];
     O.Defined = true;
     for (std::size_t P = 0; P < O.Decls.size(); ++P)
       if (O.Decls[P].Out) O.Outs = true, O.OutParams.emplace_back(static_cast<int>(P) + 1, O.Decls[P].Name);
@@ -453,7 +458,7 @@ std::optional<std::vector<TOracleToPostGre::TParamDecl>> TOracleToPostGre::ReadH
 }
 
 void TOracleToPostGre::RecordRoutineParams(const std::string& Name, const std::vector<TParamDecl>& Decls,
-                                           int PGParams, bool Function, bool Created) {
+                                           int PGParams, bool Function, bool Created, const std::string& Returns) {
   if (!inGetInfoFunctiiKVZ || FWritingNested) return;
   if (!FFunctii->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Upper(FPackageName)),
                           pf::rtl::Value(Upper(Name))}))
@@ -463,8 +468,9 @@ void TOracleToPostGre::RecordRoutineParams(const std::string& Name, const std::v
   const std::string Kept = Field->asString();
   const std::string Params = HarvestedParams(Decls);
   std::string New = Params;
-  const auto SameAs = [&](const std::vector<TParamDecl>& Old) {
-    bool Same = Old.size() == Decls.size();
+  // A function and a procedure of the same parameters are two routines: a call's place tells which it calls.
+  const auto SameAs = [&](const std::vector<TParamDecl>& Old, bool OldFunction) {
+    bool Same = Old.size() == Decls.size() && OldFunction == Function;
     for (std::size_t I = 0; Same && I < Decls.size(); ++I)
       Same = Upper(Old[I].Name) == Upper(Decls[I].Name) &&
              Upper(NoBlanks(Old[I].OraType)) == Upper(NoBlanks(Decls[I].OraType));
@@ -475,17 +481,27 @@ void TOracleToPostGre::RecordRoutineParams(const std::string& Name, const std::v
   if (!Kept.empty()) {
     const auto Old = ReadHarvestedParams(Kept);
     const std::vector<TOverload> Several = ReadHarvestedOverloads(Kept);
-    if (Old && SameAs(*Old)) {
+    const bool FirstFunction = FFunctii->fieldByName("TipObiect").asString() == "FUNCTION";
+    if (Old && SameAs(*Old, FirstFunction)) {
       New = Kept;
     } else if (Old) {
       const int FirstPGParams = FFunctii->fieldByName("PGParams").asInteger();
-      const bool FirstFunction = FFunctii->fieldByName("TipObiect").asString() == "FUNCTION";
-      New = kSeveralRoutines + DeclarationEntry(Kept, FirstPGParams, FirstFunction, true) +
-            DeclarationEntry(Params, PGParams, Function, Created);
+      // The first one's result is its declaration's, recorded with the package's others.
+      std::string FirstReturns;
+      if (const auto Own = FOverloads.find(Upper(RoutinePGName(Name))); Own != FOverloads.end())
+        for (const TOverload& O : Own->second)
+          if (FirstReturns.empty() && O.Function == FirstFunction &&
+              O.Decls.size() == Old->size() &&
+              std::equal(O.Decls.begin(), O.Decls.end(), Old->begin(), [](const TParamDecl& A, const TParamDecl& B) {
+                return Upper(A.Name) == Upper(B.Name) && Upper(NoBlanks(A.OraType)) == Upper(NoBlanks(B.OraType));
+              }))
+            FirstReturns = O.Returns;
+      New = kSeveralRoutines + DeclarationEntry(Kept, FirstPGParams, FirstFunction, true, FirstReturns) +
+            DeclarationEntry(Params, PGParams, Function, Created, Returns);
     } else if (!Several.empty()) {
       const bool Known =
-          std::any_of(Several.begin(), Several.end(), [&](const TOverload& O) { return SameAs(O.Decls); });
-      New = Known ? Kept : Kept + DeclarationEntry(Params, PGParams, Function, Created);
+          std::any_of(Several.begin(), Several.end(), [&](const TOverload& O) { return SameAs(O.Decls, O.Function); });
+      New = Known ? Kept : Kept + DeclarationEntry(Params, PGParams, Function, Created, Returns);
     } else {
       New = kSeveralRoutines;
     }

@@ -304,7 +304,8 @@ private:
     // The type its head was written with where that is a domain keeping it apart from another routine of its name
     std::string PGSignature{};
     // Of a record or collection type the text declares: the PostgreSQL type written for it, without lengths (a
-    // composite type, an array, jsonb for an index-by table), which PostgreSQL tells from every other type.
+    // composite type, an array, jsonb for an index-by table), which PostgreSQL tells from every other type; of a
+    // cursor variable's type (SYS_REFCURSOR, a REF CURSOR type of the text's own), refcursor.
     std::string OwnType{};
     // Of a type anchored to a column or a variable (t.c%TYPE, v%TYPE): the type the server gives the parameter when
     // it creates the head, in its signature's spelling; empty where nothing resolves it.
@@ -316,6 +317,12 @@ private:
   // The PostgreSQL type a parameter of a record or collection type the text declares is written with, in its
   // signature's spelling; empty for any other type.
   std::string OwnSignatureType(const std::string& OraType) const;
+  // refcursor for SYS_REFCURSOR or a REF CURSOR type of the text's own (a head names either so); empty for any
+  // other type. Another package's cursor type is a domain of its own on the server.
+  std::string CursorSignatureType(const std::string& OraType) const;
+  // The type a function's head gives its result (its first parameter, KVZ_Result), as a signature spells it; empty
+  // where the text does not show it.
+  std::string ResultSignatureType(const std::string& OraType) const;
   // The same of a parameter anchored to a column or a variable, as the server resolves the anchor: empty for any
   // other type, or where the server holds no such column.
   std::string AnchoredSignatureType(const std::string& OraType, int Depth = 0);
@@ -339,6 +346,11 @@ private:
     bool Specified = false;  // declared ahead of its definition (a package's specification, a forward declaration)
     // A declaration whose head, when written, takes the domains that keep it apart from another of its name
     bool Apart = false;
+    // A function's result as its head's first parameter keeps it (ResultSignatureType): PostgreSQL tells heads
+    // apart by it as by any parameter.
+    std::string ReturnsSignature{};
+    // The padding parameters its head takes after all others (ApartPadding), counted in PGParams.
+    int Padding = 0;
   };
   // upper-case PostgreSQL name -> the declarations of that name, each once (a package's declaration of a routine
   // and its definition are one)
@@ -346,14 +358,18 @@ private:
   // Another package's declarations read from the harvest: their parameters anchored to a column are of the type
   // the server gives them, as AnchoredSignatureType tells of the text's own.
   void HoldColumnAnchors(std::vector<TOverload>& Overloads) const;
+  // And their parameters of the package's own record and collection types (and of SYS_REFCURSOR) are of the types
+  // its translation created, as OwnType tells of the text's own.
+  void HoldPackageTypes(std::vector<TOverload>& Overloads, const std::string& Package) const;
   // Records a declaration of a routine (its OUT parameters recorded already); a definition whose parameters
   // PostgreSQL takes for those of another declaration of its name (a NUMBER where the other has a PLS_INTEGER) is
   // marked: creating one would replace the other.
   void RecordDeclaration(const std::string& Name, const std::string& PGName, const std::vector<TParamDecl>& Decls,
                          int PGParams, bool Function, bool Definition, const std::string& Returns = {},
                          bool Created = true);
-  // The declaration of an overloaded routine a call names, as Oracle picks it: by the number of arguments, their
-  // names and the kinds of their values. The arguments where PostgreSQL could pick another function are cast to
+  // The declaration of an overloaded routine a call names, as Oracle picks it: a procedure for a call standing as
+  // a statement, a function for one in an expression, by the number of arguments, their names and the kinds of
+  // their values. The arguments where PostgreSQL could pick another function are cast to
   // the parameter's type (Casts, by parameter). Nullptr, and marked, when none or several fit, or PostgreSQL could
   // still take another.
   // ByName: PostgreSQL could take the call, every parameter given, for another routine whose trailing parameters
@@ -363,7 +379,7 @@ private:
   // chosen routine apart from another, the type that NULL is cast to.
   const TOverload* ResolveOverload(const std::string& Called, const std::vector<TOverload>& Overloads,
                                    const std::vector<std::string>& Names, const std::vector<pf::xml::XmlNode>& Nodes,
-                                   std::vector<std::string>& Casts, bool& ByName, std::string& ResultCast,
+                                   bool Statement, std::vector<std::string>& Casts, bool& ByName, std::string& ResultCast,
                                    std::string& PadCast);
   // Where a domain keeps Chosen apart from another routine of its name, casts every argument (and a function's
   // result NULL) to its parameter's type, Mine; false where an argument cannot be made of its parameter's very type.
@@ -388,6 +404,28 @@ private:
   int ArgumentMember(const pf::xml::XmlNode& Arg) const;
   // The kind of a function's result as its declarations of this text give it ('?' for none or several).
   char ResultKind(const pf::xml::XmlNode& Call) const;
+  // The declarations of the text's own function a call names; nullptr where the text declares none.
+  const std::vector<TOverload>* CalledOverloads(const pf::xml::XmlNode& Call) const;
+  // The Oracle type an argument was declared of: a variable's, or the result every declaration of a function of the
+  // text's own gives; empty where the text does not tell.
+  std::string DeclaredTypeOfArgument(const pf::xml::XmlNode& Arg) const;
+  // Whether type A named in package InA and type B named in package InB are one: the same words, or the same type
+  // of one package, qualified by it in one of them (json_parser.t_events in another package, t_events in its own).
+  // Whether a parameter's type is a name no declaration of the text tells (neither a predefined type nor one of
+  // its own, nor anchored): a schema's type the server may not hold.
+  bool UndeclaredTypeName(const std::string& OraType) const;
+  // The padding parameters a declaration's head takes where PostgreSQL would take it for another declaration of its
+  // name (0 where it tells them apart): its PostgreSQL parameters grow by them, each a numeric a call gives NULL.
+  static int ApartPadding(const TOverload& New, const std::vector<TOverload>& All);
+  // Those its declaration ahead took, for the head its definition writes (Base: its parameters without them).
+  int HeadPadding(const std::string& PGName, const std::vector<TParamDecl>& Decls, bool Function, int Base) const;
+  // The head's padding parameters, each after a comma but the first of an empty list.
+  static std::string PaddingParameters(int Pad, bool First);
+  // Whether a parameter (lower case, as the server names it) is one a call gives NULL, no argument: a function's
+  // second of no parameters, or a padding parameter.
+  static bool StandInParameter(const std::string& Name);
+  static bool SameTypeNamed(const std::string& A, const std::string& InA, const std::string& B,
+                            const std::string& InB);
   // The types of a declaration's PostgreSQL function's arguments in their order, empty where the text does not show
   // one: a function's result comes first (calls pass it NULL), a routine without arguments has a stand-in one.
   // The types of O's head as PostgreSQL tells heads apart: Written, as it is (or will be) written; Plain, those its
@@ -660,7 +698,7 @@ private:
   // The parameters of a routine recorded in the known-functions table, which another package's calls bind by.
   // A name of several routines keeps each declaration, with its number of PostgreSQL parameters and its kind.
   void RecordRoutineParams(const std::string& Name, const std::vector<TParamDecl>& Decls, int PGParams = 0,
-                           bool Function = false, bool Created = true);
+                           bool Function = false, bool Created = true, const std::string& Returns = {});
   static std::string HarvestedParams(const std::vector<TParamDecl>& Decls);
   // None for a name of several routines or a row of another form.
   static std::optional<std::vector<TParamDecl>> ReadHarvestedParams(const std::string& S);
@@ -2175,10 +2213,11 @@ private:
                      const std::vector<std::string>& Names, std::vector<std::string>& Args,
                      std::vector<pf::xml::XmlNode>& Nodes);
   // The argument list of a call of a routine the translator knows, bound as above where its declaration is known;
-  // a call that gives fewer arguments than a routine of unknown declaration takes is marked.
+  // a call that gives fewer arguments than a routine of unknown declaration takes is marked. Statement: the call
+  // stands as a statement (it calls a procedure of its name), not in an expression (a function).
   std::string BoundCall(const std::string& Called, const std::string& PGName, int PGParams, const std::string& Kind,
                         const std::vector<std::string>& Names, std::vector<std::string>& Args,
-                        std::vector<pf::xml::XmlNode>& Nodes);
+                        std::vector<pf::xml::XmlNode>& Nodes, bool Statement);
   int GetIndexOf(const std::string& Cuvant);
   // A failure message with its reason on a line of its own: the agent's error line, or the constructs written as
   // markers.
@@ -2196,6 +2235,7 @@ private:
   const std::vector<std::pair<int, std::string>>* OutsOfCall(const std::string& PGName) const;
   std::string FChosenFor;  // upper-case PostgreSQL name of the routine of several declarations the call just bound
   std::vector<std::pair<int, std::string>> FChosenOuts;  // and the OUT parameters of the one its arguments chose
+  bool FChosenProcedure = false;  // and whether that one is a procedure (never the name's pipelined function)
   // A call of a routine with OUT parameters as a statement, its values assigned back to the arguments (and a
   // function's result to ResultTarget); empty, and marked, when an argument is no variable of the routine.
   std::string OutArgumentsAssigned(const std::string& Name, const std::string& Call,

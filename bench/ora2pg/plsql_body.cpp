@@ -1137,9 +1137,9 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
     return {Fault::Translator, causeKind(cause)};
   }
   // A routine whose head, or a package variable whose declaration, names a type nothing declares: the type is what
-  // is wanting. A type not written for a field (or element) of a type nothing declares names that type in its reason.
+  // is wanting; so is it for a call that only that type would tell from another declaration of its name. A type not written for a field (or element) of a type nothing declares names that type in its reason.
   static const std::regex HeadType(
-      R"re((?:ITS HEAD NAMES|^PACKAGE VARIABLE \S+ OF|THAT IS NOT WRITTEN \(.*OF) THE TYPE ("[^"]*"|[^ ,]+) THAT NEITHER THE TEXT NOR THE SERVER DECLARES)re");
+      R"re((?:ITS HEAD NAMES|^PACKAGE VARIABLE \S+ OF|THAT IS NOT WRITTEN \(.*OF|ONE OF WHICH NAMES) THE TYPE ("[^"]*"|[^ ,]+) THAT NEITHER THE TEXT NOR THE SERVER DECLARES)re");
   static const std::regex Undeclared(
       R"re(^(ROUTINE|VARIABLE|TYPE|EXCEPTION|PACKAGE CURSOR|LOOP OVER THE CURSOR|LOOP OVER THE PACKAGE CURSOR|CALL OF) ("[^"]*"|[^ ,]+).*(NEITHER THE TEXT NOR THE SERVER DECLARES|OF ANOTHER PACKAGE))re");
   std::smatch d;

@@ -1,6 +1,7 @@
 // The body tool's classes of refused routines: a package variable whose type, or a type it is built of, no text of
 // the body declares is filed as the body's want (a), by the type or the table it names, as a routine head naming one
-// is, and so are a method of a type nothing declares and an $IF reading a constant of a package nothing declares; a call of a refused routine of another package takes its class; another package's cursor or exception and an
+// is, and so are a method of a type nothing declares, an $IF reading a constant of a package nothing declares and a
+// call only such a type would tell from another routine of its name; a call of a refused routine of another package takes its class; another package's cursor or exception and an
 // anchor of a cursor the body declares are the translator's. The tool runs on the test server over the
 // texts of tests/ora2pg/body_classes, as it runs on a body.
 
@@ -61,7 +62,7 @@ std::string RefusalOf(const std::string& Report, const std::string& Routine) {
 
 TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
   const std::string Report = BodyReport();
-  ASSERT_NE(Report.find("routines outside (a)-(c): 5, accepted 1"), std::string::npos) << Report;
+  ASSERT_NE(Report.find("routines outside (a)-(c): 6, accepted 2"), std::string::npos) << Report;
   struct Case {
     const char* Routine;
     const char* Type;  // the type or table the marker names as wanting
@@ -89,6 +90,9 @@ TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
        "[a: a routine, package or type the body does not publish]"},
       {"PKG_UNPUB_PURGE_GUARDED",
        "condition of $IF reading no_such_control.is_installed, a constant of a package whose specification",
+       "[a: a routine, package or type the body does not publish]"},
+      // A call only a type nothing declares would tell from another routine of its name: that type is wanting.
+      {"PKG_OVTYPE_CALLER", "one of which names the type no_such_list_t that neither",
        "[a: a routine, package or type the body does not publish]"},
       // A package whose owner is a quoted name holding a backslash is named by its own name, not its owner's.
       {"PKG_OWNED_PLAIN", "type no_such_owned_t that neither",

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "pf/db/memtable.h"
 #include "server_translation.h"
 
 namespace {
@@ -604,6 +605,188 @@ TEST_F(PackageShapesTest, ATableApisRoutinesOfOneNamePostgreSQLCouldTakeForOneAn
        "BEGIN\n  v := f('x');\nEND;",
        {"routines named f whose parameters PostgreSQL cannot tell apart at line 7",
         "call of f that PostgreSQL could take for another routine of its name at line 12"}},
+  });
+}
+
+// Routines of one name PostgreSQL tells apart by what PL/SQL's overloads leave it: a function's result (its head's
+// first parameter) and a cursor variable's parameter; a call reaches the one Oracle calls by where it stands (a
+// procedure as a statement, a function in an expression), by a function's result of the package's own collection
+// type, and from another package by the package's types named qualified there, its body's own declarations hidden,
+// and by the result another package's function of several declarations gives.
+TEST_F(PackageShapesTest, RoutinesOfOneNameAreToldApartByResultsCursorsAndWhereTheCallStands) {
+  const std::string Spec =
+      "PACKAGE pkg_ovc AS\n"
+      "  TYPE t_el IS RECORD(kind CHAR(1), val VARCHAR2(100));\n"
+      "  TYPE t_els IS TABLE OF t_el;\n"
+      "  TYPE t_prop IS RECORD(id NUMBER, name VARCHAR2(100));\n"
+      "  TYPE t_props IS TABLE OF t_prop;\n"
+      "  FUNCTION parse_path(p VARCHAR2) RETURN t_els;\n"
+      "  PROCEDURE req(p_path VARCHAR2, p_c OUT SYS_REFCURSOR);\n"
+      "  FUNCTION req(p_path VARCHAR2) RETURN t_props PIPELINED;\n"
+      "  FUNCTION stamp(a VARCHAR2) RETURN DATE;\n"
+      "  PROCEDURE stamp(x NUMBER, a VARCHAR2);\n"
+      "  FUNCTION reg(p_name VARCHAR2, p_flag BOOLEAN := FALSE) RETURN VARCHAR2;\n"
+      "  PROCEDURE reg(p_name VARCHAR2, p_flag BOOLEAN := FALSE);\n"
+      "  PROCEDURE rc(a VARCHAR2, c OUT SYS_REFCURSOR);\n"
+      "  PROCEDURE rc(a VARCHAR2, n OUT NUMBER);\n"
+      "  FUNCTION cnt(p t_els) RETURN NUMBER;\n"
+      "  FUNCTION cnt(p VARCHAR2) RETURN NUMBER;\n"
+      "  FUNCTION to_txt(n NUMBER) RETURN VARCHAR2;\n"
+      "  FUNCTION to_txt(d DATE) RETURN VARCHAR2;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
+      "END pkg_ovc;";
+  const std::string Body =
+      "PACKAGE BODY pkg_ovc AS\n"
+      "  FUNCTION parse_path(p VARCHAR2) RETURN t_els IS\n    v t_els := t_els();\n  BEGIN\n    v.EXTEND;\n"
+      "    v(1).kind := 'P';\n    v(1).val := p;\n    RETURN v;\n  END;\n"
+      "  PROCEDURE req(p_els t_els, p_c OUT SYS_REFCURSOR) IS\n    n NUMBER := p_els.COUNT;\n"
+      "    v VARCHAR2(100) := p_els(1).val;\n  BEGIN\n    OPEN p_c FOR SELECT n AS id, v AS name FROM dual;\n  END;\n"
+      "  PROCEDURE req(p_path VARCHAR2, p_c OUT SYS_REFCURSOR) IS\n  BEGIN\n    req(parse_path(p_path), p_c);\n"
+      "  END;\n"
+      "  FUNCTION req(p_path VARCHAR2) RETURN t_props PIPELINED IS\n    c SYS_REFCURSOR;\n    r t_prop;\n  BEGIN\n"
+      "    req(p_path, c);\n    LOOP\n      FETCH c INTO r;\n      EXIT WHEN c%NOTFOUND;\n      PIPE ROW(r);\n"
+      "    END LOOP;\n    CLOSE c;\n    RETURN;\n  END;\n"
+      "  FUNCTION stamp(a VARCHAR2) RETURN DATE IS\n  BEGIN\n    RETURN DATE '2024-03-05';\n  END;\n"
+      "  PROCEDURE stamp(x NUMBER, a VARCHAR2) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('stamp ' || x || a);\n"
+      "  END;\n"
+      "  FUNCTION reg(p_name VARCHAR2, p_flag BOOLEAN := FALSE) RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    RETURN 'fn ' || p_name;\n  END;\n"
+      "  PROCEDURE reg(p_name VARCHAR2, p_flag BOOLEAN := FALSE) IS\n    v VARCHAR2(100);\n  BEGIN\n"
+      "    v := reg(p_name, p_flag);\n    INSERT INTO res (s) VALUES ('proc ' || v);\n  END;\n"
+      "  PROCEDURE rc(a VARCHAR2, c OUT SYS_REFCURSOR) IS\n  BEGIN\n    OPEN c FOR SELECT a || '!' FROM dual;\n"
+      "  END;\n"
+      "  PROCEDURE rc(a VARCHAR2, n OUT NUMBER) IS\n  BEGIN\n    n := LENGTH(a);\n  END;\n"
+      "  FUNCTION cnt(p t_els) RETURN NUMBER IS\n  BEGIN\n    RETURN p.COUNT * 10;\n  END;\n"
+      "  FUNCTION cnt(p VARCHAR2) RETURN NUMBER IS\n  BEGIN\n    RETURN LENGTH(p);\n  END;\n"
+      // The body's own: another package's call never sees it (a CHAR would tie with the VARCHAR2 one).
+      "  FUNCTION cnt(p CHAR) RETURN NUMBER IS\n  BEGIN\n    RETURN -1;\n  END;\n"
+      "  FUNCTION to_txt(n NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'n' || n;\n  END;\n"
+      "  FUNCTION to_txt(d DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN TO_CHAR(d, 'DD.MM');\n  END;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n    c SYS_REFCURSOR;\n    r t_prop;\n    v_s VARCHAR2(100);\n"
+      "    n NUMBER;\n  BEGIN\n"
+      "    IF k = 1 THEN\n      req('a.b', c);\n      FETCH c INTO r;\n      CLOSE c;\n      RETURN r.name || r.id;\n"
+      "    ELSIF k = 2 THEN\n      SELECT name || id INTO v_s FROM TABLE(req('x.y'));\n      RETURN v_s;\n"
+      "    ELSIF k = 3 THEN\n      RETURN TO_CHAR(stamp('q'), 'DD.MM');\n"
+      "    ELSIF k = 4 THEN\n      stamp(3, 'q');\n      SELECT s INTO v_s FROM res WHERE s LIKE 'stamp%';\n"
+      "      RETURN v_s;\n"
+      "    ELSIF k = 5 THEN\n      reg('x');\n      SELECT s INTO v_s FROM res WHERE s LIKE 'proc%';\n      RETURN v_s;\n"
+      "    ELSIF k = 6 THEN\n      RETURN reg('y', TRUE);\n"
+      "    ELSIF k = 7 THEN\n      rc(a => 'zz', n => n);\n      RETURN n;\n"
+      "    ELSIF k = 8 THEN\n      rc(a => 'z', c => c);\n      FETCH c INTO v_s;\n      CLOSE c;\n      RETURN v_s;\n"
+      "    END IF;\n    RETURN NULL;\n  END;\n"
+      "END pkg_ovc;";
+  CreatePackage("PKG_OVC", Spec, Body);
+  const struct {
+    const char* Name;
+    int Count;
+  } Created[] = {{"pkg_ovc_req", 3}, {"pkg_ovc_stamp", 2}, {"pkg_ovc_reg", 2}, {"pkg_ovc_rc", 2}, {"pkg_ovc_cnt", 3}};
+  for (const auto& C : Created)
+    EXPECT_EQ(Scalar(std::string("SELECT count(*) FROM pg_proc WHERE proname = '") + C.Name + "'"),
+              std::to_string(C.Count))
+        << C.Name;
+  ExpectRuns("PKG_OVC", {
+      {1, "a.b1"},     // the procedure of a cursor, calling the body's own of the collection a function gives
+      {2, "x.y1"},     // the pipelined function of its name, in a query
+      {3, "05.03"},    // a function told by its DATE result from a procedure of a NUMBER and a VARCHAR2
+      {4, "stamp 3q"},  // and that procedure
+      {5, "proc fn x"},  // of a function's and a procedure's same parameters, the procedure as a statement ...
+      {6, "fn y"},       // ... the function in an expression
+      {7, "2"},          // a NUMBER's OUT beside a cursor's, named
+      {8, "z!"},
+  });
+  // From another package: the package's collection type named qualified, the body's own declaration unseen; a
+  // function and a procedure of one name by where the call stands. The conversion's first pass records every
+  // package's routines; the calling package is then converted knowing them.
+  const std::string UseBody =
+      "PACKAGE BODY pkg_ovd AS\n"
+      "  FUNCTION show(p VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'text ' || p;\n  END;\n"
+      "  FUNCTION show(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'number ' || p;\n  END;\n"
+      "  FUNCTION show(p DATE) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'date';\n  END;\n"
+      "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n    l pkg_ovc.t_els := pkg_ovc.parse_path('m');\n"
+      "    v_s VARCHAR2(100);\n  BEGIN\n"
+      "    IF k = 1 THEN\n      RETURN pkg_ovc.cnt(l) || ',' || pkg_ovc.cnt('abc');\n"
+      "    ELSIF k = 2 THEN\n      DELETE FROM res;\n      pkg_ovc.reg('w');\n"
+      "      SELECT s INTO v_s FROM res WHERE s LIKE 'proc%';\n      RETURN v_s || ',' || pkg_ovc.reg('u');\n"
+      "    ELSIF k = 3 THEN\n      RETURN show(pkg_ovc.to_txt(5)) || ',' || show(pkg_ovc.to_txt(DATE '2024-03-05'));\n"
+      "    END IF;\n    RETURN NULL;\n  END;\n"
+      "END pkg_ovd;";
+  const std::string UseSpec = "PACKAGE pkg_ovd AS\n  FUNCTION run(k NUMBER) RETURN VARCHAR2;\nEND pkg_ovd;";
+  TOracleToPostGre Harvest;
+  Harvest.SkemaOraZederi = "ZEDERI";
+  Harvest.OraPackageToPGFunctions("PKG_OVC", "ZEDERI", pf::rtl::StringList(Spec), pf::rtl::StringList(Body));
+  Harvest.OraPackageToPGFunctions("PKG_OVD", "ZEDERI", pf::rtl::StringList(UseSpec), pf::rtl::StringList(UseBody));
+  TOracleToPostGre T;
+  T.SkemaOraZederi = "ZEDERI";
+  for (Harvest.FFunctii->first(); !Harvest.FFunctii->eof(); Harvest.FFunctii->next()) {
+    std::vector<pf::rtl::Value> Row;
+    for (int I = 0; I < Harvest.FFunctii->fieldCount(); ++I) Row.push_back(Harvest.FFunctii->fields(I)->value());
+    T.FFunctii->appendRecord(Row);
+  }
+  EXPECT_TRUE(T.OraPackageToPGFunctions("PKG_OVD", "ZEDERI", pf::rtl::StringList(UseSpec),
+                                        pf::rtl::StringList(UseBody)))
+      << T.Markers().text();
+  Execute(T.FPGOutput.text());
+  ExpectRuns("PKG_OVD", {
+      {1, "10,3"},            // a collection of the package's type, named qualified; a text
+      {2, "proc fn w,fn u"},  // the procedure as a statement, the function in an expression
+      {3, "text n5,text 05.03"},  // another package's functions of one name give a VARCHAR2 whichever is called
+  });
+}
+
+// Declarations of one name a package's specification declares, of heads PostgreSQL would take for one (the same
+// types apart only by the parameters' names, a NUMBER and an INTEGER, a function's NUMBER and INTEGER results): the
+// later ones' heads take padding parameters, so each is created, and a call by the parameters' names reaches its
+// own. Oracle refuses such a call by position (PLS-00307): it stays marked.
+TEST_F(PackageShapesTest, DeclarationsPostgreSQLWouldTakeForOneArePaddedApart) {
+  CreatePackage("PKG_PAD",
+                "PACKAGE pkg_pad AS\n"
+                "  FUNCTION adding(a NUMBER, b NUMBER) RETURN NUMBER;\n"
+                "  FUNCTION adding(c NUMBER, d NUMBER) RETURN INTEGER;\n"
+                "  PROCEDURE put(a NUMBER);\n"
+                "  PROCEDURE put(b INTEGER);\n"
+                "  PROCEDURE put(c PLS_INTEGER);\n"
+                "  FUNCTION run(k NUMBER) RETURN VARCHAR2;\n"
+                "END pkg_pad;",
+                "PACKAGE BODY pkg_pad AS\n"
+                "  FUNCTION adding(a NUMBER, b NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN a + b;\n  END;\n"
+                "  FUNCTION adding(c NUMBER, d NUMBER) RETURN INTEGER IS\n  BEGIN\n    RETURN c * d;\n  END;\n"
+                "  PROCEDURE put(a NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('a' || a);\n  END;\n"
+                "  PROCEDURE put(b INTEGER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('b' || b);\n  END;\n"
+                "  PROCEDURE put(c PLS_INTEGER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('c' || c);\n  END;\n"
+                "  FUNCTION run(k NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n"
+                "    IF k = 1 THEN\n      RETURN adding(a => 2, b => 5) || ',' || adding(c => 2, d => 5);\n"
+                "    ELSIF k = 2 THEN\n      RETURN pkg_pad.adding(d => 3, c => 4);\n"
+                "    ELSIF k = 3 THEN\n      put(a => 1);\n      put(b => 2);\n      put(c => 3);\n      RETURN 'put';\n"
+                "    END IF;\n    RETURN NULL;\n  END;\n"
+                "END pkg_pad;");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'pkg_pad_adding'"), "2");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_proc WHERE proname = 'pkg_pad_put'"), "3");
+  ExpectRuns("PKG_PAD", {{1, "7,10"}, {2, "12"}, {3, "put"}});
+  EXPECT_EQ(Scalar(kS), "a1,b2,c3");
+  ExpectOraclesResults({
+      {"named, in a query", "SELECT pkg_pad.adding(c => 6, d => 7) FROM dual", "", "42"},
+  });
+  ExpectMarked({
+      {"by position (Oracle refuses the call too)",
+       "DECLARE\n  v NUMBER;\nBEGIN\n  v := pkg_pad.adding(1, 2);\nEND;",
+       {"call of pkg_pad.adding that several routines of its name the server holds take at line 4"}},
+  });
+}
+
+// A call whose values tell no one of the declarations of its name, one of which names a type nothing declares, is
+// marked naming that type: the type is what is wanting.
+TEST_F(PackageShapesTest, ACallToldOnlyByATypeNothingDeclaresNamesIt) {
+  ExpectMarked({
+      {"a VARCHAR2 beside a type nothing declares",
+       "DECLARE\n  v VARCHAR2(50);\n"
+       "  FUNCTION f(a t_nowhere, b OUT VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'n';\n  END;\n"
+       "  FUNCTION f(a VARCHAR2, b OUT VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'v';\n  END;\n"
+       "BEGIN\n  v := f('x', v);\nEND;",
+       {"routine f not created: its head names the type t_nowhere that neither the text nor the server declares at "
+        "line 3",
+        "type t_nowhere that neither the text nor the server declares at line 3",
+        "call of f matching several declarations of its name, one of which names the type t_nowhere that neither "
+        "the text nor the server declares at line 12"}},
   });
 }
 
