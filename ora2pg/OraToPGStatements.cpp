@@ -217,6 +217,22 @@ XmlNode PreviousStatement(const XmlNode& S) {
   return Before;
 }
 
+bool FoundRightAfterFetch(const XmlNode& Read, const std::string& UCursor) {
+  const XmlNode S = StatementOf(Read);
+  const std::string Type = TOracleToPostGre::NodeAttribute(S, "type");
+  bool Right = FetchesFrom(PreviousStatement(S), UCursor) &&
+               (Type == "sst_exitstmt" || Type == "sst_ifstmt" || Type == "sst_casestmt" ||
+                Type == "sst_assignstmt" || Type == "sst_loopstmt");
+  if (Right && Type == "sst_loopstmt") {
+    const XmlNode While = S.firstChild("while_statement");
+    XmlNode Last;
+    for (XmlNode N = While ? While.firstChild("loop").firstChild("statement") : kNoNode; N; N = N.nextSibling())
+      if (N.isElement() && N.name() == "statement") Last = N;
+    Right = While && FetchesFrom(Last, UCursor);
+  }
+  return Right;
+}
+
 // Whether the text reads a cursor's %FOUND or %NOTFOUND anywhere but right after a FETCH from it: PL/pgSQL's FOUND
 // is then another statement's. Right after: the reading EXIT, IF, CASE or assignment follows the FETCH, or a WHILE
 // condition follows it and its loop's last statement is one too.
@@ -224,27 +240,18 @@ bool ReadsFoundApartFromFetch(const XmlNode& aNode, const std::string& UCursor) 
   for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
     if (!C.isElement()) continue;
     const std::string Name = C.name() == "full_name" ? Upper(Trim(C.text())) : std::string();
-    if (Name == UCursor + "%FOUND" || Name == UCursor + "%NOTFOUND") {
-      const XmlNode S = StatementOf(C);
-      const std::string Type = TOracleToPostGre::NodeAttribute(S, "type");
-      bool Right = FetchesFrom(PreviousStatement(S), UCursor) &&
-                   (Type == "sst_exitstmt" || Type == "sst_ifstmt" || Type == "sst_casestmt" ||
-                    Type == "sst_assignstmt" || Type == "sst_loopstmt");
-      if (Right && Type == "sst_loopstmt") {
-        const XmlNode While = S.firstChild("while_statement");
-        XmlNode Last;
-        for (XmlNode N = While ? While.firstChild("loop").firstChild("statement") : kNoNode; N; N = N.nextSibling())
-          if (N.isElement() && N.name() == "statement") Last = N;
-        Right = While && FetchesFrom(Last, UCursor);
-      }
-      if (!Right) return true;
-    }
+    if ((Name == UCursor + "%FOUND" || Name == UCursor + "%NOTFOUND") && !FoundRightAfterFetch(C, UCursor))
+      return true;
     if (ReadsFoundApartFromFetch(C, UCursor)) return true;
   }
   return false;
 }
 
 }  // namespace
+
+bool TOracleToPostGre::ReadRightAfterFetch(const XmlNode& Read, const std::string& UCursor) {
+  return FoundRightAfterFetch(Read, UCursor);
+}
 
 void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   const XmlNode C = aNode.firstChild("cursor_declaration_statement");
@@ -286,6 +293,10 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
     const XmlNode S = C.firstChild("select_statement");
     std::string Query = S ? AnalizaSelect(S).PG : std::string();
     FCursorRows[Upper(Name)] = {UnitTypeName(Name + "_rowtype"), Trim(Query), ParamsDeclared};
+    const XmlNode Q = S.firstChild("query_expression");
+    FPackageCursorShapes[Upper(Name)] = {
+        Trim(Query), ParamsDeclared,
+        bool(Q.firstChild("for_update_clause") || Q.firstChild("query_specification").firstChild("for_update_clause"))};
     if (Count > 0) Query.clear();
     FPackageCursors[Upper(Name)] = Trim(Query);
     return;
@@ -293,6 +304,7 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   // A routine's own cursor of a package cursor's name hides it; loops over that name are no longer read as the
   // package's.
   FPackageCursors.erase(Upper(Name));
+  FPackageCursorShapes.erase(Upper(Name));
   WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
   FCursorRows.erase(Upper(Name));
   if (const XmlNode S = C.firstChild("select_statement")) {
@@ -373,6 +385,8 @@ void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
   const XmlNode F = CN ? CN.firstChild("full_name") : kNoNode;
   if (!F) return;
   const TStringResult Args = CursorArguments(O);
+  if (const std::string Package = PackageCursorNamed(F.text()); !Package.empty())
+    return OpenPackageCursor(Package, F.text(), Args);
   MarkPackageCursorUse(F.text(), "opened");
   WriteBoth("OPEN " + F.text() + Args.Ora + ";", "OPEN " + F.text() + Args.PG + ";");
   const std::string U = Upper(F.text());
@@ -407,10 +421,67 @@ void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
   WriteBoth(Q.Ora + ";", Q.PG + ";");
 }
 
-// A package's cursor stays open between calls of its routines; a function's cursor closes with it.
+// A package's cursor stays open between calls of its routines; a function's cursor closes with it. One the
+// translator holds no query of is marked.
 void TOracleToPostGre::MarkPackageCursorUse(const std::string& Cursor, const char* How) {
-  if (FPackageCursors.count(Upper(Trim(Cursor))))
+  if (FPackageCursors.count(Upper(Trim(Cursor))) && PackageCursorNamed(Cursor).empty())
     MarkNotTranslated("package cursor " + Trim(Cursor) + " " + How + " by a routine", FCurrentLine);
+}
+
+std::string TOracleToPostGre::PackageCursorNamed(const std::string& Cursor) const {
+  const std::string U = Upper(Trim(Cursor));
+  if (FPackageName.empty() || !FPackageCursors.count(U)) return {};
+  const auto Shape = FPackageCursorShapes.find(U);
+  return Shape == FPackageCursorShapes.end() || Shape->second.QueryPG.empty() ? std::string() : U;
+}
+
+// The portal's name is the package's and the cursor's, so that every routine of the package finds the one its
+// sibling opened, and no cursor of a routine (named after its variable) takes it.
+std::string TOracleToPostGre::PackageCursorPortal(const std::string& UCursor) const {
+  std::string Name = FPackageName + "." + UCursor;
+  for (char& C : Name) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  Name.erase(std::remove(Name.begin(), Name.end(), '"'), Name.end());
+  return Name;
+}
+
+// PL/pgSQL's OPEN makes a portal that ends with the transaction; Oracle's package cursor stays open across COMMIT
+// and ROLLBACK until CLOSE, which a portal declared WITH HOLD does. Its query reads its parameters from a row of
+// the values bound (named after the cursor, as the query may qualify them), the query's own columns taking
+// precedence as Oracle's do. An open portal of the name refuses a second DECLARE (CURSOR_ALREADY_OPEN).
+void TOracleToPostGre::OpenPackageCursor(const std::string& UCursor, const std::string& Cursor,
+                                         const TStringResult& Args) {
+  const TPackageCursor& Shape = FPackageCursorShapes.at(UCursor);
+  if (Shape.Locking) {
+    MarkNotTranslated("package cursor " + Trim(Cursor) + " of a FOR UPDATE query opened by a routine", FCurrentLine);
+    return WriteBoth("OPEN " + Cursor + Args.Ora + ";", "NULL;");
+  }
+  std::string Query = Shape.QueryPG, Bound;
+  if (!Shape.ParamsPG.empty()) {
+    std::string Row;
+    int N = 0;
+    std::istringstream Params(Shape.ParamsPG);
+    for (std::string Param; std::getline(Params, Param, ';');) {
+      Param = Trim(Param);
+      if (Param.empty()) continue;
+      const auto Blank = Param.find(' ');
+      Row += std::string(N ? ", " : "") + "$" + std::to_string(N + 1) + "::" + Trim(Param.substr(Blank + 1)) +
+             " AS " + Param.substr(0, Blank);
+      ++N;
+    }
+    Query = "SELECT kvz_q.* FROM (SELECT " + Row + ") AS " + Trim(Cursor) + " CROSS JOIN LATERAL (" + Query +
+            ") AS kvz_q";
+    // The arguments as the declaration binds them, defaults included: "(a, b)".
+    Bound = Args.PG.size() > 2 ? " USING " + Args.PG.substr(1, Args.PG.size() - 2) : std::string();
+  }
+  ConsultClause("OPEN of a package cursor");
+  const std::string Declare = "DECLARE \"" + PackageCursorPortal(UCursor) + "\" CURSOR WITH HOLD FOR " + Query;
+  WriteBoth("OPEN " + Cursor + Args.Ora + ";", "EXECUTE " + SqlLiteral(Declare) + Bound + ";");
+}
+
+void TOracleToPostGre::ThroughPackagePortal(int At, const std::string& UCursor, const std::string& Cursor) {
+  FPGOutput.insert(At, "DECLARE " + Trim(Cursor) + " refcursor := " + SqlLiteral(PackageCursorPortal(UCursor)) +
+                           "; BEGIN");
+  FPGOutput.add("END;");
 }
 
 void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
@@ -418,6 +489,15 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   if (!F) return;
   const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
   MarkPackageCursorUse(Cursor, "fetched");
+  if (const std::string Package = PackageCursorNamed(Cursor); !Package.empty()) {
+    const int At = FPGOutput.count();
+    PerformFetchFrom(F, Cursor);
+    return ThroughPackagePortal(At, Package, Cursor);
+  }
+  PerformFetchFrom(F, Cursor);
+}
+
+void TOracleToPostGre::PerformFetchFrom(const XmlNode& F, const std::string& Cursor) {
   TStringResult Targets;
   // A FETCH that finds no row leaves Oracle's variables as they were; PostgreSQL's sets them to NULL. A variable
   // of the routine is kept in a copy and given back.
@@ -573,7 +653,9 @@ void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
   if (!C) return;
   const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
   MarkPackageCursorUse(Name, "closed");
+  const int At = FPGOutput.count();
   WriteBoth("CLOSE " + Name + ";", "CLOSE " + Name + ";");
+  if (const std::string Package = PackageCursorNamed(Name); !Package.empty()) ThroughPackagePortal(At, Package, Name);
   if (FCountedCursors.count(Upper(Name))) FPGOutput.add(RowCounter(Name) + " := NULL;");
   FOpenedIn.erase(Upper(Name));
 }
@@ -720,6 +802,11 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
       if (Own->second.empty())
         MarkNotTranslated("loop over the package cursor " + Trim(Cursor) + " with parameters", FCurrentLine);
       if (FCursoareLoop.indexOf(Upper(Var)) < 0) FCursoareLoop.add(Upper(Var));
+      // Oracle's loop opens the package's cursor itself: one a routine left open refuses it.
+      if (FPackageCursorShapes.count(Own->first))
+        FPGOutput.add("IF " + PortalOpen(SqlLiteral(PackageCursorPortal(Own->first))) +
+                      " THEN RAISE EXCEPTION USING ERRCODE = '42P03', MESSAGE = 'ORA-06511: PL/SQL: cursor already "
+                      "open'; END IF;");
       WriteBoth("FOR " + Var + " IN " + Cursor + Args.Ora + " LOOP",
                 "FOR " + Var + " IN " + (Own->second.empty() ? Cursor : Own->second) + " LOOP");
     } else {

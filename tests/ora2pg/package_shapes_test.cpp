@@ -1393,8 +1393,8 @@ TEST_F(PackageShapesTest, ARowRecordFilledByFieldsIsInsertedPassedAndUpdated) {
 }
 
 // A cursor the package declares outside its routines: a routine's loop over it, named alone or with the package,
-// reads its rows; one taking parameters, and one a routine opens, fetches or closes (its state outlives the call in
-// Oracle), are marked in the routines using them.
+// reads its rows; a loop over one taking parameters is marked. One a routine opens, fetches and closes is read as
+// Oracle reads it.
 TEST_F(PackageShapesTest, APackagesCursorIsReadByItsRoutinesLoops) {
   CreatePartlyTranslatedPackage(
       "PKG_CUR2", "PACKAGE pkg_cur2 IS\n  FUNCTION n_emps RETURN NUMBER;\n  FUNCTION names RETURN VARCHAR2;\nEND;",
@@ -1408,12 +1408,10 @@ TEST_F(PackageShapesTest, APackagesCursorIsReadByItsRoutinesLoops) {
       "      n := n + 1;\n    END LOOP;\n    RETURN n;\n  END;\n"
       "  FUNCTION first_id RETURN NUMBER IS\n    v NUMBER;\n    l VARCHAR2(25);\n  BEGIN\n    OPEN c_emps;\n"
       "    FETCH c_emps INTO v, l;\n    CLOSE c_emps;\n    RETURN v;\n  END;\nEND;",
-      {{"PKG_CUR2_from_two", {"loop over the package cursor c_from with parameters at line 23"}},
-       {"PKG_CUR2_first_id",
-        {"package cursor c_emps opened by a routine at line 32", "package cursor c_emps fetched by a routine at line 33",
-         "package cursor c_emps closed by a routine at line 34"}}});
+      {{"PKG_CUR2_from_two", {"loop over the package cursor c_from with parameters at line 23"}}});
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_CUR2_n_emps(NULL, NULL)"), "6");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CUR2_names(NULL, NULL)"), "Jones;Scott;Smith;");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_CUR2_first_id(NULL, NULL)"), "2");
 }
 
 // Oracle never takes back a package's state: what a routine wrote before an error its handler (or an outer block's)
