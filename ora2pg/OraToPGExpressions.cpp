@@ -3104,7 +3104,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   } else if (const auto Pct = U.find('%'); Pct != std::string::npos && Pct > 0 &&
                                            (U.substr(Pct) == "%ROWCOUNT" || U.substr(Pct) == "%ISOPEN")) {
     R.PG = ExplicitCursorAttribute(aNode, R.Ora.substr(0, Pct), U.substr(Pct));
-    if (R.PG.empty()) MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
+    if (R.PG.empty() && !MarkDeclaredNowhere("cursor", R.Ora.substr(0, Pct)))
+      MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
   }
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
   // FOUND is the last statement's of any kind (a FETCH, a call): right after the one Oracle's attribute reads only.

@@ -385,6 +385,7 @@ void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
   const XmlNode F = CN ? CN.firstChild("full_name") : kNoNode;
   if (!F) return;
   const TStringResult Args = CursorArguments(O);
+  MarkDeclaredNowhere("cursor", F.text());
   if (const std::string Package = PackageCursorNamed(F.text()); !Package.empty())
     return OpenPackageCursor(Package, F.text(), Args);
   MarkPackageCursorUse(F.text(), "opened");
@@ -426,6 +427,19 @@ void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
 void TOracleToPostGre::MarkPackageCursorUse(const std::string& Cursor, const char* How) {
   if (FPackageCursors.count(Upper(Trim(Cursor))) && PackageCursorNamed(Cursor).empty())
     MarkNotTranslated("package cursor " + Trim(Cursor) + " " + How + " by a routine", FCurrentLine);
+}
+
+bool TOracleToPostGre::MarkDeclaredNowhere(const char* What, const std::string& Name) {
+  const std::string U = Upper(Trim(Name));
+  if (U.empty() || U.find('.') != std::string::npos || U.find('(') != std::string::npos) return false;
+  // The text's names hold every name an OPEN, FETCH or CLOSE gives: a cursor is looked for among those declared.
+  const bool Cursor = std::string_view(What) == "cursor";
+  if (FExplicitCursors.count(U) || FPackageCursors.count(U) || FDeclaredTypes.count(U) || FCursorParams.count(U) ||
+      FCursorRows.count(U) || (!Cursor && TextDeclares(U)))
+    return false;
+  if (std::string Package, Type; FindPackageGlobal(Name, Package, Type)) return false;
+  MarkNotTranslated(Undeclared(std::string(What) + " " + Trim(Name)), FCurrentLine);
+  return true;
 }
 
 std::string TOracleToPostGre::PackageCursorNamed(const std::string& Cursor) const {
@@ -489,6 +503,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   if (!F) return;
   const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
   MarkPackageCursorUse(Cursor, "fetched");
+  MarkDeclaredNowhere("cursor", Cursor);
   if (const std::string Package = PackageCursorNamed(Cursor); !Package.empty()) {
     const int At = FPGOutput.count();
     PerformFetchFrom(F, Cursor);
@@ -508,6 +523,7 @@ void TOracleToPostGre::PerformFetchFrom(const XmlNode& F, const std::string& Cur
     // limit, become its elements 1 to n (none: an empty collection); the cursor is found as Oracle finds it then,
     // not found when fewer rows than the limit were left.
     // Into several collections, one a column: each row's columns become their elements at one index.
+    if (FetchIntoIndexBy(F, IL, Cursor, Flagged)) return;
     std::vector<std::pair<std::string, std::string>> Targets;  // the variable, its array type
     for (XmlNode Into = IL.firstChild("expression"); Into; Into = Into.nextSibling()) {
       if (!Into.isElement()) continue;
@@ -520,7 +536,15 @@ void TOracleToPostGre::PerformFetchFrom(const XmlNode& F, const std::string& Cur
       }
       Targets.push_back({Target, Type->second});
     }
+    bool Undeclared = false;
+    for (XmlNode Into = IL.firstChild("expression"); Targets.empty() && Into; Into = Into.nextSibling())
+      if (Into.isElement() && NodeAttribute(Into, "expr_type") == "simple_object_name_t")
+        Undeclared = MarkDeclaredNowhere("variable", ChildText(Into.firstChild("column_referenced_expr")
+                                                                   .firstChild("objectName"),
+                                                               "full_name")) ||
+                     Undeclared;
     if (Targets.empty()) {
+      if (Undeclared) return WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO ...;", "NULL;");
       MarkNotTranslated("BULK COLLECT", FCurrentLine);
       return WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO ...;", "NULL;");
     }
@@ -589,6 +613,36 @@ void TOracleToPostGre::PerformFetchFrom(const XmlNode& F, const std::string& Cur
     FPGOutput.add("IF FOUND THEN " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + 1; END IF;");
 }
 
+// FETCH ... BULK COLLECT INTO an index-by table of whole-number keys [LIMIT n]: the rows fetched one by one, up to
+// the limit, become its elements 1 to n, each kept as its element type keeps it (a record's from the row's
+// columns in their order); nothing left from before, as Oracle empties it first.
+bool TOracleToPostGre::FetchIntoIndexBy(const XmlNode& F, const XmlNode& Into, const std::string& Cursor,
+                                        bool Flagged) {
+  if (CountChildNodes(Into, "expression") != 1) return false;
+  const XmlNode E = Into.firstChild("expression");
+  if (NodeAttribute(E, "expr_type") != "simple_object_name_t") return false;
+  const std::string Target = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+  const TIndexBy* T = IndexByOf(Target);
+  if (!T || T->TextKeys || (T->Record.empty() && T->Element.empty())) return false;
+  ConsultClause("BULK COLLECT");
+  const std::string N = std::to_string(++FKeptCount);
+  const std::string Row = "kvz_row" + N, Count = "kvz_n" + N;
+  const XmlNode Limit = F.firstChild("limit").firstChild("expression");
+  const TStringResult L = Limit ? GetExpression(Limit, false) : TStringResult{};
+  const std::string Value = T->Record.empty() ? StoredAs(Row, T->Element) : "to_jsonb(" + Row + ")";
+  std::string PG = "DECLARE " + Row + " " + (T->Record.empty() ? PGType(T->Element) : T->Record) + "; " + Count +
+                   " integer := 0;" + (Limit ? " kvz_limit" + N + " integer := trunc(" + L.PG + ");" : "") +
+                   " BEGIN " + Target + " := '{}'::jsonb; LOOP ";
+  if (Limit) PG += "EXIT WHEN " + Count + " >= kvz_limit" + N + "; ";
+  PG += "FETCH " + Cursor + " INTO " + Row + "; EXIT WHEN NOT FOUND; " + Count + " := " + Count + " + 1; " + Target +
+        " := " + Target + " || jsonb_build_object(" + Count + "::text, " + Value + "); END LOOP;";
+  if (FCountedCursors.count(Upper(Cursor)))
+    PG += " " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + " + Count + ";";
+  WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO " + Target + (Limit ? " LIMIT " + L.Ora : "") + ";", PG + " END;");
+  if (Flagged) FPGOutput.add(FoundFlag(Cursor) + " := FOUND;");
+  return true;
+}
+
 // PostgreSQL gives a number fetched into a text its own text of it, with the zeros of its scale: Oracle's is
 // written in its place.
 void TOracleToPostGre::FetchedNumbersAsText(const std::string& Cursor, const XmlNode& Into) {
@@ -653,6 +707,7 @@ void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
   if (!C) return;
   const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
   MarkPackageCursorUse(Name, "closed");
+  MarkDeclaredNowhere("cursor", Name);
   const int At = FPGOutput.count();
   WriteBoth("CLOSE " + Name + ";", "CLOSE " + Name + ";");
   if (const std::string Package = PackageCursorNamed(Name); !Package.empty()) ThroughPackagePortal(At, Package, Name);

@@ -1637,6 +1637,8 @@ private:
   void PerformOpenForStmt(const pf::xml::XmlNode& aNode);
   void PerformFetchStmt(const pf::xml::XmlNode& aNode);
   void PerformFetchFrom(const pf::xml::XmlNode& F, const std::string& Cursor);
+  bool FetchIntoIndexBy(const pf::xml::XmlNode& F, const pf::xml::XmlNode& Into, const std::string& Cursor,
+                        bool Flagged);
   // The text variables a FETCH gave numbers, rewritten as Oracle's text of them.
   void FetchedNumbersAsText(const std::string& Cursor, const pf::xml::XmlNode& Into);
   int FKeptCount = 0;  // copies of the variables of FETCHes written
@@ -2077,6 +2079,9 @@ private:
   std::map<std::string, TPackageCursor> FPackageCursorShapes;
   // The upper-case name of the package's cursor a routine's name stands for, unqualified; empty for any other.
   std::string PackageCursorNamed(const std::string& Cursor) const;
+  // A cursor (or a BULK COLLECT's target) the routine, its package and the text declare nowhere: its declaration
+  // is in a text the translator was not given. Marked as such; false for a name declared somewhere.
+  bool MarkDeclaredNowhere(const char* What, const std::string& Name);
   // Whether a read of a cursor's %FOUND or %NOTFOUND follows a FETCH from it at once (FOUND is then that FETCH's):
   // the reading EXIT, IF, CASE or assignment follows it, or a WHILE condition does and its loop ends with one.
   static bool ReadRightAfterFetch(const pf::xml::XmlNode& Read, const std::string& UCursor);

@@ -1141,7 +1141,7 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
   static const std::regex HeadType(
       R"re((?:ITS HEAD NAMES|^PACKAGE VARIABLE \S+ OF|THAT IS NOT WRITTEN \(.*OF) THE TYPE ("[^"]*"|[^ ,]+) THAT NEITHER THE TEXT NOR THE SERVER DECLARES)re");
   static const std::regex Undeclared(
-      R"re(^(ROUTINE|VARIABLE|TYPE|EXCEPTION|PACKAGE CURSOR|LOOP OVER THE CURSOR|LOOP OVER THE PACKAGE CURSOR|CALL OF) ("[^"]*"|[^ ,]+).*(NEITHER THE TEXT NOR THE SERVER DECLARES|OF ANOTHER PACKAGE))re");
+      R"re(^(ROUTINE|VARIABLE|TYPE|EXCEPTION|CURSOR|PACKAGE CURSOR|LOOP OVER THE CURSOR|LOOP OVER THE PACKAGE CURSOR|CALL OF) ("[^"]*"|[^ ,]+).*(NEITHER THE TEXT NOR THE SERVER DECLARES|OF ANOTHER PACKAGE))re");
   std::smatch d;
   if (std::regex_search(u, d, HeadType) || std::regex_search(u, d, Undeclared)) {
     const std::string quoted = d.size() > 3 ? d[2].str() : d[1].str();

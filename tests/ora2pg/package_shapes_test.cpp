@@ -956,6 +956,28 @@ TEST_F(PackageShapesTest, BulkCollectFillsACollectionWithTheRows) {
        "  INSERT INTO res (s, n) VALUES (a(a.FIRST) || ',' || a(a.LAST) || ',' || a.NEXT(1) || ',' || e.COUNT,"
        " a.COUNT);\nEND;",
        Rows, "Scott,Smith,2,0:3"},
+      {"whole rows into an index-by table of records",
+       "DECLARE\n  TYPE r_pair IS RECORD (id NUMBER, nm VARCHAR2(25));\n"
+       "  TYPE t_pairs IS TABLE OF r_pair INDEX BY PLS_INTEGER;\n  p t_pairs;\nBEGIN\n"
+       "  p(9).id := 9;\n"
+       "  SELECT employee_id, UPPER(last_name) BULK COLLECT INTO p FROM employees ORDER BY employee_id DESC;\n"
+       "  INSERT INTO res (s, n) VALUES (p(1).nm || ',' || p(p.LAST).id || ',' || p.COUNT, p(2).id);\nEND;",
+       Rows, "SCOTT,1,3:2"},
+      {"FETCH into an index-by table of numbers with a LIMIT, until the cursor runs out",
+       "DECLARE\n  TYPE t_ids IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  i t_ids;\n"
+       "  CURSOR c IS SELECT employee_id FROM employees ORDER BY employee_id;\n  k NUMBER := 0;\nBEGIN\n"
+       "  OPEN c;\n  LOOP\n    FETCH c BULK COLLECT INTO i LIMIT 2;\n    k := k + 1;\n"
+       "    INSERT INTO res (s, n) VALUES (k || ':' || i.COUNT || ':' || CASE WHEN c%NOTFOUND THEN 'end' END,"
+       " i(i.COUNT));\n"
+       "    EXIT WHEN c%NOTFOUND;\n  END LOOP;\n  CLOSE c;\nEND;",
+       "SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res", "1:2::2,2:1:end:3"},
+      {"FETCH from a cursor variable into an index-by table of records",
+       "DECLARE\n  TYPE r_pair IS RECORD (id NUMBER, nm VARCHAR2(25));\n"
+       "  TYPE t_pairs IS TABLE OF r_pair INDEX BY PLS_INTEGER;\n  p t_pairs;\n  rc SYS_REFCURSOR;\nBEGIN\n"
+       "  OPEN rc FOR SELECT employee_id, last_name FROM employees WHERE employee_id > 1 ORDER BY 1;\n"
+       "  FETCH rc BULK COLLECT INTO p;\n  CLOSE rc;\n"
+       "  INSERT INTO res (s, n) VALUES (p(1).nm || ',' || p(2).nm, p.COUNT);\nEND;",
+       Rows, "Jones,Scott:2"},
   });
   ExpectMarked({
       {"whole rows into a collection of numbers",
