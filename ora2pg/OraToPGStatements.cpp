@@ -407,7 +407,19 @@ void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
     // A text Oracle reads at run time, with the values bound to its placeholders (USING).
     const XmlNode U = O.firstChild("using_list");
     const int Markers = FMarkers.count();
-    Q = DynamicSqlInPG(E, U, "OPEN FOR");
+    bool Assigned = false;
+    if (const XmlNode Known = TextVariableValue(E, Assigned); Known && !Assigned) {
+      Q = DynamicSqlInPG(Known, U, "OPEN FOR");
+      Q.Ora = GetExpression(E, false).Ora;
+    } else if (Known) {
+      // Only its one value tells why no form is given: a run-time part that is Oracle SQL, or another.
+      DynamicSqlInPG(Known, U, "OPEN FOR");
+      if (FMarkers.count() == Markers)
+        MarkNotTranslated("OPEN FOR of a text built at run time or with bind values", FCurrentLine);
+      Q = GetExpression(E, false);
+    } else {
+      Q = DynamicSqlInPG(E, U, "OPEN FOR");
+    }
     if (FMarkers.count() == Markers) Q.PG = "EXECUTE " + Q.PG;
     if (CountChildNodes(U, "expression") > 0) {
       const TStringResult B = ExpressionList(U);
@@ -420,6 +432,57 @@ void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
   }
   WriteBoth("OPEN " + Name + " FOR ", "OPEN " + Name + " FOR ");
   WriteBoth(Q.Ora + ";", Q.PG + ";");
+}
+
+namespace {
+
+std::string CharacterConstantLiteral(const std::string& Type, const XmlNode& Default);
+
+// The names of the nodes below N that stand where Skip does not (the name's declaration, the text read).
+void OccurrencesOf(const XmlNode& N, const std::string& U, const std::vector<XmlNode>& Skip,
+                   std::vector<XmlNode>& Found) {
+  for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
+    if (!C.isElement() || std::find(Skip.begin(), Skip.end(), C) != Skip.end()) continue;
+    if (C.name() == "full_name" && Upper(Trim(C.text())) == U) Found.push_back(C);
+    else OccurrencesOf(C, U, Skip, Found);
+  }
+}
+
+}  // namespace
+
+// A text variable of the routine or block read nowhere but where the text is read, written by nothing but its
+// declaration's text literal, holds that literal wherever it is read: its value is known. One written by a
+// single assignment instead (Assigned) holds, if anything, that assignment's value, whose parts tell why it has
+// no form. Empty for any other.
+XmlNode TOracleToPostGre::TextVariableValue(const XmlNode& Read, bool& Assigned) {
+  Assigned = false;
+  if (NodeAttribute(Read, "expr_type") != "simple_object_name_t") return {};
+  const std::string U = ExprName(Read);
+  XmlNode Frame = Enclosing(Read).Frame;
+  while (Frame && !FrameOf(Frame).Variables.count(U)) Frame = Enclosing(Frame).Frame;
+  if (!Frame) return {};
+  XmlNode Declaration;
+  for (XmlNode S = Frame.firstChild("declaration_section").firstChild("statement"); S && !Declaration;
+       S = S.nextSibling())
+    if (const XmlNode V = S.isElement() ? S.firstChild("variable_declaration_statement") : kNoNode;
+        V && Upper(Trim(ChildText(V.firstChild("variable_name"), "full_name"))) == U)
+      Declaration = V;
+  if (!Declaration) return {};
+  std::vector<XmlNode> Found;
+  OccurrencesOf(Frame, U, {Declaration, Read}, Found);
+  const XmlNode Default = Declaration.firstChild("default_value");
+  const std::string Type = ChildText(Declaration.firstChild("datatype"), "value");
+  if (Found.empty())
+    return CharacterConstantLiteral(Type, Default).empty() ? XmlNode() : Default;
+  // Written once by an assignment, read nowhere else.
+  if (Found.size() != 1 || Default) return {};
+  XmlNode Left = Found.front();
+  while (Left && Left.name() != "left" && Left.name() != "statement") Left = Left.parent();
+  if (!Left || Left.name() != "left" || Left.parent().name() != "assignment_statement") return {};
+  // The whole target, not a part of it (an element, a field).
+  if (NodeAttribute(Left, "expr_type") != "simple_object_name_t" || ExprName(Left) != U) return {};
+  Assigned = true;
+  return Left.parent().firstChild("right");
 }
 
 // A package's cursor stays open between calls of its routines; a function's cursor closes with it. One the

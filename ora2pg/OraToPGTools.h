@@ -1637,6 +1637,7 @@ private:
   void PerformOpenForStmt(const pf::xml::XmlNode& aNode);
   void PerformFetchStmt(const pf::xml::XmlNode& aNode);
   void PerformFetchFrom(const pf::xml::XmlNode& F, const std::string& Cursor);
+  pf::xml::XmlNode TextVariableValue(const pf::xml::XmlNode& Read, bool& Assigned);
   bool FetchIntoIndexBy(const pf::xml::XmlNode& F, const pf::xml::XmlNode& Into, const std::string& Cursor,
                         bool Flagged);
   // The text variables a FETCH gave numbers, rewritten as Oracle's text of them.

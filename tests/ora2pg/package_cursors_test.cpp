@@ -121,3 +121,30 @@ TEST_F(PackageCursorsTest, EveryUseOfAPackagesCursorGivesOraclesResult) {
   // Open across the end of a transaction, as Oracle's stays open across COMMIT.
   EXPECT_EQ(Scalar("SELECT is_holdable::text FROM pg_cursors WHERE name = 'pkg_pc.c_all'"), "true");
 }
+
+// A cursor, or a collection a FETCH fills, that neither the routine, its package nor the text declares (its
+// declaration is in a specification not given): each use is marked as a name declared nowhere, not as a form the
+// translator lacks.
+TEST_F(PackageCursorsTest, ACursorDeclaredInNoTextGivenIsMarkedAsSuch) {
+  CreatePartlyTranslatedPackage(
+      "PKG_ND", "PACKAGE pkg_nd IS\n  PROCEDURE load;\n  PROCEDURE fill;\nEND;",
+      "PACKAGE BODY pkg_nd IS\n"
+      "  PROCEDURE load IS\n"
+      "  BEGIN\n"
+      "    IF methods%ISOPEN THEN\n      CLOSE methods;\n    END IF;\n"
+      "    OPEN methods;\n"
+      "  END;\n"
+      "  PROCEDURE fill IS\n"
+      "    c SYS_REFCURSOR;\n"
+      "  BEGIN\n"
+      "    OPEN c FOR SELECT employee_id FROM employees;\n"
+      "    FETCH c BULK COLLECT INTO id_arr;\n"
+      "    CLOSE c;\n"
+      "  END;\n"
+      "END;",
+      {{"PKG_ND_load",
+        {"cursor methods that neither the text nor the server declares at line 4",
+         "cursor methods that neither the text nor the server declares at line 5",
+         "cursor methods that neither the text nor the server declares at line 7"}},
+       {"PKG_ND_fill", {"variable id_arr that neither the text nor the server declares at line 13"}}});
+}
