@@ -493,8 +493,11 @@ void TOracleToPostGre::MarkPackageCursorUse(const std::string& Cursor, const cha
 }
 
 bool TOracleToPostGre::MarkDeclaredNowhere(const char* What, const std::string& Name) {
+  // Outside a package the text is a fragment whose names are declared around it; in a package's body a name none
+  // of the package's parts declares is in a text not given.
   const std::string U = Upper(Trim(Name));
-  if (U.empty() || U.find('.') != std::string::npos || U.find('(') != std::string::npos) return false;
+  if (FPackageName.empty() || U.empty() || U.find('.') != std::string::npos || U.find('(') != std::string::npos)
+    return false;
   // The text's names hold every name an OPEN, FETCH or CLOSE gives: a cursor is looked for among those declared.
   const bool Cursor = std::string_view(What) == "cursor";
   if (FExplicitCursors.count(U) || FPackageCursors.count(U) || FDeclaredTypes.count(U) || FCursorParams.count(U) ||
@@ -685,7 +688,10 @@ bool TOracleToPostGre::FetchIntoIndexBy(const XmlNode& F, const XmlNode& Into, c
   const XmlNode E = Into.firstChild("expression");
   if (NodeAttribute(E, "expr_type") != "simple_object_name_t") return false;
   const std::string Target = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
-  const TIndexBy* T = IndexByOf(Target);
+  // A package's collection lives in the session's settings, not in a variable of the routine: left to the mark.
+  XmlNode Frame = Enclosing(F).Frame;
+  while (Frame && !FrameOf(Frame).Variables.count(Upper(Trim(Target)))) Frame = Enclosing(Frame).Frame;
+  const TIndexBy* T = Frame ? IndexByOf(Target) : nullptr;
   if (!T || T->TextKeys || (T->Record.empty() && T->Element.empty())) return false;
   ConsultClause("BULK COLLECT");
   const std::string N = std::to_string(++FKeptCount);
