@@ -1336,7 +1336,7 @@ TStringResult TOracleToPostGre::DynamicSqlInPG(const XmlNode& Text, const XmlNod
   if (Literal) {
     std::string Numbered = Standard;
     Placeholders = NumberPlaceholders(Numbered);
-    const std::string Translated = DynamicTextInPG(Numbered, BindTypes(Using));
+    const std::string Translated = DynamicTextInPG(Numbered, BindTypes(Using), What);
     PG = Translated.empty() ? Numbered : Translated;
   } else if (const std::optional<std::string> Built = BuiltTextInPG(Text, BindTypes(Using), What, Placeholders)) {
     PG = *Built;
@@ -1474,7 +1474,7 @@ bool TOracleToPostGre::DynamicStatementInPG(const std::string& Oracle, const std
 }
 
 std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
-                                              const std::vector<std::string>& BindTypes) {
+                                              const std::vector<std::string>& BindTypes, const std::string& What) {
   std::string Oracle;
   for (std::size_t I = 1; I + 1 < OraLiteral.size(); ++I) {
     Oracle += OraLiteral[I];
@@ -1499,7 +1499,7 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
                      DynamicStatementInPG(Oracle.substr(M.length(0)), BindTypes, PG))
     return SqlLiteral("CREATE TABLE " + M[1].str() + " AS " + PG);
   if (!DynamicStatementInPG(Oracle, BindTypes, PG)) {
-    MarkNotTranslated("EXECUTE IMMEDIATE of a text without a translation", FCurrentLine);
+    MarkNotTranslated(What + " of a text without a translation", FCurrentLine);
     return {};
   }
   return SqlLiteral(PG);

@@ -1138,7 +1138,8 @@ private:
   std::vector<std::pair<std::string, pf::xml::XmlNode>> FNextValues;
   // The text of EXECUTE IMMEDIATE written as a literal, translated by the agent; empty and marked without one. Its
   // placeholders, in order, take the Oracle types of the values bound to them (BindTypes, "" where none is known).
-  std::string DynamicTextInPG(const std::string& OraLiteral, const std::vector<std::string>& BindTypes = {});
+  std::string DynamicTextInPG(const std::string& OraLiteral, const std::vector<std::string>& BindTypes = {},
+                              const std::string& What = "EXECUTE IMMEDIATE");
   // One dynamic statement's Oracle text (binds numbered $1, $2...) translated by an inner translator, into PG; false
   // without a translation, or where Check refuses the tree the agent read. Check may name values the text reads,
   // with their Oracle types.
