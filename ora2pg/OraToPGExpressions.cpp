@@ -3149,7 +3149,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   } else if (const auto Pct = U.find('%'); Pct != std::string::npos && Pct > 0 &&
                                            (U.substr(Pct) == "%ROWCOUNT" || U.substr(Pct) == "%ISOPEN")) {
     R.PG = ExplicitCursorAttribute(aNode, R.Ora.substr(0, Pct), U.substr(Pct));
-    if (R.PG.empty()) MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
+    if (R.PG.empty() && !MarkDeclaredNowhere("cursor", R.Ora.substr(0, Pct)))
+      MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
   }
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
   // FOUND is the last statement's of any kind (a FETCH, a call): right after the one Oracle's attribute reads only.
@@ -3159,6 +3160,9 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const bool NotFound = U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0;
   if (NotFound || (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0)) {
     const std::string Cursor = R.Ora.substr(0, R.Ora.find('%'));
+    // A package's cursor's state read where FOUND may be another statement's (or another call's) has no form.
+    if (!PackageCursorNamed(Cursor).empty() && !ReadRightAfterFetch(aNode, Upper(Trim(Cursor))))
+      MarkNotTranslated(R.Ora + " of a package cursor apart from its FETCH", FCurrentLine);
     const std::string Found = FFoundCursors.count(Upper(Cursor)) ? CursorFoundFlag(aNode, Cursor) : "FOUND";
     R.PG = NotFound ? "(NOT " + Found + ")" : Found;
   }
@@ -3183,6 +3187,14 @@ std::string TOracleToPostGre::CursorFoundFlag(const XmlNode& aNode, const std::s
 std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, const std::string& Cursor,
                                                       const std::string& Attribute) {
   const std::string U = Upper(Cursor);
+  // A package's cursor is open while the session holds its portal, whichever routine opened it; its count lives in
+  // no routine.
+  // Inside a loop over it, the loop's own reading stands for it: no form.
+  if (const std::string Package = PackageCursorNamed(Cursor); !Package.empty()) {
+    const XmlNode Loop = Enclosing(aNode).Loop;
+    if (Loop && Upper(Trim(ChildText(Loop.firstChild("cursor_name"), "full_name"))) == Package) return {};
+    return Attribute == "%ISOPEN" ? PortalOpen(SqlLiteral(PackageCursorPortal(Package))) : std::string();
+  }
   // A cursor variable holds the name of the portal its OPEN ... FOR opened (NULL before): open while the session
   // holds that portal, as Oracle's cursor variable is open from its OPEN to its CLOSE, wherever it was passed. Its
   // count lives in whichever routine fetched from it: it has no form.

@@ -167,6 +167,7 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
         {"%FOUND of a cursor perhaps not open", "RowCountsTest.ACursorsStateBeforeOpenAndAfterFetch"},
         {"ROWNUM bound of an UPDATE or DELETE", "RowCountsTest.ARowNumBoundLimitsTheRowsChanged"},
         {"WHERE CURRENT OF", "RowCountsTest.WhereCurrentOfChangesTheRowLastFetched"},
+        {"OPEN of a package cursor", "PackageCursorsTest.EveryUseOfAPackagesCursorGivesOraclesResult"},
         {"OUT values of a routine the server declares", "CallsOnServerTest.AnotherTextsRoutineGivesItsOutValuesBack"},
         {"call under a handler of a routine changing nothing",
          "CallsOnServerTest.ACallUnderAHandlerOfAServerRoutineChangingNothingIsWritten"},

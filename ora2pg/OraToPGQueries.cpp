@@ -1645,15 +1645,24 @@ TOracleToPostGre::TBulkTarget TOracleToPostGre::BulkCollectTarget(const XmlNode&
     Star = Star || (!Token.empty() && Token.back() == '*');
   }
   // An index-by table of whole-number keys takes the rows as its elements 1 to n, each kept as its type keeps it.
-  if (Targets.size() == 1 && Columns.size() == 1 && !Star && !Spec.firstChild("for_update_clause") &&
+  // One of records takes each row whole, read from its text as the record type, so that each field is checked as a
+  // store into it is.
+  if (Targets.size() == 1 && !Spec.firstChild("for_update_clause") &&
       NodeAttribute(Targets[0], "expr_type") == "simple_object_name_t") {
     const std::string Name = ChildText(Targets[0].firstChild("column_referenced_expr").firstChild("objectName"),
                                        "full_name");
-    if (const TIndexBy* T = IndexByOf(Name); T && !T->Element.empty() && !T->TextKeys) {
+    const TIndexBy* T = IndexByOf(Name);
+    if (T && !T->Element.empty() && !T->TextKeys && Columns.size() == 1 && !Star && T->Record.empty()) {
       ConsultClause("BULK COLLECT");
       return {"SELECT coalesce(jsonb_object_agg(kvz_bulk.n::text, " + StoredAs("kvz_bulk.c1", T->Element) +
                   "), '{}'::jsonb) FROM unnest(ARRAY(",
               ")) WITH ORDINALITY kvz_bulk(c1, n) INTO " + Name};
+    }
+    if (T && !T->TextKeys && !T->Record.empty()) {
+      ConsultClause("BULK COLLECT");
+      return {"SELECT coalesce(jsonb_object_agg(kvz_bulk.n::text, to_jsonb(kvz_bulk.c1::" + T->Record +
+                  ")), '{}'::jsonb) FROM unnest(ARRAY(SELECT kvz_row::text FROM (",
+              ") kvz_row)) WITH ORDINALITY kvz_bulk(c1, n) INTO " + Name};
     }
   }
   std::vector<std::string> Names;

@@ -159,6 +159,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FTypesOfAccessors.clear();
   FPackageCollections.clear();
   FPackageCursors.clear();
+  FPackageCursorShapes.clear();
   FCollectionUsesRead = false;
   FRoutineDeclared.clear();
   // The analysis passes record the package's own routines, private ones too, so that a call between them is

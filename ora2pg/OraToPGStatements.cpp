@@ -218,6 +218,22 @@ XmlNode PreviousStatement(const XmlNode& S) {
   return Before;
 }
 
+bool FoundRightAfterFetch(const XmlNode& Read, const std::string& UCursor) {
+  const XmlNode S = StatementOf(Read);
+  const std::string Type = TOracleToPostGre::NodeAttribute(S, "type");
+  bool Right = FetchesFrom(PreviousStatement(S), UCursor) &&
+               (Type == "sst_exitstmt" || Type == "sst_ifstmt" || Type == "sst_casestmt" ||
+                Type == "sst_assignstmt" || Type == "sst_loopstmt");
+  if (Right && Type == "sst_loopstmt") {
+    const XmlNode While = S.firstChild("while_statement");
+    XmlNode Last;
+    for (XmlNode N = While ? While.firstChild("loop").firstChild("statement") : kNoNode; N; N = N.nextSibling())
+      if (N.isElement() && N.name() == "statement") Last = N;
+    Right = While && FetchesFrom(Last, UCursor);
+  }
+  return Right;
+}
+
 // Whether the text reads a cursor's %FOUND or %NOTFOUND anywhere but right after a FETCH from it: PL/pgSQL's FOUND
 // is then another statement's. Right after: the reading EXIT, IF, CASE or assignment follows the FETCH, or a WHILE
 // condition follows it and its loop's last statement is one too.
@@ -225,27 +241,18 @@ bool ReadsFoundApartFromFetch(const XmlNode& aNode, const std::string& UCursor) 
   for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
     if (!C.isElement()) continue;
     const std::string Name = C.name() == "full_name" ? Upper(Trim(C.text())) : std::string();
-    if (Name == UCursor + "%FOUND" || Name == UCursor + "%NOTFOUND") {
-      const XmlNode S = StatementOf(C);
-      const std::string Type = TOracleToPostGre::NodeAttribute(S, "type");
-      bool Right = FetchesFrom(PreviousStatement(S), UCursor) &&
-                   (Type == "sst_exitstmt" || Type == "sst_ifstmt" || Type == "sst_casestmt" ||
-                    Type == "sst_assignstmt" || Type == "sst_loopstmt");
-      if (Right && Type == "sst_loopstmt") {
-        const XmlNode While = S.firstChild("while_statement");
-        XmlNode Last;
-        for (XmlNode N = While ? While.firstChild("loop").firstChild("statement") : kNoNode; N; N = N.nextSibling())
-          if (N.isElement() && N.name() == "statement") Last = N;
-        Right = While && FetchesFrom(Last, UCursor);
-      }
-      if (!Right) return true;
-    }
+    if ((Name == UCursor + "%FOUND" || Name == UCursor + "%NOTFOUND") && !FoundRightAfterFetch(C, UCursor))
+      return true;
     if (ReadsFoundApartFromFetch(C, UCursor)) return true;
   }
   return false;
 }
 
 }  // namespace
+
+bool TOracleToPostGre::ReadRightAfterFetch(const XmlNode& Read, const std::string& UCursor) {
+  return FoundRightAfterFetch(Read, UCursor);
+}
 
 void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   const XmlNode C = aNode.firstChild("cursor_declaration_statement");
@@ -287,6 +294,10 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
     const XmlNode S = C.firstChild("select_statement");
     std::string Query = S ? AnalizaSelect(S).PG : std::string();
     FCursorRows[Upper(Name)] = {UnitTypeName(Name + "_rowtype"), Trim(Query), ParamsDeclared};
+    const XmlNode Q = S.firstChild("query_expression");
+    FPackageCursorShapes[Upper(Name)] = {
+        Trim(Query), ParamsDeclared,
+        bool(Q.firstChild("for_update_clause") || Q.firstChild("query_specification").firstChild("for_update_clause"))};
     if (Count > 0) Query.clear();
     FPackageCursors[Upper(Name)] = Trim(Query);
     return;
@@ -294,6 +305,7 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   // A routine's own cursor of a package cursor's name hides it; loops over that name are no longer read as the
   // package's.
   FPackageCursors.erase(Upper(Name));
+  FPackageCursorShapes.erase(Upper(Name));
   WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
   FCursorRows.erase(Upper(Name));
   if (const XmlNode S = C.firstChild("select_statement")) {
@@ -374,6 +386,9 @@ void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
   const XmlNode F = CN ? CN.firstChild("full_name") : kNoNode;
   if (!F) return;
   const TStringResult Args = CursorArguments(O);
+  MarkDeclaredNowhere("cursor", F.text());
+  if (const std::string Package = PackageCursorNamed(F.text()); !Package.empty())
+    return OpenPackageCursor(Package, F.text(), Args);
   MarkPackageCursorUse(F.text(), "opened");
   WriteBoth("OPEN " + F.text() + Args.Ora + ";", "OPEN " + F.text() + Args.PG + ";");
   const std::string U = Upper(F.text());
@@ -393,7 +408,19 @@ void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
     // A text Oracle reads at run time, with the values bound to its placeholders (USING).
     const XmlNode U = O.firstChild("using_list");
     const int Markers = FMarkers.count();
-    Q = DynamicSqlInPG(E, U, "OPEN FOR");
+    bool Assigned = false;
+    if (const XmlNode Known = TextVariableValue(E, Assigned); Known && !Assigned) {
+      Q = DynamicSqlInPG(Known, U, "OPEN FOR");
+      Q.Ora = GetExpression(E, false).Ora;
+    } else if (Known) {
+      // Only its one value tells why no form is given: a run-time part that is Oracle SQL, or another.
+      DynamicSqlInPG(Known, U, "OPEN FOR");
+      if (FMarkers.count() == Markers)
+        MarkNotTranslated("OPEN FOR of a text built at run time or with bind values", FCurrentLine);
+      Q = GetExpression(E, false);
+    } else {
+      Q = DynamicSqlInPG(E, U, "OPEN FOR");
+    }
     if (FMarkers.count() == Markers) Q.PG = "EXECUTE " + Q.PG;
     if (CountChildNodes(U, "expression") > 0) {
       const TStringResult B = ExpressionList(U);
@@ -408,10 +435,134 @@ void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
   WriteBoth(Q.Ora + ";", Q.PG + ";");
 }
 
-// A package's cursor stays open between calls of its routines; a function's cursor closes with it.
+namespace {
+
+std::string CharacterConstantLiteral(const std::string& Type, const XmlNode& Default);
+
+// The names of the nodes below N that stand where Skip does not (the name's declaration, the text read).
+void OccurrencesOf(const XmlNode& N, const std::string& U, const std::vector<XmlNode>& Skip,
+                   std::vector<XmlNode>& Found) {
+  for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
+    if (!C.isElement() || std::find(Skip.begin(), Skip.end(), C) != Skip.end()) continue;
+    if (C.name() == "full_name" && Upper(Trim(C.text())) == U) Found.push_back(C);
+    else OccurrencesOf(C, U, Skip, Found);
+  }
+}
+
+}  // namespace
+
+// A text variable of the routine or block read nowhere but where the text is read, written by nothing but its
+// declaration's text literal, holds that literal wherever it is read: its value is known. One written by a
+// single assignment instead (Assigned) holds, if anything, that assignment's value, whose parts tell why it has
+// no form. Empty for any other.
+XmlNode TOracleToPostGre::TextVariableValue(const XmlNode& Read, bool& Assigned) {
+  Assigned = false;
+  if (NodeAttribute(Read, "expr_type") != "simple_object_name_t") return {};
+  const std::string U = ExprName(Read);
+  XmlNode Frame = Enclosing(Read).Frame;
+  while (Frame && !FrameOf(Frame).Variables.count(U)) Frame = Enclosing(Frame).Frame;
+  if (!Frame) return {};
+  XmlNode Declaration;
+  for (XmlNode S = Frame.firstChild("declaration_section").firstChild("statement"); S && !Declaration;
+       S = S.nextSibling())
+    if (const XmlNode V = S.isElement() ? S.firstChild("variable_declaration_statement") : kNoNode;
+        V && Upper(Trim(ChildText(V.firstChild("variable_name"), "full_name"))) == U)
+      Declaration = V;
+  if (!Declaration) return {};
+  std::vector<XmlNode> Found;
+  OccurrencesOf(Frame, U, {Declaration, Read}, Found);
+  const XmlNode Default = Declaration.firstChild("default_value");
+  const std::string Type = ChildText(Declaration.firstChild("datatype"), "value");
+  if (Found.empty())
+    return CharacterConstantLiteral(Type, Default).empty() ? XmlNode() : Default;
+  // Written once by an assignment, read nowhere else.
+  if (Found.size() != 1 || Default) return {};
+  XmlNode Left = Found.front();
+  while (Left && Left.name() != "left" && Left.name() != "statement") Left = Left.parent();
+  if (!Left || Left.name() != "left" || Left.parent().name() != "assignment_statement") return {};
+  // The whole target, not a part of it (an element, a field).
+  if (NodeAttribute(Left, "expr_type") != "simple_object_name_t" || ExprName(Left) != U) return {};
+  Assigned = true;
+  return Left.parent().firstChild("right");
+}
+
+// A package's cursor stays open between calls of its routines; a function's cursor closes with it. One the
+// translator holds no query of is marked.
 void TOracleToPostGre::MarkPackageCursorUse(const std::string& Cursor, const char* How) {
-  if (FPackageCursors.count(Upper(Trim(Cursor))))
+  if (FPackageCursors.count(Upper(Trim(Cursor))) && PackageCursorNamed(Cursor).empty())
     MarkNotTranslated("package cursor " + Trim(Cursor) + " " + How + " by a routine", FCurrentLine);
+}
+
+bool TOracleToPostGre::MarkDeclaredNowhere(const char* What, const std::string& Name) {
+  // Outside a package the text is a fragment whose names are declared around it; in a package's body a name none
+  // of the package's parts declares is in a text not given.
+  const std::string U = Upper(Trim(Name));
+  if (FPackageName.empty() || U.empty() || U.find('.') != std::string::npos || U.find('(') != std::string::npos)
+    return false;
+  // The text's names hold every name an OPEN, FETCH or CLOSE gives: a cursor is looked for among those declared.
+  const bool Cursor = std::string_view(What) == "cursor";
+  if (FExplicitCursors.count(U) || FPackageCursors.count(U) || FDeclaredTypes.count(U) || FCursorParams.count(U) ||
+      FCursorRows.count(U) || (!Cursor && TextDeclares(U)))
+    return false;
+  if (std::string Package, Type; FindPackageGlobal(Name, Package, Type)) return false;
+  MarkNotTranslated(Undeclared(std::string(What) + " " + Trim(Name)), FCurrentLine);
+  return true;
+}
+
+std::string TOracleToPostGre::PackageCursorNamed(const std::string& Cursor) const {
+  const std::string U = Upper(Trim(Cursor));
+  if (FPackageName.empty() || !FPackageCursors.count(U)) return {};
+  const auto Shape = FPackageCursorShapes.find(U);
+  return Shape == FPackageCursorShapes.end() || Shape->second.QueryPG.empty() ? std::string() : U;
+}
+
+// The portal's name is the package's and the cursor's, so that every routine of the package finds the one its
+// sibling opened, and no cursor of a routine (named after its variable) takes it.
+std::string TOracleToPostGre::PackageCursorPortal(const std::string& UCursor) const {
+  std::string Name = FPackageName + "." + UCursor;
+  for (char& C : Name) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  Name.erase(std::remove(Name.begin(), Name.end(), '"'), Name.end());
+  return Name;
+}
+
+// PL/pgSQL's OPEN makes a portal that ends with the transaction; Oracle's package cursor stays open across COMMIT
+// and ROLLBACK until CLOSE, which a portal declared WITH HOLD does. Its query reads its parameters from a row of
+// the values bound (named after the cursor, as the query may qualify them), the query's own columns taking
+// precedence as Oracle's do. An open portal of the name refuses a second DECLARE (CURSOR_ALREADY_OPEN).
+void TOracleToPostGre::OpenPackageCursor(const std::string& UCursor, const std::string& Cursor,
+                                         const TStringResult& Args) {
+  const TPackageCursor& Shape = FPackageCursorShapes.at(UCursor);
+  if (Shape.Locking) {
+    MarkNotTranslated("package cursor " + Trim(Cursor) + " of a FOR UPDATE query opened by a routine", FCurrentLine);
+    return WriteBoth("OPEN " + Cursor + Args.Ora + ";", "NULL;");
+  }
+  std::string Query = Shape.QueryPG, Bound;
+  if (!Shape.ParamsPG.empty()) {
+    std::string Row;
+    int N = 0;
+    std::istringstream Params(Shape.ParamsPG);
+    for (std::string Param; std::getline(Params, Param, ';');) {
+      Param = Trim(Param);
+      if (Param.empty()) continue;
+      const auto Blank = Param.find(' ');
+      Row += std::string(N ? ", " : "") + "$" + std::to_string(N + 1) + "::" + Trim(Param.substr(Blank + 1)) +
+             " AS " + Param.substr(0, Blank);
+      ++N;
+    }
+    Query = "SELECT kvz_q.* FROM (SELECT " + Row + ") AS " + Trim(Cursor) + " CROSS JOIN LATERAL (" + Query +
+            ") AS kvz_q";
+    // The arguments as the declaration binds them, defaults included: "(a, b)".
+    Bound = Args.PG.size() > 2 ? " USING " + Args.PG.substr(1, Args.PG.size() - 2) : std::string();
+  }
+  ConsultClause("OPEN of a package cursor");
+  const std::string Declare = "DECLARE \"" + PackageCursorPortal(UCursor) + "\" CURSOR WITH HOLD FOR " + Query;
+  WriteBoth("OPEN " + Cursor + Args.Ora + ";", "EXECUTE " + SqlLiteral(Declare) + Bound + ";");
+}
+
+void TOracleToPostGre::ThroughPackagePortal(int At, const std::string& UCursor, const std::string& Cursor) {
+  FPGOutput.insert(At, "DECLARE " + Trim(Cursor) + " refcursor := " + SqlLiteral(PackageCursorPortal(UCursor)) +
+                           "; BEGIN");
+  FPGOutput.add("END;");
 }
 
 void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
@@ -419,6 +570,16 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   if (!F) return;
   const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
   MarkPackageCursorUse(Cursor, "fetched");
+  MarkDeclaredNowhere("cursor", Cursor);
+  if (const std::string Package = PackageCursorNamed(Cursor); !Package.empty()) {
+    const int At = FPGOutput.count();
+    PerformFetchFrom(F, Cursor);
+    return ThroughPackagePortal(At, Package, Cursor);
+  }
+  PerformFetchFrom(F, Cursor);
+}
+
+void TOracleToPostGre::PerformFetchFrom(const XmlNode& F, const std::string& Cursor) {
   TStringResult Targets;
   // A FETCH that finds no row leaves Oracle's variables as they were; PostgreSQL's sets them to NULL. A variable
   // of the routine is kept in a copy and given back.
@@ -429,6 +590,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
     // limit, become its elements 1 to n (none: an empty collection); the cursor is found as Oracle finds it then,
     // not found when fewer rows than the limit were left.
     // Into several collections, one a column: each row's columns become their elements at one index.
+    if (FetchIntoIndexBy(F, IL, Cursor, Flagged)) return;
     std::vector<std::pair<std::string, std::string>> Targets;  // the variable, its array type
     for (XmlNode Into = IL.firstChild("expression"); Into; Into = Into.nextSibling()) {
       if (!Into.isElement()) continue;
@@ -441,7 +603,15 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
       }
       Targets.push_back({Target, Type->second});
     }
+    bool Undeclared = false;
+    for (XmlNode Into = IL.firstChild("expression"); Targets.empty() && Into; Into = Into.nextSibling())
+      if (Into.isElement() && NodeAttribute(Into, "expr_type") == "simple_object_name_t")
+        Undeclared = MarkDeclaredNowhere("variable", ChildText(Into.firstChild("column_referenced_expr")
+                                                                   .firstChild("objectName"),
+                                                               "full_name")) ||
+                     Undeclared;
     if (Targets.empty()) {
+      if (Undeclared) return WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO ...;", "NULL;");
       MarkNotTranslated("BULK COLLECT", FCurrentLine);
       return WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO ...;", "NULL;");
     }
@@ -511,6 +681,39 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   WriteElementFieldWrites(true);
 }
 
+// FETCH ... BULK COLLECT INTO an index-by table of whole-number keys [LIMIT n]: the rows fetched one by one, up to
+// the limit, become its elements 1 to n, each kept as its element type keeps it (a record's from the row's
+// columns in their order); nothing left from before, as Oracle empties it first.
+bool TOracleToPostGre::FetchIntoIndexBy(const XmlNode& F, const XmlNode& Into, const std::string& Cursor,
+                                        bool Flagged) {
+  if (CountChildNodes(Into, "expression") != 1) return false;
+  const XmlNode E = Into.firstChild("expression");
+  if (NodeAttribute(E, "expr_type") != "simple_object_name_t") return false;
+  const std::string Target = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+  // A package's collection lives in the session's settings, not in a variable of the routine: left to the mark.
+  XmlNode Frame = Enclosing(F).Frame;
+  while (Frame && !FrameOf(Frame).Variables.count(Upper(Trim(Target)))) Frame = Enclosing(Frame).Frame;
+  const TIndexBy* T = Frame ? IndexByOf(Target) : nullptr;
+  if (!T || T->TextKeys || (T->Record.empty() && T->Element.empty())) return false;
+  ConsultClause("BULK COLLECT");
+  const std::string N = std::to_string(++FKeptCount);
+  const std::string Row = "kvz_row" + N, Count = "kvz_n" + N;
+  const XmlNode Limit = F.firstChild("limit").firstChild("expression");
+  const TStringResult L = Limit ? GetExpression(Limit, false) : TStringResult{};
+  const std::string Value = T->Record.empty() ? StoredAs(Row, T->Element) : "to_jsonb(" + Row + ")";
+  std::string PG = "DECLARE " + Row + " " + (T->Record.empty() ? PGType(T->Element) : T->Record) + "; " + Count +
+                   " integer := 0;" + (Limit ? " kvz_limit" + N + " integer := trunc(" + L.PG + ");" : "") +
+                   " BEGIN " + Target + " := '{}'::jsonb; LOOP ";
+  if (Limit) PG += "EXIT WHEN " + Count + " >= kvz_limit" + N + "; ";
+  PG += "FETCH " + Cursor + " INTO " + Row + "; EXIT WHEN NOT FOUND; " + Count + " := " + Count + " + 1; " + Target +
+        " := " + Target + " || jsonb_build_object(" + Count + "::text, " + Value + "); END LOOP;";
+  if (FCountedCursors.count(Upper(Cursor)))
+    PG += " " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + " + Count + ";";
+  WriteBoth("FETCH " + Cursor + " BULK COLLECT INTO " + Target + (Limit ? " LIMIT " + L.Ora : "") + ";", PG + " END;");
+  if (Flagged) FPGOutput.add(FoundFlag(Cursor) + " := FOUND;");
+  return true;
+}
+
 // PostgreSQL gives a number fetched into a text its own text of it, with the zeros of its scale: Oracle's is
 // written in its place.
 void TOracleToPostGre::FetchedNumbersAsText(const std::string& Cursor, const XmlNode& Into) {
@@ -575,7 +778,10 @@ void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
   if (!C) return;
   const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
   MarkPackageCursorUse(Name, "closed");
+  MarkDeclaredNowhere("cursor", Name);
+  const int At = FPGOutput.count();
   WriteBoth("CLOSE " + Name + ";", "CLOSE " + Name + ";");
+  if (const std::string Package = PackageCursorNamed(Name); !Package.empty()) ThroughPackagePortal(At, Package, Name);
   if (FCountedCursors.count(Upper(Name))) FPGOutput.add(RowCounter(Name) + " := NULL;");
   FOpenedIn.erase(Upper(Name));
 }
@@ -722,6 +928,11 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
       if (Own->second.empty())
         MarkNotTranslated("loop over the package cursor " + Trim(Cursor) + " with parameters", FCurrentLine);
       if (FCursoareLoop.indexOf(Upper(Var)) < 0) FCursoareLoop.add(Upper(Var));
+      // Oracle's loop opens the package's cursor itself: one a routine left open refuses it.
+      if (FPackageCursorShapes.count(Own->first))
+        FPGOutput.add("IF " + PortalOpen(SqlLiteral(PackageCursorPortal(Own->first))) +
+                      " THEN RAISE EXCEPTION USING ERRCODE = '42P03', MESSAGE = 'ORA-06511: PL/SQL: cursor already "
+                      "open'; END IF;");
       WriteBoth("FOR " + Var + " IN " + Cursor + Args.Ora + " LOOP",
                 "FOR " + Var + " IN " + (Own->second.empty() ? Cursor : Own->second) + " LOOP");
     } else {
@@ -1127,7 +1338,7 @@ TStringResult TOracleToPostGre::DynamicSqlInPG(const XmlNode& Text, const XmlNod
   if (Literal) {
     std::string Numbered = Standard;
     Placeholders = NumberPlaceholders(Numbered);
-    const std::string Translated = DynamicTextInPG(Numbered, BindTypes(Using));
+    const std::string Translated = DynamicTextInPG(Numbered, BindTypes(Using), What);
     PG = Translated.empty() ? Numbered : Translated;
   } else if (const std::optional<std::string> Built = BuiltTextInPG(Text, BindTypes(Using), What, Placeholders)) {
     PG = *Built;
@@ -1265,7 +1476,7 @@ bool TOracleToPostGre::DynamicStatementInPG(const std::string& Oracle, const std
 }
 
 std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
-                                              const std::vector<std::string>& BindTypes) {
+                                              const std::vector<std::string>& BindTypes, const std::string& What) {
   std::string Oracle;
   for (std::size_t I = 1; I + 1 < OraLiteral.size(); ++I) {
     Oracle += OraLiteral[I];
@@ -1290,7 +1501,7 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral,
                      DynamicStatementInPG(Oracle.substr(M.length(0)), BindTypes, PG))
     return SqlLiteral("CREATE TABLE " + M[1].str() + " AS " + PG);
   if (!DynamicStatementInPG(Oracle, BindTypes, PG)) {
-    MarkNotTranslated("EXECUTE IMMEDIATE of a text without a translation", FCurrentLine);
+    MarkNotTranslated(What + " of a text without a translation", FCurrentLine);
     return {};
   }
   return SqlLiteral(PG);

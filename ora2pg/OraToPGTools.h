@@ -1180,7 +1180,8 @@ private:
   std::vector<std::pair<std::string, pf::xml::XmlNode>> FNextValues;
   // The text of EXECUTE IMMEDIATE written as a literal, translated by the agent; empty and marked without one. Its
   // placeholders, in order, take the Oracle types of the values bound to them (BindTypes, "" where none is known).
-  std::string DynamicTextInPG(const std::string& OraLiteral, const std::vector<std::string>& BindTypes = {});
+  std::string DynamicTextInPG(const std::string& OraLiteral, const std::vector<std::string>& BindTypes = {},
+                              const std::string& What = "EXECUTE IMMEDIATE");
   // One dynamic statement's Oracle text (binds numbered $1, $2...) translated by an inner translator, into PG; false
   // without a translation, or where Check refuses the tree the agent read. Check may name values the text reads,
   // with their Oracle types.
@@ -1683,6 +1684,10 @@ private:
   TStringResult CursorArguments(const pf::xml::XmlNode& aNode);
   void PerformOpenForStmt(const pf::xml::XmlNode& aNode);
   void PerformFetchStmt(const pf::xml::XmlNode& aNode);
+  void PerformFetchFrom(const pf::xml::XmlNode& F, const std::string& Cursor);
+  pf::xml::XmlNode TextVariableValue(const pf::xml::XmlNode& Read, bool& Assigned);
+  bool FetchIntoIndexBy(const pf::xml::XmlNode& F, const pf::xml::XmlNode& Into, const std::string& Cursor,
+                        bool Flagged);
   // The text variables a FETCH gave numbers, rewritten as Oracle's text of them.
   void FetchedNumbersAsText(const std::string& Cursor, const pf::xml::XmlNode& Into);
   int FKeptCount = 0;  // copies of the variables of FETCHes written
@@ -2133,6 +2138,27 @@ private:
   std::string UnitTypeName(const std::string& Name) const;
   void WriteUnitType(const std::string& TypeName, const std::string& Fields, const std::string& Defaults);
   void MarkPackageCursorUse(const std::string& Cursor, const char* How);
+  // A package's cursor is a portal of the session held across transactions (WITH HOLD), under a name of the
+  // package's: it stays open between calls of the package's routines, as Oracle's does. By upper-case name: its
+  // query, its parameters ("name type; ..."), whether the query locks its rows (no holdable portal can).
+  struct TPackageCursor {
+    std::string QueryPG, ParamsPG;
+    bool Locking = false;
+  };
+  std::map<std::string, TPackageCursor> FPackageCursorShapes;
+  // The upper-case name of the package's cursor a routine's name stands for, unqualified; empty for any other.
+  std::string PackageCursorNamed(const std::string& Cursor) const;
+  // A cursor (or a BULK COLLECT's target) the routine, its package and the text declare nowhere: its declaration
+  // is in a text the translator was not given. Marked as such; false for a name declared somewhere.
+  bool MarkDeclaredNowhere(const char* What, const std::string& Name);
+  // Whether a read of a cursor's %FOUND or %NOTFOUND follows a FETCH from it at once (FOUND is then that FETCH's):
+  // the reading EXIT, IF, CASE or assignment follows it, or a WHILE condition does and its loop ends with one.
+  static bool ReadRightAfterFetch(const pf::xml::XmlNode& Read, const std::string& UCursor);
+  std::string PackageCursorPortal(const std::string& UCursor) const;
+  // OPEN of a package's cursor: the portal declared at run time, the arguments bound to the parameters.
+  void OpenPackageCursor(const std::string& UCursor, const std::string& Cursor, const TStringResult& Args);
+  // The statement written since output line At reads the package's cursor through a refcursor of its name.
+  void ThroughPackagePortal(int At, const std::string& UCursor, const std::string& Cursor);
   // Explicit cursors of the routine or block being written (upper-case names); those whose %ROWCOUNT it reads
   // count their rows in a variable; and the statement list holding each OPEN not closed since, in the text.
   std::set<std::string> FExplicitCursors, FCountedCursors;

@@ -888,6 +888,27 @@ std::string codeOnly(const std::string& text) {
   return out;
 }
 
+// The texts of a routine's literals, each quote written twice read as one.
+std::vector<std::string> literalsOf(const std::string& text) {
+  std::vector<std::string> literals;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      i = std::min(text.find('\n', i), text.size());
+    } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const auto e = text.find("*/", i + 2);
+      i = e == std::string::npos ? text.size() : e + 1;
+    } else if (text[i] == '\'') {
+      std::string literal;
+      for (++i; i < text.size() && !(text[i] == '\'' && (i + 1 >= text.size() || text[i + 1] != '\'')); ++i) {
+        if (text[i] == '\'') ++i;
+        literal += text[i];
+      }
+      literals.push_back(literal);
+    }
+  }
+  return literals;
+}
+
 // The tables and views a routine's text reads or writes, upper case as written (schema.name or name): those its FROM
 // lists, joins, INSERT / MERGE INTO, UPDATE, DELETE and USING name, and those its %ROWTYPE and column %TYPE anchors name.
 std::set<std::string> tablesNamed(const std::string& text) {
@@ -1126,6 +1147,15 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
     if (!serverHolds(x.c, table)) return {Fault::Unpublished, "a table or column the body does not publish"};
     return {Fault::Translator, causeKind(cause) + " (the server holds the table)"};
   }
+  // A dynamic text the translator could not translate: the body's want where a query of one of the routine's texts
+  // reads a table or view the server does not hold (its columns are unknown).
+  static const std::regex Untranslated(R"re(^(EXECUTE IMMEDIATE|OPEN FOR) OF A TEXT WITHOUT A TRANSLATION)re");
+  if (std::regex_search(u, Untranslated)) {
+    for (const std::string& text : literalsOf(x.routineText))
+      for (const std::string& t : tablesNamed(text))
+        if (!serverHolds(x.c, t)) return {Fault::Unpublished, "a table or column the body does not publish"};
+    return {Fault::Translator, causeKind(cause)};
+  }
   // A name of unknown meaning is a column or a PL/SQL name as a table whose columns the server does not tell has
   // it or not: the body's want where the routine names a table the server does not hold.
   if (u.find("OF A VALUE OF UNKNOWN TYPE") != std::string::npos ||
@@ -1141,7 +1171,7 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
   static const std::regex HeadType(
       R"re((?:ITS HEAD NAMES|^PACKAGE VARIABLE \S+ OF|THAT IS NOT WRITTEN \(.*OF|ONE OF WHICH NAMES) THE TYPE ("[^"]*"|[^ ,]+) THAT NEITHER THE TEXT NOR THE SERVER DECLARES)re");
   static const std::regex Undeclared(
-      R"re(^(ROUTINE|VARIABLE|TYPE|EXCEPTION|PACKAGE CURSOR|LOOP OVER THE CURSOR|LOOP OVER THE PACKAGE CURSOR|CALL OF) ("[^"]*"|[^ ,]+).*(NEITHER THE TEXT NOR THE SERVER DECLARES|OF ANOTHER PACKAGE))re");
+      R"re(^(ROUTINE|VARIABLE|TYPE|EXCEPTION|CURSOR|PACKAGE CURSOR|LOOP OVER THE CURSOR|LOOP OVER THE PACKAGE CURSOR|CALL OF) ("[^"]*"|[^ ,]+).*(NEITHER THE TEXT NOR THE SERVER DECLARES|OF ANOTHER PACKAGE))re");
   std::smatch d;
   if (std::regex_search(u, d, HeadType) || std::regex_search(u, d, Undeclared)) {
     const std::string quoted = d.size() > 3 ? d[2].str() : d[1].str();

@@ -100,6 +100,14 @@ TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
       // A pseudo-column of a facility PostgreSQL has none of.
       {"PKG_FACILITY_LAST_CHANGE", "pseudo-column ORA_ROWSCN without a PostgreSQL form",
        "[c: PSEUDO-COLUMN ORA_ROWSCN WITHOUT A POSTGRESQL FORM]"},
+      // A cursor, or a collection a bulk FETCH fills, that no text given declares (its package's other part is not
+      // among them); a dynamic text reading a table no text creates.
+      {"PKG_ELSEWHERE_LOAD_METHODS", "cursor methods that neither the text nor the server declares at line 6",
+       "[a: a routine, package or type the body does not publish]"},
+      {"PKG_ELSEWHERE_LOAD_IDS", "variable id_arr that neither the text nor the server declares at line 17",
+       "[a: a routine, package or type the body does not publish]"},
+      {"PKG_ELSEWHERE_COMPOUNDS", "OPEN FOR of a text without a translation at line 26",
+       "[a: a table or column the body does not publish]"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Routine);

@@ -1702,6 +1702,40 @@ TEST_F(OracleResultsTest, ADynamicTextBuiltAtRunTimeRunsAsOracleBuildsIt) {
   EXPECT_EQ(Scalar("SELECT (max(n) - min(n)) || ':' || count(*) FROM res"), "1:2");
 }
 
+// A cursor opened for a text variable: one written by nothing but its declaration's literal holds that text, its
+// placeholders bound to the values given (USING), in an inner block too; one assigned at run time is marked, by
+// what its one assignment joins where it is known.
+TEST_F(OracleResultsTest, ACursorOpenedForATextVariableReadsTheTextItHolds) {
+  const std::string Declare = "DECLARE\n  c SYS_REFCURSOR;\n  v VARCHAR2(20);\n  w VARCHAR2(20) := 'id > 1';\n"
+                              "  col VARCHAR2(30) := 'ename';\n";
+  ExpectOraclesResults({
+      {"its declaration's literal, values bound",
+       Declare + "  q VARCHAR2(200) := 'SELECT ename FROM emp WHERE id >= :1 AND ename <> :2 ORDER BY id';\nBEGIN\n"
+                 "  OPEN c FOR q USING 2, 'Nobody';\n  FETCH c INTO v;\n  INSERT INTO res (s) VALUES (v);\n"
+                 "  FETCH c INTO v;\n  INSERT INTO res (s) VALUES (v);\n  CLOSE c;\nEND;",
+       "SELECT string_agg(s, ',' ORDER BY s) FROM res", "Jones,Scott"},
+      {"its declaration's literal, opened in an inner block",
+       Declare + "  q VARCHAR2(200) := 'SELECT COUNT(*) FROM emp';\nBEGIN\n"
+                 "  BEGIN\n    OPEN c FOR q;\n    FETCH c INTO v;\n    CLOSE c;\n  END;\n"
+                 "  INSERT INTO res (s) VALUES (v);\nEND;",
+       "SELECT s FROM res", "3"},
+  });
+  ExpectMarked({
+      {"assigned once, a condition joined",
+       Declare + "  q VARCHAR2(200);\nBEGIN\n  BEGIN\n    q := 'SELECT id FROM emp WHERE ' || w;\n  END;\n"
+                 "  OPEN c FOR q;\n  CLOSE c;\nEND;",
+       {"OPEN FOR of a text whose run-time part is Oracle SQL at line 11"}},
+      {"assigned once, a name joined",
+       Declare + "  q VARCHAR2(200);\nBEGIN\n  q := 'SELECT id FROM emp WHERE ' || col || ' = :1';\n"
+                 "  OPEN c FOR q USING 'Smith';\n  CLOSE c;\nEND;",
+       {"OPEN FOR of a text built at run time or with bind values at line 9"}},
+      {"its declaration's literal written again",
+       Declare + "  q VARCHAR2(200) := 'SELECT id FROM emp';\nBEGIN\n  q := q || ' WHERE id > 1';\n"
+                 "  OPEN c FOR q;\n  CLOSE c;\nEND;",
+       {"OPEN FOR of a text built at run time or with bind values at line 9"}},
+  });
+}
+
 // A dynamic text quoted q'[...]' is the text it quotes, alone or joined; DROP of a table or a view and TRUNCATE of
 // a table run as Oracle's, a missing one raising Oracle's -942; a routine that dynamic SQL creates is created whole inside the routine
 // running it. DROP that PostgreSQL does otherwise (CASCADE CONSTRAINTS, a sequence's missing-object error) and an

@@ -1180,6 +1180,28 @@ TEST_F(PackageShapesTest, BulkCollectFillsACollectionWithTheRows) {
        "  INSERT INTO res (s, n) VALUES (a(a.FIRST) || ',' || a(a.LAST) || ',' || a.NEXT(1) || ',' || e.COUNT,"
        " a.COUNT);\nEND;",
        Rows, "Scott,Smith,2,0:3"},
+      {"whole rows into an index-by table of records",
+       "DECLARE\n  TYPE r_pair IS RECORD (id NUMBER, nm VARCHAR2(25));\n"
+       "  TYPE t_pairs IS TABLE OF r_pair INDEX BY PLS_INTEGER;\n  p t_pairs;\nBEGIN\n"
+       "  p(9).id := 9;\n"
+       "  SELECT employee_id, UPPER(last_name) BULK COLLECT INTO p FROM employees ORDER BY employee_id DESC;\n"
+       "  INSERT INTO res (s, n) VALUES (p(1).nm || ',' || p(p.LAST).id || ',' || p.COUNT, p(2).id);\nEND;",
+       Rows, "SCOTT,1,3:2"},
+      {"FETCH into an index-by table of numbers with a LIMIT, until the cursor runs out",
+       "DECLARE\n  TYPE t_ids IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  i t_ids;\n"
+       "  CURSOR c IS SELECT employee_id FROM employees ORDER BY employee_id;\n  k NUMBER := 0;\nBEGIN\n"
+       "  OPEN c;\n  LOOP\n    FETCH c BULK COLLECT INTO i LIMIT 2;\n    k := k + 1;\n"
+       "    INSERT INTO res (s, n) VALUES (k || ':' || i.COUNT || ':' || CASE WHEN c%NOTFOUND THEN 'end' END,"
+       " i(i.COUNT));\n"
+       "    EXIT WHEN c%NOTFOUND;\n  END LOOP;\n  CLOSE c;\nEND;",
+       "SELECT string_agg(s || ':' || trim_scale(n), ',' ORDER BY s) FROM res", "1:2::2,2:1:end:3"},
+      {"FETCH from a cursor variable into an index-by table of records",
+       "DECLARE\n  TYPE r_pair IS RECORD (id NUMBER, nm VARCHAR2(25));\n"
+       "  TYPE t_pairs IS TABLE OF r_pair INDEX BY PLS_INTEGER;\n  p t_pairs;\n  rc SYS_REFCURSOR;\nBEGIN\n"
+       "  OPEN rc FOR SELECT employee_id, last_name FROM employees WHERE employee_id > 1 ORDER BY 1;\n"
+       "  FETCH rc BULK COLLECT INTO p;\n  CLOSE rc;\n"
+       "  INSERT INTO res (s, n) VALUES (p(1).nm || ',' || p(2).nm, p.COUNT);\nEND;",
+       Rows, "Jones,Scott:2"},
   });
   ExpectMarked({
       {"whole rows into a collection of numbers",
@@ -1617,8 +1639,8 @@ TEST_F(PackageShapesTest, ARowRecordFilledByFieldsIsInsertedPassedAndUpdated) {
 }
 
 // A cursor the package declares outside its routines: a routine's loop over it, named alone or with the package,
-// reads its rows; one taking parameters, and one a routine opens, fetches or closes (its state outlives the call in
-// Oracle), are marked in the routines using them.
+// reads its rows; a loop over one taking parameters is marked. One a routine opens, fetches and closes is read as
+// Oracle reads it.
 TEST_F(PackageShapesTest, APackagesCursorIsReadByItsRoutinesLoops) {
   CreatePartlyTranslatedPackage(
       "PKG_CUR2", "PACKAGE pkg_cur2 IS\n  FUNCTION n_emps RETURN NUMBER;\n  FUNCTION names RETURN VARCHAR2;\nEND;",
@@ -1632,12 +1654,10 @@ TEST_F(PackageShapesTest, APackagesCursorIsReadByItsRoutinesLoops) {
       "      n := n + 1;\n    END LOOP;\n    RETURN n;\n  END;\n"
       "  FUNCTION first_id RETURN NUMBER IS\n    v NUMBER;\n    l VARCHAR2(25);\n  BEGIN\n    OPEN c_emps;\n"
       "    FETCH c_emps INTO v, l;\n    CLOSE c_emps;\n    RETURN v;\n  END;\nEND;",
-      {{"PKG_CUR2_from_two", {"loop over the package cursor c_from with parameters at line 23"}},
-       {"PKG_CUR2_first_id",
-        {"package cursor c_emps opened by a routine at line 32", "package cursor c_emps fetched by a routine at line 33",
-         "package cursor c_emps closed by a routine at line 34"}}});
+      {{"PKG_CUR2_from_two", {"loop over the package cursor c_from with parameters at line 23"}}});
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_CUR2_n_emps(NULL, NULL)"), "6");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_CUR2_names(NULL, NULL)"), "Jones;Scott;Smith;");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_CUR2_first_id(NULL, NULL)"), "2");
 }
 
 // Oracle never takes back a package's state: what a routine wrote before an error its handler (or an outer block's)

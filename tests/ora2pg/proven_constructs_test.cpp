@@ -348,8 +348,9 @@ TEST_F(ProvenConstructsTest, AStatementOutsideTheTableIsMarked) {
   ExpectMarked({
       {"GOTO", "BEGIN\n  GOTO done;\n  <<done>>\n  NULL;\nEND;", {"statement GOTO without a proven rule at line 2"}},
       {"OPEN FOR of a text built at run time",
-       "DECLARE\n  c SYS_REFCURSOR;\n  q VARCHAR2(100) := 'SELECT 1 FROM dual';\nBEGIN\n  OPEN c FOR q;\n  CLOSE c;\nEND;",
-       {"OPEN FOR of a text built at run time or with bind values at line 5"}},
+       "DECLARE\n  c SYS_REFCURSOR;\n  q VARCHAR2(100) := 'SELECT 1 FROM dual';\nBEGIN\n  q := q || ' WHERE 1 = 1';\n"
+       "  OPEN c FOR q;\n  CLOSE c;\nEND;",
+       {"OPEN FOR of a text built at run time or with bind values at line 6"}},
       {"conditional compilation", "BEGIN\n  $IF kvz_unseen.c_trace $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
                                   "  $END\nEND;",
        {"condition of $IF reading kvz_unseen.c_trace, a constant of a package whose specification the text does not "

@@ -153,11 +153,16 @@ TEST_F(PublicPackagesTest, ABulkFetchFillsALocalCollection) {
   EXPECT_EQ(Batches(4), "2,2;2,4;0;4");
   EXPECT_EQ(Batches(0), "0;0");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM shop3_last_client(NULL, NULL)"), "5:e/1");
-  // Into an index-by table: marked.
-  ExpectMarked("DECLARE\n  TYPE t_nos IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  a t_nos;\n  b t_nos;\n"
-               "  CURSOR c IS SELECT order_no FROM orders_t;\nBEGIN\n  OPEN c;\n"
-               "  FETCH c BULK COLLECT INTO a;\n  CLOSE c;\nEND;",
-               {"BULK COLLECT at line 8"});
+  // Into an index-by table: its elements 1 to n, in the order fetched; a LIMIT of none empties it.
+  CreatePackage("shop4",
+                "PACKAGE shop4 AS\n  FUNCTION fetched RETURN VARCHAR2;\nEND shop4;",
+                "PACKAGE BODY shop4 AS\n  FUNCTION fetched RETURN VARCHAR2 IS\n"
+                "    TYPE t_nos IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n    a t_nos;\n    b t_nos;\n"
+                "    CURSOR c IS SELECT order_no FROM orders_t ORDER BY order_no DESC;\n  BEGIN\n    OPEN c;\n"
+                "    FETCH c BULK COLLECT INTO a;\n    b(4) := 4;\n    FETCH c BULK COLLECT INTO b LIMIT 3;\n"
+                "    CLOSE c;\n    RETURN a.COUNT || ':' || a(1) || ',' || a(a.LAST) || ':' || b.COUNT;\n"
+                "  END fetched;\nEND shop4;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM shop4_fetched(NULL, NULL)"), "5:5,1:0");
 }
 
 // A field of a package's record variable assigned: the record keeps its other fields (NULL before any was set), and
