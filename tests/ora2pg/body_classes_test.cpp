@@ -62,7 +62,7 @@ std::string RefusalOf(const std::string& Report, const std::string& Routine) {
 
 TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
   const std::string Report = BodyReport();
-  ASSERT_NE(Report.find("routines outside (a)-(c): 6, accepted 2"), std::string::npos) << Report;
+  ASSERT_NE(Report.find("routines outside (a)-(c): 7, accepted 3"), std::string::npos) << Report;
   struct Case {
     const char* Routine;
     const char* Type;  // the type or table the marker names as wanting
@@ -101,14 +101,15 @@ TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
       {"PKG_FACILITY_LAST_CHANGE", "pseudo-column ORA_ROWSCN without a PostgreSQL form",
        "[c: PSEUDO-COLUMN ORA_ROWSCN WITHOUT A POSTGRESQL FORM]"},
       // A cursor, or a collection a bulk FETCH fills, that no text given declares (its package's other part is not
-      // among them); a dynamic text reading a table no text creates.
+      // among them).
       {"PKG_ELSEWHERE_LOAD_METHODS", "cursor methods that neither the text nor the server declares at line 6",
        "[a: a routine, package or type the body does not publish]"},
       {"PKG_ELSEWHERE_LOAD_IDS", "variable id_arr that neither the text nor the server declares at line 17",
        "[a: a routine, package or type the body does not publish]"},
-      {"PKG_ELSEWHERE_COMPOUNDS", "OPEN FOR of a text without a translation at line 26",
-       "[a: a table or column the body does not publish]"},
   };
+  // A dynamic text whose only value is its declaration's literal is that literal translated: the server takes the
+  // routine as Oracle does, though the table it reads is not there yet.
+  EXPECT_TRUE(RefusalOf(Report, "PKG_ELSEWHERE_COMPOUNDS").empty()) << RefusalOf(Report, "PKG_ELSEWHERE_COMPOUNDS");
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Routine);
     const std::string Line = RefusalOf(Report, C.Routine);
