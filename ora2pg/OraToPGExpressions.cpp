@@ -11,7 +11,10 @@
 #include <string>
 #include <tuple>
 
+#include "data/KalvDBCtrl32Global.h"
+#include "data/KalvSQLConnection.h"
 #include "pf/db/field.h"
+#include "pf/db/params.h"
 #include "pf/db/memtable.h"
 
 using namespace ora2pg;
@@ -386,6 +389,31 @@ std::string DecodeToCase(const std::vector<std::string>& A, const std::string& U
 }
 
 }  // namespace
+
+TStringResult TOracleToPostGre::InquiryDirectiveValue(const std::string& Written) {
+  const TInquiryDirective* D = PredefinedInquiryDirective(Written);
+  if (D && D->Source == TInquiryDirective::Owner) {
+    // Oracle compiles in the schema the unit is created in; the translation's CREATE statements name no schema,
+    // so PostgreSQL creates them in the session's current schema, named here as Oracle names a schema.
+    std::string Owner;
+    if (PostgresSession()) {
+      try {
+        const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+            "SELECT " + OraclesNameOf("current_schema()::text"), pf::db::Params());
+        if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Owner = *R.rows[0][0];
+      } catch (const std::exception&) {
+        // A server that cannot answer names no schema.
+      }
+    }
+    if (!Owner.empty()) return {Written, "(" + SqlLiteral(Owner) + ")::varchar"};
+    MarkNotTranslated("inquiry directive " + Written + " naming the schema the unit is created in, which only the "
+                      "server it is created on tells", FCurrentLine);
+    return {Written, "NULL"};
+  }
+  // A compilation parameter: its value is that of the session that compiled the code, which the text does not tell.
+  MarkNotTranslated("inquiry directive " + Written + " set where the code is compiled", FCurrentLine);
+  return {Written, "NULL"};
+}
 
 std::string ora2pg::OutOfRangeArgument(const std::string& Value, const std::string& Refused, const std::string& Type) {
   return OutOfRange(Value, Refused, Type);
@@ -2761,11 +2789,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   }
   if (T == "current_of_t") return CurrentOf(aNode);
   // $$NAME of a flag set where Oracle compiled the code: its value is not in the text.
-  if (T == "inquiry_directive_t") {
-    const std::string Written = ChildText(aNode, "unknown_expr");
-    MarkNotTranslated("inquiry directive " + Written + " set where the code is compiled", FCurrentLine);
-    return {Written, "NULL"};
-  }
+  if (T == "inquiry_directive_t") return InquiryDirectiveValue(ChildText(aNode, "unknown_expr"));
   // TREAT of a value of an object type: the translator writes no object types.
   if (T == "treat_t") {
     const std::string Written = ChildText(aNode, "unknown_expr");

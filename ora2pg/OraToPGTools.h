@@ -2088,6 +2088,10 @@ private:
   // Cursors of the routine or block being written whose query locks its rows (FOR UPDATE), upper-case.
   std::set<std::string> FLockingCursors;
   TStringResult CurrentOf(const pf::xml::XmlNode& aNode);
+  // An inquiry directive the parser left to the translator (Written as the text has it): the owner of the unit is
+  // the schema the translation is created in, the session's current schema, as Oracle names it; without a
+  // PostgreSQL session, or for a compilation parameter, marked.
+  TStringResult InquiryDirectiveValue(const std::string& Written);
   // What FindKnownFunction found beside the name: the Oracle parameter count of a table row (-1 for a routine of
   // the current text), and whether the row is an accessor the translator made.
   int FFoundOraParams = -1;
@@ -2268,6 +2272,18 @@ bool NamesPredefinedType(const std::string& Type);
 // Why an $IF was left undecided, by the first name its condition reads that the text does not tell ("$$NAME",
 // "PKG.NAME" or DBMS_DB_VERSION); PackageWritten where the text holds that package's specification.
 std::string UndecidedConditionReason(const std::string& Reads, bool PackageWritten);
+// Oracle's predefined inquiry directives ("$$NAME", in capitals) and where the value a translation gives each comes
+// from: the unit being written (its name, type and line, which the parser writes in), its owner (the schema the
+// translation is created in), the flags of PLSQL_CCFLAGS (set empty, so NULL, as any flag nothing sets), or a
+// compilation parameter that only the session compiling the unit sets, which no text tells.
+struct TInquiryDirective {
+  enum TSource { Unit, Owner, Flags, CompilationParameter };
+  const char* Name;
+  TSource Source;
+};
+const std::vector<TInquiryDirective>& InquiryDirectives();
+// The directive of that name (any letter case) among them; null for a name Oracle does not predefine.
+const TInquiryDirective* PredefinedInquiryDirective(const std::string& Name);
 // Whether the type is one of PL/SQL's predefined subtypes that refuse NULL (NATURALN, POSITIVEN, SIMPLE_INTEGER,
 // SIMPLE_FLOAT, SIMPLE_DOUBLE).
 bool NotNullSubtype(const std::string& OraType);

@@ -1,6 +1,9 @@
 // Spellings of ordinary code met in real PL/SQL that the translator reads as the constructs it already proves:
 // each run on the test server gives Oracle's documented value.
 
+#include <cctype>
+#include <map>
+
 #include "server_translation.h"
 
 namespace {
@@ -471,5 +474,103 @@ TEST_F(BodyConstructsTest, RowsOrderedByTheirRowNumber) {
       {"ROWNUM in a condition that is no bound",
        "BEGIN\n  FOR r IN (SELECT ename FROM emp WHERE MOD(ROWNUM, 2) = 0) LOOP\n    NULL;\n  END LOOP;\nEND;",
        {"ROWNUM outside a row limit at line 2"}},
+  });
+}
+
+// Every inquiry directive Oracle predefines, read as a value in a procedure and in a package body: the unit's name,
+// type and line, its owner (the schema it is created in, as Oracle names it), the flags' own text (NULL, as the
+// flags are taken empty), each with Oracle's value; a compilation parameter, which only the session compiling the
+// code sets, marked.
+TEST_F(BodyConstructsTest, EveryInquiryDirectiveWrittenOrMarked) {
+  struct Row {
+    std::string InProcedure, InPackage;  // the value stored, or the marker
+  };
+  const std::string Parameter = "marked";
+  const std::map<std::string, Row> Expected{
+      {"$$PLSQL_LINE", {"3", "4"}},
+      {"$$PLSQL_UNIT", {"KVZ_INQUIRY", "KVZ_INQUIRY_PKG"}},
+      {"$$PLSQL_UNIT_TYPE", {"PROCEDURE", "PACKAGE BODY"}},
+      {"$$PLSQL_UNIT_OWNER", {"KVZ_BODY_CONSTRUCTS", "KVZ_BODY_CONSTRUCTS"}},
+      {"$$PLSQL_CCFLAGS", {"NULL", "NULL"}},
+      {"$$PLSQL_CODE_TYPE", {Parameter, Parameter}},
+      {"$$PLSQL_OPTIMIZE_LEVEL", {Parameter, Parameter}},
+      {"$$PLSCOPE_SETTINGS", {Parameter, Parameter}},
+      {"$$PLSQL_WARNINGS", {Parameter, Parameter}},
+      {"$$NLS_LENGTH_SEMANTICS", {Parameter, Parameter}},
+      {"$$PLSQL_DEBUG", {Parameter, Parameter}},
+      {"$$PERMIT_92_WRAP_FORMAT", {Parameter, Parameter}},
+  };
+  ASSERT_EQ(InquiryDirectives().size(), Expected.size());
+  for (const TInquiryDirective& D : InquiryDirectives()) {
+    SCOPED_TRACE(D.Name);
+    ASSERT_TRUE(Expected.count(D.Name)) << "no row for " << D.Name;
+    const Row& R = Expected.at(D.Name);
+    // Read in lower case, as texts often write it.
+    std::string Written = D.Name;
+    for (char& C : Written) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    const std::string Store = "  INSERT INTO res (s) VALUES (NVL(TO_CHAR(" + Written + "), 'NULL'));\n";
+    const std::string Procedure = "CREATE OR REPLACE PROCEDURE kvz_inquiry IS\nBEGIN\n" + Store + "END;\n/\n";
+    const std::string Spec = "CREATE OR REPLACE PACKAGE kvz_inquiry_pkg IS\n  PROCEDURE p;\nEND kvz_inquiry_pkg;\n";
+    const std::string Body = "CREATE OR REPLACE PACKAGE BODY kvz_inquiry_pkg IS\n  PROCEDURE p IS\n  BEGIN\n" +
+                             Store + "  END p;\nEND kvz_inquiry_pkg;\n";
+    c_.executeDirect("SAVEPOINT one_directive");
+    if (D.Source == TInquiryDirective::CompilationParameter) {
+      EXPECT_EQ(R.InProcedure, Parameter);
+      ExpectMarked(Procedure, {"inquiry directive " + Written + " set where the code is compiled at line 3"});
+      CreatePartlyTranslatedPackage(
+          "KVZ_INQUIRY_PKG", Spec, Body,
+          {{"KVZ_INQUIRY_PKG_p", {"inquiry directive " + Written + " set where the code is compiled at line 4"}}});
+    } else {
+      const std::string PG = g_TranslateOraSqlToPG(Procedure);
+      ASSERT_NE(PG, Procedure) << LastTranslationFailure();
+      Execute(PG);
+      Execute("SELECT kvz_inquiry()");
+      CreatePackage("KVZ_INQUIRY_PKG", Spec, Body);
+      Execute("SELECT kvz_inquiry_pkg_p()");
+      EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY ctid) FROM res"), R.InProcedure + "," + R.InPackage);
+    }
+    c_.executeDirect("ROLLBACK TO SAVEPOINT one_directive");
+  }
+}
+
+// The owner is the schema the unit is created in, named as Oracle names it: a schema PostgreSQL folded to lower case
+// in capitals, one created with a quoted mixed-case name as it is written; before a log-in, when no server tells
+// it, marked. A condition of $IF on it is left to the translator, which cannot decide it, and marked; one on the
+// flags' own text reads NULL.
+TEST_F(BodyConstructsTest, TheUnitsOwnerIsItsSchema) {
+  c_.executeDirect("CREATE SCHEMA \"Kvz_Mixed\"");
+  c_.executeDirect("SET LOCAL search_path TO \"Kvz_Mixed\", kvz_body_constructs");
+  const std::string PG = g_TranslateOraSqlToPG(
+      "CREATE OR REPLACE PROCEDURE kvz_owner IS\nBEGIN\n"
+      "  INSERT INTO res (s) VALUES (lower($$PLSQL_UNIT_OWNER) || '.' || lower($$plsql_unit) || '.x');\n"
+      "  INSERT INTO res (s) VALUES ($$plsql_unit_owner);\nEND;\n/\n");
+  ASSERT_EQ(PG.find("not translated"), std::string::npos) << PG;
+  Execute(PG);
+  EXPECT_EQ(Scalar("SELECT n.nspname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                   "WHERE p.proname = 'kvz_owner'"),
+            "Kvz_Mixed");
+  Execute("SELECT kvz_owner()");
+  EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY ctid) FROM res"), "kvz_mixed.kvz_owner.x,Kvz_Mixed");
+  c_.executeDirect("SET LOCAL search_path TO kvz_body_constructs");
+  ExpectMarked({
+      {"a condition on the owner",
+       "CREATE OR REPLACE PROCEDURE kvz_owner_cc IS\nBEGIN\n  $IF $$PLSQL_UNIT_OWNER = 'APP' $THEN\n"
+       "    INSERT INTO res (s) VALUES ('app');\n  $END\n  NULL;\nEND;\n/\n",
+       {"condition of $IF reading $$plsql_unit_owner, the schema the unit is created in, which the parser is not "
+        "told at line 3"}},
+  });
+  {
+    // Before a log-in no server tells the schema.
+    SessionConnection NoSession(nullptr);
+    ExpectMarked("CREATE OR REPLACE PROCEDURE kvz_owner_out IS\nBEGIN\n  INSERT INTO res (s) VALUES ($$plsql_unit_owner);"
+                 "\nEND;\n/\n",
+                 {"inquiry directive $$plsql_unit_owner naming the schema the unit is created in, which only the "
+                  "server it is created on tells at line 3"});
+  }
+  c_.executeDirect("DELETE FROM res");
+  ExpectOraclesResults({
+      {"a condition on the flags' own text",
+       "BEGIN\n  $IF $$PLSQL_CCFLAGS IS NULL $THEN\n    INSERT INTO res (s) VALUES ('no flags');\n  $END\nEND;",
+       "SELECT s FROM res", "no flags"},
   });
 }
