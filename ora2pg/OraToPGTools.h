@@ -1595,9 +1595,25 @@ private:
   } FChainLeft;
   // The operand of a comparison being written and the kind of its other side.
   std::pair<pf::xml::XmlNode, ValueKind> FExpected;
+  // An item of a query's FROM list as written: its kind, the upper-case names a column may be qualified with to
+  // name it (its alias, or its name and its name's last part) and its PostgreSQL text.
+  struct TFromItem {
+    enum TKind { Table, SubQuery, Join, Other } Kind = Other;
+    std::vector<std::string> Keys;
+    std::string PG;
+  };
   // The WHERE condition of a query split at its top-level ANDs, a ROWNUM bound taken out as a row limit and the
-  // conditions of old-style outer joins (+) moved into the FROM text; False when such a join has no rewrite.
-  bool SplitWhere(const pf::xml::XmlNode& Spec, TStringResult& From, TStringResult& Where, std::string& Limit);
+  // conditions of old-style outer joins (+) moved into the FROM text, written anew from Items; False when such a
+  // join has no rewrite, Refused then telling why.
+  bool SplitWhere(const pf::xml::XmlNode& Spec, const std::vector<TFromItem>& Items, TStringResult& From,
+                  TStringResult& Where, std::string& Limit, std::string& Refused);
+  // Old-style outer joins (+) written as LEFT JOINs: OnText holds each inner table's conditions, Uses the other
+  // tables each reads, Order the items in the order written; empty and Refused telling why where no LEFT JOIN
+  // gives Oracle's rows.
+  static std::string OuterJoinedFrom(const std::vector<TFromItem>& Items,
+                                     const std::map<std::string, std::vector<std::string>>& OnText,
+                                     const std::map<std::string, std::set<std::string>>& Uses,
+                                     std::vector<std::size_t>& Order, std::string& Refused);
   void WriteBoth(const std::string& Ora, const std::string& PG);
   TStringResult GetSubqueryReference(const pf::xml::XmlNode& Ref);
   template <class BothFn>
