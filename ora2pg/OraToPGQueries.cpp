@@ -708,6 +708,11 @@ std::string TOracleToPostGre::RecordFieldType(const XmlNode& Expr, const TNameAt
 
 TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
   const std::string Text = ChildText(Ref, "source_text");
+  // Rows turned into columns or back: which columns PIVOT groups by are those of its source it does not name.
+  if (NodeAttribute(Ref, "type") == "pivot") {
+    MarkNotTranslated("FROM ... " + NodeAttribute(Ref, "turn") + " without a proven rule", FCurrentLine);
+    return {Text, Text};
+  }
   // TABLE(v) of a collection variable: its elements, in their order, as rows of COLUMN_VALUE; none for a collection
   // never given a value.
   if (std::string Alias; NodeAttribute(Ref, "type") == "collection") {
@@ -742,7 +747,7 @@ namespace {
 // A table of a join that is no join itself: a named table, a sub-query or a table no rule writes.
 bool IsTableSide(const XmlNode& Side) {
   const std::string T = TOracleToPostGre::NodeAttribute(Side, "type");
-  return T == "objectname" || T == "subquery" || T == "collection" || T == "document";
+  return T == "objectname" || T == "subquery" || T == "collection" || T == "document" || T == "pivot";
 }
 
 }  // namespace

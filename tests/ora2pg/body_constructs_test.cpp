@@ -114,6 +114,33 @@ TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
          "built-in CARDINALITY without a proven rule at line 5"}},
        {"PKG_OBJ_kind_of", {"TREAT(shape_of(1) AS t_circle).radius, a value of an object type at line 10"}}});
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_OBJ_plain(NULL, NULL)"), "7");
+  // Rows turned by PIVOT and UNPIVOT, a constructor called without arguments after NEW, and the XML names of
+  // XMLATTRIBUTES' arguments are read; the routines holding them are marked, the others written.
+  CreatePartlyTranslatedPackage(
+      "PKG_READ", "PACKAGE pkg_read IS\n  FUNCTION turned RETURN NUMBER;\n  FUNCTION back RETURN NUMBER;\n"
+      "  PROCEDURE made;\n  FUNCTION xml_of RETURN CLOB;\n  FUNCTION plain RETURN NUMBER;\nEND pkg_read;",
+      "PACKAGE BODY pkg_read IS\n  FUNCTION turned RETURN NUMBER IS\n    a NUMBER;\n    b NUMBER;\n  BEGIN\n"
+      "    SELECT *\n    INTO a, b\n    FROM (SELECT id, boss FROM staff)\n"
+      "    pivot(MAX(boss) FOR id IN (1, 2));\n    RETURN a + b;\n  END;\n"
+      "  FUNCTION back RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+      "    SELECT COUNT(*) INTO n FROM staff s UNPIVOT INCLUDE NULLS (v FOR k IN (id, boss)) u;\n    RETURN n;\n"
+      "  END;\n  PROCEDURE made IS\n    o json_object_t;\n  BEGIN\n    o := NEW json_object_t;\n  END;\n"
+      "  FUNCTION xml_of RETURN CLOB IS\n    c CLOB;\n  BEGIN\n"
+      "    SELECT xmlelement(\"list\", xmlattributes(count(distinct s.id) AS \"ids\",\n"
+      "           CASE WHEN 1 = 1 THEN 1 END AS \"one\")).GetClobVal() INTO c FROM staff s;\n    RETURN c;\n  END;\n"
+      "  FUNCTION plain RETURN NUMBER IS\n  BEGIN\n    RETURN 7;\n  END;\nEND pkg_read;",
+      {{"PKG_READ_turned", {"FROM ... PIVOT without a proven rule at line 6"}},
+       {"PKG_READ_back", {"FROM ... UNPIVOT without a proven rule at line 15"}},
+       {"PKG_READ_made",
+        {"type json_object_t that neither the text nor the server declares at line 19",
+         "NEW json_object_t, a value of an object type without a proven rule at line 21"}},
+       {"PKG_READ_xml_of",
+        {"XML names (AS) of the arguments of xmlattributes without a proven rule at line 26",
+         "routine xmlattributes that neither the text nor the server declares at line 26",
+         "member of a call result .GetClobVal() at line 26",
+         "built-in XMLELEMENT without a PostgreSQL form (it belongs to Oracle's XML database (XMLType and its XPath "
+         "operations)) at line 26"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_READ_plain(NULL, NULL)"), "7");
 }
 
 // A comment standing after or between the words of a clause the translator reads by its words (set operators,

@@ -351,9 +351,12 @@ struct json_key_word : seq<word<istr<"key">>, _, at<one<'\''>>> {};
 struct json_member_value : seq<word<istr<"value">>, _, expr, opt<json_format>> {};
 // IGNORE NULLS / RESPECT NULLS of an analytic call: after its first argument or after its arguments.
 struct null_treatment : seq<sor<word<istr<"ignore">>, word<istr<"respect">>>, _, k_nulls> {};
+// x AS name, x AS EVALNAME e: an argument of XMLATTRIBUTES, XMLFOREST and their kin, named in the XML written.
+struct xml_alias : seq<k_as, sor<seq<word<istr<"evalname">>, _, expr>, seq<ident, _>>> {};
 struct call_arg : sor<xml_name_arg, named_arg, all_columns, distinct_arg, seq<at<k_for>, iterator_choice>,
                       seq<opt<json_key_word>, expr,
-                          opt<sor<conversion_default, on_overflow, choice_tail, json_member_value, null_treatment>>,
+                          opt<sor<conversion_default, on_overflow, choice_tail, json_member_value, null_treatment,
+                                  xml_alias>>,
                           opt<json_clauses>>> {};
 // COLLECT(x ORDER BY y), and the aggregates of its kind: the order the rows are gathered in.
 struct call_args : seq<lpar, opt<list<call_arg, comma>>, opt<order_by_clause>, rpar> {};
@@ -400,7 +403,7 @@ struct typed_lit
 struct multiset_expr : seq<word<istr<"multiset">>, _, subquery> {};
 // NEW t(args): a value of an object type built by its constructor (NEW only asks for the type's constructor where a
 // function of the type's name could be meant too).
-struct new_object : seq<word<istr<"new">>, _, name, _, call_args, star<member_tail>> {};
+struct new_object : seq<word<istr<"new">>, _, name, _, opt<call_args>, star<member_tail>> {};
 struct literal_ : seq<sor<typed_lit, literal>, _> {};
 
 // Every alternative is guarded by a cheap look at its first token, so the tree builder does not start (and throw
@@ -491,6 +494,10 @@ struct primary
           seq<at<word<istr<"multiset">>>, multiset_expr>,
           seq<at<word<istr<"treat">>, _, one<'('>>, treat_call>,
           seq<at<word<istr<"new">>, _, name_peek, _, one<'('>>, new_object>,
+          // NEW t: its constructor of no arguments, called without a list as a routine of none may be.
+          seq<at<word<istr<"new">>, _, not_at<reserved>, name_peek, _, not_at<one<'(', '.'>>,
+                 not_at<one<'"'>>, not_at<alpha>>,
+              new_object>,
           seq<at<sor<reserved_function, name_peek>, _, one<'('>>, func_call>, name_ref> {};
 struct unary;
 struct factor;
@@ -577,8 +584,21 @@ struct document_table : seq<sor<word<istr<"xmltable">>, word<istr<"json_table">>
 // f(args) in FROM without TABLE: a table function, a polymorphic table function or a SQL macro, whose rows only
 // the function's own text defines.
 struct function_table : seq<at<name_peek, _, one<'('>>, name, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
+// A table or an inline view turned by PIVOT (rows into columns) or UNPIVOT (columns into rows), with the alias of
+// the source and of the result, as written. The source is known to be one by a cheap look ahead, so a view that
+// is not pivoted is read once.
+struct pivot_word : sor<word<istr<"pivot">>, word<istr<"unpivot">>> {};
+struct pivot_options : sor<word<istr<"xml">>, seq<sor<word<istr<"include">>, word<istr<"exclude">>>, _, k_nulls>> {};
+// The same words for the look ahead, which keeps no node.
+struct pivot_peek : sor<word<istr<"pivot">>, word<istr<"unpivot">>> {};
+struct pivot_source_alias : seq<not_at<pivot_peek>, not_at<reserved>, opt<k_as>, ident, _> {};
+struct pivot_ahead : seq<sor<balanced_parens, seq<name_peek, _>>, _, opt<pivot_source_alias>, pivot_peek, _,
+                         opt<pivot_options, _>, one<'('>> {};
+struct pivoted_table : seq<sor<balanced_parens, seq<name>>, _, opt<pivot_source_alias>, pivot_word, _,
+                           opt<pivot_options, _>, balanced_parens, _, opt<not_at<reserved>, alias>> {};
 struct table_primary
-    : sor<seq<at<k_table>, collection_table>, document_table, subquery_table, function_table, named_table> {};
+    : sor<seq<at<pivot_ahead>, pivoted_table>, seq<at<k_table>, collection_table>, document_table, subquery_table,
+          function_table, named_table> {};
 struct join_kind : sor<seq<k_left, opt<k_outer>>, seq<k_right, opt<k_outer>>, seq<k_full, opt<k_outer>>, k_inner, k_cross> {};
 struct join_cond : seq<expr> {};
 struct column_list;
