@@ -2236,6 +2236,8 @@ const std::vector<TOracleSqlFunction>& OracleSqlFunctions();
 bool IsOracleBuiltIn(const std::string& UName);
 // The marker of a call of Oracle's built-in that no rule writes: the reason where PostgreSQL has no form of it.
 std::string BuiltInRefusal(const std::string& UName);
+// Whether the name (upper case) is one of Oracle's built-in SQL functions that have no PostgreSQL form.
+bool BuiltInWithoutForm(const std::string& UName);
 // A built-in qualified by Oracle's package STANDARD (STANDARD.TO_CHAR, SYS.STANDARD.TO_CHAR) without the qualifier;
 // any other name as it is.
 std::string StandardBuiltIn(const std::string& Name);

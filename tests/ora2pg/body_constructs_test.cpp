@@ -135,8 +135,8 @@ TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
         {"type json_object_t that neither the text nor the server declares at line 19",
          "NEW json_object_t, a value of an object type without a proven rule at line 21"}},
        {"PKG_READ_xml_of",
-        {"XML names (AS) of the arguments of xmlattributes without a proven rule at line 26",
-         "routine xmlattributes that neither the text nor the server declares at line 26",
+        {"built-in XMLATTRIBUTES without a PostgreSQL form (it belongs to Oracle's XML database (XMLType and its "
+         "XPath operations)) at line 26",
          "member of a call result .GetClobVal() at line 26",
          "built-in XMLELEMENT without a PostgreSQL form (it belongs to Oracle's XML database (XMLType and its XPath "
          "operations)) at line 26"}}});
