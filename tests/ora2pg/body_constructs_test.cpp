@@ -83,6 +83,9 @@ TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
        "DECLARE\n  TYPE t_nums IS TABLE OF NUMBER;\n  a t_nums := t_nums(3, 1, 3, 2, 1);\n  b t_nums;\nBEGIN\n"
        "  b := SET(a);\n  FOR i IN 1 .. b.COUNT LOOP\n    INSERT INTO res (n) VALUES (b(i));\n  END LOOP;\nEND;",
        Check, "3,1,2"},
+      {"HAVING before GROUP BY",
+       "SELECT COUNT(*) || ':' || MAX(boss) FROM (SELECT boss FROM staff HAVING COUNT(*) = 2 GROUP BY boss)", "",
+       "1:1"},
       {"a recursive WITH searched depth first, a cycle marked",
        Hierarchy("SEARCH DEPTH FIRST BY name SET ord CYCLE id SET looped TO 'Y' DEFAULT 'N'"), "",
        "King:1N,Blake:2N,Adams:3N,Jones:4N,Scott:5N,King:6Y"},

@@ -627,8 +627,10 @@ struct order_by_clause : seq<k_order, opt<k_siblings>, k_by, list<order_item, co
 struct for_update_of : seq<k_of, list<seq<name, _>, comma>> {};
 struct for_update : seq<k_for, k_update, opt<for_update_of>,
                         opt<sor<k_nowait, seq<k_wait, num_lit, _>, seq<k_skip, k_locked>>>> {};
+// Oracle reads HAVING before GROUP BY too; the groups and their condition are the same.
 struct query_spec : seq<k_select, opt<distinct_kw>, opt<k_all>, select_list, opt<into_list>, opt<from_clause>,
-                        opt<where_clause>, opt<hier_clause>, opt<group_by>, opt<having>> {};
+                        opt<where_clause>, opt<hier_clause>,
+                        sor<seq<having, opt<group_by>>, seq<opt<group_by>, opt<having>>>> {};
 struct paren_query : seq<lpar, query_expr, rpar> {};
 struct query_term : sor<paren_query, query_spec> {};
 struct set_all : k_all {};
