@@ -516,15 +516,16 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
                            : UName == "REGEXP_LIKE"   ? 3
                                                       : 6;
   if (Args.size() < 2 || Args.size() > Most) return UName + " of " + std::to_string(Args.size()) + " arguments";
-  // A pattern known only at run time is read as Oracle reads it by kvz_oracle_regex, created before the unit.
+  // A pattern known only at run time, or a literal one with a backslash in a bracket expression, is read as Oracle
+  // reads it by kvz_oracle_regex, created before the unit.
   const bool RunTime = !Literal(1);
   if (!RunTime && Args[1].size() == 2) return UName + " of an empty pattern";
   const std::string Pattern = RunTime ? std::string() : Args[1].substr(1, Args[1].size() - 2);
-  bool InBrackets = false;
+  bool InBrackets = false, Backslashed = false;
   for (std::size_t I = 0; I < Pattern.size(); ++I) {
     if (!InBrackets && Pattern[I] == '\\') ++I;
     else if (!InBrackets && Pattern[I] == '[') InBrackets = true, I += Pattern.compare(I + 1, 1, "^") == 0 ? 1 : 0;
-    else if (InBrackets && Pattern[I] == '\\') return UName + " of a pattern with a backslash in brackets";
+    else if (InBrackets && Pattern[I] == '\\') Backslashed = true;
     else if (InBrackets && Pattern[I] == ']') InBrackets = false;
   }
   bool CaseFree = false, DotNewLine = false, Lines = false;
@@ -541,8 +542,9 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
   std::string Options = DotNewLine ? (Lines ? "w" : "") : (Lines ? "n" : "p");
   if (CaseFree) Options += "i";
   const std::string Embedded = Options.empty() ? std::string() : "(?" + Options + ")";
-  const std::string Regex = RunTime ? "('" + Embedded + "' || kvz_oracle_regex(NULLIF(" + Args[1] + ", '')))"
-                                    : "'" + Embedded + Pattern + "'";
+  const std::string Regex = RunTime       ? "('" + Embedded + "' || kvz_oracle_regex(NULLIF(" + Args[1] + ", '')))"
+                            : Backslashed ? "('" + Embedded + "' || kvz_oracle_regex(" + Args[1] + "))"
+                                          : "'" + Embedded + Pattern + "'";
   // A number of Oracle's where PostgreSQL takes an integer: its whole part.
   const auto Whole = [&](std::size_t I) { return IsInteger(Trim(Args[I])) ? Trim(Args[I]) : "trunc(" + Args[I] + ")::integer"; };
   if (UName == "REGEXP_LIKE") {

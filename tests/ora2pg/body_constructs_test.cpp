@@ -191,7 +191,7 @@ TEST_F(BodyConstructsTest, ARoutinesAuthidIsRead) {
 
 // REGEXP_LIKE and REGEXP_REPLACE with a literal pattern: Oracle's dot stops at a new line and its ^ and $ match the
 // text's ends unless the flags n and m say otherwise; every match is replaced, no replacement removes them, and an
-// empty result is NULL. Other forms are marked.
+// empty result is NULL; a backslash in a bracket expression is itself. Other forms are marked.
 TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
   const std::string Text = "'ab' || CHR(10) || 'cd'";
   const auto Like = [&](const std::string& Condition) {
@@ -231,6 +231,17 @@ TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
       {"no such occurrence leaves the text", "SELECT REGEXP_REPLACE('ab', 'b', 'x', 1, 5) FROM dual", "", "ab"},
       {"with match flags after them", "SELECT REGEXP_REPLACE('Abc abc', 'a', 'x', 1, 2, 'i') FROM dual", "",
        "Abc xbc"},
+      {"a backslash in brackets is itself",
+       "BEGIN\n  INSERT INTO res (s) VALUES (REGEXP_REPLACE('a\\bd1', '[\\d]', 'x'));\nEND;", "SELECT s FROM res",
+       "axbx1"},
+      {"an identifier's characters, a backslash among them",
+       "BEGIN\n  IF REGEXP_LIKE('AB$#\\', '^[A-Z][A-Z0-9_\\$\\#]*$') AND NOT REGEXP_LIKE('AB-', '^[A-Z][A-Z0-9_\\$\\#]*$')"
+       " THEN\n    INSERT INTO res (s) VALUES ('yes');\n  END IF;\nEND;",
+       "SELECT s FROM res", "yes"},
+      {"letters after a backslash in brackets are themselves, no blanks",
+       "BEGIN\n  IF REGEXP_LIKE('t\\n', '^[ \\t\\r\\n\\f]+$') AND NOT REGEXP_LIKE(CHR(9), '^[ \\t\\r\\n\\f]+$') THEN\n"
+       "    INSERT INTO res (s) VALUES ('yes');\n  END IF;\nEND;",
+       "SELECT s FROM res", "yes"},
       {"a pattern in a variable, from a position",
        "DECLARE\n  p VARCHAR2(10) := '[0-9]';\nBEGIN\n  INSERT INTO res (s) VALUES (REGEXP_REPLACE('a1b2c3', p, '-', 3, 1));"
        "\nEND;",
@@ -238,8 +249,6 @@ TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
   });
   for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
            {"SELECT 1 FROM emp WHERE REGEXP_LIKE(ename, 'a', ename)", "REGEXP_LIKE of match flags that are no literal"},
-           {"SELECT REGEXP_REPLACE(ename, '[\\d]', 'x') FROM emp",
-            "REGEXP_REPLACE of a pattern with a backslash in brackets"},
            {"SELECT REGEXP_REPLACE(ename, 'a', 'b', 1, 2, 'i', 0) FROM emp", "REGEXP_REPLACE of 7 arguments"},
            {"SELECT 1 FROM emp WHERE REGEXP_LIKE(ename, 'a b', 'x')", "REGEXP_LIKE with the match flag x"}})
     ExpectMarked(Oracle, {Marker + " at line 1"});
