@@ -63,6 +63,7 @@ TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
   c_.executeDirect("CREATE TABLE staff (id numeric, boss numeric, name varchar(20))");
   c_.executeDirect("INSERT INTO staff VALUES (1, 3, 'King'), (2, 1, 'Jones'), (3, 2, 'Scott'), (4, 1, 'Blake'), "
                    "(5, 4, 'Adams')");
+  c_.executeDirect("CREATE TABLE kvz_defaults (n numeric, s varchar(10) DEFAULT 'dflt')");
   const std::string Check = "SELECT string_agg(coalesce(s, trim_scale(n)::text), ',') FROM res";
   const auto Hierarchy = [](const std::string& Search) {
     return "WITH t (id, name) AS (\n  SELECT id, name FROM staff WHERE id = 1\n  UNION ALL\n"
@@ -83,6 +84,13 @@ TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
        "DECLARE\n  TYPE t_nums IS TABLE OF NUMBER;\n  a t_nums := t_nums(3, 1, 3, 2, 1);\n  b t_nums;\nBEGIN\n"
        "  b := SET(a);\n  FOR i IN 1 .. b.COUNT LOOP\n    INSERT INTO res (n) VALUES (b(i));\n  END LOOP;\nEND;",
        Check, "3,1,2"},
+      {"DEFAULT among the values inserted",
+       "BEGIN\n  INSERT INTO kvz_defaults (n, s) VALUES (1, DEFAULT);\nEND;", "SELECT n || s FROM kvz_defaults",
+       "1dflt"},
+      {"OPEN FOR of a text with values bound IN",
+       "DECLARE\n  c SYS_REFCURSOR;\n  v NUMBER;\nBEGIN\n  OPEN c FOR 'SELECT :1 + :2 FROM dual' USING IN 5, 2;\n"
+       "  FETCH c INTO v;\n  CLOSE c;\n  INSERT INTO res (n) VALUES (v);\nEND;",
+       Check, "7"},
       {"HAVING before GROUP BY",
        "SELECT COUNT(*) || ':' || MAX(boss) FROM (SELECT boss FROM staff HAVING COUNT(*) = 2 GROUP BY boss)", "",
        "1:1"},

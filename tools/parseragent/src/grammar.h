@@ -667,7 +667,9 @@ struct query_expr : split_rule<query_expr> {};
 
 struct target_table : sor<subquery_table, named_table> {};
 struct column_list : seq<lpar, list<seq<name, _>, comma>, rpar> {};
-struct values_row : seq<k_values, lpar, expr_list, rpar> {};
+// DEFAULT among the values: the column's default.
+struct value_default : seq<k_default, at<sor<one<','>, one<')'>>>> {};
+struct values_row : seq<k_values, lpar, list<sor<value_default, expr>, comma>, rpar> {};
 struct insert_source : seq<query_expr> {};
 // LOG ERRORS [INTO table] [(tag)] [REJECT LIMIT n | UNLIMITED]: rows a DML statement cannot change are logged and
 // skipped instead of failing it.
@@ -780,7 +782,9 @@ struct continue_stmt : seq<word<istr<"continue">>, _, opt<not_at<k_when>, label_
 struct savepoint_stmt : seq<sor<seq<word<istr<"savepoint">>, _>, seq<k_rollback, opt<word<istr<"work">>, _>, word<istr<"to">>, _>>, raw_rest, semi> {};
 struct raise_stmt : seq<k_raise, opt<name, _>, semi> {};
 struct cursor_name : seq<name, _> {};
-struct open_for_stmt : seq<k_open, cursor_name, k_for, sor<select_stmt, expr>, opt<k_using, expr_list>, semi> {};
+// The values bound to the text are IN ones, their mode written or not.
+struct open_for_stmt
+    : seq<k_open, cursor_name, k_for, sor<select_stmt, expr>, opt<k_using, list<seq<opt<k_in>, expr>, comma>>, semi> {};
 struct open_stmt : seq<k_open, cursor_name, opt<call_args>, semi> {};
 struct fetch_stmt : seq<k_fetch, cursor_name, into_list, opt<word<istr<"limit">>, _, expr>, semi> {};
 struct close_stmt : seq<k_close, cursor_name, semi> {};

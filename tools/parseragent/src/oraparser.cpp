@@ -980,6 +980,12 @@ private:
     }
   }
 
+  // A value of a row inserted: DEFAULT, the column's default, is written as it stands.
+  void valueOrDefault(const Node& e) {
+    if (e.is_type<g::value_default>()) return opaque("expression", "default_value_t", "DEFAULT");
+    expr(e, "expression");
+  }
+
   // A table or view turned by PIVOT or UNPIVOT, as written, with the word that turns it.
   void pivotedTable(const Node& primary) {
     attr("type", "pivot");
@@ -1161,7 +1167,7 @@ private:
       const auto values = [&](const Node& v, const char* tag) {
         open("insert_values");
         open(tag);
-        for (const auto& e : v.children) expr(*e, "expression");
+        for (const auto& e : v.children) valueOrDefault(*e);
         close();
         close();
       };
@@ -1302,7 +1308,7 @@ private:
         open("merge_insert_action");
         if (const Node* cl = child<g::column_list>(*c)) columnList(*cl, "column_list_reference");
         open("row_values");
-        for (const auto& e : child<g::values_row>(*c)->children) expr(*e, "expression");
+        for (const auto& e : child<g::values_row>(*c)->children) valueOrDefault(*e);
         close();
         close();
         close();
