@@ -152,6 +152,20 @@ TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
          "built-in XMLELEMENT without a PostgreSQL form (it belongs to Oracle's XML database (XMLType and its XPath "
          "operations)) at line 26"}}});
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_READ_plain(NULL, NULL)"), "7");
+  // A function an object type implements (PIPELINED USING, AGGREGATE USING) has no body: its declaration is read
+  // and marked, and so are its calls.
+  CreatePartlyTranslatedPackage(
+      "PKG_IMPL", "PACKAGE pkg_impl IS\n  FUNCTION rows_of(p VARCHAR2) RETURN ANYDATASET PIPELINED USING t_rows;\n"
+      "  FUNCTION total(x NUMBER) RETURN NUMBER AGGREGATE USING t_total;\n  FUNCTION counted RETURN NUMBER;\n"
+      "  FUNCTION plain RETURN NUMBER;\nEND pkg_impl;",
+      "PACKAGE BODY pkg_impl IS\n  FUNCTION counted RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+      "    SELECT total(id) INTO n FROM staff;\n    RETURN n;\n  END;\n"
+      "  FUNCTION plain RETURN NUMBER IS\n  BEGIN\n    RETURN 7;\n  END;\nEND pkg_impl;",
+      {{"PKG_IMPL_counted", {"call of total, a routine that is not created at line 5"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_IMPL_plain(NULL, NULL)"), "7");
+  ExpectMarked("CREATE OR REPLACE PACKAGE kvz_impl IS\n  FUNCTION rows_of RETURN ANYDATASET PIPELINED USING t_rows;\n"
+               "END kvz_impl;\n/\n",
+               {"function rows_of implemented by the object type t_rows, without a proven rule at line 2"});
 }
 
 // A comment standing after or between the words of a clause the translator reads by its words (set operators,

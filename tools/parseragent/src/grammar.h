@@ -891,9 +891,14 @@ struct head_cc : seq<cc_if_kw, cc_cond, cc_then_kw, head_options, star<cc_elsif_
 // SQL_MACRO [(TABLE | SCALAR | TYPE => kind)]: the function's result is a query text Oracle puts in place of each
 // call where the calling query is compiled.
 struct sql_macro : seq<word<istr<"sql_macro">>, opt<_, balanced_parens>> {};
+// PIPELINED USING t, AGGREGATE USING t: a function whose rows or whose aggregation the object type t implements,
+// which has no body of its own.
+struct implementation_type : seq<k_using, name, _> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
                            opt<k_as, word<istr<"result">>, _>,
-                           star<sor<head_option, word<istr<"pipelined">>, sql_macro, head_cc>, _>> {};
+                           star<sor<head_option, seq<word<istr<"pipelined">>, _, opt<implementation_type>>,
+                                    seq<word<istr<"aggregate">>, _, implementation_type>, sql_macro, head_cc>,
+                                _>> {};
 struct procedure_head : seq<k_procedure, routine_name, opt<param_list>, star<sor<unit_option, head_cc>, _>> {};
 struct body_list : stmt_list {};
 struct routine_body : seq<sor<k_is, k_as>, declare_section, must<k_begin>, body_list, opt<exception_part>,

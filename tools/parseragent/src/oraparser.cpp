@@ -1734,6 +1734,7 @@ private:
                     : (hasBody ? "procedure_specification_statement" : "procedure_declare_statement"));
     if (headSays(r, "PIPELINED")) attr("pipelined", "TRUE");
     if (headSays(r, "SQL_MACRO")) attr("sql_macro", "TRUE");
+    if (const Node* by = child<g::implementation_type>(r)) attr("implemented_by", nameText(*child<g::name>(*by)));
     fullName(isFunction ? "function_name" : "procedure_name", nameText(*child<g::routine_name>(r)));
     if (const Node* p = child<g::param_list>(r)) parameters(*p);
     if (const Node* rt = child<g::return_type>(r)) valueEl("return_datatype", compactText(*child<g::datatype>(*rt)));
