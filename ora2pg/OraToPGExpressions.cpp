@@ -2503,7 +2503,10 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
             APG + " BETWEEN " + ComparedAs(LN, L.PG, AN) + " AND " + ComparedAs(HN, H.PG, AN)};
   }
   // DEFAULT among the values of a row inserted: the column's default, in both.
-  if (T == "default_value_t") return {"DEFAULT", "DEFAULT"};
+  if (T == "default_value_t") {
+    ConsultClause("DEFAULT in VALUES");
+    return {"DEFAULT", "DEFAULT"};
+  }
   if (T == "simple_source_token_t") {
     const std::string S = ChildText(aNode, "unknown_expr");
     // An analytic call passed as written: its KEEP clause has no PostgreSQL form.

@@ -583,6 +583,10 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
            {"outer join (+)", Query("(+)", "SELECT COUNT(*) || ':' || COUNT(m.id) FROM emp e, emp m "
                                            "WHERE e.id + 1 = m.id(+)", "3:2")},
            {"INNER JOIN", Query("JOIN ON", "SELECT COUNT(*) FROM emp e JOIN emp m ON m.id = e.id + 1", "2")},
+           // A column without a default of its own takes NULL.
+           {"DEFAULT in VALUES",
+            Proof({{"a column's default", "BEGIN\n  INSERT INTO res (s, n) VALUES ('a', DEFAULT);\nEND;",
+                    "SELECT s || coalesce(n::text, ' null') FROM res", "a null"}})},
            {"LEFT JOIN", Query("LEFT JOIN", "SELECT COUNT(*) || ':' || COUNT(m.id) FROM emp e "
                                             "LEFT OUTER JOIN emp m ON m.id = e.id + 1", "3:2")},
            {"RIGHT JOIN", Query("RIGHT JOIN", "SELECT COUNT(*) || ':' || COUNT(e.id) FROM emp e "
