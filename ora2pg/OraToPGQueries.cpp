@@ -276,7 +276,8 @@ std::string TOracleToPostGre::OuterJoinedFrom(const std::vector<TFromItem>& Item
     On[It->second] = &Conditions;
     if (const auto U = Uses.find(T); U != Uses.end())
       for (const std::string& O : U->second)
-        if (const auto J = ItemOf.find(O); J != ItemOf.end() && J->second != It->second) After[It->second].insert(J->second);
+        if (const auto J = ItemOf.find(O); J != ItemOf.end() && J->second != It->second)
+          After[It->second].insert(J->second);
     if (After[It->second].empty()) {
       Refused = "outer join (+) of a table no condition joins to another table of its query, without a proven rule";
       return {};
@@ -989,7 +990,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       TStringResult From;
       std::string OneTable;  // the name the query reads its only table by, empty for any other FROM
       std::vector<TFromItem> Items;  // the FROM list's items, for the outer joins its WHERE may make of them
-      // The names a column is qualified with to name an item: its alias, else its name and that name's last part.
+      // The names a column is qualified with to name an item: its alias, else its name and that name after its
+      // last dot.
       const auto KeysOf = [](const std::string& Alias, const std::string& Name) {
         std::string A = Upper(Trim(Alias));
         if (StartsWith(A, "AS ")) A = Trim(A.substr(3));

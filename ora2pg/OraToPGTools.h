@@ -1596,7 +1596,7 @@ private:
   // The operand of a comparison being written and the kind of its other side.
   std::pair<pf::xml::XmlNode, ValueKind> FExpected;
   // An item of a query's FROM list as written: its kind, the upper-case names a column may be qualified with to
-  // name it (its alias, or its name and its name's last part) and its PostgreSQL text.
+  // name it (its alias, or its name and that name after its last dot) and its PostgreSQL text.
   struct TFromItem {
     enum TKind { Table, SubQuery, Join, Other } Kind = Other;
     std::vector<std::string> Keys;

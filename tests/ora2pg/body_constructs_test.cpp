@@ -257,8 +257,9 @@ TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
        "BEGIN\n  INSERT INTO res (s) VALUES (REGEXP_REPLACE('a\\bd1', '[\\d]', 'x'));\nEND;", "SELECT s FROM res",
        "axbx1"},
       {"an identifier's characters, a backslash among them",
-       "BEGIN\n  IF REGEXP_LIKE('AB$#\\', '^[A-Z][A-Z0-9_\\$\\#]*$') AND NOT REGEXP_LIKE('AB-', '^[A-Z][A-Z0-9_\\$\\#]*$')"
-       " THEN\n    INSERT INTO res (s) VALUES ('yes');\n  END IF;\nEND;",
+       "BEGIN\n  IF REGEXP_LIKE('AB$#\\', '^[A-Z][A-Z0-9_\\$\\#]*$')\n"
+       "     AND NOT REGEXP_LIKE('AB-', '^[A-Z][A-Z0-9_\\$\\#]*$') THEN\n"
+       "    INSERT INTO res (s) VALUES ('yes');\n  END IF;\nEND;",
        "SELECT s FROM res", "yes"},
       {"letters after a backslash in brackets are themselves, no blanks",
        "BEGIN\n  IF REGEXP_LIKE('t\\n', '^[ \\t\\r\\n\\f]+$') AND NOT REGEXP_LIKE(CHR(9), '^[ \\t\\r\\n\\f]+$') THEN\n"
@@ -623,8 +624,8 @@ TEST_F(BodyConstructsTest, TheUnitsOwnerIsItsSchema) {
   {
     // Before a log-in no server tells the schema.
     SessionConnection NoSession(nullptr);
-    ExpectMarked("CREATE OR REPLACE PROCEDURE kvz_owner_out IS\nBEGIN\n  INSERT INTO res (s) VALUES ($$plsql_unit_owner);"
-                 "\nEND;\n/\n",
+    ExpectMarked("CREATE OR REPLACE PROCEDURE kvz_owner_out IS\nBEGIN\n"
+                 "  INSERT INTO res (s) VALUES ($$plsql_unit_owner);\nEND;\n/\n",
                  {"inquiry directive $$plsql_unit_owner naming the schema the unit is created in, which only the "
                   "server it is created on tells at line 3"});
   }
