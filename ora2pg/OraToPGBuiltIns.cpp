@@ -6,6 +6,7 @@
 
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace ora2pg;
 using pf::xml::XmlNode;
@@ -76,8 +77,8 @@ const std::vector<TGroup>& Groups() {
       {TForm::Without, kRowIds, true, {"CHARTOROWID", "ROWIDTOCHAR"}},
       {TForm::Without, kRowIds, false, {"ROWIDTONCHAR"}},
       {TForm::Without, kXmlDb, true,
-       {"EXISTSNODE", "EXTRACTVALUE", "UPDATEXML", "XMLAGG", "XMLCAST", "XMLCONCAT", "XMLELEMENT", "XMLFOREST",
-        "XMLQUERY", "XMLSERIALIZE", "XMLTABLE", "XMLTYPE"}},
+       {"EXISTSNODE", "EXTRACTVALUE", "UPDATEXML", "XMLAGG", "XMLATTRIBUTES", "XMLCAST", "XMLCONCAT", "XMLELEMENT",
+        "XMLFOREST", "XMLQUERY", "XMLSERIALIZE", "XMLTABLE", "XMLTYPE"}},
       {TForm::Without, kXmlDb, false,
        {"APPENDCHILDXML", "DELETEXML", "DEPTH", "INSERTCHILDXML", "INSERTCHILDXMLAFTER", "INSERTCHILDXMLBEFORE",
         "INSERTXMLAFTER", "INSERTXMLBEFORE", "PATH", "SYS_DBURIGEN", "SYS_XMLAGG", "SYS_XMLGEN", "XMLCDATA",
@@ -157,6 +158,16 @@ bool IsOracleBuiltIn(const std::string& UName) {
   }();
   const auto It = Taken.find(UName);
   return It != Taken.end() && It->second;
+}
+
+bool BuiltInWithoutForm(const std::string& UName) {
+  static const std::unordered_set<std::string> Without = [] {
+    std::unordered_set<std::string> S;
+    for (const TOracleSqlFunction& F : OracleSqlFunctions())
+      if (F.Form == TOracleSqlFunction::TForm::Without) S.insert(F.Name);
+    return S;
+  }();
+  return Without.count(UName) > 0;
 }
 
 std::string BuiltInRefusal(const std::string& UName) {

@@ -11,7 +11,10 @@
 #include <string>
 #include <tuple>
 
+#include "data/KalvDBCtrl32Global.h"
+#include "data/KalvSQLConnection.h"
 #include "pf/db/field.h"
+#include "pf/db/params.h"
 #include "pf/db/memtable.h"
 
 using namespace ora2pg;
@@ -391,6 +394,31 @@ std::string DecodeToCase(const std::vector<std::string>& A, const std::string& U
 
 }  // namespace
 
+TStringResult TOracleToPostGre::InquiryDirectiveValue(const std::string& Written) {
+  const TInquiryDirective* D = PredefinedInquiryDirective(Written);
+  if (D && D->Source == TInquiryDirective::Owner) {
+    // Oracle compiles in the schema the unit is created in; the translation's CREATE statements name no schema,
+    // so PostgreSQL creates them in the session's current schema, named here as Oracle names a schema.
+    std::string Owner;
+    if (PostgresSession()) {
+      try {
+        const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+            "SELECT " + OraclesNameOf("current_schema()::text"), pf::db::Params());
+        if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) Owner = *R.rows[0][0];
+      } catch (const std::exception&) {
+        // A server that cannot answer names no schema.
+      }
+    }
+    if (!Owner.empty()) return {Written, "(" + SqlLiteral(Owner) + ")::varchar"};
+    MarkNotTranslated("inquiry directive " + Written + " naming the schema the unit is created in, which only the "
+                      "server it is created on tells", FCurrentLine);
+    return {Written, "NULL"};
+  }
+  // A compilation parameter: its value is that of the session that compiled the code, which the text does not tell.
+  MarkNotTranslated("inquiry directive " + Written + " set where the code is compiled", FCurrentLine);
+  return {Written, "NULL"};
+}
+
 std::string ora2pg::OutOfRangeArgument(const std::string& Value, const std::string& Refused, const std::string& Type) {
   return OutOfRange(Value, Refused, Type);
 }
@@ -492,15 +520,16 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
                            : UName == "REGEXP_LIKE"   ? 3
                                                       : 6;
   if (Args.size() < 2 || Args.size() > Most) return UName + " of " + std::to_string(Args.size()) + " arguments";
-  // A pattern known only at run time is read as Oracle reads it by kvz_oracle_regex, created before the unit.
+  // A pattern known only at run time, or a literal one with a backslash in a bracket expression, is read as Oracle
+  // reads it by kvz_oracle_regex, created before the unit.
   const bool RunTime = !Literal(1);
   if (!RunTime && Args[1].size() == 2) return UName + " of an empty pattern";
   const std::string Pattern = RunTime ? std::string() : Args[1].substr(1, Args[1].size() - 2);
-  bool InBrackets = false;
+  bool InBrackets = false, Backslashed = false;
   for (std::size_t I = 0; I < Pattern.size(); ++I) {
     if (!InBrackets && Pattern[I] == '\\') ++I;
     else if (!InBrackets && Pattern[I] == '[') InBrackets = true, I += Pattern.compare(I + 1, 1, "^") == 0 ? 1 : 0;
-    else if (InBrackets && Pattern[I] == '\\') return UName + " of a pattern with a backslash in brackets";
+    else if (InBrackets && Pattern[I] == '\\') Backslashed = true;
     else if (InBrackets && Pattern[I] == ']') InBrackets = false;
   }
   bool CaseFree = false, DotNewLine = false, Lines = false;
@@ -517,8 +546,9 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
   std::string Options = DotNewLine ? (Lines ? "w" : "") : (Lines ? "n" : "p");
   if (CaseFree) Options += "i";
   const std::string Embedded = Options.empty() ? std::string() : "(?" + Options + ")";
-  const std::string Regex = RunTime ? "('" + Embedded + "' || kvz_oracle_regex(NULLIF(" + Args[1] + ", '')))"
-                                    : "'" + Embedded + Pattern + "'";
+  const std::string Regex = RunTime       ? "('" + Embedded + "' || kvz_oracle_regex(NULLIF(" + Args[1] + ", '')))"
+                            : Backslashed ? "('" + Embedded + "' || kvz_oracle_regex(" + Args[1] + "))"
+                                          : "'" + Embedded + Pattern + "'";
   // A number of Oracle's where PostgreSQL takes an integer: its whole part.
   const auto Whole = [&](std::size_t I) { return IsInteger(Trim(Args[I])) ? Trim(Args[I]) : "trunc(" + Args[I] + ")::integer"; };
   if (UName == "REGEXP_LIKE") {
@@ -1103,6 +1133,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const auto Found = std::make_tuple(FFoundOraParams, FFoundAccessor, FFoundOnServer);
   // The clauses of Oracle's SQL/JSON functions (RETURNING, ... ON ERROR, KEY ... VALUE) have no rule here.
   if (NodeAttribute(Call, "json_clauses") == "TRUE") MarkNotTranslated("SQL/JSON clauses of " + Name, FCurrentLine);
+  // x AS name: the name of an XML attribute or element a SQL/XML function writes; no rule writes them. A function
+  // without a PostgreSQL form is marked whole.
+  if (NodeAttribute(Call, "xml_aliases") == "TRUE" && !BuiltInWithoutForm(Upper(Name)))
+    MarkNotTranslated("XML names (AS) of the arguments of " + Name + " without a proven rule", FCurrentLine);
   const bool Uncreated = !Standard && MarkCallOfUncreated(Name, PGName);
   R.Ora = Name;
   R.PG = Known ? PGName : MapOraName(PGName);
@@ -2513,6 +2547,11 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     return {A.Ora + " BETWEEN " + L.Ora + " AND " + H.Ora,
             APG + " BETWEEN " + ComparedAs(LN, L.PG, AN) + " AND " + ComparedAs(HN, H.PG, AN)};
   }
+  // DEFAULT among the values of a row inserted: the column's default, in both.
+  if (T == "default_value_t") {
+    ConsultClause("DEFAULT in VALUES");
+    return {"DEFAULT", "DEFAULT"};
+  }
   if (T == "simple_source_token_t") {
     const std::string S = ChildText(aNode, "unknown_expr");
     // An analytic call passed as written: its KEEP clause has no PostgreSQL form.
@@ -2806,11 +2845,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   }
   if (T == "current_of_t") return CurrentOf(aNode);
   // $$NAME of a flag set where Oracle compiled the code: its value is not in the text.
-  if (T == "inquiry_directive_t") {
-    const std::string Written = ChildText(aNode, "unknown_expr");
-    MarkNotTranslated("inquiry directive " + Written + " set where the code is compiled", FCurrentLine);
-    return {Written, "NULL"};
-  }
+  if (T == "inquiry_directive_t") return InquiryDirectiveValue(ChildText(aNode, "unknown_expr"));
   // TREAT of a value of an object type: the translator writes no object types.
   if (T == "treat_t") {
     const std::string Written = ChildText(aNode, "unknown_expr");

@@ -158,7 +158,7 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
           "text compared with a number", "number given to a text", "date given to a text",
           "text given to a number", "SQLCODE of the error taken",
           "nested routine sharing variables of the block around it", "routines of one name",
-          "CONNECT BY LEVEL over one row", "BULK COLLECT", "MEMBER OF"})
+          "CONNECT BY LEVEL over one row", "BULK COLLECT", "MEMBER OF", "DEFAULT in VALUES"})
       R.push_back({Clause, Clause, kClauseCase + std::string(Clause)});
     // Proven by tests of their own.
     static const std::pair<const char*, const char*> Own[] = {

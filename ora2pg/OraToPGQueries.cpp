@@ -46,29 +46,76 @@ XmlNode FirstSetOperand(const XmlNode& QueryExpr) {
   return QueryExpr.firstChild("binary_query_expression").firstChild("first_query_expression");
 }
 
-// The upper-case qualifiers of the columns marked (+) in an expression; "" for a marked column without one.
-void OuterJoinQualifiers(const XmlNode& N, std::vector<std::string>& Out) {
-  // Read with a list of the elements still to read: a condition may nest thousands of operators deep.
-  std::vector<XmlNode> ToRead;
-  const auto PushChildren = [&](const XmlNode& P) {
-    const std::size_t From = ToRead.size();
-    for (XmlNode C = P.firstChild(); C; C = C.nextSibling())
-      if (C.isElement()) ToRead.push_back(C);
-    std::reverse(ToRead.begin() + static_cast<std::ptrdiff_t>(From), ToRead.end());
+// What a condition of a WHERE clause tells of old-style outer joins: the upper-case qualifiers of its columns
+// marked (+) ("" for one named without its table) and of its other columns, and whether a marked column stands in
+// an operand of OR or of IN. The sub-queries it holds are their own queries, with their own joins.
+struct TOuterJoinShape {
+  std::vector<std::string> Marked;
+  std::set<std::string> Others;
+  bool UnderOr = false, UnderIn = false;
+};
+
+TOuterJoinShape OuterJoinShape(const XmlNode& N) {
+  TOuterJoinShape S;
+  // Read with a list of the elements still to read, each with what it stands under: a condition may nest thousands
+  // of operators deep.
+  struct ToReadItem {
+    XmlNode Node;
+    bool Or, In;
   };
-  PushChildren(N);
+  std::vector<ToReadItem> ToRead{{N, false, false}};
   while (!ToRead.empty()) {
-    const XmlNode C = ToRead.back();
+    const ToReadItem I = ToRead.back();
     ToRead.pop_back();
-    // The attribute first: most elements have none, and their name need not be made a text.
-    const std::string Mark = C.attribute("outer_join");
-    if (!Mark.empty() && Upper(Mark) == "TRUE" && C.name() == "column_referenced_expr") {
+    const XmlNode C = I.Node;
+    if (C.name() == "subquery_expr" || C.name() == "exists_expr") continue;
+    const std::string Type = C.attribute("expr_type");
+    const bool Or = I.Or || Type == "logical_or_t", In = I.In || Type == "in_t";
+    if (C.name() == "column_referenced_expr") {
       const std::string Name = Upper(ChildText(C.firstChild("objectName"), "full_name"));
       const auto Dot = Name.rfind('.');
-      Out.push_back(Dot == std::string::npos ? std::string() : Name.substr(0, Dot));
+      const std::string Qualifier = Dot == std::string::npos ? std::string() : Name.substr(0, Dot);
+      const std::string Mark = C.attribute("outer_join");
+      if (!Mark.empty() && Upper(Mark) == "TRUE") {
+        S.Marked.push_back(Qualifier);
+        S.UnderOr = S.UnderOr || Or;
+        S.UnderIn = S.UnderIn || In;
+      } else if (!Qualifier.empty()) {
+        S.Others.insert(Qualifier);
+      }
     }
-    PushChildren(C);
+    for (XmlNode K = C.firstChild(); K; K = K.nextSibling())
+      if (K.isElement()) ToRead.push_back({K, Or, In});
   }
+  return S;
+}
+
+// The conjuncts of a WHERE condition; one in parentheses that joins tables with (+) is taken apart too, its
+// conditions being the same conjuncts.
+void WhereConjuncts(const XmlNode& Cond, std::vector<XmlNode>& Out) {
+  std::vector<XmlNode> Parts;
+  Conjuncts(Cond, Parts);
+  for (const XmlNode& P : Parts) {
+    const XmlNode Inner = P.attribute("expr_type") == "parenthesis_t"
+                              ? P.firstChild("parenthesis_expr").firstChild("first_expr")
+                              : XmlNode();
+    if (Inner && (Inner.attribute("expr_type") == "logical_and_t" || Inner.attribute("expr_type") == "parenthesis_t") &&
+        !OuterJoinShape(P).Marked.empty())
+      WhereConjuncts(Inner, Out);
+    else
+      Out.push_back(P);
+  }
+}
+
+// Whether the select list of the query reads "*", the columns of every table of the FROM list in its order.
+bool ReadsEveryColumn(const XmlNode& Spec) {
+  const XmlNode L = Spec.firstChild("select_list");
+  for (XmlNode Col = L ? L.firstChild("result_column") : kNoNode; Col; Col = Col.nextSibling()) {
+    const XmlNode E = Col.name() == "result_column" ? Col.firstChild("expression") : kNoNode;
+    if (E && E.attribute("expr_type") == "simple_source_token_t" && Trim(ChildText(E, "unknown_expr")) == "*")
+      return true;
+  }
+  return false;
 }
 
 // The operator of a condition "ROWNUM <op> value", empty for any other condition.
@@ -133,26 +180,26 @@ std::string RowNumLimit(const std::string& Op, const std::string& Bound) {
 
 }  // namespace
 
-bool TOracleToPostGre::SplitWhere(const XmlNode& Spec, TStringResult& From, TStringResult& Where, std::string& Limit) {
+bool TOracleToPostGre::SplitWhere(const XmlNode& Spec, const std::vector<TFromItem>& Items, TStringResult& From,
+                                  TStringResult& Where, std::string& Limit, std::string& Refused) {
   Limit.clear();
+  Refused.clear();
   const XmlNode W = Spec.firstChild("where_clause");
   const XmlNode Cond = W ? W.firstChild("condition") : kNoNode;
   if (!Cond) return true;
   std::vector<XmlNode> Parts;
-  Conjuncts(Cond, Parts);
+  WhereConjuncts(Cond, Parts);
   bool Special = false;
-  for (const XmlNode& P : Parts) {
-    std::vector<std::string> Q;
-    OuterJoinQualifiers(P, Q);
-    Special = Special || !Q.empty() || !RowNumOperator(P).empty();
-  }
+  for (const XmlNode& P : Parts) Special = Special || !OuterJoinShape(P).Marked.empty() || !RowNumOperator(P).empty();
   if (!Special) {
     Where = GetCondition(Cond);
     return true;
   }
-  bool Ok = true;
-  std::vector<std::string> Optional;                      // qualifiers of the optional tables, as met
-  std::map<std::string, std::vector<std::string>> OnText;  // qualifier -> its join conditions
+  const auto Refuse = [&](const std::string& Why) {
+    if (Refused.empty()) Refused = Why;
+  };
+  std::map<std::string, std::vector<std::string>> OnText;  // inner table's qualifier -> its join conditions
+  std::map<std::string, std::set<std::string>> Uses;        // inner table's qualifier -> the others they read
   for (const XmlNode& P : Parts) {
     const std::string RowNumOp = RowNumOperator(P);
     FRowNumBound = !RowNumOp.empty();
@@ -168,51 +215,101 @@ bool TOracleToPostGre::SplitWhere(const XmlNode& Spec, TStringResult& From, TStr
       }
       MarkNotTranslated("ROWNUM " + Op + " without a row limit", FCurrentLine);
     }
-    std::vector<std::string> Q;
-    OuterJoinQualifiers(P, Q);
-    const bool OneTable = !Q.empty() && !Q[0].empty() && std::all_of(Q.begin(), Q.end(), [&](const std::string& E) {
-      return E == Q[0];
-    });
-    if (Q.empty() || !OneTable) {
-      Ok = Ok && Q.empty();
+    const TOuterJoinShape S = OuterJoinShape(P);
+    if (S.Marked.empty()) {
       Where.PG += (Where.PG.empty() ? "" : " AND ") + X.PG;
       continue;
     }
-    if (!OnText.count(Q[0])) Optional.push_back(Q[0]);
-    OnText[Q[0]].push_back(X.PG);
+    // Oracle's restrictions on the conditions of an outer join, each a text it refuses; and IN, which no rule reads.
+    const std::set<std::string> Inner(S.Marked.begin(), S.Marked.end());
+    if (S.UnderOr) Refuse("outer join (+) in an operand of OR, a text Oracle refuses (ORA-01719)");
+    else if (S.UnderIn) Refuse("outer join (+) in an operand of IN, without a proven rule");
+    else if (Inner.count("")) Refuse("outer join (+) of a column named without its table");
+    else if (Inner.size() > 1)
+      Refuse("outer join (+) of a condition marking columns of two tables, a text Oracle refuses (ORA-01468)");
+    if (!Refused.empty()) continue;
+    const std::string& T = *Inner.begin();
+    OnText[T].push_back(Trim(X.PG));
+    for (const std::string& O : S.Others)
+      if (O != T) Uses[T].insert(O);
   }
-  if (OnText.empty() || !Ok) return Ok;
+  if (!Refused.empty()) return false;
+  if (OnText.empty()) return true;
   ConsultClause("outer join (+)");
-  // Old-style outer joins: the tables of the FROM list that are not optional, cross-joined in their order, then
-  // each optional table LEFT JOINed on its conditions.
-  const XmlNode FC = Spec.firstChild("from_clause");
-  std::vector<std::string> Required, Joined;
-  std::size_t Matched = 0;
-  for (XmlNode Ref = FC ? FC.firstChild("table_reference") : kNoNode; Ref; Ref = Ref.nextSibling()) {
-    if (Ref.name() != "table_reference") continue;
-    if (NodeAttribute(Ref, "type") != "objectname") return false;
-    std::string Alias;
-    const XmlNode N = Ref.firstChild("named_table_reference");
-    TStringResult T = GetTableReference(N, Alias);
-    T.PG = ReplaceFirstCI(T.PG, "USER_TAB_COLUMNS", "information_schema.columns");
-    std::string Name = Upper(ChildText(N.firstChild("table_name"), "full_name"));
-    std::string Key = Alias.empty() ? Name : Upper(Alias);
-    if (StartsWith(Key, "AS ")) Key = Trim(Key.substr(3));
-    const auto It = OnText.find(Key);
-    if (It == OnText.end()) {
-      Required.push_back(T.PG);
-      continue;
-    }
-    ++Matched;
-    std::string On;
-    for (const std::string& C : It->second) On += (On.empty() ? "" : " AND ") + Trim(C);
-    Joined.push_back("LEFT JOIN " + T.PG + " ON " + On);
+  std::vector<std::size_t> Order;
+  const std::string Joined = OuterJoinedFrom(Items, OnText, Uses, Order, Refused);
+  if (Joined.empty()) return false;
+  // The LEFT JOINs follow the tables they join to: "*" would give the columns in that order, not the FROM list's.
+  if (ReadsEveryColumn(Spec) && !std::is_sorted(Order.begin(), Order.end())) {
+    Refused = "outer join (+) of a query reading *, whose columns PostgreSQL would give in another order";
+    return false;
   }
-  if (Required.empty() || Matched != OnText.size()) return false;
-  From.PG.clear();
-  for (const std::string& T : Required) From.PG += (From.PG.empty() ? "" : " CROSS JOIN ") + T;
-  for (const std::string& J : Joined) From.PG += "\r\n" + J;
+  From.PG = Joined;
   return true;
+}
+
+std::string TOracleToPostGre::OuterJoinedFrom(const std::vector<TFromItem>& Items,
+                                              const std::map<std::string, std::vector<std::string>>& OnText,
+                                              const std::map<std::string, std::set<std::string>>& Uses,
+                                              std::vector<std::size_t>& Order, std::string& Refused) {
+  std::map<std::string, std::size_t> ItemOf;
+  for (std::size_t I = 0; I < Items.size(); ++I) {
+    if (Items[I].Kind == TFromItem::Join) {
+      Refused = "outer join (+) beside a JOIN clause, a text Oracle refuses (ORA-25156)";
+      return {};
+    }
+    if (Items[I].Kind == TFromItem::Other) {
+      Refused = "outer join (+)";
+      return {};
+    }
+    for (const std::string& K : Items[I].Keys) ItemOf.emplace(K, I);
+  }
+  // Each inner table, by its item: its conditions and the items they read.
+  std::vector<const std::vector<std::string>*> On(Items.size(), nullptr);
+  std::vector<std::set<std::size_t>> After(Items.size());
+  for (const auto& [T, Conditions] : OnText) {
+    const auto It = ItemOf.find(T);
+    if (It == ItemOf.end()) {
+      Refused = "outer join (+) of a column of a table of the query around, a text Oracle refuses (ORA-01705)";
+      return {};
+    }
+    On[It->second] = &Conditions;
+    if (const auto U = Uses.find(T); U != Uses.end())
+      for (const std::string& O : U->second)
+        if (const auto J = ItemOf.find(O); J != ItemOf.end() && J->second != It->second)
+          After[It->second].insert(J->second);
+    if (After[It->second].empty()) {
+      Refused = "outer join (+) of a table no condition joins to another table of its query, without a proven rule";
+      return {};
+    }
+  }
+  // The tables no condition marks first, cross-joined in their order; then each inner table, LEFT JOINed once every
+  // table its conditions read stands before it. Since Oracle 12c a table may be the inner one of joins to several.
+  std::vector<bool> Placed(Items.size(), false);
+  std::string Text;
+  for (std::size_t I = 0; I < Items.size(); ++I)
+    if (!On[I]) {
+      Text += (Text.empty() ? "" : " CROSS JOIN ") + Items[I].PG;
+      Placed[I] = true;
+      Order.push_back(I);
+    }
+  for (bool Progress = true; Progress;) {
+    Progress = false;
+    for (std::size_t I = 0; I < Items.size(); ++I) {
+      if (Placed[I] || !std::all_of(After[I].begin(), After[I].end(), [&](std::size_t J) { return Placed[J]; }))
+        continue;
+      std::string Conditions;
+      for (const std::string& C : *On[I]) Conditions += (Conditions.empty() ? "" : " AND ") + C;
+      Text += "\r\nLEFT JOIN " + Items[I].PG + " ON " + Conditions;
+      Placed[I] = Progress = true;
+      Order.push_back(I);
+    }
+  }
+  if (std::find(Placed.begin(), Placed.end(), false) != Placed.end() || Text.empty()) {
+    Refused = "outer join (+) of tables each outer-joined to another in a circle, a text Oracle refuses (ORA-01416)";
+    return {};
+  }
+  return Text;
 }
 
 TStringResult TOracleToPostGre::GetAliasClause(const XmlNode& aNode) {
@@ -631,6 +728,11 @@ std::string TOracleToPostGre::RecordFieldType(const XmlNode& Expr, const TNameAt
 
 TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
   const std::string Text = ChildText(Ref, "source_text");
+  // Rows turned into columns or back: which columns PIVOT groups by are those of its source it does not name.
+  if (NodeAttribute(Ref, "type") == "pivot") {
+    MarkNotTranslated("FROM ... " + NodeAttribute(Ref, "turn") + " without a proven rule", FCurrentLine);
+    return {Text, Text};
+  }
   // TABLE(v) of a collection variable: its elements, in their order, as rows of COLUMN_VALUE; none for a collection
   // never given a value.
   if (std::string Alias; NodeAttribute(Ref, "type") == "collection") {
@@ -665,7 +767,7 @@ namespace {
 // A table of a join that is no join itself: a named table, a sub-query or a table no rule writes.
 bool IsTableSide(const XmlNode& Side) {
   const std::string T = TOracleToPostGre::NodeAttribute(Side, "type");
-  return T == "objectname" || T == "subquery" || T == "collection" || T == "document";
+  return T == "objectname" || T == "subquery" || T == "collection" || T == "document" || T == "pivot";
 }
 
 }  // namespace
@@ -911,6 +1013,16 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       // FROM.
       TStringResult From;
       std::string OneTable;  // the name the query reads its only table by, empty for any other FROM
+      std::vector<TFromItem> Items;  // the FROM list's items, for the outer joins its WHERE may make of them
+      // The names a column is qualified with to name an item: its alias, else its name and that name after its
+      // last dot.
+      const auto KeysOf = [](const std::string& Alias, const std::string& Name) {
+        std::string A = Upper(Trim(Alias));
+        if (StartsWith(A, "AS ")) A = Trim(A.substr(3));
+        if (!A.empty()) return std::vector<std::string>{A};
+        const std::string N = Upper(Trim(Name));
+        return std::vector<std::string>{N, N.substr(N.rfind('.') == std::string::npos ? 0 : N.rfind('.') + 1)};
+      };
       if (const XmlNode FC = Spec.firstChild("from_clause")) {
         bool First = true;
         for (XmlNode Ref = FC.firstChild("table_reference"); Ref; Ref = Ref.nextSibling()) {
@@ -922,6 +1034,10 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           if (T == "objectname") {
             TStringResult X = GetTableReference(Ref.firstChild("named_table_reference"), Alias);
             X.PG = ReplaceFirstCI(X.PG, "USER_TAB_COLUMNS", "information_schema.columns");
+            Items.push_back({TFromItem::Table,
+                             KeysOf(Alias, ChildText(Ref.firstChild("named_table_reference").firstChild("table_name"),
+                                                     "full_name")),
+                             X.PG});
             if (FirstRef) {
               const std::string Table = ChildText(Ref.firstChild("named_table_reference").firstChild("table_name"),
                                                   "full_name");
@@ -933,10 +1049,16 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
             Add(From, X);
           } else if (T == "join") {
             OneTable.clear();
-            Add(From, GetJoin(Ref.firstChild("joined_table")));
+            const TStringResult X = GetJoin(Ref.firstChild("joined_table"));
+            Items.push_back({TFromItem::Join, {}, X.PG});
+            Add(From, X);
           } else if (T == "subquery") {
             // A sub-query read alone is read by its alias, the one written or the one given it.
-            Add(From, GetSubqueryReference(Ref));
+            const TStringResult X = GetSubqueryReference(Ref);
+            const XmlNode AC = Ref.firstChild("alias_clause");
+            Items.push_back({TFromItem::SubQuery, AC ? KeysOf(GetAliasClause(AC).PG, "") : std::vector<std::string>{},
+                             X.PG});
+            Add(From, X);
             OneTable.clear();
             if (FirstRef && NodeAttribute(Ref, "lateral") != "TRUE") {
               if (const XmlNode A = Ref.firstChild("alias_clause")) {
@@ -948,13 +1070,15 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
             }
           } else {
             OneTable.clear();
-            Add(From, UnruledTable(Ref));
+            const TStringResult X = UnruledTable(Ref);
+            Items.push_back({TFromItem::Other, {}, X.PG});
+            Add(From, X);
           }
         }
       }
       TStringResult Where;
-      std::string Limit;
-      if (!SplitWhere(Spec, From, Where, Limit)) MarkNotTranslated("outer join (+)", FCurrentLine);
+      std::string Limit, Refused;
+      if (!SplitWhere(Spec, Items, From, Where, Limit, Refused)) MarkNotTranslated(Refused, FCurrentLine);
       // Hierarchical clause: a recursive query in place of the table where the shape allows one.
       TStringResult Hier;
       std::string SiblingOrder;

@@ -1369,6 +1369,14 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const std::string Name = NoQuotes(ChildText(F.firstChild("function_name"), "full_name"));
   const std::string RetType = ChildText(F.firstChild("return_datatype"), "value");
   const std::string PGName = RoutinePGName(Name);
+  // PIPELINED USING t, AGGREGATE USING t: Oracle calls the object type's routines for the rows or the aggregation,
+  // and the translator writes no object types; no definition writes the function, and its calls are marked.
+  if (const std::string By = NodeAttribute(F, "implemented_by"); !HasBody && !By.empty()) {
+    FUncreatedRoutines.insert(Upper(PGName));
+    MarkNotTranslated("function " + Name + " implemented by the object type " + By + ", without a proven rule",
+                      FCurrentLine);
+    return;
+  }
   const bool Uncreated = UncreatedHead(F, Name, PGName, RetType);
   const bool Pipelined = NodeAttribute(F, "pipelined") == "TRUE";
   if (Pipelined) RecordPipelined(Name, PGName, RetType);

@@ -91,10 +91,39 @@ std::string OraTypeHead(const std::string& OraType) {
   return Head;
 }
 
+const std::vector<TInquiryDirective>& InquiryDirectives() {
+  static const std::vector<TInquiryDirective> List{
+      {"$$PLSQL_LINE", TInquiryDirective::Unit},
+      {"$$PLSQL_UNIT", TInquiryDirective::Unit},
+      {"$$PLSQL_UNIT_TYPE", TInquiryDirective::Unit},
+      {"$$PLSQL_UNIT_OWNER", TInquiryDirective::Owner},
+      {"$$PLSQL_CCFLAGS", TInquiryDirective::Flags},
+      {"$$PLSQL_CODE_TYPE", TInquiryDirective::CompilationParameter},
+      {"$$PLSQL_OPTIMIZE_LEVEL", TInquiryDirective::CompilationParameter},
+      {"$$PLSCOPE_SETTINGS", TInquiryDirective::CompilationParameter},
+      {"$$PLSQL_WARNINGS", TInquiryDirective::CompilationParameter},
+      {"$$NLS_LENGTH_SEMANTICS", TInquiryDirective::CompilationParameter},
+      {"$$PLSQL_DEBUG", TInquiryDirective::CompilationParameter},
+      {"$$PERMIT_92_WRAP_FORMAT", TInquiryDirective::CompilationParameter},
+  };
+  return List;
+}
+
+const TInquiryDirective* PredefinedInquiryDirective(const std::string& Name) {
+  const std::string U = Upper(Trim(Name));
+  for (const TInquiryDirective& D : InquiryDirectives())
+    if (U == D.Name) return &D;
+  return nullptr;
+}
+
 std::string UndecidedConditionReason(const std::string& Reads, bool PackageWritten) {
   const std::string Name = Lower(Reads);
   if (Reads == "DBMS_DB_VERSION")
     return "condition of $IF reading Oracle's release (DBMS_DB_VERSION), which only the compiling server knows";
+  // The parser decides the conditions on the unit's name, type and line; its owner is the schema the translation
+  // is created in, which the parser is not told.
+  if (const TInquiryDirective* D = PredefinedInquiryDirective(Reads); D && D->Source == TInquiryDirective::Owner)
+    return "condition of $IF reading " + Name + ", the schema the unit is created in, which the parser is not told";
   if (StartsWith(Reads, "$$"))
     return "condition of $IF reading the compilation parameter " + Name + ", which only the compiling server knows";
   // Oracle takes a package constant in a condition only where it is static: BOOLEAN or PLS_INTEGER of a static

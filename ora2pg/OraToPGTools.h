@@ -1638,9 +1638,25 @@ private:
   } FChainLeft;
   // The operand of a comparison being written and the kind of its other side.
   std::pair<pf::xml::XmlNode, ValueKind> FExpected;
+  // An item of a query's FROM list as written: its kind, the upper-case names a column may be qualified with to
+  // name it (its alias, or its name and that name after its last dot) and its PostgreSQL text.
+  struct TFromItem {
+    enum TKind { Table, SubQuery, Join, Other } Kind = Other;
+    std::vector<std::string> Keys;
+    std::string PG;
+  };
   // The WHERE condition of a query split at its top-level ANDs, a ROWNUM bound taken out as a row limit and the
-  // conditions of old-style outer joins (+) moved into the FROM text; False when such a join has no rewrite.
-  bool SplitWhere(const pf::xml::XmlNode& Spec, TStringResult& From, TStringResult& Where, std::string& Limit);
+  // conditions of old-style outer joins (+) moved into the FROM text, written anew from Items; False when such a
+  // join has no rewrite, Refused then telling why.
+  bool SplitWhere(const pf::xml::XmlNode& Spec, const std::vector<TFromItem>& Items, TStringResult& From,
+                  TStringResult& Where, std::string& Limit, std::string& Refused);
+  // Old-style outer joins (+) written as LEFT JOINs: OnText holds each inner table's conditions, Uses the other
+  // tables each reads, Order the items in the order written; empty and Refused telling why where no LEFT JOIN
+  // gives Oracle's rows.
+  static std::string OuterJoinedFrom(const std::vector<TFromItem>& Items,
+                                     const std::map<std::string, std::vector<std::string>>& OnText,
+                                     const std::map<std::string, std::set<std::string>>& Uses,
+                                     std::vector<std::size_t>& Order, std::string& Refused);
   void WriteBoth(const std::string& Ora, const std::string& PG);
   TStringResult GetSubqueryReference(const pf::xml::XmlNode& Ref);
   template <class BothFn>
@@ -2181,6 +2197,10 @@ private:
   // Cursors of the routine or block being written whose query locks its rows (FOR UPDATE), upper-case.
   std::set<std::string> FLockingCursors;
   TStringResult CurrentOf(const pf::xml::XmlNode& aNode);
+  // An inquiry directive the parser left to the translator (Written as the text has it): the owner of the unit is
+  // the schema the translation is created in, the session's current schema, as Oracle names it; without a
+  // PostgreSQL session, or for a compilation parameter, marked.
+  TStringResult InquiryDirectiveValue(const std::string& Written);
   // What FindKnownFunction found beside the name: the Oracle parameter count of a table row (-1 for a routine of
   // the current text), and whether the row is an accessor the translator made.
   int FFoundOraParams = -1;
@@ -2311,6 +2331,8 @@ const std::vector<TOracleSqlFunction>& OracleSqlFunctions();
 bool IsOracleBuiltIn(const std::string& UName);
 // The marker of a call of Oracle's built-in that no rule writes: the reason where PostgreSQL has no form of it.
 std::string BuiltInRefusal(const std::string& UName);
+// Whether the name (upper case) is one of Oracle's built-in SQL functions that have no PostgreSQL form.
+bool BuiltInWithoutForm(const std::string& UName);
 // A built-in qualified by Oracle's package STANDARD (STANDARD.TO_CHAR, SYS.STANDARD.TO_CHAR) without the qualifier;
 // any other name as it is.
 std::string StandardBuiltIn(const std::string& Name);
@@ -2363,6 +2385,18 @@ bool NamesPredefinedType(const std::string& Type);
 // Why an $IF was left undecided, by the first name its condition reads that the text does not tell ("$$NAME",
 // "PKG.NAME" or DBMS_DB_VERSION); PackageWritten where the text holds that package's specification.
 std::string UndecidedConditionReason(const std::string& Reads, bool PackageWritten);
+// Oracle's predefined inquiry directives ("$$NAME", in capitals) and where the value a translation gives each comes
+// from: the unit being written (its name, type and line, which the parser writes in), its owner (the schema the
+// translation is created in), the flags of PLSQL_CCFLAGS (set empty, so NULL, as any flag nothing sets), or a
+// compilation parameter that only the session compiling the unit sets, which no text tells.
+struct TInquiryDirective {
+  enum TSource { Unit, Owner, Flags, CompilationParameter };
+  const char* Name;
+  TSource Source;
+};
+const std::vector<TInquiryDirective>& InquiryDirectives();
+// The directive of that name (any letter case) among them; null for a name Oracle does not predefine.
+const TInquiryDirective* PredefinedInquiryDirective(const std::string& Name);
 // Whether the type is one of PL/SQL's predefined subtypes that refuse NULL (NATURALN, POSITIVEN, SIMPLE_INTEGER,
 // SIMPLE_FLOAT, SIMPLE_DOUBLE).
 bool NotNullSubtype(const std::string& OraType);

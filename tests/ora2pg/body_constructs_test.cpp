@@ -1,6 +1,9 @@
 // Spellings of ordinary code met in real PL/SQL that the translator reads as the constructs it already proves:
 // each run on the test server gives Oracle's documented value.
 
+#include <cctype>
+#include <map>
+
 #include "server_translation.h"
 
 namespace {
@@ -60,6 +63,7 @@ TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
   c_.executeDirect("CREATE TABLE staff (id numeric, boss numeric, name varchar(20))");
   c_.executeDirect("INSERT INTO staff VALUES (1, 3, 'King'), (2, 1, 'Jones'), (3, 2, 'Scott'), (4, 1, 'Blake'), "
                    "(5, 4, 'Adams')");
+  c_.executeDirect("CREATE TABLE kvz_defaults (n numeric, s varchar(10) DEFAULT 'dflt')");
   const std::string Check = "SELECT string_agg(coalesce(s, trim_scale(n)::text), ',') FROM res";
   const auto Hierarchy = [](const std::string& Search) {
     return "WITH t (id, name) AS (\n  SELECT id, name FROM staff WHERE id = 1\n  UNION ALL\n"
@@ -80,6 +84,16 @@ TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
        "DECLARE\n  TYPE t_nums IS TABLE OF NUMBER;\n  a t_nums := t_nums(3, 1, 3, 2, 1);\n  b t_nums;\nBEGIN\n"
        "  b := SET(a);\n  FOR i IN 1 .. b.COUNT LOOP\n    INSERT INTO res (n) VALUES (b(i));\n  END LOOP;\nEND;",
        Check, "3,1,2"},
+      {"DEFAULT among the values inserted",
+       "BEGIN\n  INSERT INTO kvz_defaults (n, s) VALUES (1, DEFAULT);\nEND;", "SELECT n || s FROM kvz_defaults",
+       "1dflt"},
+      {"OPEN FOR of a text with values bound IN",
+       "DECLARE\n  c SYS_REFCURSOR;\n  v NUMBER;\nBEGIN\n  OPEN c FOR 'SELECT :1 + :2 FROM dual' USING IN 5, 2;\n"
+       "  FETCH c INTO v;\n  CLOSE c;\n  INSERT INTO res (n) VALUES (v);\nEND;",
+       Check, "7"},
+      {"HAVING before GROUP BY",
+       "SELECT COUNT(*) || ':' || MAX(boss) FROM (SELECT boss FROM staff HAVING COUNT(*) = 2 GROUP BY boss)", "",
+       "1:1"},
       {"a recursive WITH searched depth first, a cycle marked",
        Hierarchy("SEARCH DEPTH FIRST BY name SET ord CYCLE id SET looped TO 'Y' DEFAULT 'N'"), "",
        "King:1N,Blake:2N,Adams:3N,Jones:4N,Scott:5N,King:6Y"},
@@ -111,6 +125,47 @@ TEST_F(BodyConstructsTest, TheGrammarReadsEachConstructOfItsClass) {
          "built-in CARDINALITY without a proven rule at line 5"}},
        {"PKG_OBJ_kind_of", {"TREAT(shape_of(1) AS t_circle).radius, a value of an object type at line 10"}}});
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_OBJ_plain(NULL, NULL)"), "7");
+  // Rows turned by PIVOT and UNPIVOT, a constructor called without arguments after NEW, and the XML names of
+  // XMLATTRIBUTES' arguments are read; the routines holding them are marked, the others written.
+  CreatePartlyTranslatedPackage(
+      "PKG_READ", "PACKAGE pkg_read IS\n  FUNCTION turned RETURN NUMBER;\n  FUNCTION back RETURN NUMBER;\n"
+      "  PROCEDURE made;\n  FUNCTION xml_of RETURN CLOB;\n  FUNCTION plain RETURN NUMBER;\nEND pkg_read;",
+      "PACKAGE BODY pkg_read IS\n  FUNCTION turned RETURN NUMBER IS\n    a NUMBER;\n    b NUMBER;\n  BEGIN\n"
+      "    SELECT *\n    INTO a, b\n    FROM (SELECT id, boss FROM staff)\n"
+      "    pivot(MAX(boss) FOR id IN (1, 2));\n    RETURN a + b;\n  END;\n"
+      "  FUNCTION back RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+      "    SELECT COUNT(*) INTO n FROM staff s UNPIVOT INCLUDE NULLS (v FOR k IN (id, boss)) u;\n    RETURN n;\n"
+      "  END;\n  PROCEDURE made IS\n    o json_object_t;\n  BEGIN\n    o := NEW json_object_t;\n  END;\n"
+      "  FUNCTION xml_of RETURN CLOB IS\n    c CLOB;\n  BEGIN\n"
+      "    SELECT xmlelement(\"list\", xmlattributes(count(distinct s.id) AS \"ids\",\n"
+      "           CASE WHEN 1 = 1 THEN 1 END AS \"one\")).GetClobVal() INTO c FROM staff s;\n    RETURN c;\n  END;\n"
+      "  FUNCTION plain RETURN NUMBER IS\n  BEGIN\n    RETURN 7;\n  END;\nEND pkg_read;",
+      {{"PKG_READ_turned", {"FROM ... PIVOT without a proven rule at line 6"}},
+       {"PKG_READ_back", {"FROM ... UNPIVOT without a proven rule at line 15"}},
+       {"PKG_READ_made",
+        {"type json_object_t that neither the text nor the server declares at line 19",
+         "NEW json_object_t, a value of an object type without a proven rule at line 21"}},
+       {"PKG_READ_xml_of",
+        {"built-in XMLATTRIBUTES without a PostgreSQL form (it belongs to Oracle's XML database (XMLType and its "
+         "XPath operations)) at line 26",
+         "member of a call result .GetClobVal() at line 26",
+         "built-in XMLELEMENT without a PostgreSQL form (it belongs to Oracle's XML database (XMLType and its XPath "
+         "operations)) at line 26"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_READ_plain(NULL, NULL)"), "7");
+  // A function an object type implements (PIPELINED USING, AGGREGATE USING) has no body: its declaration is read
+  // and marked, and so are its calls.
+  CreatePartlyTranslatedPackage(
+      "PKG_IMPL", "PACKAGE pkg_impl IS\n  FUNCTION rows_of(p VARCHAR2) RETURN ANYDATASET PIPELINED USING t_rows;\n"
+      "  FUNCTION total(x NUMBER) RETURN NUMBER AGGREGATE USING t_total;\n  FUNCTION counted RETURN NUMBER;\n"
+      "  FUNCTION plain RETURN NUMBER;\nEND pkg_impl;",
+      "PACKAGE BODY pkg_impl IS\n  FUNCTION counted RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+      "    SELECT total(id) INTO n FROM staff;\n    RETURN n;\n  END;\n"
+      "  FUNCTION plain RETURN NUMBER IS\n  BEGIN\n    RETURN 7;\n  END;\nEND pkg_impl;",
+      {{"PKG_IMPL_counted", {"call of total, a routine that is not created at line 5"}}});
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_IMPL_plain(NULL, NULL)"), "7");
+  ExpectMarked("CREATE OR REPLACE PACKAGE kvz_impl IS\n  FUNCTION rows_of RETURN ANYDATASET PIPELINED USING t_rows;\n"
+               "END kvz_impl;\n/\n",
+               {"function rows_of implemented by the object type t_rows, without a proven rule at line 2"});
 }
 
 // A comment standing after or between the words of a clause the translator reads by its words (set operators,
@@ -158,7 +213,7 @@ TEST_F(BodyConstructsTest, ARoutinesAuthidIsRead) {
 
 // REGEXP_LIKE and REGEXP_REPLACE with a literal pattern: Oracle's dot stops at a new line and its ^ and $ match the
 // text's ends unless the flags n and m say otherwise; every match is replaced, no replacement removes them, and an
-// empty result is NULL. Other forms are marked.
+// empty result is NULL; a backslash in a bracket expression is itself. Other forms are marked.
 TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
   const std::string Text = "'ab' || CHR(10) || 'cd'";
   const auto Like = [&](const std::string& Condition) {
@@ -198,6 +253,18 @@ TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
       {"no such occurrence leaves the text", "SELECT REGEXP_REPLACE('ab', 'b', 'x', 1, 5) FROM dual", "", "ab"},
       {"with match flags after them", "SELECT REGEXP_REPLACE('Abc abc', 'a', 'x', 1, 2, 'i') FROM dual", "",
        "Abc xbc"},
+      {"a backslash in brackets is itself",
+       "BEGIN\n  INSERT INTO res (s) VALUES (REGEXP_REPLACE('a\\bd1', '[\\d]', 'x'));\nEND;", "SELECT s FROM res",
+       "axbx1"},
+      {"an identifier's characters, a backslash among them",
+       "BEGIN\n  IF REGEXP_LIKE('AB$#\\', '^[A-Z][A-Z0-9_\\$\\#]*$')\n"
+       "     AND NOT REGEXP_LIKE('AB-', '^[A-Z][A-Z0-9_\\$\\#]*$') THEN\n"
+       "    INSERT INTO res (s) VALUES ('yes');\n  END IF;\nEND;",
+       "SELECT s FROM res", "yes"},
+      {"letters after a backslash in brackets are themselves, no blanks",
+       "BEGIN\n  IF REGEXP_LIKE('t\\n', '^[ \\t\\r\\n\\f]+$') AND NOT REGEXP_LIKE(CHR(9), '^[ \\t\\r\\n\\f]+$') THEN\n"
+       "    INSERT INTO res (s) VALUES ('yes');\n  END IF;\nEND;",
+       "SELECT s FROM res", "yes"},
       {"a pattern in a variable, from a position",
        "DECLARE\n  p VARCHAR2(10) := '[0-9]';\nBEGIN\n  INSERT INTO res (s) VALUES (REGEXP_REPLACE('a1b2c3', p, '-', 3, 1));"
        "\nEND;",
@@ -205,8 +272,6 @@ TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
   });
   for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
            {"SELECT 1 FROM emp WHERE REGEXP_LIKE(ename, 'a', ename)", "REGEXP_LIKE of match flags that are no literal"},
-           {"SELECT REGEXP_REPLACE(ename, '[\\d]', 'x') FROM emp",
-            "REGEXP_REPLACE of a pattern with a backslash in brackets"},
            {"SELECT REGEXP_REPLACE(ename, 'a', 'b', 1, 2, 'i', 0) FROM emp", "REGEXP_REPLACE of 7 arguments"},
            {"SELECT 1 FROM emp WHERE REGEXP_LIKE(ename, 'a b', 'x')", "REGEXP_LIKE with the match flag x"}})
     ExpectMarked(Oracle, {Marker + " at line 1"});
@@ -471,5 +536,103 @@ TEST_F(BodyConstructsTest, RowsOrderedByTheirRowNumber) {
       {"ROWNUM in a condition that is no bound",
        "BEGIN\n  FOR r IN (SELECT ename FROM emp WHERE MOD(ROWNUM, 2) = 0) LOOP\n    NULL;\n  END LOOP;\nEND;",
        {"ROWNUM outside a row limit at line 2"}},
+  });
+}
+
+// Every inquiry directive Oracle predefines, read as a value in a procedure and in a package body: the unit's name,
+// type and line, its owner (the schema it is created in, as Oracle names it), the flags' own text (NULL, as the
+// flags are taken empty), each with Oracle's value; a compilation parameter, which only the session compiling the
+// code sets, marked.
+TEST_F(BodyConstructsTest, EveryInquiryDirectiveWrittenOrMarked) {
+  struct Row {
+    std::string InProcedure, InPackage;  // the value stored, or the marker
+  };
+  const std::string Parameter = "marked";
+  const std::map<std::string, Row> Expected{
+      {"$$PLSQL_LINE", {"3", "4"}},
+      {"$$PLSQL_UNIT", {"KVZ_INQUIRY", "KVZ_INQUIRY_PKG"}},
+      {"$$PLSQL_UNIT_TYPE", {"PROCEDURE", "PACKAGE BODY"}},
+      {"$$PLSQL_UNIT_OWNER", {"KVZ_BODY_CONSTRUCTS", "KVZ_BODY_CONSTRUCTS"}},
+      {"$$PLSQL_CCFLAGS", {"NULL", "NULL"}},
+      {"$$PLSQL_CODE_TYPE", {Parameter, Parameter}},
+      {"$$PLSQL_OPTIMIZE_LEVEL", {Parameter, Parameter}},
+      {"$$PLSCOPE_SETTINGS", {Parameter, Parameter}},
+      {"$$PLSQL_WARNINGS", {Parameter, Parameter}},
+      {"$$NLS_LENGTH_SEMANTICS", {Parameter, Parameter}},
+      {"$$PLSQL_DEBUG", {Parameter, Parameter}},
+      {"$$PERMIT_92_WRAP_FORMAT", {Parameter, Parameter}},
+  };
+  ASSERT_EQ(InquiryDirectives().size(), Expected.size());
+  for (const TInquiryDirective& D : InquiryDirectives()) {
+    SCOPED_TRACE(D.Name);
+    ASSERT_TRUE(Expected.count(D.Name)) << "no row for " << D.Name;
+    const Row& R = Expected.at(D.Name);
+    // Read in lower case, as texts often write it.
+    std::string Written = D.Name;
+    for (char& C : Written) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    const std::string Store = "  INSERT INTO res (s) VALUES (NVL(TO_CHAR(" + Written + "), 'NULL'));\n";
+    const std::string Procedure = "CREATE OR REPLACE PROCEDURE kvz_inquiry IS\nBEGIN\n" + Store + "END;\n/\n";
+    const std::string Spec = "CREATE OR REPLACE PACKAGE kvz_inquiry_pkg IS\n  PROCEDURE p;\nEND kvz_inquiry_pkg;\n";
+    const std::string Body = "CREATE OR REPLACE PACKAGE BODY kvz_inquiry_pkg IS\n  PROCEDURE p IS\n  BEGIN\n" +
+                             Store + "  END p;\nEND kvz_inquiry_pkg;\n";
+    c_.executeDirect("SAVEPOINT one_directive");
+    if (D.Source == TInquiryDirective::CompilationParameter) {
+      EXPECT_EQ(R.InProcedure, Parameter);
+      ExpectMarked(Procedure, {"inquiry directive " + Written + " set where the code is compiled at line 3"});
+      CreatePartlyTranslatedPackage(
+          "KVZ_INQUIRY_PKG", Spec, Body,
+          {{"KVZ_INQUIRY_PKG_p", {"inquiry directive " + Written + " set where the code is compiled at line 4"}}});
+    } else {
+      const std::string PG = g_TranslateOraSqlToPG(Procedure);
+      ASSERT_NE(PG, Procedure) << LastTranslationFailure();
+      Execute(PG);
+      Execute("SELECT kvz_inquiry()");
+      CreatePackage("KVZ_INQUIRY_PKG", Spec, Body);
+      Execute("SELECT kvz_inquiry_pkg_p()");
+      EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY ctid) FROM res"), R.InProcedure + "," + R.InPackage);
+    }
+    c_.executeDirect("ROLLBACK TO SAVEPOINT one_directive");
+  }
+}
+
+// The owner is the schema the unit is created in, named as Oracle names it: a schema PostgreSQL folded to lower case
+// in capitals, one created with a quoted mixed-case name as it is written; before a log-in, when no server tells
+// it, marked. A condition of $IF on it is left to the translator, which cannot decide it, and marked; one on the
+// flags' own text reads NULL.
+TEST_F(BodyConstructsTest, TheUnitsOwnerIsItsSchema) {
+  c_.executeDirect("CREATE SCHEMA \"Kvz_Mixed\"");
+  c_.executeDirect("SET LOCAL search_path TO \"Kvz_Mixed\", kvz_body_constructs");
+  const std::string PG = g_TranslateOraSqlToPG(
+      "CREATE OR REPLACE PROCEDURE kvz_owner IS\nBEGIN\n"
+      "  INSERT INTO res (s) VALUES (lower($$PLSQL_UNIT_OWNER) || '.' || lower($$plsql_unit) || '.x');\n"
+      "  INSERT INTO res (s) VALUES ($$plsql_unit_owner);\nEND;\n/\n");
+  ASSERT_EQ(PG.find("not translated"), std::string::npos) << PG;
+  Execute(PG);
+  EXPECT_EQ(Scalar("SELECT n.nspname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                   "WHERE p.proname = 'kvz_owner'"),
+            "Kvz_Mixed");
+  Execute("SELECT kvz_owner()");
+  EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY ctid) FROM res"), "kvz_mixed.kvz_owner.x,Kvz_Mixed");
+  c_.executeDirect("SET LOCAL search_path TO kvz_body_constructs");
+  ExpectMarked({
+      {"a condition on the owner",
+       "CREATE OR REPLACE PROCEDURE kvz_owner_cc IS\nBEGIN\n  $IF $$PLSQL_UNIT_OWNER = 'APP' $THEN\n"
+       "    INSERT INTO res (s) VALUES ('app');\n  $END\n  NULL;\nEND;\n/\n",
+       {"condition of $IF reading $$plsql_unit_owner, the schema the unit is created in, which the parser is not "
+        "told at line 3"}},
+  });
+  {
+    // Before a log-in no server tells the schema.
+    SessionConnection NoSession(nullptr);
+    ExpectMarked("CREATE OR REPLACE PROCEDURE kvz_owner_out IS\nBEGIN\n"
+                 "  INSERT INTO res (s) VALUES ($$plsql_unit_owner);\nEND;\n/\n",
+                 {"inquiry directive $$plsql_unit_owner naming the schema the unit is created in, which only the "
+                  "server it is created on tells at line 3"});
+  }
+  c_.executeDirect("DELETE FROM res");
+  ExpectOraclesResults({
+      {"a condition on the flags' own text",
+       "BEGIN\n  $IF $$PLSQL_CCFLAGS IS NULL $THEN\n    INSERT INTO res (s) VALUES ('no flags');\n  $END\nEND;",
+       "SELECT s FROM res", "no flags"},
   });
 }

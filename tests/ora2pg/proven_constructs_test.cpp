@@ -584,6 +584,10 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
            {"outer join (+)", Query("(+)", "SELECT COUNT(*) || ':' || COUNT(m.id) FROM emp e, emp m "
                                            "WHERE e.id + 1 = m.id(+)", "3:2")},
            {"INNER JOIN", Query("JOIN ON", "SELECT COUNT(*) FROM emp e JOIN emp m ON m.id = e.id + 1", "2")},
+           // A column without a default of its own takes NULL.
+           {"DEFAULT in VALUES",
+            Proof({{"a column's default", "BEGIN\n  INSERT INTO res (s, n) VALUES ('a', DEFAULT);\nEND;",
+                    "SELECT s || coalesce(n::text, ' null') FROM res", "a null"}})},
            {"LEFT JOIN", Query("LEFT JOIN", "SELECT COUNT(*) || ':' || COUNT(m.id) FROM emp e "
                                             "LEFT OUTER JOIN emp m ON m.id = e.id + 1", "3:2")},
            {"RIGHT JOIN", Query("RIGHT JOIN", "SELECT COUNT(*) || ':' || COUNT(e.id) FROM emp e "
@@ -814,6 +818,89 @@ TEST_F(ProvenConstructsTest, AClauseOutsideTheTableIsMarked) {
   ExpectMarked({
       {"an interval of months moving a column of unknown type", "SELECT hiredate + INTERVAL '1' MONTH FROM emp",
        {"interval of months moving a value of unknown type: hiredate at line 1"}},
+  });
+}
+
+// Old-style outer joins (+), each member Oracle defines, give Oracle's rows as LEFT JOINs: every (+) condition of
+// one inner table joins it, a constant compared with its marked column too (unmarked, it filters the joined rows);
+// several inner tables; a chain, whatever the order of the FROM list; a table inner to two others (taken since
+// Oracle 12c); a sub-query on either side; conditions in parentheses. Where Oracle refuses the text, or no LEFT JOIN
+// gives its rows, the query is marked, saying why.
+TEST_F(ProvenConstructsTest, OldStyleOuterJoinsGiveOraclesRows) {
+  c_.executeDirect("CREATE TABLE dept (id numeric, name varchar(10))");
+  c_.executeDirect("INSERT INTO dept VALUES (1, 'A'), (2, 'B'), (3, 'C')");
+  c_.executeDirect("CREATE TABLE staff (id numeric, dept_id numeric, kind varchar(1))");
+  c_.executeDirect("INSERT INTO staff VALUES (10, 1, 'x'), (11, 1, 'y'), (12, 2, 'x')");
+  c_.executeDirect("CREATE TABLE note (staff_id numeric, text varchar(10))");
+  c_.executeDirect("INSERT INTO note VALUES (10, 'n10'), (12, 'n12')");
+  const std::string Counts = "SELECT COUNT(*) || ':' || COUNT(s.id) ";
+  ExpectOraclesResults({
+      {"one condition", Counts + "FROM dept d, staff s WHERE d.id = s.dept_id(+)", "", "4:3"},
+      {"a constant on the inner side, marked",
+       Counts + "FROM dept d, staff s WHERE d.id = s.dept_id(+) AND s.kind(+) = 'x'", "", "3:2"},
+      {"a constant on the inner side, unmarked, filtering",
+       Counts + "FROM dept d, staff s WHERE d.id = s.dept_id(+) AND s.kind = 'x'", "", "2:2"},
+      {"the rows without a match",
+       Counts + "FROM dept d, staff s WHERE d.id = s.dept_id(+) AND s.id IS NULL", "", "1:0"},
+      {"two conditions of one inner table",
+       Counts + "FROM dept d, staff s WHERE d.id = s.dept_id(+) AND d.id * 10 = s.id(+)", "", "3:1"},
+      {"several inner tables",
+       Counts + "|| ':' || COUNT(n.staff_id) FROM dept d, staff s, note n "
+                "WHERE d.id = s.dept_id(+) AND d.id * 10 = n.staff_id(+)",
+       "", "4:3:2"},
+      {"a chain, the FROM list in another order",
+       Counts + "|| ':' || COUNT(n.text) FROM note n, staff s, dept d "
+                "WHERE d.id = s.dept_id(+) AND s.id = n.staff_id(+)",
+       "", "4:3:2"},
+      {"a table inner to two others",
+       Counts + "FROM dept d, note n, staff s WHERE d.id = s.dept_id(+) AND n.staff_id = s.id(+)", "", "6:2"},
+      {"a sub-query on the outer side",
+       Counts + "FROM (SELECT id FROM dept WHERE id < 3) q, staff s WHERE q.id = s.dept_id(+)", "", "3:3"},
+      {"a sub-query on the inner side",
+       "SELECT COUNT(*) || ':' || COUNT(s.dept_id) FROM dept d, (SELECT dept_id FROM staff WHERE kind = 'x') s "
+       "WHERE d.id = s.dept_id(+)",
+       "", "3:2"},
+      {"a table without an alias",
+       "SELECT COUNT(*) || ':' || COUNT(staff.id) FROM dept, staff WHERE dept.id = staff.dept_id (+)", "", "4:3"},
+      {"conditions in parentheses",
+       Counts + "FROM dept d, staff s WHERE (d.id = s.dept_id(+) AND s.kind(+) = 'y')", "", "3:1"},
+      {"every column, in the FROM list's order",
+       "SELECT * FROM dept d, staff s WHERE d.id = s.dept_id(+) AND d.id = 3", "", "3"},
+      {"inserted, as a load reads its keys",
+       "BEGIN\n  INSERT INTO res (s, n)\n    SELECT q.name, NVL(s.id, -1)\n    FROM (SELECT id, name FROM dept) q,\n"
+       "         staff s\n    WHERE q.id = s.dept_id (+);\nEND;",
+       "SELECT string_agg(s || n, ',' ORDER BY s, n) FROM res", "A10,A11,B12,C-1"},
+  });
+  ExpectMarked({
+      {"a marked column in an operand of OR",
+       "SELECT 1 FROM dept d, staff s WHERE d.id = s.dept_id(+) OR s.kind(+) = 'x'",
+       {"outer join (+) in an operand of OR, a text Oracle refuses (ORA-01719) at line 1"}},
+      {"a marked column in an operand of IN",
+       "SELECT 1 FROM dept d, staff s WHERE d.id = s.dept_id(+) AND s.kind(+) IN ('x', 'y')",
+       {"outer join (+) in an operand of IN, without a proven rule at line 1"}},
+      {"columns of two tables marked in one condition",
+       "SELECT 1 FROM dept d, staff s WHERE d.id(+) = s.dept_id(+)",
+       {"outer join (+) of a condition marking columns of two tables, a text Oracle refuses (ORA-01468) at line 1"}},
+      {"two tables each outer-joined to the other",
+       "SELECT 1 FROM dept d, staff s WHERE d.id = s.dept_id(+) AND s.id = d.id(+)",
+       {"outer join (+) of tables each outer-joined to another in a circle, a text Oracle refuses (ORA-01416) at "
+        "line 1"}},
+      {"beside a JOIN clause",
+       "SELECT 1 FROM dept d JOIN note n ON n.staff_id = d.id, staff s WHERE d.id = s.dept_id(+)",
+       {"outer join (+) beside a JOIN clause, a text Oracle refuses (ORA-25156) at line 1"}},
+      {"a column of the query around",
+       "SELECT 1 FROM dept d WHERE EXISTS (SELECT 1 FROM staff s WHERE s.dept_id = d.id(+))",
+       {"outer join (+) of a column of a table of the query around, a text Oracle refuses (ORA-01705) at line 1"}},
+      {"a column named without its table",
+       "SELECT 1 FROM dept d, staff s WHERE d.id = dept_id(+)",
+       {"outer join (+) of a column named without its table at line 1"}},
+      {"an inner table joined to no other",
+       "SELECT 1 FROM dept d, staff s WHERE s.kind(+) = 'x'",
+       {"outer join (+) of a table no condition joins to another table of its query, without a proven rule at "
+        "line 1"}},
+      {"every column, the inner table first",
+       "SELECT * FROM staff s, dept d WHERE d.id = s.dept_id(+)",
+       {"outer join (+) of a query reading *, whose columns PostgreSQL would give in another order at line 1"}},
   });
 }
 

@@ -652,7 +652,8 @@ TEST(OraToPGRulesTest, ConstructsWithoutARuleAreReportedNotTranslated) {
     const char* marker;
   };
   const Case cases[] = {
-      {"SELECT 1 FROM a, (SELECT id FROM b) q WHERE a.id = q.id(+)", "--<outer join (+)> line 1"},
+      {"SELECT 1 FROM a, b WHERE a.id = b.id(+) AND b.k(+) IN (a.k, a.j)",
+       "--<outer join (+) in an operand of IN, without a proven rule> line 1"},
       {"BEGIN\n  EXECUTE IMMEDIATE v_sql USING v_id;\nEND;", "--<EXECUTE IMMEDIATE of a text built at run time> line 2"},
       {"PACKAGE BODY pk AS\n  PROCEDURE a IS BEGIN NULL; END;\nBEGIN\n  a;\nEND pk;", "--<package initialisation section> line 4"},
       {"DECLARE\n  PRAGMA AUTONOMOUS_TRANSACTION;\nBEGIN\n  NULL;\nEND;",

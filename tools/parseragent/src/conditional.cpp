@@ -320,9 +320,10 @@ private:
 }  // namespace
 
 CcValue inquiryValue(const std::string& directive) {
+  // $$PLSQL_CCFLAGS is the flags' own text: empty, as the flags are taken, and Oracle's empty text is NULL.
   static const char* const predefined[] = {
       "$$PLSQL_LINE",      "$$PLSQL_UNIT",        "$$PLSQL_UNIT_OWNER", "$$PLSQL_UNIT_TYPE",     "$$PLSCOPE_SETTINGS",
-      "$$PLSQL_CCFLAGS",   "$$PLSQL_CODE_TYPE",   "$$PLSQL_DEBUG",      "$$PLSQL_OPTIMIZE_LEVEL", "$$PLSQL_WARNINGS",
+      "$$PLSQL_CODE_TYPE", "$$PLSQL_DEBUG",       "$$PLSQL_OPTIMIZE_LEVEL", "$$PLSQL_WARNINGS",
       "$$NLS_LENGTH_SEMANTICS", "$$PERMIT_92_WRAP_FORMAT"};
   for (const char* p : predefined)
     if (directive == p) return {};

@@ -34,7 +34,7 @@ CcValue readCondition(std::string_view text, const std::function<CcValue(const s
 // The value Oracle compiles in for an inquiry directive ("$$NAME", in capitals) that the unit's own text does not
 // tell: Unknown for a predefined one (the unit's name and line, which the caller knows, or a compilation parameter,
 // which only the compiling server knows), NULL for any other -- the code is compiled with PLSQL_CCFLAGS empty, and
-// Oracle reads a directive that is neither predefined nor set as NULL.
+// Oracle reads a directive that is neither predefined nor set as NULL, and $$PLSQL_CCFLAGS itself as NULL.
 CcValue inquiryValue(const std::string& directive);
 
 // The text as Oracle's preprocessor leaves it: each $IF ... $END whose conditions are known from the text alone

@@ -351,9 +351,12 @@ struct json_key_word : seq<word<istr<"key">>, _, at<one<'\''>>> {};
 struct json_member_value : seq<word<istr<"value">>, _, expr, opt<json_format>> {};
 // IGNORE NULLS / RESPECT NULLS of an analytic call: after its first argument or after its arguments.
 struct null_treatment : seq<sor<word<istr<"ignore">>, word<istr<"respect">>>, _, k_nulls> {};
+// x AS name, x AS EVALNAME e: an argument of XMLATTRIBUTES, XMLFOREST and their kin, named in the XML written.
+struct xml_alias : seq<k_as, sor<seq<word<istr<"evalname">>, _, expr>, seq<ident, _>>> {};
 struct call_arg : sor<xml_name_arg, named_arg, all_columns, distinct_arg, seq<at<k_for>, iterator_choice>,
                       seq<opt<json_key_word>, expr,
-                          opt<sor<conversion_default, on_overflow, choice_tail, json_member_value, null_treatment>>,
+                          opt<sor<conversion_default, on_overflow, choice_tail, json_member_value, null_treatment,
+                                  xml_alias>>,
                           opt<json_clauses>>> {};
 // COLLECT(x ORDER BY y), and the aggregates of its kind: the order the rows are gathered in.
 struct call_args : seq<lpar, opt<list<call_arg, comma>>, opt<order_by_clause>, rpar> {};
@@ -400,7 +403,7 @@ struct typed_lit
 struct multiset_expr : seq<word<istr<"multiset">>, _, subquery> {};
 // NEW t(args): a value of an object type built by its constructor (NEW only asks for the type's constructor where a
 // function of the type's name could be meant too).
-struct new_object : seq<word<istr<"new">>, _, name, _, call_args, star<member_tail>> {};
+struct new_object : seq<word<istr<"new">>, _, name, _, opt<call_args>, star<member_tail>> {};
 struct literal_ : seq<sor<typed_lit, literal>, _> {};
 
 // Every alternative is guarded by a cheap look at its first token, so the tree builder does not start (and throw
@@ -491,6 +494,10 @@ struct primary
           seq<at<word<istr<"multiset">>>, multiset_expr>,
           seq<at<word<istr<"treat">>, _, one<'('>>, treat_call>,
           seq<at<word<istr<"new">>, _, name_peek, _, one<'('>>, new_object>,
+          // NEW t: its constructor of no arguments, called without a list as a routine of none may be.
+          seq<at<word<istr<"new">>, _, not_at<reserved>, name_peek, _, not_at<one<'(', '.'>>,
+                 not_at<one<'"'>>, not_at<alpha>>,
+              new_object>,
           seq<at<sor<reserved_function, name_peek>, _, one<'('>>, func_call>, name_ref> {};
 struct unary;
 struct factor;
@@ -577,8 +584,21 @@ struct document_table : seq<sor<word<istr<"xmltable">>, word<istr<"json_table">>
 // f(args) in FROM without TABLE: a table function, a polymorphic table function or a SQL macro, whose rows only
 // the function's own text defines.
 struct function_table : seq<at<name_peek, _, one<'('>>, name, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
+// A table or an inline view turned by PIVOT (rows into columns) or UNPIVOT (columns into rows), with the alias of
+// the source and of the result, as written. The source is known to be one by a cheap look ahead, so a view that
+// is not pivoted is read once.
+struct pivot_word : sor<word<istr<"pivot">>, word<istr<"unpivot">>> {};
+struct pivot_options : sor<word<istr<"xml">>, seq<sor<word<istr<"include">>, word<istr<"exclude">>>, _, k_nulls>> {};
+// The same words for the look ahead, which keeps no node.
+struct pivot_peek : sor<word<istr<"pivot">>, word<istr<"unpivot">>> {};
+struct pivot_source_alias : seq<not_at<pivot_peek>, not_at<reserved>, opt<k_as>, ident, _> {};
+struct pivot_ahead : seq<sor<balanced_parens, seq<name_peek, _>>, _, opt<pivot_source_alias>, pivot_peek, _,
+                         opt<pivot_options, _>, one<'('>> {};
+struct pivoted_table : seq<sor<balanced_parens, seq<name>>, _, opt<pivot_source_alias>, pivot_word, _,
+                           opt<pivot_options, _>, balanced_parens, _, opt<not_at<reserved>, alias>> {};
 struct table_primary
-    : sor<seq<at<k_table>, collection_table>, document_table, subquery_table, function_table, named_table> {};
+    : sor<seq<at<pivot_ahead>, pivoted_table>, seq<at<k_table>, collection_table>, document_table, subquery_table,
+          function_table, named_table> {};
 struct join_kind : sor<seq<k_left, opt<k_outer>>, seq<k_right, opt<k_outer>>, seq<k_full, opt<k_outer>>, k_inner, k_cross> {};
 struct join_cond : seq<expr> {};
 struct column_list;
@@ -607,8 +627,10 @@ struct order_by_clause : seq<k_order, opt<k_siblings>, k_by, list<order_item, co
 struct for_update_of : seq<k_of, list<seq<name, _>, comma>> {};
 struct for_update : seq<k_for, k_update, opt<for_update_of>,
                         opt<sor<k_nowait, seq<k_wait, num_lit, _>, seq<k_skip, k_locked>>>> {};
+// Oracle reads HAVING before GROUP BY too; the groups and their condition are the same.
 struct query_spec : seq<k_select, opt<distinct_kw>, opt<k_all>, select_list, opt<into_list>, opt<from_clause>,
-                        opt<where_clause>, opt<hier_clause>, opt<group_by>, opt<having>> {};
+                        opt<where_clause>, opt<hier_clause>,
+                        sor<seq<having, opt<group_by>>, seq<opt<group_by>, opt<having>>>> {};
 struct paren_query : seq<lpar, query_expr, rpar> {};
 struct query_term : sor<paren_query, query_spec> {};
 struct set_all : k_all {};
@@ -645,7 +667,9 @@ struct query_expr : split_rule<query_expr> {};
 
 struct target_table : sor<subquery_table, named_table> {};
 struct column_list : seq<lpar, list<seq<name, _>, comma>, rpar> {};
-struct values_row : seq<k_values, lpar, expr_list, rpar> {};
+// DEFAULT among the values: the column's default.
+struct value_default : seq<k_default, at<sor<one<','>, one<')'>>>> {};
+struct values_row : seq<k_values, lpar, list<sor<value_default, expr>, comma>, rpar> {};
 struct insert_source : seq<query_expr> {};
 // LOG ERRORS [INTO table] [(tag)] [REJECT LIMIT n | UNLIMITED]: rows a DML statement cannot change are logged and
 // skipped instead of failing it.
@@ -758,7 +782,9 @@ struct continue_stmt : seq<word<istr<"continue">>, _, opt<not_at<k_when>, label_
 struct savepoint_stmt : seq<sor<seq<word<istr<"savepoint">>, _>, seq<k_rollback, opt<word<istr<"work">>, _>, word<istr<"to">>, _>>, raw_rest, semi> {};
 struct raise_stmt : seq<k_raise, opt<name, _>, semi> {};
 struct cursor_name : seq<name, _> {};
-struct open_for_stmt : seq<k_open, cursor_name, k_for, sor<select_stmt, expr>, opt<k_using, expr_list>, semi> {};
+// The values bound to the text are IN ones, their mode written or not.
+struct open_for_stmt
+    : seq<k_open, cursor_name, k_for, sor<select_stmt, expr>, opt<k_using, list<seq<opt<k_in>, expr>, comma>>, semi> {};
 struct open_stmt : seq<k_open, cursor_name, opt<call_args>, semi> {};
 struct fetch_stmt : seq<k_fetch, cursor_name, into_list, opt<word<istr<"limit">>, _, expr>, semi> {};
 struct close_stmt : seq<k_close, cursor_name, semi> {};
@@ -865,9 +891,14 @@ struct head_cc : seq<cc_if_kw, cc_cond, cc_then_kw, head_options, star<cc_elsif_
 // SQL_MACRO [(TABLE | SCALAR | TYPE => kind)]: the function's result is a query text Oracle puts in place of each
 // call where the calling query is compiled.
 struct sql_macro : seq<word<istr<"sql_macro">>, opt<_, balanced_parens>> {};
+// PIPELINED USING t, AGGREGATE USING t: a function whose rows or whose aggregation the object type t implements,
+// which has no body of its own.
+struct implementation_type : seq<k_using, name, _> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
                            opt<k_as, word<istr<"result">>, _>,
-                           star<sor<head_option, word<istr<"pipelined">>, sql_macro, head_cc>, _>> {};
+                           star<sor<head_option, seq<word<istr<"pipelined">>, _, opt<implementation_type>>,
+                                    seq<word<istr<"aggregate">>, _, implementation_type>, sql_macro, head_cc>,
+                                _>> {};
 struct procedure_head : seq<k_procedure, routine_name, opt<param_list>, star<sor<unit_option, head_cc>, _>> {};
 struct body_list : stmt_list {};
 struct routine_body : seq<sor<k_is, k_as>, declare_section, must<k_begin>, body_list, opt<exception_part>,

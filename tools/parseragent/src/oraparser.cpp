@@ -540,6 +540,7 @@ private:
     const Node* args = child<g::call_args>(n);
     if (args && (child<g::json_clauses>(*args) || child<g::json_member_value>(*args) || child<g::json_key_word>(*args)))
       attr("json_clauses", "TRUE");
+    if (args && child<g::xml_alias>(*args)) attr("xml_aliases", "TRUE");
     fullName("functionName", fname);
     open("generic_function");
     open("functionArgs");
@@ -605,7 +606,7 @@ private:
     std::vector<const Node*> c;
     for (const auto& a : args.children)
       if (!a->is_type<g::order_by_clause>() && !a->is_type<g::json_clauses>() && !a->is_type<g::json_member_value>() &&
-          !a->is_type<g::json_key_word>() && !a->is_type<g::conversion_default>())
+          !a->is_type<g::json_key_word>() && !a->is_type<g::conversion_default>() && !a->is_type<g::xml_alias>())
         c.push_back(a.get());
     for (std::size_t i = 0; i < c.size(); ++i) {
       if (c[i]->is_type<g::iterator_choice>()) {
@@ -632,7 +633,7 @@ private:
     for (const auto& a : args.children) {
       if (!a->is_type<g::conversion_default>()) {
         if (!a->is_type<g::order_by_clause>() && !a->is_type<g::json_clauses>() && !a->is_type<g::json_member_value>() &&
-            !a->is_type<g::json_key_word>() && !a->is_type<g::choice_tail>())
+            !a->is_type<g::json_key_word>() && !a->is_type<g::choice_tail>() && !a->is_type<g::xml_alias>())
           ++position;
         continue;
       }
@@ -979,10 +980,26 @@ private:
     }
   }
 
+  // A value of a row inserted: DEFAULT, the column's default, is written as it stands.
+  void valueOrDefault(const Node& e) {
+    if (e.is_type<g::value_default>()) return opaque("expression", "default_value_t", "DEFAULT");
+    expr(e, "expression");
+  }
+
+  // A table or view turned by PIVOT or UNPIVOT, as written, with the word that turns it.
+  void pivotedTable(const Node& primary) {
+    attr("type", "pivot");
+    const Node* turn = child<g::pivot_word>(primary);
+    attr("turn", turn ? upper(trimmed(turn->string_view())) : "PIVOT");
+    leaf("source_text", text(primary));
+  }
+
   // One side of a FROM item or a join: a named table or a sub-query with its alias.
   void tableSide(std::string_view tag, const Node& primary) {
     open(tag);
-    if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>() ||
+    if (primary.is_type<g::pivoted_table>()) {
+      pivotedTable(primary);
+    } else if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>() ||
         primary.is_type<g::function_table>()) {
       attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
       collectionTable(primary);
@@ -1030,7 +1047,7 @@ private:
     const Node* second = nullptr;
     for (const auto& c : j.children)
       if (c->is_type<g::named_table>() || c->is_type<g::subquery_table>() || c->is_type<g::collection_table>() ||
-          c->is_type<g::document_table>() || c->is_type<g::function_table>())
+          c->is_type<g::document_table>() || c->is_type<g::function_table>() || c->is_type<g::pivoted_table>())
         second = c.get();
     tableSide("second_table_reference", *second);
     if (const Node* cond = child<g::join_cond>(j)) expr(*cond->children.front(), "join_condition");
@@ -1042,7 +1059,9 @@ private:
     const auto joins = childrenOf<g::join>(ref);
     open("table_reference");
     if (joins.empty()) {
-      if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>() ||
+      if (primary.is_type<g::pivoted_table>()) {
+        pivotedTable(primary);
+      } else if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>() ||
         primary.is_type<g::function_table>()) {
         attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
         collectionTable(primary);
@@ -1148,7 +1167,7 @@ private:
       const auto values = [&](const Node& v, const char* tag) {
         open("insert_values");
         open(tag);
-        for (const auto& e : v.children) expr(*e, "expression");
+        for (const auto& e : v.children) valueOrDefault(*e);
         close();
         close();
       };
@@ -1289,7 +1308,7 @@ private:
         open("merge_insert_action");
         if (const Node* cl = child<g::column_list>(*c)) columnList(*cl, "column_list_reference");
         open("row_values");
-        for (const auto& e : child<g::values_row>(*c)->children) expr(*e, "expression");
+        for (const auto& e : child<g::values_row>(*c)->children) valueOrDefault(*e);
         close();
         close();
         close();
@@ -1715,6 +1734,7 @@ private:
                     : (hasBody ? "procedure_specification_statement" : "procedure_declare_statement"));
     if (headSays(r, "PIPELINED")) attr("pipelined", "TRUE");
     if (headSays(r, "SQL_MACRO")) attr("sql_macro", "TRUE");
+    if (const Node* by = child<g::implementation_type>(r)) attr("implemented_by", nameText(*child<g::name>(*by)));
     fullName(isFunction ? "function_name" : "procedure_name", nameText(*child<g::routine_name>(r)));
     if (const Node* p = child<g::param_list>(r)) parameters(*p);
     if (const Node* rt = child<g::return_type>(r)) valueEl("return_datatype", compactText(*child<g::datatype>(*rt)));
