@@ -254,13 +254,7 @@ TEST_F(OtherPackageNamesTest, CallsTakeTheDefaultsOfTheDeclarations) {
                              const char *Body) {
       TOracleToPostGre T;
       T.SkemaOraZederi = "ZEDERI";
-      for (Harvest.FFunctii->first(); !Harvest.FFunctii->eof();
-           Harvest.FFunctii->next()) {
-        std::vector<pf::rtl::Value> Row;
-        for (int I = 0; I < Harvest.FFunctii->fieldCount(); ++I)
-          Row.push_back(Harvest.FFunctii->fields(I)->value());
-        T.FFunctii->appendRecord(Row);
-      }
+      TakeHarvest(Harvest, T);
       EXPECT_TRUE(T.OraPackageToPGFunctions(
           Name, "ZEDERI", pf::rtl::StringList(Spec), pf::rtl::StringList(Body)))
           << T.Markers().text();
@@ -491,11 +485,7 @@ TEST_F(OtherPackageNamesTest, AnotherPackagesRoutinesApartByAColumnsTypeAreEachC
   const auto Convert = [&](const char* Name, const char* S, const char* B) {
     TOracleToPostGre T;
     T.SkemaOraZederi = "ZEDERI";
-    for (Harvest.FFunctii->first(); !Harvest.FFunctii->eof(); Harvest.FFunctii->next()) {
-      std::vector<pf::rtl::Value> Row;
-      for (int I = 0; I < Harvest.FFunctii->fieldCount(); ++I) Row.push_back(Harvest.FFunctii->fields(I)->value());
-      T.FFunctii->appendRecord(Row);
-    }
+    TakeHarvest(Harvest, T);
     EXPECT_TRUE(T.OraPackageToPGFunctions(Name, "ZEDERI", pf::rtl::StringList(S), pf::rtl::StringList(B)))
         << T.Markers().text();
     Execute(T.FPGOutput.text());

@@ -717,11 +717,7 @@ TEST_F(PackageShapesTest, RoutinesOfOneNameAreToldApartByResultsCursorsAndWhereT
   Harvest.OraPackageToPGFunctions("PKG_OVD", "ZEDERI", pf::rtl::StringList(UseSpec), pf::rtl::StringList(UseBody));
   TOracleToPostGre T;
   T.SkemaOraZederi = "ZEDERI";
-  for (Harvest.FFunctii->first(); !Harvest.FFunctii->eof(); Harvest.FFunctii->next()) {
-    std::vector<pf::rtl::Value> Row;
-    for (int I = 0; I < Harvest.FFunctii->fieldCount(); ++I) Row.push_back(Harvest.FFunctii->fields(I)->value());
-    T.FFunctii->appendRecord(Row);
-  }
+  TakeHarvest(Harvest, T);
   EXPECT_TRUE(T.OraPackageToPGFunctions("PKG_OVD", "ZEDERI", pf::rtl::StringList(UseSpec),
                                         pf::rtl::StringList(UseBody)))
       << T.Markers().text();

@@ -12,6 +12,7 @@
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvSQLConnection.h"
 #include "ora2pg/OraToPGTools.h"
+#include "pf/db/memtable.h"
 #include "pf/rtl/value.h"
 
 namespace {
@@ -223,6 +224,16 @@ inline bool IsTestOfThisProgram(const std::string& Name) {
       if (Name == std::string(Suite.name()) + "." + Suite.GetTestInfo(J)->name()) return true;
   }
   return false;
+}
+
+// The routines one translator harvested, given to another that translates a package using them (as a package
+// translated after those it calls finds them in the catalogue).
+inline void TakeHarvest(TOracleToPostGre& From, TOracleToPostGre& To) {
+  for (From.FFunctii->first(); !From.FFunctii->eof(); From.FFunctii->next()) {
+    std::vector<pf::rtl::Value> Row;
+    for (int I = 0; I < From.FFunctii->fieldCount(); ++I) Row.push_back(From.FFunctii->fields(I)->value());
+    To.FFunctii->appendRecord(Row);
+  }
 }
 
 }  // namespace
