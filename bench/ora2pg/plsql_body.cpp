@@ -1156,6 +1156,12 @@ Refusal refusalOf(const std::string& cause, const RefusalContext& x) {
         if (!serverHolds(x.c, t)) return {Fault::Unpublished, "a table or column the body does not publish"};
     return {Fault::Translator, causeKind(cause)};
   }
+  // UPDATE ... SET ROW of a table the server does not hold: the statement is written from the table's columns.
+  static const std::regex SetRow(R"re(^SET ROW OF ("?[A-Z_][A-Z0-9_$#]*"?(\."?[A-Z_][A-Z0-9_$#]*"?)?), NO TABLE THE SERVER HOLDS)re");
+  if (std::smatch m; std::regex_search(u, m, SetRow)) {
+    if (!serverHolds(x.c, m[1].str())) return {Fault::Unpublished, "a table or column the body does not publish"};
+    return {Fault::Translator, causeKind(cause)};
+  }
   // A name of unknown meaning is a column or a PL/SQL name as a table whose columns the server does not tell has
   // it or not: the body's want where the routine names a table the server does not hold.
   if (u.find("OF A VALUE OF UNKNOWN TYPE") != std::string::npos ||

@@ -106,6 +106,9 @@ TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
        "[a: a routine, package or type the body does not publish]"},
       {"PKG_ELSEWHERE_LOAD_IDS", "variable id_arr that neither the text nor the server declares at line 17",
        "[a: a routine, package or type the body does not publish]"},
+      // UPDATE ... SET ROW of a table no text creates: the statement is written from its columns.
+      {"PKG_SETROW_PUT", "SET ROW of no_such_regions, no table the server holds",
+       "[a: a table or column the body does not publish]"},
   };
   // A dynamic text whose only value is its declaration's literal is that literal translated: the server takes the
   // routine as Oracle does, though the table it reads is not there yet.
