@@ -62,7 +62,7 @@ std::string RefusalOf(const std::string& Report, const std::string& Routine) {
 
 TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
   const std::string Report = BodyReport();
-  ASSERT_NE(Report.find("routines outside (a)-(c): 7, accepted 3"), std::string::npos) << Report;
+  ASSERT_NE(Report.find("routines outside (a)-(c): 6, accepted 2"), std::string::npos) << Report;
   struct Case {
     const char* Routine;
     const char* Type;  // the type or table the marker names as wanting
@@ -109,10 +109,11 @@ TEST(BodyClassesTest, APackageVariableOfAnUnpublishedTypeIsTheBodysWant) {
       // UPDATE ... SET ROW of a table no text creates: the statement is written from its columns.
       {"PKG_SETROW_PUT", "SET ROW of no_such_regions, no table the server holds",
        "[a: a table or column the body does not publish]"},
+      // A dynamic text reading a table no text creates. Its columns are named as no table of any test names its own:
+      // the translator may type a column of an unknown table by a column of its name the server holds elsewhere.
+      {"PKG_ELSEWHERE_COMPOUNDS", "OPEN FOR of a text without a translation at line 26",
+       "[a: a table or column the body does not publish]"},
   };
-  // A dynamic text whose only value is its declaration's literal is that literal translated: the server takes the
-  // routine as Oracle does, though the table it reads is not there yet.
-  EXPECT_TRUE(RefusalOf(Report, "PKG_ELSEWHERE_COMPOUNDS").empty()) << RefusalOf(Report, "PKG_ELSEWHERE_COMPOUNDS");
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Routine);
     const std::string Line = RefusalOf(Report, C.Routine);

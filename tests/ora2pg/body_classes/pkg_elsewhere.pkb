@@ -21,7 +21,7 @@ IS
    FUNCTION compounds (p_name IN VARCHAR2) RETURN SYS_REFCURSOR
    IS
       v_refcur SYS_REFCURSOR;
-      v_sql VARCHAR2(2000) := 'select c.compoundid from no_such_compounds c where c.name = :1';
+      v_sql VARCHAR2(2000) := 'select c.compoundid from no_such_compounds c where c.compound_label = :1';
    BEGIN
       OPEN v_refcur FOR v_sql USING p_name;
       RETURN v_refcur;
